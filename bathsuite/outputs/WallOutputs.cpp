@@ -152,6 +152,30 @@ void relabelOtherMountingPlans(const std::unordered_set<ObjectId>& handled)
     }
 }
 
+// The distinct wall bodies of the selection; when there are any, the positions are numbered
+// again first.
+std::vector<ObjectId> renumberedWallBodies()
+{
+    std::vector<ObjectId> bodies = selectedWallBodies();
+    if (!bodies.empty())
+        positionComponent();
+    return bodies;
+}
+
+// `plan` for the wall of each body (true when it took care of the wall's mounting plan); then the
+// plans of the other walls are labelled again.
+template <typename Plan> void planWalls(const std::vector<ObjectId>& bodies, Plan plan)
+{
+    if (bodies.empty())
+        return;
+    std::unordered_set<ObjectId> handled;
+    for (ObjectId body : bodies)
+        if (std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0);
+            wall && plan(*wall))
+            handled.insert(body);
+    relabelOtherMountingPlans(handled);
+}
+
 // The template's frame and title block lie on the format layer of a new drawing; the drawing's
 // title blocks are looked for on its own format layer, which follows its active storey and
 // system: the copies go there.
@@ -575,10 +599,7 @@ void iwLayoutCommand()
 {
     if (FrameworkHelpers::CheckLayerMask('P') == 0)
         return;
-    const std::vector<ObjectId> bodies = selectedWallBodies();
-    if (bodies.empty())
-        return;
-    positionComponent();
+    const std::vector<ObjectId> bodies = renumberedWallBodies();
     // A plan freezes the layers there are when it is prepared: the label and dimension layers of
     // all picked walls are made first, so that no plan shows another picked wall's labels.
     for (ObjectId body : bodies)
@@ -587,39 +608,25 @@ void iwLayoutCommand()
             wall->getLayerName(layer, "S", "TEXTE", true);
             wall->getLayerName(layer, "S", "BEMASSEN", true);
         }
-    std::unordered_set<ObjectId> handled;
-    for (ObjectId body : bodies) {
-        std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0);
-        if (!wall)
-            continue;
+    planWalls(bodies, [](walls::CInstwand& wall) {
         ObjectId layout;
-        if (!wall->createLayout(layout) || layout.isNull())
-            continue;
-        handled.insert(body);
-        wall->fillTitleBlocks();
-        dimensionLayout(layout, wall.get());
-    }
-    relabelOtherMountingPlans(handled);
+        if (!wall.createLayout(layout) || layout.isNull())
+            return false;
+        wall.fillTitleBlocks();
+        dimensionLayout(layout, &wall);
+        return true;
+    });
 }
 
 void updatePosnrCommand()
 {
-    const std::vector<ObjectId> bodies = selectedWallBodies();
-    if (bodies.empty())
-        return;
-    positionComponent();
-    std::unordered_set<ObjectId> handled;
-    for (ObjectId body : bodies) {
-        std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(body, true, 0);
-        if (!wall)
-            continue;
-        const ObjectId layout = getIwLayout(wall->getDisplayName(), false);
+    planWalls(renumberedWallBodies(), [](walls::CInstwand& wall) {
+        const ObjectId layout = getIwLayout(wall.getDisplayName(), false);
         if (layout.isNull())
-            continue;
-        handled.insert(body);
-        relabelLayout(layout, *wall);
-    }
-    relabelOtherMountingPlans(handled);
+            return false;
+        relabelLayout(layout, wall);
+        return true;
+    });
 }
 
 } // namespace bathsuite::outputs

@@ -1,6 +1,8 @@
-// Drawing-side operations the tools share: medium check, arrow marker, coordinates, handles,
-// selection ids, line weights and the host's release.
+// Drawing-side operations the tools share: medium check, missing-file box, arrow marker,
+// coordinates, handles, selection ids, line weights and the host's release.
 #include "plantools/app/DrawingUtils.h"
+
+#include "plantools/app/ModuleGlobals.h"
 
 #include "platform/basekit/CTranslationModule.h"
 #include "platform/basekit/StringTools.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr const char* kNoMedium = "$OHNE$";
 constexpr unsigned kExclamationIcon = 48;
+constexpr unsigned kErrorIcon = 16;
 constexpr int kArrowPauseMs = 100;
 
 // The host's standard line weights in hundredths of a millimetre, ascending.
@@ -71,6 +74,14 @@ int checkMediumAllowed(const basekit::CTranslationModule* translation)
     message.Format(format.GetString(), name.GetString());
     AfxMessageBox(message, kExclamationIcon);
     return 0;
+}
+
+void showFileNotFound(const std::string& path)
+{
+    std::string message = translate("%1 konnte nicht gefunden werden.").str();
+    if (const auto at = message.find("%1"); at != std::string::npos)
+        message.replace(at, 2, path);
+    AfxMessageBox(message.c_str(), kErrorIcon);
 }
 
 void drawTempArrow(const ads_point point, int count, int colour)

@@ -1,5 +1,5 @@
-// Drawing-side operations the tools share: medium check, arrow marker, coordinates, handles,
-// selection ids, line weights and the host's release.
+// Drawing-side operations the tools share: medium check, missing-file box, arrow marker,
+// coordinates, handles, selection ids, line weights and the host's release.
 #pragma once
 
 #include "platform/host/db/Ads.h"
@@ -7,6 +7,7 @@
 #include "platform/mfc/CString.h"
 #include "shared/CArrayEx.h"
 
+#include <string>
 #include <vector>
 
 namespace basekit {
@@ -21,6 +22,10 @@ using IdArray = CArrayEx<host::db::ObjectId>;
 // warning box asks for a fitting medium and the answer is 0. The message passes through the
 // translation module when one is given.
 int checkMediumAllowed(const basekit::CTranslationModule* translation = nullptr);
+
+// The system's text for a file not found (STG_E_FILENOTFOUND), translated, with the path put in,
+// in an error box.
+void showFileNotFound(const std::string& path);
 
 // Draws an arrow marker pointing at the point as temporary vectors, count times, with a
 // 100 ms pause after each pass when it is drawn more than once. Its size follows the view.

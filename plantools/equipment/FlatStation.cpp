@@ -34,7 +34,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace FlatStation {
 
@@ -123,13 +125,20 @@ CString stationBlockFile(const basekit::CNode& station, bool threeD, bool& mirro
 
 std::vector<EPipeType> stationPipeMedia(int mask)
 {
+    // Each medium in the order the pipes are asked for, with the bit of the mask that brings it:
+    // flow brings return, cold water brings warm water.
+    static constexpr std::pair<int, EPipeType> kMedia[] = {
+        {ConnTypes::kFlow, ConnTypes::kFlow},
+        {ConnTypes::kFlow, ConnTypes::kReturn},
+        {ConnTypes::kColdWater, ConnTypes::kColdWater},
+        {ConnTypes::kColdWater, ConnTypes::kWarmWater},
+        {ConnTypes::kCirculation, ConnTypes::kCirculation},
+    };
     std::vector<EPipeType> media;
-    if (mask & ConnTypes::kFlow)
-        media.insert(media.end(), {ConnTypes::kFlow, ConnTypes::kReturn});
-    if (mask & ConnTypes::kColdWater)
-        media.insert(media.end(), {ConnTypes::kColdWater, ConnTypes::kWarmWater});
-    if (mask & ConnTypes::kCirculation)
-        media.push_back(ConnTypes::kCirculation);
+    media.reserve(std::size(kMedia));
+    for (const auto& [bit, medium] : kMedia)
+        if (mask & bit)
+            media.push_back(medium);
     return media;
 }
 

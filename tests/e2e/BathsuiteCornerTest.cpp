@@ -4,6 +4,7 @@
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/FrameBodies.h"
 
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/TarvexDim.h"
 #include "platform/host/db/Attribute.h"
@@ -395,6 +396,20 @@ std::string viewSeen(const std::string& output, const std::string& sheet,
     return text.substr(from, text.find('|', from) - from);
 }
 
+// What the layout checker (ezdxf) says of the drawing's sheets, each drawn into `folder` as a
+// picture; empty when ezdxf is missing. A failed read or picture fails the test.
+std::string layoutsChecked(const fs::path& drawing, const fs::path& folder)
+{
+    const fs::path check = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
+    const tvxtest::PythonRun layouts =
+        tvxtest::runPythonChecker(check, {drawing.string(), folder.string()});
+    if (layouts.output.find("No module named 'ezdxf'") != std::string::npos)
+        return {};
+    EXPECT_EQ(layouts.exitCode, 0) << layouts.output;
+    EXPECT_EQ(layouts.output.find("RENDER FAILED"), std::string::npos) << layouts.output;
+    return layouts.output;
+}
+
 const SheetView* viewAlong(const Sheet& sheet, const Vector3d& direction)
 {
     for (const SheetView& view : sheet.views)
@@ -556,26 +571,19 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
               labelTexts(numbersOfWall(*drawing, "01").profiles));
     drawing.reset();
 
-    const fs::path check = fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts/check_layouts.py";
-    const tvxtest::PythonRun layouts =
-        tvxtest::runPythonChecker(check, {plans.string(), folder.path().string()});
-    if (layouts.output.find("No module named 'ezdxf'") == std::string::npos) {
-        ASSERT_EQ(layouts.exitCode, 0) << layouts.output;
-        EXPECT_EQ(layouts.output.find("RENDER FAILED"), std::string::npos) << layouts.output;
+    if (const std::string seen = layoutsChecked(plans, folder.path()); !seen.empty()) {
         // The independent reader sees the same sheets: the pre-wall's front with the corner
         // wall's frame frozen and its own thawed, the corner wall's south-west view with its
         // text layer frozen, and the dimensions on the sheets.
-        const std::string frontSeen =
-            viewSeen(layouts.output, "Installationswand 1-2", "0.000,-1.000,0.000");
-        EXPECT_NE(frontSeen.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
-        EXPECT_EQ(frontSeen.find("EG_1_S_02_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
-        const std::string southWest =
-            viewSeen(layouts.output, "Installationswand 1-1", "0.816,0.000,0.577");
-        EXPECT_NE(southWest.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << layouts.output;
-        EXPECT_EQ(southWest.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << layouts.output;
-        EXPECT_NE(layouts.output.find("Installationswand 1-1|"), std::string::npos);
-        EXPECT_NE(layouts.output.find("|dims=11\n"), std::string::npos) << layouts.output;
-        EXPECT_NE(layouts.output.find("|dims=15\n"), std::string::npos) << layouts.output;
+        const std::string frontSeen = viewSeen(seen, "Installationswand 1-2", "0.000,-1.000,0.000");
+        EXPECT_NE(frontSeen.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << seen;
+        EXPECT_EQ(frontSeen.find("EG_1_S_02_BEFEST_$OHNE$"), std::string::npos) << seen;
+        const std::string southWest = viewSeen(seen, "Installationswand 1-1", "0.816,0.000,0.577");
+        EXPECT_NE(southWest.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << seen;
+        EXPECT_EQ(southWest.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("Installationswand 1-1|"), std::string::npos);
+        EXPECT_NE(seen.find("|dims=11\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("|dims=15\n"), std::string::npos) << seen;
         keepPicture(folder / "Installationswand 1-1.png");
         keepPicture(folder / "Installationswand 1-2.png");
     }
@@ -654,5 +662,79 @@ TEST(BathsuiteMountingPlans, ACancelledTemplateChoiceChangesNoSheetAndSaysSo)
         host::db::ObjectPtr<host::db::BlockTableRecord> wasBlock(was->blockTableRecordId());
         host::db::ObjectPtr<host::db::BlockTableRecord> isBlock(is->blockTableRecordId());
         EXPECT_EQ(isBlock->entityIds().size(), wasBlock->entityIds().size()) << name;
+    }
+}
+
+// A new user makes the mounting plan of a pre-wall, goes to its sheet with -LAYOUT and picks a
+// view there for BP_DefineIwVpProps (a pick on the title block first, which is no viewport): the
+// answers are stored on that viewport alone, and the plan made again shows the view they name.
+TEST(BathsuiteMountingPlans, AViewportPickedOnTheSheetKeepsTheViewLabelsAndDimensionsAnswered)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path plans = folder / "ansichten.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("bathsuite_viewport_props.scr")),
+                        {"-o", plans.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::string wrongPick = "Sie haben kein Ansichtsfenster selektiert.";
+    const std::size_t first = result.transcript.find(wrongPick);
+    ASSERT_NE(first, std::string::npos) << result.transcript;
+    EXPECT_EQ(result.transcript.find(wrongPick, first + 1), std::string::npos) << result.transcript;
+    checkDrawingAndPicture(plans, "ansichten.png");
+    auto drawing = readDrawing(plans);
+    ASSERT_NE(drawing, nullptr);
+
+    // The answers as stored, by the viewports' places on the sheet: only the picked one changed.
+    const ObjectId layout = host::db::findLayout(*drawing, "Installationswand 1-1");
+    ASSERT_FALSE(layout.isNull());
+    TARVEXVARS store(drawing.get());
+    std::map<std::pair<int, int>, std::string> stored;
+    for (ObjectId id : host::db::layoutViewports(layout)) {
+        host::db::ObjectPtr<host::db::Viewport> vp(id);
+        CString value;
+        if (store.get("VIEWPORT_IW_PROPS", value, 4, id) != 0)
+            stored[{static_cast<int>(std::lround(vp->centerPoint().x * 10)),
+                    static_cast<int>(std::lround(vp->centerPoint().y * 10))}] = value.str();
+    }
+    EXPECT_EQ(stored, (std::map<std::pair<int, int>, std::string>{{{1125, 2080}, "FRONT|1|1|"},
+                                                                  {{3075, 2080}, "SO|1|1|"},
+                                                                  {{1125, 720}, "TOP|0|1|"}}));
+
+    // The wall faces -y, so its frame is the world's: south-east looks along (1, -1, 1) / sqrt 3,
+    // now with the wall's labels (its text layer thawed) and its frame; south-west is gone.
+    const std::map<std::string, Sheet> sheets = readSheets(*drawing);
+    const Sheet& sheet = sheets.at("Installationswand 1-1");
+    ASSERT_EQ(sheet.views.size(), 4u);
+    EXPECT_EQ(viewAlong(sheet, Vector3d(-1, -1, 1)), nullptr);
+    const SheetView* southEast = viewAlong(sheet, Vector3d(1, -1, 1));
+    const SheetView* front = viewAlong(sheet, Vector3d(0, -1, 0));
+    ASSERT_NE(southEast, nullptr);
+    ASSERT_NE(front, nullptr);
+    EXPECT_FALSE(southEast->frozen.count("EG_1_S_01_TEXTE_$OHNE$"));
+    EXPECT_FALSE(southEast->frozen.count("EG_1_S_01_BEFEST_$OHNE$"));
+    EXPECT_TRUE(southEast->frozen.count("EG_1_A_01_VWÄNDE_$OHNE$"));
+    // Seen from the front side, south-east dimensions the front as the front view does (the
+    // figures of BP_IwLayout's test: along the wall through the verticals' axes, up the wall to
+    // the storey).
+    const std::vector<std::string> frontChains{"20",  "270", "380",  "270",  "20",
+                                               "960", "240", "20",   "680",  "20",
+                                               "150", "20",  "1620", "2750", "2750"};
+    EXPECT_EQ(southEast->dimensions, frontChains);
+    EXPECT_EQ(front->dimensions, frontChains);
+    // Both views with labels label every profile.
+    const Numbered numbered = numbersOfWall(*drawing, "01");
+    std::multiset<std::string> twice = labelTexts(numbered.profiles);
+    twice.merge(labelTexts(numbered.profiles));
+    EXPECT_EQ(numbered.labels, twice);
+    drawing.reset();
+
+    // The independent reader sees the south-east view with the wall's text layer thawed.
+    if (const std::string seen = layoutsChecked(plans, folder.path()); !seen.empty()) {
+        const std::string view = viewSeen(seen, "Installationswand 1-1", "0.577,-0.577,0.577");
+        ASSERT_NE(view, "-") << seen;
+        EXPECT_EQ(view.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << seen;
+        EXPECT_NE(view.find("EG_1_A_01_VWÄNDE_$OHNE$"), std::string::npos) << seen;
+        keepPicture(folder / "Installationswand 1-1.png");
     }
 }

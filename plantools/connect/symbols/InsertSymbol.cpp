@@ -2,6 +2,7 @@
 // line at every crossing with chosen pipes.
 #include "plantools/connect/symbols/SymbolInsert.h"
 
+#include "plantools/app/DrawingUtils.h"
 #include "plantools/app/IsoViews.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
@@ -432,7 +433,7 @@ void insertSymbolCommand()
         useIsoBlockVariant(source.blockName, source.filePath);
     ObjectId definition = db->findBlock(source.blockName);
     if (definition.isNull() && !blockFileExists(source.filePath)) {
-        showFileNotFound(source.filePath);
+        plantools::app::showFileNotFound(source.filePath);
         return;
     }
 

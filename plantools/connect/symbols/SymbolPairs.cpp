@@ -3,6 +3,7 @@
 #include "plantools/connect/symbols/SymbolInsert.h"
 
 #include "plantools/app/CApp.h"
+#include "plantools/app/DrawingUtils.h"
 #include "plantools/app/EntityOps.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/NamedServices.h"
@@ -263,7 +264,7 @@ void insPairCommand()
                                            ? path + ".dwg"
                                            : path);
         if (acedFindFile(wanted, found) != host::db::RTNORM) {
-            showFileNotFound(wanted.str());
+            plantools::app::showFileNotFound(wanted.str());
             return;
         }
         path = found.str();

@@ -12,7 +12,6 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
-#include "platform/win/WinUi.h"
 
 #include <algorithm>
 #include <cctype>
@@ -122,15 +121,6 @@ double symbolScale(const SymbolOptions& options)
             s = size.value;
     }
     return s;
-}
-
-void showFileNotFound(const std::string& path)
-{
-    // The system's text for STG_E_FILENOTFOUND with the file inserted.
-    std::string message = plantools::app::translate("%1 konnte nicht gefunden werden.").str();
-    if (const auto at = message.find("%1"); at != std::string::npos)
-        message.replace(at, 2, path);
-    ::MessageBox(nullptr, message.c_str(), "TARVEX", 16);
 }
 
 } // namespace plantools::connect::internal

@@ -3,6 +3,7 @@
 #include "plantools/drafting/commands/CurrentPaths.h"
 
 #include "plantools/app/CApp.h"
+#include "plantools/app/DrawingUtils.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 #include "plantools/drafting/commands/DraftingSettings.h"
@@ -16,7 +17,6 @@
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
-#include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
 #include <cstdio>
@@ -32,15 +32,6 @@ using plantools::app::translate;
 host::editor::CommandLine::Token pathToken(const std::string& text)
 {
     return {text, {}};
-}
-
-// The system's text for STG_E_FILENOTFOUND with the file named.
-void reportMissingTerminal(const std::string& path)
-{
-    std::string message = translate("%1 konnte nicht gefunden werden.").str();
-    if (const auto at = message.find("%1"); at != std::string::npos)
-        message.replace(at, 2, path);
-    AfxMessageBox(message.c_str(), MB_ICONERROR);
 }
 
 } // namespace
@@ -76,7 +67,7 @@ void strompfadCommand()
     const CString wanted = app->getStandardDataFolder() + "Tools\\" + terminalBlockName(type);
     const auto found = host::dxf::findBlockFile(wanted.str(), {});
     if (!found) {
-        reportMissingTerminal(basekit::toSlashes(wanted).str());
+        plantools::app::showFileNotFound(basekit::toSlashes(wanted).str());
         return;
     }
 

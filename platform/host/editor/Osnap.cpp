@@ -12,6 +12,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/Selection.h"
 
 #include <cmath>
 #include <limits>
@@ -107,7 +108,8 @@ std::optional<Point3d> osnapPoint(const host::db::Database& db, int modes, const
     };
     std::vector<Near> near;
     {
-        host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+        // Snaps find what picks find: the paper space of a current paper layout.
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(pickSpaceId(db));
         if (!space)
             return std::nullopt;
         for (ObjectId id : space->entityIds()) {

@@ -7,11 +7,13 @@
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/TextStyleTableRecord.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/internal/Text.h"
@@ -319,9 +321,16 @@ bool hasDrawOrderTable(const host::db::BlockTableRecord& block)
     return dict && host::db::cast<host::db::SortentsTable>(dict->getAt("ACAD_SORTENTS").object());
 }
 
+// A layout's own paper viewport is the sheet itself: no pick takes it.
+bool isSheetViewport(const host::db::Entity& e)
+{
+    const auto* vp = dynamic_cast<const host::db::Viewport*>(&e);
+    return vp && vp->number() == 1;
+}
+
 template <typename Fn> void forEachEntity(const host::db::Database& db, bool allSpaces, Fn fn)
 {
-    std::vector<ObjectId> spaces{db.modelSpaceId()};
+    std::vector<ObjectId> spaces{allSpaces ? db.modelSpaceId() : pickSpaceId(db)};
     if (allSpaces)
         spaces.push_back(db.paperSpaceId());
     for (ObjectId spaceId : spaces) {
@@ -332,13 +341,19 @@ template <typename Fn> void forEachEntity(const host::db::Database& db, bool all
         const std::vector<ObjectId> ids = host::db::entitiesInDrawOrder(*space);
         for (ObjectId id : ids) {
             host::db::ObjectPtr<host::db::Entity> e(id);
-            if (e && !e->isErased())
+            if (e && !e->isErased() && (allSpaces || !isSheetViewport(*e)))
                 fn(id, *e);
         }
     }
 }
 
 } // namespace
+
+ObjectId pickSpaceId(const host::db::Database& db)
+{
+    return host::db::currentLayoutName(db) == host::db::kModelLayout ? db.modelSpaceId()
+                                                                     : db.paperSpaceId();
+}
 
 std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
                                      const std::vector<Point3d>& points,
@@ -417,8 +432,9 @@ std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3
             best = id;
         }
     };
-    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
-    if (space && !hasDrawOrderTable(*space)) {
+    const ObjectId spaceId = pickSpaceId(db);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(spaceId);
+    if (spaceId == db.modelSpaceId() && space && !hasDrawOrderTable(*space)) {
         // Without a draw-order table the entities are drawn in the order model space holds
         // them, the order of the plan index's answer: only the entities near the point count.
         space.close();

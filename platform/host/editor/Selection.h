@@ -46,8 +46,13 @@ private:
 
 enum class SelectMode { Point, Window, Crossing, WindowPolygon, CrossingPolygon, Fence, Last, All };
 
-// Entities of a database's model space (and paper space for All) that a selection takes.
-// Points are world coordinates; frozen and off layers are only seen by All.
+// The space picks and selections look in: the paper space of the current layout while a paper
+// layout is current, model space otherwise.
+host::db::ObjectId pickSpaceId(const host::db::Database& db);
+
+// Entities of the pick space (model space and paper space for All) that a selection takes.
+// Points are world coordinates; frozen and off layers are only seen by All, a layout's own
+// paper viewport (the sheet as a whole) too.
 std::vector<host::db::ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
                                                const std::vector<host::geom::Point3d>& points,
                                                const SelectionFilter* filter, double pickTolerance);

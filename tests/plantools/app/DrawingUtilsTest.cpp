@@ -181,3 +181,15 @@ TEST(DrawingUtils, PlaceholderMediumIsRefusedWithAWarning)
     }
     host::app::uiDriver().setPrinter(nullptr);
 }
+
+TEST(DrawingUtils, AMissingFileIsNamedInAnErrorBox)
+{
+    std::vector<std::string> shownBoxes;
+    host::app::uiDriver().setPrinter([&](std::string_view line) { shownBoxes.emplace_back(line); });
+    plantools::app::showFileNotFound("Tools/KL9.dwg");
+    host::app::uiDriver().setPrinter(nullptr);
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_NE(shownBoxes[0].find("(16) Tools/KL9.dwg konnte nicht gefunden werden."),
+              std::string::npos)
+        << shownBoxes[0];
+}

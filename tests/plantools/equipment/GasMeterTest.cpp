@@ -47,7 +47,12 @@ protected:
         host::app::uiDriver().setPrinter([this](std::string_view line) { printed += line; });
         rememberedGasMeterChoices() = GasMeterChoices{};
     }
-    ~GasMeterTest() override { rememberedGasMeterChoices() = GasMeterChoices{}; }
+    ~GasMeterTest() override
+    {
+        // The printer holds this fixture: the tests after it must not print into it.
+        host::app::uiDriver().setPrinter(nullptr);
+        rememberedGasMeterChoices() = GasMeterChoices{};
+    }
 
     std::string printed;
     win::test::TempDir folder;

@@ -8,6 +8,7 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/hostlink/CTvxArx.h"
+#include "shared/ModuleState.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,9 @@ TEST_F(PlantoolsModule, LoadsAgainAfterTheTranslationsWereReset)
     // The translation module of the first load is gone; the second load names its commands'
     // group through one the manager has.
     basekit::CTranslationManager::GetInstance().Clear();
+    // The tests' own translation module, if an earlier test left one, went with them: the tests
+    // after this one must not translate through it.
+    shared::translationModule() = nullptr;
     const tvx::Status again = modules.loadModule(TVX_PLANTOOLS_MODULE);
     ASSERT_TRUE(again.ok()) << again.error().message;
     EXPECT_EQ(host::editor::editor().commandStack().commandsOf("TARVEX-PLANUNG").size(), 118u);

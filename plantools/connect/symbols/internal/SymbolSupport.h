@@ -53,7 +53,4 @@ SymbolOptions readSymbolOptions(const basekit::CNode& tree, host::db::Database* 
 // "AskSize" the size the user gives instead.
 double symbolScale(const SymbolOptions& options);
 
-// The system's error box for a block file that is not there.
-void showFileNotFound(const std::string& path);
-
 } // namespace plantools::connect::internal

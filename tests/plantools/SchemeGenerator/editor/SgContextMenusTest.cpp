@@ -130,6 +130,8 @@ protected:
         CDlgSchemeGenerator::copiedSymbol().clear();
         plantools::app::requestedSchemeNetType() = -1;
         host::app::uiDriver().reset();
+        // A test's printer writes into its own text, gone after it.
+        host::app::uiDriver().setPrinter(nullptr);
         planlib::CSymbolFileManager::GetInstance().Reset();
         TradeSchemeFixture::TearDown();
     }

@@ -3,8 +3,10 @@
 
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/Selection.h"
 
@@ -151,6 +153,67 @@ TEST_F(SelectionTest, WindowCrossingPolygonFenceLastAndPick)
             expected.push_back(all[i]);
         EXPECT_EQ(selectEntities(db(), row.mode, row.points, nullptr, 0.01), expected);
     }
+}
+
+// While a paper layout is current, picks, selections and snaps look in its paper space, its
+// viewports included but not the sheet's own; "Model" current again, in model space. All takes
+// both spaces either way.
+TEST_F(SelectionTest, WhileAPaperLayoutIsCurrentPicksLookInItsPaperSpace)
+{
+    ASSERT_FALSE(host::db::findLayout(db(), "Layout1").isNull());
+    auto onPaper = [&](std::unique_ptr<host::db::Entity> e) {
+        e->setDatabaseDefaults(db());
+        host::db::ObjectPtr<host::db::BlockTableRecord> paper(db().paperSpaceId(),
+                                                              host::db::OpenMode::ForWrite);
+        auto id = paper->appendEntity(std::move(e));
+        EXPECT_TRUE(id);
+        return id ? *id : ObjectId();
+    };
+    auto viewport = [&](int number, const Point3d& centre, double w, double h) {
+        auto vp = std::make_unique<host::db::Viewport>();
+        vp->setNumber(number);
+        vp->setCenterPoint(centre);
+        vp->setWidth(w);
+        vp->setHeight(h);
+        return onPaper(std::move(vp));
+    };
+    const ObjectId sheet = viewport(1, {210, 148.5, 0}, 420, 297);
+    const ObjectId view = viewport(2, {100, 100, 0}, 100, 50);
+    const ObjectId paperLine =
+        onPaper(std::make_unique<host::db::Line>(Point3d(0, 3, 0), Point3d(10, 3, 0)));
+    auto picked = [&](const Point3d& p) {
+        return entityAtPoint(db(), p, 0.5).value_or(ObjectId());
+    };
+    EXPECT_EQ(pickSpaceId(db()), db().modelSpaceId());
+    EXPECT_EQ(picked({5, 0.1, 0}), m_line);
+    EXPECT_EQ(picked({150, 110, 0}), ObjectId());
+
+    ASSERT_TRUE(host::db::setCurrentLayout(db(), "Layout1"));
+    EXPECT_EQ(pickSpaceId(db()), db().paperSpaceId());
+    EXPECT_EQ(picked({5, 0.1, 0}), ObjectId());
+    EXPECT_EQ(picked({5, 2.9, 0}), paperLine);
+    EXPECT_EQ(picked({150, 110, 0}), view);
+    EXPECT_EQ(picked({0, 297, 0}), ObjectId()) << "the sheet's own viewport";
+    EXPECT_EQ(selectEntities(db(), SelectMode::Crossing, {{-1, -1, 0}, {11, 4, 0}}, nullptr, 0.5),
+              std::vector<ObjectId>{paperLine});
+    EXPECT_EQ(
+        selectEntities(db(), SelectMode::Window, {{-10, -10, 0}, {500, 400, 0}}, nullptr, 0.5),
+        (std::vector<ObjectId>{view, paperLine}));
+    EXPECT_EQ(selectEntities(db(), SelectMode::Last, {}, nullptr, 0.5),
+              std::vector<ObjectId>{paperLine});
+    EXPECT_EQ(selectEntities(db(), SelectMode::All, {}, nullptr, 0.5),
+              (std::vector<ObjectId>{m_line, m_circle, m_ref, sheet, view, paperLine}));
+    auto end = osnapPoint(db(), kOsnapEnd, {9.8, 2.8, 0}, std::nullopt, 1.0);
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->isEqualTo(Point3d(10, 3, 0)));
+    run({"ERASE", "5,0", ""});
+    EXPECT_FALSE(m_line.isErased()) << "nothing of model space is picked on the sheet";
+    EXPECT_EQ(run({"ERASE", "5,3", ""}), 0);
+    EXPECT_TRUE(paperLine.isErased());
+
+    ASSERT_TRUE(host::db::setCurrentLayout(db(), "Model"));
+    EXPECT_EQ(picked({5, 0.1, 0}), m_line);
+    EXPECT_EQ(picked({150, 110, 0}), ObjectId());
 }
 
 TEST_F(SelectionTest, SelectObjectsPromptTakesOptionsAndPrevious)

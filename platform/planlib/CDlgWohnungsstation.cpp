@@ -264,12 +264,13 @@ void CDlgWohnungsstation::OnOK()
     auto station =
         m_before ? std::make_unique<basekit::CNode>(*m_before) : std::make_unique<basekit::CNode>();
     station->SetName("DrawStation");
-    const CString file = (basekit::CDirPath(StationFolder()) ^
-                          (m_stations[static_cast<std::size_t>(chosen)] + ".dwg"))
-                             .Get();
+    const CString fileName = m_stations[static_cast<std::size_t>(chosen)] + ".dwg";
+    const CString file = (basekit::CDirPath(StationFolder()) ^ fileName).Get();
     wohnungsstationSet(*station, "BlockFile2D", file);
-    // The stations are flat blocks: a 3D drawing shows the same one.
-    wohnungsstationSet(*station, "BlockFile3D", file);
+    // A 3D drawing shows the station as a body: its block of the same name in the 3D folder.
+    wohnungsstationSet(
+        *station, "BlockFile3D",
+        (basekit::CDirPath((basekit::CDirPath(StationFolder()) ^ "3D").Get()) ^ fileName).Get());
     wohnungsstationSet(*station, "Mirror", IsDlgButtonChecked(kMirror) ? 1 : 0);
     if (!station->GetLeaf(CString("Explode")))
         station->AddLeaf("Explode", 0);

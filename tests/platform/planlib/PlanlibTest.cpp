@@ -8,6 +8,7 @@
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/CRegUtil.h"
+#include "platform/basekit/FilePaths.h"
 #include "platform/host/app/UiDriver.h"
 #include "tests/platform/basekit/OwnRegistry.h"
 
@@ -268,7 +269,9 @@ TEST_F(PlanlibTest, TheFlatStationDialogFiltersAndAnswersItsActions)
     EXPECT_EQ(drawn->GetName(), "DrawStation");
     const CString file = drawn->GetStringLeafValue(nullptr, "BlockFile2D");
     EXPECT_NE(file.Find("Vitotrans_L.dwg"), -1) << file.str();
-    EXPECT_EQ(drawn->GetStringLeafValue(nullptr, "BlockFile3D"), file);
+    // The 3D drawing's block has the same name in the station folder's 3D folder.
+    EXPECT_EQ(fs::path(basekit::toSlashes(drawn->GetStringLeafValue(nullptr, "BlockFile3D")).str()),
+              folder / "3D" / "Vitotrans_L.dwg");
     ui.reset();
     ui.queueDialogAnswer({"Wohnungsstation", {{"Station", "HS_TE_WoSt"}}, "OK"});
     ui.queueDialogAnswer({"Wohnungsstation", {}, "Cancel"});

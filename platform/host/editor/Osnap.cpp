@@ -12,6 +12,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/PlanIndex.h"
 
 #include <cmath>
 #include <limits>
@@ -101,30 +102,38 @@ std::optional<Point3d> insertionOf(const host::db::Entity& e)
 std::optional<Point3d> osnapPoint(const host::db::Database& db, int modes, const Point3d& pick,
                                   const std::optional<Point3d>& base, double aperture)
 {
+    if (!host::db::ObjectPtr<host::db::BlockTableRecord>(db.modelSpaceId()))
+        return std::nullopt;
+    // Every entity the aperture reaches (its outline, centre or insertion point) has its plan
+    // box in the aperture's box.
+    const host::geom::Vector3d reach(aperture, aperture, 0.0);
+    return osnapPointAmong(modelSpaceEntitiesMeeting(db, pick - reach, pick + reach), modes, pick,
+                           base, aperture);
+}
+
+std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, int modes,
+                                       const Point3d& pick, const std::optional<Point3d>& base,
+                                       double aperture)
+{
     struct Near {
         ObjectId id;
         std::vector<PointChain> chains;
     };
     std::vector<Near> near;
-    {
-        host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
-        if (!space)
-            return std::nullopt;
-        for (ObjectId id : space->entityIds()) {
-            host::db::ObjectPtr<host::db::Entity> e(id);
-            if (!e || e->isErased())
-                continue;
-            auto chains = entityChains(*e);
-            bool close = chainsDistance2d(chains, pick) <= aperture;
-            if (!close) // a centre or insertion point may lie far from the entity's outline
-                if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)
-                    close = true;
-            if (!close)
-                if (auto c = insertionOf(*e); c && dist2d(*c, pick) <= aperture)
-                    close = true;
-            if (close)
-                near.push_back({id, std::move(chains)});
-        }
+    for (ObjectId id : entities) {
+        host::db::ObjectPtr<host::db::Entity> e(id);
+        if (!e || e->isErased())
+            continue;
+        auto chains = entityChains(*e);
+        bool close = chainsDistance2d(chains, pick) <= aperture;
+        if (!close) // a centre or insertion point may lie far from the entity's outline
+            if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)
+                close = true;
+        if (!close)
+            if (auto c = insertionOf(*e); c && dist2d(*c, pick) <= aperture)
+                close = true;
+        if (close)
+            near.push_back({id, std::move(chains)});
     }
     const int order[] = {kOsnapEnd, kOsnapMid, kOsnapCen, kOsnapIns,
                          kOsnapInt, kOsnapPer, kOsnapNea};

@@ -91,6 +91,47 @@ std::string pipe(const char* layer, const char* from, const char* to)
     return std::string("-LAYER\nMake\n") + layer + "\n\nLINE\n" + from + "\n" + to + "\n\n";
 }
 
+// A point of the station connected to its pipe: the pipe's layer, the point's x, the pipe's y.
+struct Expected {
+    const char* layer;
+    double x, y;
+};
+
+// Each point (50 below the foot) runs straight down to its pipe on the pipe's layer and meets it
+// in a tee of a tenth of the drawing unit, marked by a circle.
+void expectConnected(const StationDrawing& d, const std::vector<Expected>& connections)
+{
+    for (const Expected& c : connections) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_TRUE(hasLine(d, c.layer, {c.x, -50, 0}, {c.x, c.y + 0.1, 0}));
+        bool tee = false;
+        for (const StationBlock& b : d.blocks)
+            tee |= b.name == "FIT_T" && b.layer == c.layer && b.at.isEqualTo({c.x, c.y, 0});
+        EXPECT_TRUE(tee);
+        bool marker = false;
+        for (const Point3d& centre : d.circles)
+            marker |= centre.isEqualTo({c.x, c.y, 0});
+        EXPECT_TRUE(marker);
+    }
+}
+
+// Removed: no block or marker is left, and every pipe runs again from x -1000 to 1000 at its y.
+void expectPipesWhole(const StationDrawing& after, const std::vector<Expected>& connections)
+{
+    EXPECT_TRUE(after.blocks.empty());
+    EXPECT_TRUE(after.circles.empty());
+    for (const Expected& c : connections) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_TRUE(followPipe(after, c.layer, {-1000, c.y, 0}).isEqualTo({1000, c.y, 0}));
+        for (const StationLine& l : after.lines)
+            if (l.layer == c.layer) {
+                EXPECT_DOUBLE_EQ(l.start.y, c.y);
+                EXPECT_DOUBLE_EQ(l.end.y, c.y);
+            }
+        EXPECT_LE(linesOn(after, c.layer), 2u);
+    }
+}
+
 } // namespace
 
 TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
@@ -125,45 +166,14 @@ TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
     EXPECT_TRUE(d.blocks[0].at.isEqualTo({0, 0, 0}));
     EXPECT_DOUBLE_EQ(d.blocks[0].sx, 1.0);
     EXPECT_NE(d.blocks[0].layer.find("SYHT"), std::string::npos) << d.blocks[0].layer;
-    // Each point (50 below the foot: flow 150 and return 100 left of the middle, cold and hot
-    // water 100 and 150 right) runs straight down to its pipe on the pipe's layer and meets it in
-    // a tee of a tenth of the drawing unit, marked by a circle.
-    struct Expected {
-        const char* layer;
-        double x, y;
-    };
-    const Expected connections[] = {{"EG_1_H_GR_ZEICHNEN_VL", -150, -300},
-                                    {"EG_1_H_GR_ZEICHNEN_RL", -100, -400},
-                                    {"EG_1_S_GR_ZEICHNEN_TWK", 100, -500},
-                                    {"EG_1_S_GR_ZEICHNEN_TWW", 150, -600}};
-    for (const Expected& c : connections) {
-        SCOPED_TRACE(c.layer);
-        EXPECT_TRUE(hasLine(d, c.layer, {c.x, -50, 0}, {c.x, c.y + 0.1, 0}));
-        bool tee = false;
-        for (const StationBlock& b : d.blocks)
-            tee |= b.name == "FIT_T" && b.layer == c.layer && b.at.isEqualTo({c.x, c.y, 0});
-        EXPECT_TRUE(tee);
-        bool marker = false;
-        for (const Point3d& centre : d.circles)
-            marker |= centre.isEqualTo({c.x, c.y, 0});
-        EXPECT_TRUE(marker);
-    }
-
-    // Removed: no block, marker or connection line is left, and every pipe runs again from its
-    // start to its end without a gap.
-    const StationDrawing after = stationDrawing(out);
-    EXPECT_TRUE(after.blocks.empty());
-    EXPECT_TRUE(after.circles.empty());
-    for (const Expected& c : connections) {
-        SCOPED_TRACE(c.layer);
-        EXPECT_TRUE(followPipe(after, c.layer, {-1000, c.y, 0}).isEqualTo({1000, c.y, 0}));
-        for (const StationLine& l : after.lines)
-            if (l.layer == c.layer) {
-                EXPECT_DOUBLE_EQ(l.start.y, c.y);
-                EXPECT_DOUBLE_EQ(l.end.y, c.y);
-            }
-        EXPECT_LE(linesOn(after, c.layer), 2u);
-    }
+    // The points 50 below the foot: flow 150 and return 100 left of the middle, cold and hot
+    // water 100 and 150 right.
+    const std::vector<Expected> connections = {{"EG_1_H_GR_ZEICHNEN_VL", -150, -300},
+                                               {"EG_1_H_GR_ZEICHNEN_RL", -100, -400},
+                                               {"EG_1_S_GR_ZEICHNEN_TWK", 100, -500},
+                                               {"EG_1_S_GR_ZEICHNEN_TWW", 150, -600}};
+    expectConnected(d, connections);
+    expectPipesWhole(stationDrawing(out), connections);
 
     for (const fs::path& drawing : {placed, out})
         e2e::checkDrawingAndPicture(drawing, "flat_station_" + drawing.stem().string() + ".png");
@@ -232,42 +242,19 @@ TEST(FlatStation, AStationInAnUpperStoreyIsLoadedBackWithItsValuesAndRemoved)
                 EXPECT_DOUBLE_EQ(water[29].asDouble(), 55.0); // "PWH-Temperatur"
             }
     }
-    // Each point (50 below the foot: flow 150 and return 100 left of the middle, cold and hot
-    // water 100 and 150 right, circulation under the middle) runs straight down to its pipe and
-    // meets it in a tee marked by a circle.
-    struct Expected {
-        const char* layer;
-        double x, y;
-    };
-    const Expected connections[] = {{"OG1_1_H_GR_ZEICHNEN_VL", -150, -300},
-                                    {"OG1_1_H_GR_ZEICHNEN_RL", -100, -400},
-                                    {"OG1_1_S_GR_ZEICHNEN_TWK", 100, -500},
-                                    {"OG1_1_S_GR_ZEICHNEN_TWW", 150, -600},
-                                    {"OG1_1_S_GR_ZEICHNEN_TWZ", 0, -700}};
-    for (const Expected& c : connections) {
-        SCOPED_TRACE(c.layer);
-        EXPECT_TRUE(hasLine(d, c.layer, {c.x, -50, 0}, {c.x, c.y + 0.1, 0}));
-        bool tee = false;
-        for (const StationBlock& b : d.blocks)
-            tee |= b.name == "FIT_T" && b.layer == c.layer && b.at.isEqualTo({c.x, c.y, 0});
-        EXPECT_TRUE(tee);
-    }
+    // The points 50 below the foot: flow 150 and return 100 left of the middle, cold and hot
+    // water 100 and 150 right, circulation under the middle.
+    const std::vector<Expected> connections = {{"OG1_1_H_GR_ZEICHNEN_VL", -150, -300},
+                                               {"OG1_1_H_GR_ZEICHNEN_RL", -100, -400},
+                                               {"OG1_1_S_GR_ZEICHNEN_TWK", 100, -500},
+                                               {"OG1_1_S_GR_ZEICHNEN_TWW", 150, -600},
+                                               {"OG1_1_S_GR_ZEICHNEN_TWZ", 0, -700}};
+    expectConnected(d, connections);
     EXPECT_EQ(d.circles.size(), 5u);
-
     // Removed: only the pipes are left, each running from end to end again.
     const StationDrawing after = stationDrawing(out);
-    EXPECT_TRUE(after.blocks.empty());
-    EXPECT_TRUE(after.circles.empty());
     EXPECT_EQ(after.lines.size(), 10u);
-    for (const Expected& c : connections) {
-        SCOPED_TRACE(c.layer);
-        EXPECT_TRUE(followPipe(after, c.layer, {-1000, c.y, 0}).isEqualTo({1000, c.y, 0}));
-        for (const StationLine& l : after.lines)
-            if (l.layer == c.layer) {
-                EXPECT_DOUBLE_EQ(l.start.y, c.y);
-                EXPECT_DOUBLE_EQ(l.end.y, c.y);
-            }
-    }
+    expectPipesWhole(after, connections);
 
     for (const fs::path& drawing : {placed, out})
         e2e::checkDrawingAndPicture(drawing,

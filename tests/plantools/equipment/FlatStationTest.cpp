@@ -377,6 +377,15 @@ struct StationDrawingTest : FlatStationTest {
 
 using Segments = std::vector<std::pair<Point3d, Point3d>>;
 
+// The left-hand station with circulation connected to the five pipes: flow and return 150 and 100
+// left of the middle, cold and hot water 100 and 150 right, circulation under the middle; each
+// point 50 below the foot, each line straight down to its pipe.
+const Segments kEveryPointDown = {{{-150, -50, 0}, {-150, -300, 0}},
+                                  {{-100, -50, 0}, {-100, -400, 0}},
+                                  {{100, -50, 0}, {100, -500, 0}},
+                                  {{150, -50, 0}, {150, -600, 0}},
+                                  {{0, -50, 0}, {0, -700, 0}}};
+
 bool sameSegments(const Segments& actual, const Segments& expected)
 {
     if (actual.size() != expected.size())
@@ -400,14 +409,7 @@ TEST_F(StationDrawingTest, EveryPointRunsStraightDownToThePipeOfItsMedium)
         EXPECT_EQ(placed->blockName(), "HS_TEZ_WoSt_L");
         EXPECT_DOUBLE_EQ(placed->scaleFactors().sx, 1.0);
     }
-    // Flow and return 150 and 100 left of the middle, cold and hot water 100 and 150 right,
-    // circulation under the middle; each point 50 below the foot.
-    const Segments expected = {{{-150, -50, 0}, {-150, -300, 0}},
-                               {{-100, -50, 0}, {-100, -400, 0}},
-                               {{100, -50, 0}, {100, -500, 0}},
-                               {{150, -50, 0}, {150, -600, 0}},
-                               {{0, -50, 0}, {0, -700, 0}}};
-    EXPECT_TRUE(sameSegments(connections(), expected));
+    EXPECT_TRUE(sameSegments(connections(), kEveryPointDown));
     // The connection lines are recorded with the station for its removal; no pipe was split
     // between two points of one medium.
     plantools::app::IdArray made;
@@ -567,12 +569,7 @@ TEST_F(StationDrawingTest, AThreeDDrawingGetsTheStationsBodyConnectedLikeItsPlan
     const host::geom::Extents3d box = *placed->getGeomExtents();
     EXPECT_TRUE(box.minPoint().isEqualTo({-200, -50, 0})) << box.minPoint().y;
     EXPECT_TRUE(box.maxPoint().isEqualTo({200, 150, 600})) << box.maxPoint().z;
-    const Segments expected = {{{-150, -50, 0}, {-150, -300, 0}},
-                               {{-100, -50, 0}, {-100, -400, 0}},
-                               {{100, -50, 0}, {100, -500, 0}},
-                               {{150, -50, 0}, {150, -600, 0}},
-                               {{0, -50, 0}, {0, -700, 0}}};
-    EXPECT_TRUE(sameSegments(connections(), expected));
+    EXPECT_TRUE(sameSegments(connections(), kEveryPointDown));
 }
 
 TEST(FlatStationBlocks, EveryShippedStationHasItsBodyWithTheSameConnectionPoints)

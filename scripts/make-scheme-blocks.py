@@ -64,6 +64,10 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   network's flow "VL1" and return "RL1" on the side of the name (left for "_L", right for
   "_R", 150 and 100 out from the middle), cold water "KW1" and warm water "WW1" on the other
   side (100 and 150 out), and with circulation ("_TEZ_") "ZK1" under the middle.
+  planlib/Wohnungsstationen/3D/ (same names): the stations for 3D drawings, a box 400 wide, 150
+  deep and 600 high standing on the base line (its front in the XZ plane, its back at y 150) with
+  the heat exchanger marked on the front; the stubs leave the front's foot towards -y, so that the
+  connection points lie where the plan symbol has them.
 - Inline armatures that the drawings insert by name, each along x with its inlet "P1" on the
   left and its outlet "P2" on the right end of a stub: the heating manifold lanes' pump H_PUMP2,
   check valve H_731 and strainer H_SF; the meters of the floor manifolds, EN806_6_10_8 and
@@ -94,7 +98,7 @@ import math
 import os
 import sys
 
-from blockfiles import write_block
+from blockfiles import box, write_block
 
 PITCH = 50
 
@@ -305,18 +309,36 @@ def fresh_water_station(msp):
         point(msp, tag, x, -50)
 
 
+def station_stubs(side, circulation):
+    """The flat station's connection points along its foot, as tag and x."""
+    heating = -1 if side == "L" else 1
+    stubs = [("VL1", 150 * heating), ("RL1", 100 * heating), ("KW1", -100 * heating),
+             ("WW1", -150 * heating)]
+    if circulation:
+        stubs.append(("ZK1", 0))
+    return stubs
+
+
 def flat_station(side, circulation):
     def draw(msp):
         rectangle(msp, -200, 0, 200, 600)
         msp.add_circle((0, 300), 100)
         msp.add_line((-100, 300), (100, 300))
-        heating = -1 if side == "L" else 1
-        stubs = [("VL1", 150 * heating), ("RL1", 100 * heating), ("KW1", -100 * heating),
-                 ("WW1", -150 * heating)]
-        if circulation:
-            stubs.append(("ZK1", 0))
-        for tag, x in stubs:
+        for tag, x in station_stubs(side, circulation):
             msp.add_line((x, 0), (x, -50))
+            point(msp, tag, x, -50)
+    return draw
+
+
+def flat_station_3d(side, circulation):
+    def draw(msp):
+        box(msp, -200, 200, 0, 150, 0, 600)
+        for a, b in (((-100, 0, 200), (100, 0, 200)), ((100, 0, 200), (100, 0, 400)),
+                     ((100, 0, 400), (-100, 0, 400)), ((-100, 0, 400), (-100, 0, 200)),
+                     ((-100, 0, 200), (100, 0, 400))):
+            msp.add_line(a, b)
+        for tag, x in station_stubs(side, circulation):
+            msp.add_line((x, 0, 0), (x, -50, 0))
             point(msp, tag, x, -50)
     return draw
 
@@ -564,6 +586,8 @@ def blocks():
         for side in ("L", "R"):
             yield (os.path.join("planlib", "Wohnungsstationen"), "HS_%s_WoSt_%s" % (kind, side),
                    flat_station(side, circulation))
+            yield (os.path.join("planlib", "Wohnungsstationen", "3D"),
+                   "HS_%s_WoSt_%s" % (kind, side), flat_station_3d(side, circulation))
     yield symbols, "S_Waschtisch", washbasin
     yield from named_armatures()
     yield from grid_symbols()

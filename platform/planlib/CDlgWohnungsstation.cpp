@@ -32,16 +32,19 @@ std::string wohnungsstationLower(std::string text)
     return text;
 }
 
-// A value of the station chosen before; `fallback` when it has none.
+// A value of the station chosen before; `fallback` when it has none. A placed station keeps its
+// calculation values apart from its node: they come back in its station data.
 double wohnungsstationValue(const basekit::CNode* station, const char* child, const char* leaf,
                             double fallback)
 {
     if (!station)
         return fallback;
-    const basekit::CNode* holder = child ? station->GetChild(CString(child)) : station;
-    if (!holder || !holder->GetLeaf(CString(leaf)))
-        return fallback;
-    return holder->GetDoubleLeafValue(nullptr, leaf, fallback);
+    for (const char* name : {child, "WOST"}) {
+        const basekit::CNode* holder = station->GetChild(CString(name));
+        if (holder && holder->GetLeaf(CString(leaf)))
+            return holder->GetDoubleLeafValue(nullptr, leaf, fallback);
+    }
+    return fallback;
 }
 
 void wohnungsstationSet(basekit::CNode& node, const char* leaf, double value)
@@ -264,26 +267,32 @@ void CDlgWohnungsstation::OnOK()
     auto station =
         m_before ? std::make_unique<basekit::CNode>(*m_before) : std::make_unique<basekit::CNode>();
     station->SetName("DrawStation");
-    const CString file = (basekit::CDirPath(StationFolder()) ^
-                          (m_stations[static_cast<std::size_t>(chosen)] + ".dwg"))
-                             .Get();
+    const CString fileName = m_stations[static_cast<std::size_t>(chosen)] + ".dwg";
+    const CString file = (basekit::CDirPath(StationFolder()) ^ fileName).Get();
     wohnungsstationSet(*station, "BlockFile2D", file);
-    // The stations are flat blocks: a 3D drawing shows the same one.
-    wohnungsstationSet(*station, "BlockFile3D", file);
+    // A 3D drawing shows the station as a body: its block of the same name in the 3D folder.
+    wohnungsstationSet(
+        *station, "BlockFile3D",
+        (basekit::CDirPath((basekit::CDirPath(StationFolder()) ^ "3D").Get()) ^ fileName).Get());
     wohnungsstationSet(*station, "Mirror", IsDlgButtonChecked(kMirror) ? 1 : 0);
     if (!station->GetLeaf(CString("Explode")))
         station->AddLeaf("Explode", 0);
     if (!station->GetLeaf(CString("StationType")))
         station->AddLeaf("StationType", 0);
-    wohnungsstationSet(wohnungsstationChild(*station, "WOST"), "Bezeichnung",
-                       wohnungsstationName(file));
+    basekit::CNode& data = wohnungsstationChild(*station, "WOST");
+    wohnungsstationSet(data, "Bezeichnung", wohnungsstationName(file));
     basekit::CNode& heating = wohnungsstationChild(*station, "HzEed");
-    wohnungsstationSet(heating, "Q", output);
-    wohnungsstationSet(heating, "t_VL", flowNet);
-    wohnungsstationSet(heating, "t_RL", returnNet);
-    wohnungsstationSet(heating, "auslTemp_K_VL", flowCircuit + kWohnungsstationKelvin);
-    wohnungsstationSet(heating, "auslTemp_K_RL", returnCircuit + kWohnungsstationKelvin);
-    wohnungsstationSet(wohnungsstationChild(*station, "TwEed"), "PWH-Temperatur", hotWater);
+    basekit::CNode& water = wohnungsstationChild(*station, "TwEed");
+    // The station data keeps the values too: "Station holen" shows them again.
+    for (basekit::CNode* holder : {&heating, &data}) {
+        wohnungsstationSet(*holder, "Q", output);
+        wohnungsstationSet(*holder, "t_VL", flowNet);
+        wohnungsstationSet(*holder, "t_RL", returnNet);
+        wohnungsstationSet(*holder, "auslTemp_K_VL", flowCircuit + kWohnungsstationKelvin);
+        wohnungsstationSet(*holder, "auslTemp_K_RL", returnCircuit + kWohnungsstationKelvin);
+    }
+    for (basekit::CNode* holder : {&water, &data})
+        wohnungsstationSet(*holder, "PWH-Temperatur", hotWater);
     m_result = std::move(station);
     EndDialog(IDOK);
 }

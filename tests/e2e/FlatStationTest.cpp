@@ -91,6 +91,47 @@ std::string pipe(const char* layer, const char* from, const char* to)
     return std::string("-LAYER\nMake\n") + layer + "\n\nLINE\n" + from + "\n" + to + "\n\n";
 }
 
+// A point of the station connected to its pipe: the pipe's layer, the point's x, the pipe's y.
+struct Expected {
+    const char* layer;
+    double x, y;
+};
+
+// Each point (50 below the foot) runs straight down to its pipe on the pipe's layer and meets it
+// in a tee of a tenth of the drawing unit, marked by a circle.
+void expectConnected(const StationDrawing& d, const std::vector<Expected>& connections)
+{
+    for (const Expected& c : connections) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_TRUE(hasLine(d, c.layer, {c.x, -50, 0}, {c.x, c.y + 0.1, 0}));
+        bool tee = false;
+        for (const StationBlock& b : d.blocks)
+            tee |= b.name == "FIT_T" && b.layer == c.layer && b.at.isEqualTo({c.x, c.y, 0});
+        EXPECT_TRUE(tee);
+        bool marker = false;
+        for (const Point3d& centre : d.circles)
+            marker |= centre.isEqualTo({c.x, c.y, 0});
+        EXPECT_TRUE(marker);
+    }
+}
+
+// Removed: no block or marker is left, and every pipe runs again from x -1000 to 1000 at its y.
+void expectPipesWhole(const StationDrawing& after, const std::vector<Expected>& connections)
+{
+    EXPECT_TRUE(after.blocks.empty());
+    EXPECT_TRUE(after.circles.empty());
+    for (const Expected& c : connections) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_TRUE(followPipe(after, c.layer, {-1000, c.y, 0}).isEqualTo({1000, c.y, 0}));
+        for (const StationLine& l : after.lines)
+            if (l.layer == c.layer) {
+                EXPECT_DOUBLE_EQ(l.start.y, c.y);
+                EXPECT_DOUBLE_EQ(l.end.y, c.y);
+            }
+        EXPECT_LE(linesOn(after, c.layer), 2u);
+    }
+}
+
 } // namespace
 
 TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
@@ -125,46 +166,97 @@ TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
     EXPECT_TRUE(d.blocks[0].at.isEqualTo({0, 0, 0}));
     EXPECT_DOUBLE_EQ(d.blocks[0].sx, 1.0);
     EXPECT_NE(d.blocks[0].layer.find("SYHT"), std::string::npos) << d.blocks[0].layer;
-    // Each point (50 below the foot: flow 150 and return 100 left of the middle, cold and hot
-    // water 100 and 150 right) runs straight down to its pipe on the pipe's layer and meets it in
-    // a tee of a tenth of the drawing unit, marked by a circle.
-    struct Expected {
-        const char* layer;
-        double x, y;
-    };
-    const Expected connections[] = {{"EG_1_H_GR_ZEICHNEN_VL", -150, -300},
-                                    {"EG_1_H_GR_ZEICHNEN_RL", -100, -400},
-                                    {"EG_1_S_GR_ZEICHNEN_TWK", 100, -500},
-                                    {"EG_1_S_GR_ZEICHNEN_TWW", 150, -600}};
-    for (const Expected& c : connections) {
-        SCOPED_TRACE(c.layer);
-        EXPECT_TRUE(hasLine(d, c.layer, {c.x, -50, 0}, {c.x, c.y + 0.1, 0}));
-        bool tee = false;
-        for (const StationBlock& b : d.blocks)
-            tee |= b.name == "FIT_T" && b.layer == c.layer && b.at.isEqualTo({c.x, c.y, 0});
-        EXPECT_TRUE(tee);
-        bool marker = false;
-        for (const Point3d& centre : d.circles)
-            marker |= centre.isEqualTo({c.x, c.y, 0});
-        EXPECT_TRUE(marker);
-    }
-
-    // Removed: no block, marker or connection line is left, and every pipe runs again from its
-    // start to its end without a gap.
-    const StationDrawing after = stationDrawing(out);
-    EXPECT_TRUE(after.blocks.empty());
-    EXPECT_TRUE(after.circles.empty());
-    for (const Expected& c : connections) {
-        SCOPED_TRACE(c.layer);
-        EXPECT_TRUE(followPipe(after, c.layer, {-1000, c.y, 0}).isEqualTo({1000, c.y, 0}));
-        for (const StationLine& l : after.lines)
-            if (l.layer == c.layer) {
-                EXPECT_DOUBLE_EQ(l.start.y, c.y);
-                EXPECT_DOUBLE_EQ(l.end.y, c.y);
-            }
-        EXPECT_LE(linesOn(after, c.layer), 2u);
-    }
+    // The points 50 below the foot: flow 150 and return 100 left of the middle, cold and hot
+    // water 100 and 150 right.
+    const std::vector<Expected> connections = {{"EG_1_H_GR_ZEICHNEN_VL", -150, -300},
+                                               {"EG_1_H_GR_ZEICHNEN_RL", -100, -400},
+                                               {"EG_1_S_GR_ZEICHNEN_TWK", 100, -500},
+                                               {"EG_1_S_GR_ZEICHNEN_TWW", 150, -600}};
+    expectConnected(d, connections);
+    expectPipesWhole(stationDrawing(out), connections);
 
     for (const fs::path& drawing : {placed, out})
         e2e::checkDrawingAndPicture(drawing, "flat_station_" + drawing.stem().string() + ".png");
+}
+
+TEST(FlatStation, AStationInAnUpperStoreyIsLoadedBackWithItsValuesAndRemoved)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path placed = folder / "placed.dxf";
+    const fs::path out = folder / "removed.dxf";
+    // The storey, the trades and their media chosen as a user does; each pipe drawn with the
+    // pipe command on the layer that this gives.
+    const auto pipeOf = [](const char* medium, int y) {
+        return std::string("TvxMedien\nMedium\n") + medium + "\nLEITUNG\n-1000," +
+               std::to_string(y) + "\n1000," + std::to_string(y) + "\n\n";
+    };
+    const std::string script =
+        "TvxGeschosse\nAktuell\nOG1\nTvxMedien\nGewerk\nH\n" + pipeOf("VL", -300) +
+        pipeOf("RL", -400) + "TvxMedien\nGewerk\nS\n" + pipeOf("TWK", -500) + pipeOf("TWW", -600) +
+        pipeOf("TWZ", -700) +
+        "Wohnungsstation\nNoFilter\n"
+        "#dialog Wohnungsstation | Station=HS_TEZ_WoSt | Heizleistung=7500 | Vorlauf Netz=65 | "
+        "Warmwassertemperatur=55 | OK\n"
+        "0,0\n600,-300\n600,-400\n600,-500\n600,-600\n600,-700\n"
+        // Loaded back: the dialog shows the placed station with the values it was given.
+        "#dialog Wohnungsstation | Station holen\n0,300\n"
+        "#dialog Wohnungsstation | @describe= | Cancel\n"
+        "#save " +
+        placed.string() +
+        "\n"
+        "Wohnungsstation\nNoFilter\n"
+        "#dialog Wohnungsstation | Station entfernen\n0,300\n"
+        "#dialog Wohnungsstation | Cancel\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::size_t asked = result.transcript.find("Wohnungsstation wählen: 0,300");
+    ASSERT_NE(asked, std::string::npos) << result.transcript;
+    const std::string shown = result.transcript.substr(asked);
+    for (const char* value : {"Station (combo) = HS_TEZ_WoSt", "Gespiegelt (check box) = 0",
+                              "Heizleistung (edit) = 7500", "Vorlauf Netz (edit) = 65",
+                              "Ruecklauf Netz (edit) = 45", "Warmwassertemperatur (edit) = 55"})
+        EXPECT_NE(shown.find(value), std::string::npos) << value << "\n" << shown;
+
+    // The station at the picked point on the station layer of the storey and the last trade,
+    // carrying the heating and drinking-water values for the calculations.
+    const StationDrawing d = stationDrawing(placed);
+    ASSERT_FALSE(d.blocks.empty()) << result.transcript;
+    EXPECT_EQ(d.blocks[0].name, "HS_TEZ_WoSt_L");
+    EXPECT_TRUE(d.blocks[0].at.isEqualTo({0, 0, 0}));
+    EXPECT_EQ(d.blocks[0].layer, "OG1_1_S_GR_SYHT_$OHNE$");
+    {
+        auto db = e2e::readDrawing(placed);
+        ASSERT_TRUE(db);
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        for (host::db::ObjectId id : space->entityIds())
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id);
+                ref && ref->blockName() == "HS_TEZ_WoSt_L") {
+                const host::db::ResultBuffer heating = ref->xData("TVX_HZ_BT");
+                ASSERT_EQ(heating.size(), 20u);
+                EXPECT_DOUBLE_EQ(heating[7].asDouble(), 7500.0); // "Q"
+                EXPECT_DOUBLE_EQ(heating[10].asDouble(), 65.0);  // "t_VL"
+                const host::db::ResultBuffer water = ref->xData("TVX_TW_BT");
+                ASSERT_EQ(water.size(), 31u);
+                EXPECT_DOUBLE_EQ(water[29].asDouble(), 55.0); // "PWH-Temperatur"
+            }
+    }
+    // The points 50 below the foot: flow 150 and return 100 left of the middle, cold and hot
+    // water 100 and 150 right, circulation under the middle.
+    const std::vector<Expected> connections = {{"OG1_1_H_GR_ZEICHNEN_VL", -150, -300},
+                                               {"OG1_1_H_GR_ZEICHNEN_RL", -100, -400},
+                                               {"OG1_1_S_GR_ZEICHNEN_TWK", 100, -500},
+                                               {"OG1_1_S_GR_ZEICHNEN_TWW", 150, -600},
+                                               {"OG1_1_S_GR_ZEICHNEN_TWZ", 0, -700}};
+    expectConnected(d, connections);
+    EXPECT_EQ(d.circles.size(), 5u);
+    // Removed: only the pipes are left, each running from end to end again.
+    const StationDrawing after = stationDrawing(out);
+    EXPECT_EQ(after.lines.size(), 10u);
+    expectPipesWhole(after, connections);
+
+    for (const fs::path& drawing : {placed, out})
+        e2e::checkDrawingAndPicture(drawing,
+                                    "flat_station_storey_" + drawing.stem().string() + ".png");
 }

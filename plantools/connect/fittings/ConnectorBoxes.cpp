@@ -9,6 +9,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/TypedValue.h"
+#include "platform/host/editor/PlanIndex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -99,9 +100,12 @@ host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
                                                              : host::db::ObjectId());
     if (!model)
         return {};
-    const std::vector<host::db::ObjectId> candidates =
-        lookup ? (*lookup)(window) : model->entityIds();
     model.close();
+    // Without the run's look-up the host's plan index gives the entities near the window, in
+    // model-space order, instead of a walk over the whole drawing for every point.
+    const std::vector<host::db::ObjectId> candidates =
+        lookup ? (*lookup)(window)
+               : host::editor::modelSpaceEntitiesMeeting(*db, window.minPoint(), window.maxPoint());
     // A crossing window: the first box whose extents reach into the window, in drawing order.
     for (host::db::ObjectId id : candidates) {
         host::db::ObjectPtr<host::db::BlockReference> reference(id);

@@ -1,4 +1,4 @@
-// Object snaps over the entities of model space.
+// Object snaps over the entities picks look in: model space, or the current sheet's paper space.
 #include "platform/host/editor/Osnap.h"
 
 #include "platform/host/db/Arc.h"
@@ -12,6 +12,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/Selection.h"
 
 #include <cmath>
@@ -102,31 +103,43 @@ std::optional<Point3d> insertionOf(const host::db::Entity& e)
 std::optional<Point3d> osnapPoint(const host::db::Database& db, int modes, const Point3d& pick,
                                   const std::optional<Point3d>& base, double aperture)
 {
+    // Snaps find what picks find: the paper space of a current paper layout.
+    const ObjectId spaceId = pickSpaceId(db);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(spaceId);
+    if (!space)
+        return std::nullopt;
+    if (spaceId != db.modelSpaceId()) // a sheet holds few entities: no index kept for it
+        return osnapPointAmong(space->entityIds(), modes, pick, base, aperture);
+    // Every entity the aperture reaches (its outline, centre or insertion point) has its plan
+    // box in the aperture's box.
+    const host::geom::Vector3d reach(aperture, aperture, 0.0);
+    return osnapPointAmong(modelSpaceEntitiesMeeting(db, pick - reach, pick + reach), modes, pick,
+                           base, aperture);
+}
+
+std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, int modes,
+                                       const Point3d& pick, const std::optional<Point3d>& base,
+                                       double aperture)
+{
     struct Near {
         ObjectId id;
         std::vector<PointChain> chains;
     };
     std::vector<Near> near;
-    {
-        // Snaps find what picks find: the paper space of a current paper layout.
-        host::db::ObjectPtr<host::db::BlockTableRecord> space(pickSpaceId(db));
-        if (!space)
-            return std::nullopt;
-        for (ObjectId id : space->entityIds()) {
-            host::db::ObjectPtr<host::db::Entity> e(id);
-            if (!e || e->isErased())
-                continue;
-            auto chains = entityChains(*e);
-            bool close = chainsDistance2d(chains, pick) <= aperture;
-            if (!close) // a centre or insertion point may lie far from the entity's outline
-                if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)
-                    close = true;
-            if (!close)
-                if (auto c = insertionOf(*e); c && dist2d(*c, pick) <= aperture)
-                    close = true;
-            if (close)
-                near.push_back({id, std::move(chains)});
-        }
+    for (ObjectId id : entities) {
+        host::db::ObjectPtr<host::db::Entity> e(id);
+        if (!e || e->isErased())
+            continue;
+        auto chains = entityChains(*e);
+        bool close = chainsDistance2d(chains, pick) <= aperture;
+        if (!close) // a centre or insertion point may lie far from the entity's outline
+            if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)
+                close = true;
+        if (!close)
+            if (auto c = insertionOf(*e); c && dist2d(*c, pick) <= aperture)
+                close = true;
+        if (close)
+            near.push_back({id, std::move(chains)});
     }
     const int order[] = {kOsnapEnd, kOsnapMid, kOsnapCen, kOsnapIns,
                          kOsnapInt, kOsnapPer, kOsnapNea};

@@ -2,6 +2,7 @@
 // every change by the database and brought up to date at the next search.
 #include "platform/host/editor/PlanIndex.h"
 
+#include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -295,6 +296,9 @@ private:
             extents.addPoint(mtext->location());
         } else if (const auto* point = dynamic_cast<const host::db::PointEnt*>(entity.get())) {
             extents.addPoint(point->position());
+        } else if (const auto* arc = dynamic_cast<const host::db::Arc*>(entity.get())) {
+            // The centre snap finds an arc at its centre, away from its outline.
+            extents.addPoint(arc->center());
         }
         if (extents.isEmpty())
             return;

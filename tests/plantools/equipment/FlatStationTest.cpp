@@ -13,9 +13,11 @@
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
 #include "platform/namedvalues/NamedValueStore.h"
@@ -23,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -373,6 +377,15 @@ struct StationDrawingTest : FlatStationTest {
 
 using Segments = std::vector<std::pair<Point3d, Point3d>>;
 
+// The left-hand station with circulation connected to the five pipes: flow and return 150 and 100
+// left of the middle, cold and hot water 100 and 150 right, circulation under the middle; each
+// point 50 below the foot, each line straight down to its pipe.
+const Segments kEveryPointDown = {{{-150, -50, 0}, {-150, -300, 0}},
+                                  {{-100, -50, 0}, {-100, -400, 0}},
+                                  {{100, -50, 0}, {100, -500, 0}},
+                                  {{150, -50, 0}, {150, -600, 0}},
+                                  {{0, -50, 0}, {0, -700, 0}}};
+
 bool sameSegments(const Segments& actual, const Segments& expected)
 {
     if (actual.size() != expected.size())
@@ -396,14 +409,7 @@ TEST_F(StationDrawingTest, EveryPointRunsStraightDownToThePipeOfItsMedium)
         EXPECT_EQ(placed->blockName(), "HS_TEZ_WoSt_L");
         EXPECT_DOUBLE_EQ(placed->scaleFactors().sx, 1.0);
     }
-    // Flow and return 150 and 100 left of the middle, cold and hot water 100 and 150 right,
-    // circulation under the middle; each point 50 below the foot.
-    const Segments expected = {{{-150, -50, 0}, {-150, -300, 0}},
-                               {{-100, -50, 0}, {-100, -400, 0}},
-                               {{100, -50, 0}, {100, -500, 0}},
-                               {{150, -50, 0}, {150, -600, 0}},
-                               {{0, -50, 0}, {0, -700, 0}}};
-    EXPECT_TRUE(sameSegments(connections(), expected));
+    EXPECT_TRUE(sameSegments(connections(), kEveryPointDown));
     // The connection lines are recorded with the station for its removal; no pipe was split
     // between two points of one medium.
     plantools::app::IdArray made;
@@ -547,4 +553,53 @@ TEST_F(StationDrawingTest, TheCommandDrawsLoadsBackAndRemovesStationsUntilTheDia
     EXPECT_DOUBLE_EQ(second->scaleFactors().sx, 1.0);
     // The first one went with its connections.
     EXPECT_TRUE(connections().empty());
+}
+
+TEST_F(StationDrawingTest, AThreeDDrawingGetsTheStationsBodyConnectedLikeItsPlanSymbol)
+{
+    services.store.make_set("FR3D_ZEICHNUNGSTYP", 2, 2);
+    node.AddLeaf("BlockFile3D", (kStations / "3D" / "HS_TEZ_WoSt_L.dwg").string().c_str());
+    // The 3D insertion asks for the rotation too.
+    const ObjectId station =
+        draw({"0,0", "0", "800,-300", "800,-400", "800,-500", "800,-600", "800,-700"});
+    ASSERT_FALSE(station.isNull());
+    ObjectPtr<host::db::BlockReference> placed(station);
+    EXPECT_EQ(placed->blockName(), "HS_TEZ_WoSt_L");
+    // A box 400 wide, 150 deep and 600 high behind the base line, not the flat symbol.
+    const host::geom::Extents3d box = *placed->getGeomExtents();
+    EXPECT_TRUE(box.minPoint().isEqualTo({-200, -50, 0})) << box.minPoint().y;
+    EXPECT_TRUE(box.maxPoint().isEqualTo({200, 150, 600})) << box.maxPoint().z;
+    EXPECT_TRUE(sameSegments(connections(), kEveryPointDown));
+}
+
+TEST(FlatStationBlocks, EveryShippedStationHasItsBodyWithTheSameConnectionPoints)
+{
+    // The connection points of a station file, as tag and position.
+    const auto pointsOf = [](const fs::path& file) {
+        std::vector<std::string> out;
+        auto db = host::dxf::readDxfFile(file);
+        if (!db)
+            return out;
+        ObjectPtr<host::db::BlockTableRecord> space((*db)->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::AttributeDefinition> point(id); point) {
+                char text[96];
+                std::snprintf(text, sizeof text, "%s %.3f %.3f %.3f", point->tag().c_str(),
+                              point->position().x, point->position().y, point->position().z);
+                out.emplace_back(text);
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    int stations = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kStations)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".dxf")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++stations;
+        const std::vector<std::string> plan = pointsOf(entry.path());
+        EXPECT_GE(plan.size(), 4u);
+        EXPECT_EQ(pointsOf(kStations / "3D" / entry.path().filename()), plan);
+    }
+    EXPECT_EQ(stations, 4);
 }

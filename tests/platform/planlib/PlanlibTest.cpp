@@ -8,6 +8,7 @@
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/CRegUtil.h"
+#include "platform/basekit/FilePaths.h"
 #include "platform/host/app/UiDriver.h"
 #include "tests/platform/basekit/OwnRegistry.h"
 
@@ -268,7 +269,9 @@ TEST_F(PlanlibTest, TheFlatStationDialogFiltersAndAnswersItsActions)
     EXPECT_EQ(drawn->GetName(), "DrawStation");
     const CString file = drawn->GetStringLeafValue(nullptr, "BlockFile2D");
     EXPECT_NE(file.Find("Vitotrans_L.dwg"), -1) << file.str();
-    EXPECT_EQ(drawn->GetStringLeafValue(nullptr, "BlockFile3D"), file);
+    // The 3D drawing's block has the same name in the station folder's 3D folder.
+    EXPECT_EQ(fs::path(basekit::toSlashes(drawn->GetStringLeafValue(nullptr, "BlockFile3D")).str()),
+              folder / "3D" / "Vitotrans_L.dwg");
     ui.reset();
     ui.queueDialogAnswer({"Wohnungsstation", {{"Station", "HS_TE_WoSt"}}, "OK"});
     ui.queueDialogAnswer({"Wohnungsstation", {}, "Cancel"});
@@ -295,13 +298,29 @@ TEST_F(PlanlibTest, TheFlatStationDialogFiltersAndAnswersItsActions)
     basekit::CNode loaded("Param");
     basekit::CNode* before = loaded.AddChild(CString("DrawStation"));
     before->AddLeaf("Mirror", 1);
-    before->AddChild(CString("WOST"))->AddLeaf("Bezeichnung", "HS_TEZ_WoSt");
+    basekit::CNode* data = before->AddChild(CString("WOST"));
+    data->AddLeaf("Bezeichnung", "HS_TEZ_WoSt");
+    // Its calculation values come back in its station data alone (the placed station keeps
+    // them apart from its node): they are shown and handed on unchanged.
+    data->AddLeaf("Q", 7500.0);
+    data->AddLeaf("auslTemp_K_VL", 60.0 + 273.15);
+    data->AddLeaf("PWH-Temperatur", 55.0);
     ui.reset();
     ui.queueDialogAnswer({"Wohnungsstation", {}, "OK"});
     drawn = planlib::CDlgWohnungsstation::ShowDialog(loaded);
     ASSERT_TRUE(drawn);
     EXPECT_NE(drawn->GetStringLeafValue(nullptr, "BlockFile2D").Find("HS_TEZ_WoSt_L.dwg"), -1);
     EXPECT_EQ(drawn->GetIntLeafValue(nullptr, "Mirror"), 1);
+    for (const char* holder : {"HzEed", "WOST"}) {
+        SCOPED_TRACE(holder);
+        const basekit::CNode* values = drawn->GetChild(CString(holder));
+        ASSERT_TRUE(values);
+        EXPECT_DOUBLE_EQ(values->GetDoubleLeafValue(nullptr, "Q"), 7500.0);
+        EXPECT_NEAR(values->GetDoubleLeafValue(nullptr, "auslTemp_K_VL"), 60.0 + 273.15, 1e-9);
+        EXPECT_DOUBLE_EQ(values->GetDoubleLeafValue(nullptr, "t_RL"), 45.0);
+    }
+    EXPECT_DOUBLE_EQ(
+        drawn->GetChild(CString("TwEed"))->GetDoubleLeafValue(nullptr, "PWH-Temperatur"), 55.0);
     planlib::CDlgWohnungsstation::SetStationFolder(CString());
     ui.reset();
 }

@@ -1,11 +1,15 @@
 // Tests of the plan index: it answers as a walk over every entity of model space would, while the
-// drawing is edited, and the pick that uses it finds what the walk finds.
+// drawing is edited, and the pick and the object snap that use it find what the walk finds.
 #include "tests/platform/host/editor/HostFixture.h"
 
+#include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/Text.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/Selection.h"
 #include "platform/host/geom/Tol.h"
@@ -149,4 +153,52 @@ TEST_F(PlanIndexTest, APickFindsWhatAWalkOverEveryEntityFinds)
             picked += expected.has_value();
         }
     EXPECT_GT(picked, 1000);
+}
+
+TEST_F(PlanIndexTest, AnObjectSnapFindsWhatItFindsAmongEveryEntity)
+{
+    namespace ed = host::editor;
+    // Lines crossing and meeting, circles, flat arcs whose centres lie far below them, block
+    // references and texts whose insertion points lie apart from what they show.
+    const ObjectId symbol = block("SYMBOL");
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(symbol, OpenMode::ForWrite);
+        ASSERT_TRUE(record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(20, 20, 0), Point3d(30, 20, 0))));
+    }
+    for (int i = 0; i < 12; ++i) {
+        add(std::make_unique<host::db::Line>(Point3d(i * 9.0, 0, 0), Point3d(i * 9.0, 100, 0)));
+        add(std::make_unique<host::db::Line>(Point3d(0, i * 9.0, 0), Point3d(100, i * 8.0, 0)));
+        add(std::make_unique<host::db::Circle>(Point3d(i * 8.0, 100 - i * 7.0, 0), Vector3d::kZAxis,
+                                               1.0 + i % 3));
+        add(std::make_unique<host::db::Arc>(Point3d(i * 8.5, i * 3.0 - 40, 0), Vector3d::kZAxis,
+                                            120.0, 1.45, 1.7));
+        add(std::make_unique<host::db::BlockReference>(Point3d(i * 8.0 + 2, i * 6.0, 0), symbol));
+        add(std::make_unique<host::db::Text>(Point3d(100 - i * 8.0, i * 8.0, 0), "T"));
+    }
+    ObjectPtr<host::db::BlockTableRecord> space(db().modelSpaceId());
+    const std::vector<ObjectId> all = space->entityIds();
+    space.close();
+    const Point3d base(40, -30, 0);
+    const int every = ed::kOsnapEnd | ed::kOsnapMid | ed::kOsnapCen | ed::kOsnapIns |
+                      ed::kOsnapInt | ed::kOsnapPer | ed::kOsnapNea;
+    const int modeSets[] = {every, ed::kOsnapCen, ed::kOsnapIns, ed::kOsnapInt | ed::kOsnapNea,
+                            ed::kOsnapPer};
+    int snapped = 0;
+    for (const double aperture : {0.8, 3.0})
+        for (double x = -5; x < 110; x += 2.3)
+            for (double y = -45; y < 110; y += 2.9)
+                for (const int modes : modeSets) {
+                    const Point3d p(x, y, 0);
+                    const auto expected = ed::osnapPointAmong(all, modes, p, base, aperture);
+                    const auto got = ed::osnapPoint(db(), modes, p, base, aperture);
+                    ASSERT_EQ(got.has_value(), expected.has_value())
+                        << x << "," << y << " modes " << modes << " aperture " << aperture;
+                    if (expected) {
+                        EXPECT_TRUE(got->isEqualTo(*expected)) << x << "," << y << " " << modes;
+                        ++snapped;
+                    }
+                }
+    // Every kind of snap had its chance: most of the picks found a point.
+    EXPECT_GT(snapped, 3000);
 }

@@ -10,7 +10,6 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
-#include "platform/host/db/ClassCast.h"
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
@@ -254,15 +253,15 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
     std::vector<ObjectId> blocks;
     for (ObjectId id : ids) {
         host::db::DbObject* object = id.object();
-        if (host::db::memoCast<host::db::Line>(object)) {
+        if (host::db::cast<host::db::Line>(object)) {
             ObjectPtr<host::db::Line> line(id);
             if (line) {
                 m_pipeEnds[line->start()] = id;
                 m_pipeEnds[line->end()] = id;
             }
-        } else if (host::db::memoCast<host::db::LwPolyline>(object)) {
+        } else if (host::db::cast<host::db::LwPolyline>(object)) {
             polylines.push_back(id);
-        } else if (host::db::memoCast<host::db::BlockReference>(object)) {
+        } else if (host::db::cast<host::db::BlockReference>(object)) {
             blocks.push_back(id);
         }
     }

@@ -6,7 +6,6 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
-#include "platform/host/db/ClassCast.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -33,7 +32,7 @@ double cellSizeOf(host::db::Database& database, ObjectId modelSpace, double reac
     ObjectPtr<host::db::BlockTableRecord> space(modelSpace);
     if (space) {
         for (const ObjectId id : space->entityIds())
-            if (auto* line = host::db::memoCast<host::db::Line>(id.object()))
+            if (auto* line = host::db::cast<host::db::Line>(id.object()))
                 lengths.push_back(line->start().distanceTo(line->end()));
     }
     (void)database;
@@ -197,7 +196,7 @@ std::vector<std::size_t> ConnRunIndex::blockSlotsNear(const PlanBox& box) const
 
 bool ConnRunIndex::isModelSpaceBox(const DbObject& object) const
 {
-    const auto* reference = host::db::memoCast<host::db::BlockReference>(&object);
+    const auto* reference = host::db::cast<host::db::BlockReference>(&object);
     return reference && reference->ownerId() == m_modelSpace &&
            equalNoCase(reference->blockName(), "DOSE");
 }
@@ -274,16 +273,16 @@ void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& obj
     const bool isAttribute = !isLine && !isReference && type == &typeid(host::db::Attribute);
     const bool exact = isLine || isReference || isAttribute;
     const ObjectId id = object.objectId();
-    if (isLine || (!exact && host::db::memoCast<host::db::Line>(&object))) {
+    if (isLine || (!exact && host::db::cast<host::db::Line>(&object))) {
         auto line = m_lineSlots.find(id);
         if (line != m_lineSlots.end() && m_lines[line->second].listed)
             enterLine(line->second);
-    } else if (isReference || (!exact && host::db::memoCast<host::db::BlockReference>(&object))) {
+    } else if (isReference || (!exact && host::db::cast<host::db::BlockReference>(&object))) {
         if (auto block = m_blockSlots.find(id); block != m_blockSlots.end())
             enterBlock(block->second);
         if (m_boxSlots.count(id))
             noteBox(id);
-    } else if (isAttribute || (!exact && host::db::memoCast<host::db::Attribute>(&object))) {
+    } else if (isAttribute || (!exact && host::db::cast<host::db::Attribute>(&object))) {
         // An attribute that changes or is added changes the extents of its box.
         if (m_boxSlots.count(object.ownerId()))
             noteBox(object.ownerId());

@@ -12,7 +12,6 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
-#include "platform/host/db/ClassCast.h"
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
@@ -387,7 +386,7 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
         if (!pipe)
             continue;
         onLayers[k] = contains(layerIds, pipe->layerId());
-        if (const auto* line = host::db::memoCast<host::db::Line>(pipe.get())) {
+        if (const auto* line = host::db::cast<host::db::Line>(pipe.get())) {
             lineEnds.push_back(line->start());
             lineEnds.push_back(line->end());
             lineOfEnd.insert(lineOfEnd.end(), 2, static_cast<std::uint32_t>(k));

@@ -2,7 +2,6 @@
 #include "platform/host/db/Database.h"
 
 #include "platform/host/db/BlockTableRecord.h"
-#include "platform/host/db/ClassCast.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ErrorStatus.h"
@@ -253,11 +252,11 @@ tvx::Result<DbObject*> Database::openObject(ObjectId id, OpenMode mode, bool ope
         return dbError(ErrorStatus::WasErased, "object " + id.handle().toString() + " was erased");
     if (mode == OpenMode::ForWrite) {
         // As in the host, an entity on a locked layer cannot be changed.
-        if (const auto* entity = memoCast<Entity>(obj)) {
+        if (const auto* entity = cast<Entity>(obj)) {
             const ObjectId layerId = entity->layerId();
             const DbObject* layerObject =
                 layerId.isNull() || layerId.database() != this ? nullptr : layerId.object();
-            const auto* layer = memoCast<LayerTableRecord>(layerObject);
+            const auto* layer = cast<LayerTableRecord>(layerObject);
             if (layer != nullptr && layer->isLocked())
                 return dbError(kOnLockedLayer,
                                "object " + id.handle().toString() + " is on a locked layer");

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace host::db {
@@ -146,15 +148,76 @@ private:
     bool m_modifiedSinceOpen = false;
 };
 
-// A checked down-cast; null when the object is of another class.
+namespace detail {
+
+// The classes last found to be, and not to be, of one class T. A drawing's objects are of a few
+// classes, met again and again, while a failing dynamic_cast walks the whole class tree. A class
+// is told by its type_info and the name it points to, so that a library unloaded and another
+// loaded in its place cannot pass for it.
+struct CastMemo {
+    struct Entry {
+        const std::type_info* type = nullptr;
+        const char* name = nullptr;
+    };
+    // Room for the classes one loop meets: a run over a drawing sees lines, arcs, circles,
+    // block references, attributes, dictionaries and records.
+    static constexpr unsigned kYes = 4;
+    static constexpr unsigned kNo = 8;
+    Entry yes[kYes];
+    Entry no[kNo];
+    unsigned nextYes = 0;
+    unsigned nextNo = 0;
+
+    template <unsigned N> static bool holds(const Entry (&entries)[N], const std::type_info& type)
+    {
+        const char* name = type.name();
+        for (const Entry& entry : entries)
+            if (entry.type == &type && entry.name == name)
+                return true;
+        return false;
+    }
+};
+
+template <typename T> CastMemo& castMemo()
+{
+    thread_local CastMemo memo;
+    return memo;
+}
+
+} // namespace detail
+
+// A checked down-cast; null for null and for an object of another class. The hot loops over a
+// drawing's objects cast again and again: the classes already met are answered from a memory.
 template <typename T> T* cast(DbObject* object)
 {
-    return dynamic_cast<T*>(object);
+    if constexpr (!std::is_base_of_v<DbObject, T>) {
+        // A cross-cast to an interface: no memory, the classes' layouts differ.
+        return dynamic_cast<T*>(object);
+    } else {
+        if (!object)
+            return nullptr;
+        const std::type_info& type = typeid(*object);
+        // The same class compared by address: names compared letter by letter cost as much as a
+        // short cast.
+        if (&type == &typeid(T))
+            return static_cast<T*>(object);
+        detail::CastMemo& memo = detail::castMemo<T>();
+        if (detail::CastMemo::holds(memo.yes, type))
+            return static_cast<T*>(object);
+        if (detail::CastMemo::holds(memo.no, type))
+            return nullptr;
+        T* typed = dynamic_cast<T*>(object);
+        detail::CastMemo::Entry& entry = typed ? memo.yes[memo.nextYes++ % detail::CastMemo::kYes]
+                                               : memo.no[memo.nextNo++ % detail::CastMemo::kNo];
+        entry.type = &type;
+        entry.name = type.name();
+        return typed;
+    }
 }
 
 template <typename T> const T* cast(const DbObject* object)
 {
-    return dynamic_cast<const T*>(object);
+    return cast<T>(const_cast<DbObject*>(object));
 }
 
 // The usual clone in a class T (deriving from DbObject).

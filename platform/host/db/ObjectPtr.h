@@ -15,6 +15,9 @@ enum class OpenMode { ForRead, ForWrite, ForNotify };
 tvx::Result<DbObject*> openDbObject(ObjectId id, OpenMode mode, bool openErased);
 void closeDbObject(DbObject* object, OpenMode mode);
 
+// The checked down-cast, defined with the object.
+template <typename T> T* cast(DbObject* object);
+
 // Like a pointer to T while open. Opening fails for a null id, an id without object, an erased
 // object (unless openErased) and an object of another class; status() says which.
 // Closing an object opened for write tells its reactors when it was changed.
@@ -48,7 +51,7 @@ public:
             m_status = opened.error();
             return m_status;
         }
-        T* typed = dynamic_cast<T*>(*opened);
+        T* typed = cast<T>(*opened);
         if (!typed) {
             closeDbObject(*opened, mode);
             m_status = dbError(ErrorStatus::WrongObjectType, "object is of another class");

@@ -1,5 +1,5 @@
 // The remembering down-cast answers as dynamic_cast does, whatever order the classes come in.
-#include "platform/host/db/ClassCast.h"
+#include "platform/host/db/DbObject.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/Text.h"
 
@@ -18,11 +18,11 @@ template <typename T> void expectSameAsDynamicCast(const std::vector<DbObject*>&
     // alternate, so that remembered answers are replaced while the loop runs.
     for (int round = 0; round < 3; ++round)
         for (DbObject* object : objects) {
-            EXPECT_EQ(memoCast<T>(object), dynamic_cast<T*>(object))
+            EXPECT_EQ(cast<T>(object), dynamic_cast<T*>(object))
                 << typeid(T).name() << " of " << (object ? typeid(*object).name() : "null")
                 << ", round " << round;
             const DbObject* constant = object;
-            EXPECT_EQ(memoCast<T>(constant), dynamic_cast<const T*>(constant));
+            EXPECT_EQ(cast<T>(constant), dynamic_cast<const T*>(constant));
         }
 }
 

@@ -132,6 +132,19 @@ void expectPipesWhole(const StationDrawing& after, const std::vector<Expected>& 
     }
 }
 
+// Runs the placing script on a fresh home, saves the drawing as "placed.dxf", removes the station
+// (its foot picked at 0,300) through the dialog and ends with the drawing "removed.dxf".
+e2e::CadhostResult placeAndRemove(const e2e::TempFolder& folder, const e2e::TempFolder& home,
+                                  const std::string& placing)
+{
+    const std::string script = placing + "#save " + (folder / "placed.dxf").string() +
+                               "\nWohnungsstation\nNoFilter\n"
+                               "#dialog Wohnungsstation | Station entfernen\n0,300\n"
+                               "#dialog Wohnungsstation | Cancel\n";
+    return e2e::runCadhostFresh(folder, home.path(), script,
+                                {"-o", (folder / "removed.dxf").string()});
+}
+
 } // namespace
 
 TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
@@ -147,15 +160,8 @@ TEST(FlatStation, AStationIsConnectedToItsPipesAndRemovedAgain)
                                "Wohnungsstation\nNoFilter\n"
                                "#dialog Wohnungsstation | Station=HS_TE_WoSt | OK\n"
                                "0,0\n800,-300\n800,-400\n800,-500\n800,-600\n"
-                               "#dialog Wohnungsstation | Cancel\n"
-                               "#save " +
-                               placed.string() +
-                               "\n"
-                               "Wohnungsstation\nNoFilter\n"
-                               "#dialog Wohnungsstation | Station entfernen\n0,300\n"
                                "#dialog Wohnungsstation | Cancel\n";
-    const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    const e2e::CadhostResult result = placeAndRemove(folder, home, script);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
     // The station: the left-hand block at the picked point, unmirrored, on the station layer of
@@ -201,15 +207,8 @@ TEST(FlatStation, AStationInAnUpperStoreyIsLoadedBackWithItsValuesAndRemoved)
         "0,0\n600,-300\n600,-400\n600,-500\n600,-600\n600,-700\n"
         // Loaded back: the dialog shows the placed station with the values it was given.
         "#dialog Wohnungsstation | Station holen\n0,300\n"
-        "#dialog Wohnungsstation | @describe= | Cancel\n"
-        "#save " +
-        placed.string() +
-        "\n"
-        "Wohnungsstation\nNoFilter\n"
-        "#dialog Wohnungsstation | Station entfernen\n0,300\n"
-        "#dialog Wohnungsstation | Cancel\n";
-    const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+        "#dialog Wohnungsstation | @describe= | Cancel\n";
+    const e2e::CadhostResult result = placeAndRemove(folder, home, script);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     const std::size_t asked = result.transcript.find("Wohnungsstation wählen: 0,300");
     ASSERT_NE(asked, std::string::npos) << result.transcript;

@@ -38,6 +38,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/PlanIndex.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Plane.h"
 #include "platform/mfc/CWnd.h"
@@ -147,6 +148,36 @@ bool nearestFreePoint(CConnEngine& engine, ObjectId object, const tAttrData& fro
         return false;
     to = points[static_cast<std::size_t>(index)];
     return true;
+}
+
+// The block references other than `except` with a connection point within `reach` of the point:
+// what a line ending there leads to.
+std::vector<ObjectId> blocksWithPointAt(CConnEngine& engine, const Point3d& at, double reach,
+                                        ObjectId except)
+{
+    std::vector<ObjectId> found;
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return found;
+    const Vector3d corner(reach, reach, 0.0);
+    for (const ObjectId& id :
+         host::editor::modelSpaceEntitiesMeeting(*db, at - corner, at + corner)) {
+        if (id == except || !ObjectPtr<host::db::BlockReference>(id))
+            continue;
+        AttrArray points;
+        engine.getConnections(id, ConnTypes::kAnyMedium, true, points);
+        if (std::any_of(points.begin(), points.end(),
+                        [&](const tAttrData& p) { return p.position.distanceTo(at) <= reach; }))
+            found.push_back(id);
+    }
+    return found;
+}
+
+// Takes an entity out of the drawing for a while, or brings it back unchanged.
+void setErased(ObjectId id, bool erased)
+{
+    if (ObjectPtr<host::db::Entity> entity(id, OpenMode::ForWrite, true); entity)
+        (void)entity->erase(erased);
 }
 
 } // namespace
@@ -339,7 +370,7 @@ bool CHygieneStationPlacer::connectPoint(ObjectId station, const tAttrData& poin
             } else if (picked != station) {
                 m_engine->reset(1, 0);
                 m_engine->m_flexibleLine = m_drawingType == kDrawing3d ? 1 : 0;
-                done = connectToBlock(point, picked, ObjectId());
+                done = !connectToBlock(point, picked, ObjectId()).isNull();
                 m_engine->m_flexibleLine = 0;
             }
         }
@@ -416,19 +447,22 @@ bool CHygieneStationPlacer::connectToLine(ObjectId station, const tAttrData& poi
     return true;
 }
 
-bool CHygieneStationPlacer::connectToBlock(const tAttrData& point, ObjectId block, ObjectId layer)
+ObjectId CHygieneStationPlacer::connectToBlock(const tAttrData& point, ObjectId block,
+                                               ObjectId layer)
 {
     tAttrData other;
-    if (!nearestFreePoint(*m_engine, block, point, other))
-        return false;
+    if (!nearestFreePoint(*m_engine, block, point, other)) {
+        takeEngineCreated();
+        return {};
+    }
     ObjectId out;
     m_engine->connectTwoConnections(out, point, other, 0.0, layer, 0.0, 0.0);
-    takeEngineCreated();
-    if (out.isNull())
-        return false;
-    if (!contains(m_created, out))
+    // The new line first, then what the engine made for it (a box of the point): the last
+    // object is then the one a re-routed line continues from.
+    if (!out.isNull() && !contains(m_created, out))
         m_created.push_back(out);
-    return true;
+    takeEngineCreated();
+    return out;
 }
 
 bool CHygieneStationPlacer::connectToBox(const tAttrData& point, ObjectId box)
@@ -440,39 +474,144 @@ bool CHygieneStationPlacer::connectToBox(const tAttrData& point, ObjectId box)
                       MB_ICONEXCLAMATION);
         return false;
     }
+    // The circulation line leaves its point of the box to the station. While the station is
+    // connected it is out of the drawing, or the engine would find the point still taken by it;
+    // it comes back unless it is led on from the station.
     if (!circulation.isNull()) {
-        StationPipes::redrawEntity(circulation, kRedrawHide);
         m_engine->freeConnectionAtPipe(box, circulation);
+        StationPipes::redrawEntity(circulation, kRedrawHide);
+        setErased(circulation, true);
     }
     m_engine->reset(1, 0);
     m_engine->m_flexibleLine = 0;
     ObjectId layer;
     if (ObjectPtr<host::db::Entity> entity(box); entity)
         layer = entity->layerId();
-    if (!connectToBlock(point, box, layer)) {
-        if (!circulation.isNull())
+    const ObjectId out = connectToBlock(point, box, layer);
+    if (out.isNull()) {
+        if (!circulation.isNull()) {
+            setErased(circulation, false);
             StationPipes::redrawEntity(circulation, kRedrawShow);
+        }
         return false;
     }
     if (kind == 0)
-        explodeToLines(m_created.back());
+        explodeToLines(out);
+    if (!circulation.isNull() && !rerouteCirculation(point, box, circulation)) {
+        setErased(circulation, false);
+        StationPipes::redrawEntity(circulation, kRedrawShow);
+    }
+    return true;
+}
+
+bool CHygieneStationPlacer::rerouteCirculation(const tAttrData& point, ObjectId box,
+                                               ObjectId circulation)
+{
+    Point3d ends[2];
+    ObjectId layer;
+    {
+        ObjectPtr<host::db::Curve> curve(circulation, OpenMode::ForRead, true);
+        if (!curve)
+            return false;
+        ends[0] = curve->startPoint();
+        ends[1] = curve->endPoint();
+        layer = curve->layerId();
+    }
+    std::vector<ObjectId> targets;
+    for (const Point3d& end : ends)
+        for (const ObjectId& block : blocksWithPointAt(*m_engine, end, m_unit, box))
+            if (!contains(targets, block))
+                targets.push_back(block);
+    if (targets.empty() || m_created.empty())
+        return false;
+    // The line goes on from the last object drawn: a box the station's point was led through,
+    // or else the new connection line, whose free end is the station's point: a line carries no
+    // connection points of its own.
+    const ObjectId last = m_created.back();
+    const ObjectId from = ObjectPtr<host::db::BlockReference>(last) ? last : point.attributeId;
+    for (const ObjectId& target : targets) {
+        ObjectId out;
+        m_engine->connectObjects(out, from, target, ConnTypes::kAnyMedium, 0.0, layer);
+        if (!out.isNull() && !contains(m_created, out))
+            m_created.push_back(out);
+        takeEngineCreated();
+        if (out.isNull())
+            return false;
+    }
     return true;
 }
 
 bool CHygieneStationPlacer::connectToPolyline(const tAttrData& point, ObjectId polyline,
                                               const Point3d& picked)
 {
+    if (m_drawingType == kDrawingScheme && ObjectPtr<host::db::LwPolyline>(polyline)) {
+        host::geom::Extents3d extents;
+        const double inside = 49.0 * m_unit;
+        if (getEntityExtents(polyline, extents) &&
+            point.position.x > extents.minPoint().x + inside &&
+            point.position.x < extents.maxPoint().x - inside)
+            return loopThroughSchemeLine(point, polyline, extents);
+    }
     m_engine->reset(1, 0);
     m_engine->m_flexibleLine = 1;
     ObjectId out;
     m_engine->connectConnectionToPipe(out, point, polyline, picked, ObjectId());
     m_engine->m_flexibleLine = 0;
-    takeEngineCreated();
-    if (out.isNull())
-        return false;
-    if (!contains(m_created, out))
+    if (!out.isNull() && !contains(m_created, out))
         m_created.push_back(out);
-    return true;
+    takeEngineCreated();
+    return !out.isNull();
+}
+
+bool CHygieneStationPlacer::loopThroughSchemeLine(const tAttrData& point, ObjectId polyline,
+                                                  const host::geom::Extents3d& extents)
+{
+    Point3d ends[2];
+    ObjectId layer;
+    {
+        ObjectPtr<host::db::Curve> curve(polyline);
+        if (!curve)
+            return false;
+        ends[0] = curve->startPoint();
+        ends[1] = curve->endPoint();
+        layer = curve->layerId();
+    }
+    m_engine->resetDefaults();
+    // The station's lines run at the height of the line they replace: its lower edge, or its
+    // upper one when the line comes up from below.
+    const double low = extents.minPoint().y;
+    const bool fromBelow =
+        std::abs(ends[0].y - low) <= m_unit || std::abs(ends[1].y - low) <= m_unit;
+    const double level = fromBelow ? extents.maxPoint().y : low;
+    ObjectId box;
+    m_engine->getConnectorBox(box, point, 0.0, layer);
+    takeEngineCreated();
+    if (box.isNull())
+        return false;
+    if (!contains(m_created, box))
+        m_created.push_back(box);
+    bool connected = false;
+    for (const Point3d& end : ends) {
+        for (const ObjectId& block : blocksWithPointAt(*m_engine, end, m_unit, box)) {
+            // The block is tied in by its point at this end of the line, no other.
+            AttrArray points;
+            m_engine->getConnections(block, ConnTypes::kAnyMedium, true, points);
+            for (const tAttrData& p : points)
+                m_engine->setConnectionUsed(p, p.position.distanceTo(end) <= m_unit ? 0 : 1);
+            ObjectId out;
+            m_engine->connectObjects(out, block, box, ConnTypes::kAnyMedium, level, layer);
+            if (!out.isNull() && !contains(m_created, out))
+                m_created.push_back(out);
+            takeEngineCreated();
+            // The line stays whole when a block at its ends cannot be tied in.
+            if (out.isNull())
+                return false;
+            connected = true;
+        }
+    }
+    if (connected)
+        ElementLoeschen(polyline);
+    return connected;
 }
 
 bool CHygieneStationPlacer::connect3dPolyline(const tAttrData& point, ObjectId polyline,

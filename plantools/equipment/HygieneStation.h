@@ -6,6 +6,7 @@
 #include "plantools/connect/engine/ConnTypes.h"
 #include "plantools/equipment/HygieneTree.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
@@ -76,10 +77,19 @@ private:
     bool connectToLine(host::db::ObjectId station, const ConnTypes::tAttrData& point,
                        host::db::ObjectId line, const host::geom::Point3d& picked);
     bool connectToBox(const ConnTypes::tAttrData& point, host::db::ObjectId box);
-    bool connectToBlock(const ConnTypes::tAttrData& point, host::db::ObjectId block,
-                        host::db::ObjectId layer);
+    // Leads the circulation line that left the box on from the station's new connection to the
+    // blocks at its ends; false when one of them could not be connected.
+    bool rerouteCirculation(const ConnTypes::tAttrData& point, host::db::ObjectId box,
+                            host::db::ObjectId circulation);
+    // The line drawn from the point to the nearest free point of the block; null when none.
+    host::db::ObjectId connectToBlock(const ConnTypes::tAttrData& point, host::db::ObjectId block,
+                                      host::db::ObjectId layer);
     bool connectToPolyline(const ConnTypes::tAttrData& point, host::db::ObjectId polyline,
                            const host::geom::Point3d& picked);
+    // In a scheme: the line that runs past the point is replaced by lines from the blocks at its
+    // ends to the point's box, at the line's height; the line goes once they are drawn.
+    bool loopThroughSchemeLine(const ConnTypes::tAttrData& point, host::db::ObjectId polyline,
+                               const host::geom::Extents3d& extents);
     bool connect3dPolyline(const ConnTypes::tAttrData& point, host::db::ObjectId polyline,
                            const host::geom::Point3d& picked);
     int insertSensor(host::db::ObjectId station, const HA::SENSORDATA& sensor);

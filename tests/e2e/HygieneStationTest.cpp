@@ -9,7 +9,10 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Polyline3d.h"
+#include "platform/host/db/Vertex.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +29,23 @@ using host::geom::Point3d;
 struct Line {
     std::string layer;
     Point3d start, end;
+    std::string linetype;
+    int colour = 0;
 };
 struct Block {
     std::string name, layer, label;
     Point3d at;
 };
+struct Polyline {
+    std::string layer;
+    std::vector<Point3d> points;
+    std::string linetype;
+    int colour = 0;
+};
 struct Drawing {
     std::vector<Line> lines;
     std::vector<Block> blocks;
+    std::vector<Polyline> polylines;
 };
 
 Drawing readBack(const fs::path& path)
@@ -46,7 +58,8 @@ Drawing readBack(const fs::path& path)
     host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
     for (host::db::ObjectId id : space->entityIds()) {
         if (host::db::ObjectPtr<host::db::Line> line(id); line) {
-            d.lines.push_back({line->layer(), line->start(), line->end()});
+            d.lines.push_back(
+                {line->layer(), line->start(), line->end(), line->linetype(), line->colorIndex()});
         } else if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
             Block b{ref->blockName(), ref->layer(), "",
                     Point3d::kOrigin.transformedBy(ref->blockTransform())};
@@ -54,6 +67,17 @@ Drawing readBack(const fs::path& path)
                 if (host::db::ObjectPtr<host::db::Attribute> a(attribute); a && a->tag() == "KBZ")
                     b.label = a->textString();
             d.blocks.push_back(b);
+        } else if (host::db::ObjectPtr<host::db::LwPolyline> lw(id); lw) {
+            Polyline p{lw->layer(), {}, lw->linetype(), lw->colorIndex()};
+            for (unsigned i = 0; i < lw->numVerts(); ++i)
+                p.points.push_back(lw->getPoint3dAt(i));
+            d.polylines.push_back(p);
+        } else if (host::db::ObjectPtr<host::db::Polyline3d> poly(id); poly) {
+            Polyline p{poly->layer(), {}, poly->linetype(), poly->colorIndex()};
+            for (host::db::ObjectId vertex : poly->vertexIds())
+                if (host::db::ObjectPtr<host::db::Vertex> v(vertex); v)
+                    p.points.push_back(v->position());
+            d.polylines.push_back(p);
         }
     }
     return d;
@@ -102,9 +126,21 @@ std::string pipe(const char* medium, const char* from, const char* to)
            to + "\n\n";
 }
 
+// A polyline of the layer from the one point to the other, either way round.
+bool hasPolyline(const Drawing& d, const std::string& layer, const Point3d& a, const Point3d& b)
+{
+    for (const Polyline& p : d.polylines)
+        if (p.layer == layer && p.points.size() >= 2 &&
+            ((p.points.front().isEqualTo(a) && p.points.back().isEqualTo(b)) ||
+             (p.points.front().isEqualTo(b) && p.points.back().isEqualTo(a))))
+            return true;
+    return false;
+}
+
 const std::string kCold = "EG_1_S_GR_ZEICHNEN_TWK";
 const std::string kWarm = "EG_1_S_GR_ZEICHNEN_TWW";
 const std::string kCirculation = "EG_1_S_GR_ZEICHNEN_TWZ";
+const std::string kRing = "EG_1_S_GR_ZEICHNEN_TWR";
 
 } // namespace
 
@@ -217,4 +253,165 @@ TEST(HygieneStation, PlacedOnItsPipesAndRemovedWithThePipesWholeAgain)
     e2e::checkDrawingAndPicture(before, "hygiene-before.png");
     e2e::checkDrawingAndPicture(placed, "hygiene-placed.png");
     e2e::checkDrawingAndPicture(out, "hygiene-removed.png");
+}
+
+TEST(HygieneStation, ARingLineAtAFullBoxIsLedOnFromTheStation)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path before = folder / "before.dxf";
+    const fs::path placed = folder / "placed.dxf";
+    const fs::path out = folder / "removed.dxf";
+    // A wall box at 600,-700 (its points there and 26.25 to the right) whose left point carries
+    // the drinking-water ring polyline down to a second box at 600,-1200 and whose right point
+    // carries a cold-water line: no point is free. The second box's right point has a line of its
+    // own.
+    const std::string box = (fs::path(TVX_STAGE_DIR) / "Data/Fittings/Dose.dxf").string();
+    const std::string script =
+        pipe("TWK", "-1000,-300", "1000,-300") + pipe("TWW", "-1000,-400", "1000,-400") +
+        pipe("TWK", "626.25,-700", "1000,-700") + pipe("TWR", "626.25,-1200", "1000,-1200") +
+        "INSERT\n" + box + "\n600,-700\n\n\n\n" + "INSERT\nDose\n600,-1200\n\n\n\n" +
+        "PLINE\n600,-700\n600,-1200\n\n" + "#save " + before.string() +
+        "\nHygieneAssistent\nNoFilter\n"
+        "#dialog Hygiene-Assistent | Hersteller=Talvo Aquaclar | Auswahl 1=Wandstation | "
+        "Auswahl 2=DN 20 | Sensor 3=0 | Beschriftung=1 | Zeichnen <\n"
+        // Cold and warm water to their pipes with the two sensors; the circulation point to
+        // the full box, each connection line dragged and accepted as it is.
+        "0,0\n-500,-300\n-700,-300\n-700,-400\n-500,-400\n613.125,-700\n\n\n"
+        "#save " +
+        placed.string() +
+        "\n"
+        "#dialog Hygiene-Assistent | Löschen <\n200,75\n"
+        "#dialog Hygiene-Assistent | Beenden\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::string& t = result.transcript;
+    EXPECT_EQ(t.find("Kein freier Anschluss vorhanden!"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Soll die Hygiene-Station"), std::string::npos) << t;
+
+    const Drawing b = readBack(before);
+    ASSERT_TRUE(hasPolyline(b, kRing, {600, -700, 0}, {600, -1200, 0})) << t;
+    // The station's circulation point (100,0) takes the box's left point, in straight lines
+    // because a line already meets the box; the ring polyline is gone and runs from the
+    // station's point to the second box instead.
+    const Drawing p = readBack(placed);
+    ASSERT_NE(blockNamed(p, "HS_WAND_3D", {0, 0, 0}), nullptr) << t;
+    EXPECT_FALSE(hasPolyline(p, kRing, {600, -700, 0}, {600, -1200, 0}));
+    EXPECT_TRUE(hasPolyline(p, kRing, {100, 0, 0}, {600, -1200, 0})) << t;
+    bool fromStation = false;
+    bool toBox = false;
+    for (const Line& l : p.lines) {
+        if (l.layer != kRing)
+            continue;
+        fromStation |= l.start.isEqualTo({100, 0, 0}) || l.end.isEqualTo({100, 0, 0});
+        toBox |= l.start.isEqualTo({600, -700, 0}) || l.end.isEqualTo({600, -700, 0});
+    }
+    EXPECT_TRUE(fromStation && toBox);
+    EXPECT_NE(blockNamed(p, "Dose", {600, -700, 0}), nullptr);
+    EXPECT_NE(blockNamed(p, "Dose", {600, -1200, 0}), nullptr);
+
+    // Removed: the station's lines go with it, the user's pipes and boxes stay.
+    const Drawing r = readBack(out);
+    EXPECT_TRUE(onePipe(r, kCold, -300, -1000, 1000));
+    EXPECT_TRUE(onePipe(r, kWarm, -400, -1000, 1000));
+    EXPECT_FALSE(hasPolyline(r, kRing, {100, 0, 0}, {600, -1200, 0}));
+    EXPECT_EQ(r.blocks.size(), 2u);
+
+    e2e::checkDrawingAndPicture(before, "hygiene-ring-before.png");
+    e2e::checkDrawingAndPicture(placed, "hygiene-ring-placed.png");
+    e2e::checkDrawingAndPicture(out, "hygiene-ring-removed.png");
+}
+
+TEST(HygieneStation, InASchemeTheStationIsLoopedIntoALineAndDrawsControlLines)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path placed = folder / "placed.dxf";
+    const fs::path out = folder / "removed.dxf";
+    // A scheme: a cold-water line from a box's right point at -1000,-300 to the left point of a
+    // box at 1000,-300, and a cold-water line below for the sensors.
+    const std::string box = (fs::path(TVX_STAGE_DIR) / "Data/Fittings/Dose.dxf").string();
+    const std::string script =
+        "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n" + pipe("TWK", "-1000,-800", "1000,-800") +
+        "INSERT\n" + box + "\n-1026.25,-300\n\n\n\n" + "INSERT\nDose\n1000,-300\n\n\n\n" +
+        "PLINE\n-1000,-300\n1000,-300\n\n" +
+        "HygieneAssistent\nNoFilter\n"
+        "#dialog Hygiene-Assistent | Hersteller=Talvo Aquaclar | Auswahl 1=Wandstation | "
+        "Auswahl 2=DN 20 | Sensor 3=0 | Steuerleitung=1 | Zeichnen <\n"
+        // The cold-water point takes the line; each sensor is set into the lower line and its
+        // control line dragged to a height above the station; the warm-water pick is left and
+        // the station kept.
+        "0,0\n-500,-300\n-700,-800\n-700,600\n-900,-800\n-900,700\n\n#msgbox NO\n"
+        "#save " +
+        placed.string() +
+        "\n"
+        "#dialog Hygiene-Assistent | Löschen <\n200,300\n"
+        "#dialog Hygiene-Assistent | Beenden\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::string& t = result.transcript;
+    EXPECT_NE(t.find("Soll die Hygiene-Station"), std::string::npos) << t;
+
+    const Drawing p = readBack(placed);
+    ASSERT_NE(blockNamed(p, "HS_WAND_2D", {0, 0, 0}), nullptr) << t;
+    // The line is gone; the two boxes at its ends are led to the box at the cold-water point
+    // (-100,0), each by a line along the line's own height.
+    EXPECT_FALSE(hasPolyline(p, kCold, {-1000, -300, 0}, {1000, -300, 0})) << t;
+    ASSERT_NE(blockNamed(p, "Dose", {-100, 0, 0}), nullptr) << t;
+    int looped = 0;
+    for (const Polyline& l : p.polylines) {
+        if (l.layer != kCold || l.points.size() < 2)
+            continue;
+        const bool left = l.points.front().isEqualTo({-1000, -300, 0});
+        const bool right = l.points.front().isEqualTo({1000, -300, 0});
+        if (!left && !right)
+            continue;
+        ++looped;
+        EXPECT_DOUBLE_EQ(l.points.back().y, 0.0);
+        EXPECT_GE(l.points.back().x, -100.0);
+        EXPECT_LT(l.points.back().x, 0.0);
+        for (const Point3d& at : l.points)
+            EXPECT_TRUE(std::abs(at.y + 300) < 1e-6 || std::abs(at.x - l.points.back().x) < 1e-6)
+                << at.x << "," << at.y;
+    }
+    EXPECT_EQ(looped, 2) << t;
+
+    // The control lines: from the station's left side (-200,450) a stub to the left for each
+    // sensor, 100 long for the first (a kind-1 sensor) and 50 for the second (kind 2), which
+    // starts where the first ended; from each stub's end a line at the dragged height to the
+    // sensor's cable point 50 above its centre. All dashed in colour 40 on the drawing layer of
+    // no medium.
+    const std::string control = "EG_1_S_GR_ZEICHNEN_OB";
+    int stubs = 0;
+    for (const Line& l : p.lines) {
+        if (l.layer != control)
+            continue;
+        EXPECT_EQ(l.colour, 40);
+        EXPECT_EQ(l.linetype, "STEUERLTG");
+        stubs += (l.start.isEqualTo({-200, 450, 0}) && l.end.isEqualTo({-300, 450, 0})) ||
+                 (l.start.isEqualTo({-300, 450, 0}) && l.end.isEqualTo({-350, 450, 0}));
+    }
+    EXPECT_EQ(stubs, 2) << t;
+    int routes = 0;
+    for (const Polyline& l : p.polylines) {
+        if (l.layer != control)
+            continue;
+        EXPECT_EQ(l.colour, 40);
+        EXPECT_EQ(l.linetype, "STEUERLTG");
+        ++routes;
+    }
+    EXPECT_EQ(routes, 2) << t;
+    EXPECT_TRUE(hasPolyline(p, control, {-300, 450, 0}, {-700, -750, 0}));
+    EXPECT_TRUE(hasPolyline(p, control, {-350, 450, 0}, {-900, -750, 0}));
+
+    // Removed: what the station drew is gone with it; the line it replaced is not given back.
+    const Drawing r = readBack(out);
+    for (const Line& l : r.lines)
+        EXPECT_NE(l.layer, control);
+    EXPECT_TRUE(onePipe(r, kCold, -800, -1000, 1000));
+
+    e2e::checkDrawingAndPicture(placed, "hygiene-scheme-placed.png");
+    e2e::checkDrawingAndPicture(out, "hygiene-scheme-removed.png");
 }

@@ -469,6 +469,8 @@ bool CHygieneStationPlacer::connectToBox(const tAttrData& point, ObjectId box)
 {
     int kind = -1;
     ObjectId circulation;
+    // A point of the box is taken when a line touches it, which the engine sees in a run only.
+    m_engine->reset(1, 0);
     if (!checkConnectorBox(box, kind, circulation)) {
         AfxMessageBox(translate("Kein freier Anschluss vorhanden!").GetString(),
                       MB_ICONEXCLAMATION);

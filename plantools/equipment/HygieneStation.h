@@ -67,6 +67,10 @@ public:
     // Whether a connection may go to the box; `kind` 0 for a line, 1 for a polyline found at a
     // used connection of it, `circulation` such a polyline of the circulation.
     bool checkConnectorBox(host::db::ObjectId box, int& kind, host::db::ObjectId& circulation);
+    // Connects the station's point to a picked connector box; a circulation line that took the
+    // box's point is led on from the station and goes only once it is. False when the box has
+    // no point for it or the connection failed.
+    bool connectToBox(const ConnTypes::tAttrData& point, host::db::ObjectId box);
     bool drawControlLine(host::db::ObjectId station, host::db::ObjectId sensor,
                          const HA::SENSORDATA& record, int& stationPoint);
 
@@ -76,7 +80,6 @@ private:
     bool connectPoint(host::db::ObjectId station, const ConnTypes::tAttrData& point);
     bool connectToLine(host::db::ObjectId station, const ConnTypes::tAttrData& point,
                        host::db::ObjectId line, const host::geom::Point3d& picked);
-    bool connectToBox(const ConnTypes::tAttrData& point, host::db::ObjectId box);
     // Leads the circulation line that left the box on from the station's new connection to the
     // blocks at its ends; false when one of them could not be connected.
     bool rerouteCirculation(const ConnTypes::tAttrData& point, host::db::ObjectId box,

@@ -11,6 +11,9 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Circle.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Polyline3d.h"
+#include "platform/host/db/Vertex.h"
 #include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
@@ -88,9 +91,35 @@ struct HygieneStationTest : ::testing::Test {
         services.store.make_set(key, text, 4, owner);
     }
 
+    // The entity on the layer, made when missing.
+    ObjectId onLayer(ObjectId id, const char* layer)
+    {
+        {
+            ObjectPtr<host::db::SymbolTable> layers(drawing.database.layerTableId(),
+                                                    OpenMode::ForWrite);
+            if (!layers->has(layer)) {
+                EXPECT_TRUE(layers->add(std::make_unique<host::db::LayerTableRecord>(layer)).ok());
+            }
+        }
+        EXPECT_TRUE(ObjectPtr<host::db::Entity>(id, OpenMode::ForWrite)->setLayer(layer).ok());
+        return id;
+    }
+
+    // A connector box standing at the point, its second point 26.25 to the right.
+    ObjectId boxAt(const Point3d& at)
+    {
+        const ObjectId box = drawing.addComponent(
+            "Dose", {{"XW1", "", at}, {"XW2", "", at + host::geom::Vector3d(26.25, 0, 0)}});
+        ObjectPtr<host::db::BlockReference>(box, OpenMode::ForWrite)->setPosition(at);
+        return box;
+    }
+
     ConnTestDrawing drawing;
     FakeConnServices services;
 };
+
+const char* const kRingLayer = "EG_1_S_GR_ZEICHNEN_TWR";
+const char* const kColdLayer = "EG_1_S_GR_ZEICHNEN_TWK";
 
 } // namespace
 
@@ -258,4 +287,101 @@ TEST_F(HygieneStationTest, RemovalErasesWhatWasDrawnAndGivesThePipesBack)
     runAsCommand([&] { placer.pickAndDeleteStation(); }, {"150,0"});
     EXPECT_FALSE(alive(bare));
     EXPECT_TRUE(alive(pipe));
+}
+
+TEST_F(HygieneStationTest, AConnectorBoxIsUsableWithAFreePointOrARingLine)
+{
+    CHygieneStationPlacer placer(nullptr, 0);
+    // A box with both points free; one with a line at its second point; one taken by two lines;
+    // one whose first point carries a ring polyline and whose second a line.
+    const ObjectId free = boxAt({0, 0, 0});
+    const ObjectId half = boxAt({0, 1000, 0});
+    onLayer(drawing.addLine({26.25, 1000, 0}, {500, 1000, 0}), kColdLayer);
+    const ObjectId full = boxAt({0, 2000, 0});
+    onLayer(drawing.addLine({0, 2000, 0}, {0, 2500, 0}), kColdLayer);
+    onLayer(drawing.addLine({26.25, 2000, 0}, {500, 2000, 0}), kColdLayer);
+    const ObjectId ringed = boxAt({0, 3000, 0});
+    const ObjectId ring =
+        onLayer(drawing.addPolyline({{0, 3000}, {0, 3500}, {600, 3500}}), kRingLayer);
+    onLayer(drawing.addLine({26.25, 3000, 0}, {500, 3000, 0}), kColdLayer);
+    // The cold line's polyline twin is no ring line.
+    const ObjectId coldPolyBox = boxAt({0, 4000, 0});
+    onLayer(drawing.addPolyline({{0, 4000}, {0, 4500}}), kColdLayer);
+    onLayer(drawing.addLine({26.25, 4000, 0}, {500, 4000, 0}), kColdLayer);
+
+    CConnEngine::getInstance()->reset(1, 0);
+    struct Case {
+        const char* name;
+        ObjectId box;
+        bool usable;
+        ObjectId circulation;
+    };
+    const Case cases[] = {{"free", free, true, {}},
+                          {"one point left", half, true, {}},
+                          {"full", full, false, {}},
+                          {"ring line", ringed, true, ring},
+                          {"cold polyline", coldPolyBox, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int kind = -1;
+        ObjectId circulation;
+        EXPECT_EQ(placer.checkConnectorBox(c.box, kind, circulation), c.usable);
+        EXPECT_EQ(circulation, c.circulation);
+    }
+}
+
+TEST_F(HygieneStationTest, ARingLineAtTheBoxGoesOnlyOnceItIsLedOnFromTheStation)
+{
+    const ObjectId station = drawing.addComponent("HS_WAND_3D", {{"ZK1", "", {100, 0, 0}}});
+    // The box at 600,-700 is full: a ring polyline down to a second box, a cold line at its
+    // other point. The second box's other point is taken by a ring line of its own, or not.
+    for (const bool farFree : {true, false}) {
+        SCOPED_TRACE(farFree ? "the far box has its point" : "the far box is full");
+        const double dx = farFree ? 0.0 : 5000.0;
+        const ObjectId box = boxAt({600 + dx, -700, 0});
+        onLayer(drawing.addLine({626.25 + dx, -700, 0}, {1000 + dx, -700, 0}), kColdLayer);
+        const ObjectId far = boxAt({600 + dx, -1200, 0});
+        onLayer(drawing.addLine({626.25 + dx, -1200, 0}, {1000 + dx, -1200, 0}), kRingLayer);
+        if (!farFree)
+            onLayer(drawing.addLine({600 + dx, -1200, 0}, {600 + dx, -1500, 0}), kRingLayer);
+        const ObjectId ring =
+            onLayer(drawing.addPolyline({{600 + dx, -700}, {600 + dx, -1200}}), kRingLayer);
+        (void)far;
+
+        CHygieneStationPlacer placer(nullptr, 0);
+        ConnTypes::AttrArray points;
+        CConnEngine::getInstance()->getConnections(station, ConnTypes::kAllWater, false, points);
+        ASSERT_EQ(points.size(), 1u);
+        const ConnTypes::tAttrData point = points.front();
+        bool connected = false;
+        // Each connection line is dragged and taken as it is.
+        runAsCommand([&] { connected = placer.connectToBox(point, box); }, {"", ""});
+        EXPECT_TRUE(connected);
+        // The station reaches the box's first point, in lines since a line meets the box.
+        bool toBox = false;
+        for (const ObjectId& id : placer.createdObjects())
+            if (ObjectPtr<host::db::Line> line(id); line)
+                toBox |= line->end().isEqualTo({600 + dx, -700, 0}) ||
+                         line->start().isEqualTo({600 + dx, -700, 0});
+        EXPECT_TRUE(toBox);
+        // Led on: the ring runs from the station's point to the far box and the old polyline
+        // is gone; otherwise it stays as it was.
+        bool ledOn = false;
+        for (const ObjectId& id : placer.createdObjects()) {
+            ObjectPtr<host::db::Polyline3d> line(id);
+            if (!line)
+                continue;
+            const std::vector<ObjectId> vertices = line->vertexIds();
+            ObjectPtr<host::db::Vertex> first(vertices.front());
+            ObjectPtr<host::db::Vertex> last(vertices.back());
+            ledOn |= first->position().isEqualTo({100, 0, 0}) &&
+                     last->position().isEqualTo({600 + dx, -1200, 0});
+        }
+        EXPECT_EQ(ledOn, farFree);
+        EXPECT_EQ(alive(ring), !farFree);
+        if (!farFree) {
+            EXPECT_EQ(lwPolylinePoints(ring),
+                      (std::vector<Point3d>{{600 + dx, -700, 0}, {600 + dx, -1200, 0}}));
+        }
+    }
 }

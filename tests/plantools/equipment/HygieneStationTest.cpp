@@ -385,3 +385,66 @@ TEST_F(HygieneStationTest, ARingLineAtTheBoxGoesOnlyOnceItIsLedOnFromTheStation)
         }
     }
 }
+
+TEST_F(HygieneStationTest, ControlLinesLeaveTheStationSideBySideInAScheme)
+{
+    services.store.make_set("FR3D_ZEICHNUNGSTYP", 1, 2);
+    const ObjectId station = drawing.addComponent(
+        "HS_WAND_2D", {{"ST1", "", {-200, 450, 0}}, {"ST2", "", {200, 450, 0}}});
+    const auto sensorAbove = [this](const Point3d& at) {
+        const ObjectId sensor =
+            drawing.addComponent("HS_SENSOR_T", {{"P3", "", at + host::geom::Vector3d(0, 50, 0)}});
+        ObjectPtr<host::db::BlockReference>(sensor, OpenMode::ForWrite)->setPosition(at);
+        return sensor;
+    };
+    const ObjectId left = sensorAbove({-700, -800, 0});
+    const ObjectId further = sensorAbove({-900, -800, 0});
+    const ObjectId right = sensorAbove({900, -800, 0});
+    CHygieneStationPlacer placer(nullptr, 2);
+    HA::SENSORDATA kind1;
+    kind1.kind = 1;
+    HA::SENSORDATA kind2;
+    kind2.kind = 2;
+
+    // The nearest side to the sensor, a stub of 100 for a kind-1 sensor away from the station;
+    // the next line from the same point starts at the stub's end, 50 for kind 2. A new point
+    // is found for the sensor on the right.
+    struct Case {
+        const char* name;
+        ObjectId sensor;
+        const HA::SENSORDATA* record;
+        int point;
+        Point3d stubFrom, stubTo, routeEnd;
+    };
+    const Case cases[] = {
+        {"first", left, &kind1, -1, {-200, 450, 0}, {-300, 450, 0}, {-700, -750, 0}},
+        {"same point", further, &kind2, 0, {-300, 450, 0}, {-350, 450, 0}, {-900, -750, 0}},
+        {"other side", right, &kind1, -1, {200, 450, 0}, {300, 450, 0}, {900, -750, 0}},
+    };
+    int stationPoint = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.point < 0)
+            stationPoint = -1;
+        const std::size_t before = placer.createdObjects().size();
+        bool drawn = false;
+        runAsCommand(
+            [&] { drawn = placer.drawControlLine(station, c.sensor, *c.record, stationPoint); },
+            {"0,600"});
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(placer.createdObjects().size(), before + 2);
+        const ObjectId stub = placer.createdObjects()[before];
+        const ObjectId route = placer.createdObjects()[before + 1];
+        expectLine(stub, c.stubFrom, c.stubTo);
+        const std::vector<Point3d> points = lwPolylinePoints(route);
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_TRUE(points.front().isEqualTo(c.stubTo));
+        EXPECT_TRUE(points.back().isEqualTo(c.routeEnd));
+        for (const ObjectId& id : {stub, route})
+            EXPECT_EQ(ObjectPtr<host::db::Entity>(id)->colorIndex(), 40);
+    }
+    // A station without control points draws nothing.
+    const ObjectId bare = drawing.addComponent("HS_WAND_2D", {});
+    stationPoint = -1;
+    EXPECT_FALSE(placer.drawControlLine(bare, left, kind1, stationPoint));
+}

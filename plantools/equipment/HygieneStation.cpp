@@ -235,6 +235,14 @@ CHygieneStationPlacer::CHygieneStationPlacer(CWnd* dialog, int connection)
     m_drawingType = store ? store->getInt("FR3D_ZEICHNUNGSTYP", 2, 0) : 0;
 }
 
+void CHygieneStationPlacer::dropCreatedSince(std::size_t mark)
+{
+    for (std::size_t i = mark; i < m_created.size(); ++i)
+        ElementLoeschen(m_created[i]);
+    if (mark < m_created.size())
+        m_created.resize(mark);
+}
+
 void CHygieneStationPlacer::takeEngineCreated()
 {
     for (const ObjectId& id : m_engine->takeCreatedIds(true))
@@ -531,14 +539,18 @@ bool CHygieneStationPlacer::rerouteCirculation(const tAttrData& point, ObjectId 
     // connection points of its own.
     const ObjectId last = m_created.back();
     const ObjectId from = ObjectPtr<host::db::BlockReference>(last) ? last : point.attributeId;
+    const std::size_t mark = m_created.size();
     for (const ObjectId& target : targets) {
         ObjectId out;
         m_engine->connectObjects(out, from, target, ConnTypes::kAnyMedium, 0.0, layer);
         if (!out.isNull() && !contains(m_created, out))
             m_created.push_back(out);
         takeEngineCreated();
-        if (out.isNull())
+        // The line is led on to every block or to none.
+        if (out.isNull()) {
+            dropCreatedSince(mark);
             return false;
+        }
     }
     return true;
 }
@@ -585,6 +597,7 @@ bool CHygieneStationPlacer::loopThroughSchemeLine(const tAttrData& point, Object
     const bool fromBelow =
         std::abs(ends[0].y - low) <= m_unit || std::abs(ends[1].y - low) <= m_unit;
     const double level = fromBelow ? extents.maxPoint().y : low;
+    const std::size_t mark = m_created.size();
     ObjectId box;
     m_engine->getConnectorBox(box, point, 0.0, layer);
     takeEngineCreated();
@@ -594,7 +607,10 @@ bool CHygieneStationPlacer::loopThroughSchemeLine(const tAttrData& point, Object
         m_created.push_back(box);
     bool connected = false;
     for (const Point3d& end : ends) {
-        for (const ObjectId& block : blocksWithPointAt(*m_engine, end, m_unit, box)) {
+        const std::vector<ObjectId> blocks = blocksWithPointAt(*m_engine, end, m_unit, box);
+        if (blocks.empty())
+            continue;
+        for (const ObjectId& block : blocks) {
             // The block is tied in by its point at this end of the line, no other.
             AttrArray points;
             m_engine->getConnections(block, ConnTypes::kAnyMedium, true, points);
@@ -605,15 +621,21 @@ bool CHygieneStationPlacer::loopThroughSchemeLine(const tAttrData& point, Object
             if (!out.isNull() && !contains(m_created, out))
                 m_created.push_back(out);
             takeEngineCreated();
-            // The line stays whole when a block at its ends cannot be tied in.
-            if (out.isNull())
-                return false;
-            connected = true;
+            connected = !out.isNull();
+            if (!connected)
+                break;
         }
+        if (!connected)
+            break;
     }
-    if (connected)
-        ElementLoeschen(polyline);
-    return connected;
+    // The line stays as it was, and nothing is drawn for it, unless every block at its ends
+    // could be tied in.
+    if (!connected) {
+        dropCreatedSince(mark);
+        return false;
+    }
+    ElementLoeschen(polyline);
+    return true;
 }
 
 bool CHygieneStationPlacer::connect3dPolyline(const tAttrData& point, ObjectId polyline,

@@ -71,6 +71,11 @@ public:
     // box's point is led on from the station and goes only once it is. False when the box has
     // no point for it or the connection failed.
     bool connectToBox(const ConnTypes::tAttrData& point, host::db::ObjectId box);
+    // Connects the station's point to a picked polyline at the picked point; in a scheme a line
+    // that runs past the point is looped through the point's box instead. False when nothing
+    // was connected.
+    bool connectToPolyline(const ConnTypes::tAttrData& point, host::db::ObjectId polyline,
+                           const host::geom::Point3d& picked);
     bool drawControlLine(host::db::ObjectId station, host::db::ObjectId sensor,
                          const HA::SENSORDATA& record, int& stationPoint);
 
@@ -87,8 +92,6 @@ private:
     // The line drawn from the point to the nearest free point of the block; null when none.
     host::db::ObjectId connectToBlock(const ConnTypes::tAttrData& point, host::db::ObjectId block,
                                       host::db::ObjectId layer);
-    bool connectToPolyline(const ConnTypes::tAttrData& point, host::db::ObjectId polyline,
-                           const host::geom::Point3d& picked);
     // In a scheme: the line that runs past the point is replaced by lines from the blocks at its
     // ends to the point's box, at the line's height; the line goes once they are drawn.
     bool loopThroughSchemeLine(const ConnTypes::tAttrData& point, host::db::ObjectId polyline,
@@ -97,6 +100,8 @@ private:
                            const host::geom::Point3d& picked);
     int insertSensor(host::db::ObjectId station, const HA::SENSORDATA& sensor);
     void takeEngineCreated();
+    // Erases what was drawn since the created list had `mark` objects.
+    void dropCreatedSince(std::size_t mark);
     void finish(host::db::ObjectId station);
 
     CWnd* m_dialog;

@@ -448,3 +448,58 @@ TEST_F(HygieneStationTest, ControlLinesLeaveTheStationSideBySideInAScheme)
     stationPoint = -1;
     EXPECT_FALSE(placer.drawControlLine(bare, left, kind1, stationPoint));
 }
+
+TEST_F(HygieneStationTest, InASchemeALineRunningPastThePointIsLoopedThroughItsBox)
+{
+    services.store.make_set("FR3D_ZEICHNUNGSTYP", 1, 2);
+    services.folder = std::string(TVX_STAGE_DIR) + "/Data/";
+    const ObjectId station = drawing.addComponent("HS_WAND_2D", {{"KW1", "", {-100, 0, 0}}});
+    ConnTypes::AttrArray points;
+    CConnEngine::getInstance()->getConnections(station, ConnTypes::kAllWater, false, points);
+    ASSERT_EQ(points.size(), 1u);
+    // A valve at either end of the line, its point at the line's end. A third valve at an end
+    // finds no point of the box left: then nothing is tied in.
+    const auto valveAt = [this](const Point3d& at) {
+        const ObjectId valve = drawing.addComponent("VENTIL", {{"XW1", "", at}});
+        ObjectPtr<host::db::BlockReference>(valve, OpenMode::ForWrite)->setPosition(at);
+        return valve;
+    };
+    for (const bool bothFree : {true, false}) {
+        SCOPED_TRACE(bothFree ? "both ends tied in" : "three valves");
+        const double y = bothFree ? -300.0 : -2300.0;
+        valveAt({-1000, y, 0});
+        valveAt({1000, y, 0});
+        if (!bothFree)
+            valveAt({1000, y, 0});
+        const ObjectId line = onLayer(drawing.addPolyline({{-1000, y}, {1000, y}}), kColdLayer);
+        const std::size_t entities = modelSpaceEntityCount(drawing.database);
+
+        CHygieneStationPlacer placer(nullptr, 0);
+        CConnEngine::getInstance()->reset(1, 0);
+        const bool done = placer.connectToPolyline(points.front(), line, {-500, y, 0});
+        if (!bothFree) {
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(alive(line));
+            EXPECT_TRUE(placer.createdObjects().empty());
+            EXPECT_EQ(modelSpaceEntityCount(drawing.database), entities);
+            continue;
+        }
+        ASSERT_TRUE(done);
+        EXPECT_FALSE(alive(line));
+        // The point's box and a line from each valve to it, along the line's height y.
+        ASSERT_EQ(placer.createdObjects().size(), 3u);
+        ObjectPtr<host::db::BlockReference> box(placer.createdObjects()[0]);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->blockName(), "Dose");
+        EXPECT_TRUE(box->position().isEqualTo({-100, 0, 0}));
+        for (std::size_t i = 1; i < 3; ++i) {
+            const std::vector<Point3d> route = lwPolylinePoints(placer.createdObjects()[i]);
+            ASSERT_GE(route.size(), 2u);
+            EXPECT_TRUE(route.front().isEqualTo({i == 1 ? -1000.0 : 1000.0, y, 0}));
+            EXPECT_DOUBLE_EQ(route.back().y, 0.0);
+            EXPECT_GE(route.back().x, -100.0);
+            for (const Point3d& at : route)
+                EXPECT_TRUE(std::abs(at.y - y) < 1e-6 || std::abs(at.x - route.back().x) < 1e-6);
+        }
+    }
+}

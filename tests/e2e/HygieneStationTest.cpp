@@ -137,6 +137,13 @@ bool hasPolyline(const Drawing& d, const std::string& layer, const Point3d& a, c
     return false;
 }
 
+// Each drawing of a run passes the checker and is drawn as "<name>-<its stem>.png".
+void checkDrawings(const std::string& name, const std::vector<fs::path>& drawings)
+{
+    for (const fs::path& drawing : drawings)
+        e2e::checkDrawingAndPicture(drawing, name + "-" + drawing.stem().string() + ".png");
+}
+
 const std::string kCold = "EG_1_S_GR_ZEICHNEN_TWK";
 const std::string kWarm = "EG_1_S_GR_ZEICHNEN_TWW";
 const std::string kCirculation = "EG_1_S_GR_ZEICHNEN_TWZ";
@@ -250,9 +257,7 @@ TEST(HygieneStation, PlacedOnItsPipesAndRemovedWithThePipesWholeAgain)
     EXPECT_TRUE(onePipe(r, kCold, -2300, 2000, 4000));
     EXPECT_EQ(r.lines.size(), 5u);
 
-    e2e::checkDrawingAndPicture(before, "hygiene-before.png");
-    e2e::checkDrawingAndPicture(placed, "hygiene-placed.png");
-    e2e::checkDrawingAndPicture(out, "hygiene-removed.png");
+    checkDrawings("hygiene", {before, placed, out});
 }
 
 TEST(HygieneStation, ARingLineAtAFullBoxIsLedOnFromTheStation)
@@ -318,9 +323,7 @@ TEST(HygieneStation, ARingLineAtAFullBoxIsLedOnFromTheStation)
     EXPECT_FALSE(hasPolyline(r, kRing, {100, 0, 0}, {600, -1200, 0}));
     EXPECT_EQ(r.blocks.size(), 2u);
 
-    e2e::checkDrawingAndPicture(before, "hygiene-ring-before.png");
-    e2e::checkDrawingAndPicture(placed, "hygiene-ring-placed.png");
-    e2e::checkDrawingAndPicture(out, "hygiene-ring-removed.png");
+    checkDrawings("hygiene-ring", {before, placed, out});
 }
 
 TEST(HygieneStation, InASchemeTheStationIsLoopedIntoALineAndDrawsControlLines)
@@ -412,6 +415,5 @@ TEST(HygieneStation, InASchemeTheStationIsLoopedIntoALineAndDrawsControlLines)
         EXPECT_NE(l.layer, control);
     EXPECT_TRUE(onePipe(r, kCold, -800, -1000, 1000));
 
-    e2e::checkDrawingAndPicture(placed, "hygiene-scheme-placed.png");
-    e2e::checkDrawingAndPicture(out, "hygiene-scheme-removed.png");
+    checkDrawings("hygiene-scheme", {placed, out});
 }

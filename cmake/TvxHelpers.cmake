@@ -70,6 +70,9 @@ function(tvx_add_library target)
     set_property(GLOBAL APPEND PROPERTY TVX_UNITY_TARGETS ${target})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${A_DEPENDS})
+    # A library's calls of its own functions go straight to them: no symbol lookup for each at
+    # load time. Its data (objects, vtables, type information) stays one for the whole process.
+    target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     if(A_OUTPUT)
         _tvx_stage(${target} "${A_OUTPUT}")
     else()
@@ -96,6 +99,9 @@ function(tvx_add_module target)
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${A_DEPENDS})
+    # The subsystems' code is the module's own as well: exported, each of its many symbols
+    # would be looked up by the loader at every start, and another library could bind to it.
+    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
     _tvx_stage(${target} "${A_STAGED}")
 endfunction()
 

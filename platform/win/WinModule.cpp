@@ -122,9 +122,11 @@ HMODULE moduleFromAddress(const void* address)
 std::string moduleFileName(HMODULE module)
 {
     std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto self = [&ec] {
+        return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    };
     if (!module)
-        return self.string();
+        return self();
     link_map* map = nullptr;
     if (::dlinfo(toHandle(module), RTLD_DI_LINKMAP, &map) != 0 || !map) {
         takeLoaderError();
@@ -132,7 +134,7 @@ std::string moduleFileName(HMODULE module)
     }
     // The program's own entry has an empty name.
     if (!map->l_name || !*map->l_name)
-        return self.string();
+        return self();
     return std::filesystem::absolute(map->l_name, ec).lexically_normal().string();
 }
 

@@ -99,9 +99,10 @@ function(tvx_add_module target)
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${A_DEPENDS})
-    # The subsystems' code is the module's own as well: exported, each of its many symbols
-    # would be looked up by the loader at every start, and another library could bind to it.
-    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
+    # The module's calls of its own functions (most of them in its subsystems) go straight to
+    # them: no symbol lookup for each at load time. Its data stays bound as before: an object
+    # that the module makes of a host class keeps the host's vtable after the module is gone.
+    target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     _tvx_stage(${target} "${A_STAGED}")
 endfunction()
 

@@ -70,6 +70,9 @@ function(tvx_add_library target)
     set_property(GLOBAL APPEND PROPERTY TVX_UNITY_TARGETS ${target})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${A_DEPENDS})
+    # A library's calls of its own functions go straight to them: no symbol lookup for each at
+    # load time. Its data (objects, vtables, type information) stays one for the whole process.
+    target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     if(A_OUTPUT)
         _tvx_stage(${target} "${A_OUTPUT}")
     else()
@@ -96,6 +99,10 @@ function(tvx_add_module target)
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${A_DEPENDS})
+    # The module's calls of its own functions (most of them in its subsystems) go straight to
+    # them: no symbol lookup for each at load time. Its data stays bound as before: an object
+    # that the module makes of a host class keeps the host's vtable after the module is gone.
+    target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
     _tvx_stage(${target} "${A_STAGED}")
 endfunction()
 

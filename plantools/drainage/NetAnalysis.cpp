@@ -8,7 +8,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 namespace DG {
 
@@ -65,7 +64,6 @@ struct tNetAnalysis::tMaps {
     tPointMap<tTPeace*> tPieces;
 
     std::vector<tSlot> slots;
-    std::unordered_map<const tPipeline*, std::size_t> slotOf;
     struct tLink {
         std::size_t slot;
         std::size_t next;
@@ -84,7 +82,6 @@ struct tNetAnalysis::tMaps {
         vertices.clear();
         tPieces.clear();
         slots.clear();
-        slotOf.clear();
         cells.clear();
         links.clear();
         oversized.clear();
@@ -205,6 +202,8 @@ int tNetAnalysis::rebuild()
                 if (e)
                     registerEntity(*e);
 
+    // The registered pipelines were met in this same order, so each is the next one to come.
+    std::size_t registered = 0;
     for (int d = 0; d < 2; ++d)
         for (int n = 0; n < 2; ++n) {
             const std::vector<std::unique_ptr<tEntity>>& list = m_doc->systems[d].nets[n].entities;
@@ -212,12 +211,12 @@ int tNetAnalysis::rebuild()
                 tPipeline* pipe = asPipeline(list[i].get());
                 if (!pipe || pipe->coord.size() < 2)
                     continue;
-                m_maps->slotOf[pipe] = m_maps->slots.size();
-                m_maps->slots.push_back({pipe, d * 2 + n, static_cast<int>(i), -1});
+                int regIndex = -1;
+                if (registered < m_pipelines.size() && m_pipelines[registered] == pipe)
+                    regIndex = static_cast<int>(registered++);
+                m_maps->slots.push_back({pipe, d * 2 + n, static_cast<int>(i), regIndex});
             }
         }
-    for (std::size_t r = 0; r < m_pipelines.size(); ++r)
-        m_maps->slots[m_maps->slotOf[m_pipelines[r]]].regIndex = static_cast<int>(r);
     m_maps->buildGrid();
 
     findTPieces();

@@ -465,6 +465,10 @@ template <typename Change> tvx::Status Registry::commit(Change change)
     Tree next = m_tree;
     if (auto status = change(next); !status)
         return status;
+    // The suite sets the same values at every start; writing them again would only cost the
+    // start a synced write of the whole file.
+    if (next == m_tree)
+        return tvx::success();
     if (auto status = save(next); !status)
         return status;
     m_tree = std::move(next);

@@ -77,6 +77,7 @@ private:
     struct Key {
         std::string path; // as created, for enumeration
         std::vector<std::pair<std::string, RegValue>> values;
+        friend bool operator==(const Key&, const Key&) = default;
     };
     // Per hive: folded key path -> key. The hive's root is the key with the empty path.
     using Tree = std::map<Hive, std::map<std::string, Key>>;
@@ -85,7 +86,8 @@ private:
     tvx::Status load();
     tvx::Status save(const Tree& tree);
     Key* findKey(Hive hive, std::string_view path);
-    // Applies a change to a copy, writes it, and keeps it only when the write succeeded.
+    // Applies a change to a copy, writes it, and keeps it only when the write succeeded. A change
+    // that leaves the registry as it was writes nothing.
     template <typename Change> tvx::Status commit(Change change);
 
     std::filesystem::path m_file;

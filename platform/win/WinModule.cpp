@@ -3,6 +3,7 @@
 
 #include "platform/win/WinPaths.h"
 
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -80,14 +81,38 @@ void setLastError(DWORD code, std::string text)
 
 HMODULE moduleFromAddress(const void* address)
 {
-    Dl_info info{};
-    if (!address || ::dladdr(address, &info) == 0 || !info.dli_fname)
+    if (!address)
         return nullptr;
-    void* handle = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    // The program itself is not found by the name dladdr reports for it.
-    std::error_code ec;
-    if (!handle && std::filesystem::equivalent(info.dli_fname, "/proc/self/exe", ec))
-        handle = ::dlopen(nullptr, RTLD_NOW);
+    // The loaded object whose segments hold the address. dladdr would find it too, but it also
+    // looks for the nearest symbol by walking the object's whole symbol table, which made each
+    // call cost as much as the module is large: the suite asks many times while it starts.
+    struct Search {
+        std::uintptr_t address;
+        bool found = false;
+        std::string name;
+    } search{reinterpret_cast<std::uintptr_t>(address), false, {}};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD)
+                    continue;
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (s->address >= start && s->address - start < segment.p_memsz) {
+                    s->found = true;
+                    s->name = info->dlpi_name ? info->dlpi_name : "";
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    if (!search.found)
+        return nullptr;
+    // The program itself is listed without a name.
+    void* handle = search.name.empty() ? ::dlopen(nullptr, RTLD_NOW)
+                                       : ::dlopen(search.name.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!handle)
         return nullptr;
     ::dlclose(handle); // do not keep the reference NOLOAD added
@@ -97,9 +122,11 @@ HMODULE moduleFromAddress(const void* address)
 std::string moduleFileName(HMODULE module)
 {
     std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto self = [&ec] {
+        return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    };
     if (!module)
-        return self.string();
+        return self();
     link_map* map = nullptr;
     if (::dlinfo(toHandle(module), RTLD_DI_LINKMAP, &map) != 0 || !map) {
         takeLoaderError();
@@ -107,7 +134,7 @@ std::string moduleFileName(HMODULE module)
     }
     // The program's own entry has an empty name.
     if (!map->l_name || !*map->l_name)
-        return self.string();
+        return self();
     return std::filesystem::absolute(map->l_name, ec).lexically_normal().string();
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +110,27 @@ TEST_F(RegistryFile, AChangeByAnotherWriterIsSeenAndKept)
     ASSERT_TRUE(second.setValue(Hive::CurrentUser, "A", "y", RegValue::dword(2)));
     EXPECT_EQ(first.value(Hive::CurrentUser, "A", "y"), RegValue::dword(2));
     EXPECT_EQ(win::Registry(m_file).value(Hive::CurrentUser, "A", "x"), RegValue::dword(1));
+}
+
+TEST_F(RegistryFile, SettingAValueItHasAlreadyLeavesTheFileAlone)
+{
+    win::Registry reg(m_file);
+    ASSERT_TRUE(reg.createKey(Hive::CurrentUser, "A"));
+    ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "A", "x", RegValue::dword(1)));
+    // Each write puts a new file in the old one's place: the same file means no write.
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(m_file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    ASSERT_NE(before, 0u);
+    EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "A", "x", RegValue::dword(1)));
+    EXPECT_TRUE(reg.createKey(Hive::CurrentUser, "A"));
+    EXPECT_EQ(inode(), before);
+    // The same number as a value of another type is a change.
+    EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "A", "x", RegValue::qword(1)));
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(win::Registry(m_file).value(Hive::CurrentUser, "A", "x"), RegValue::qword(1));
 }
 
 TEST_F(RegistryFile, EnumeratesSubkeysSortedAndValuesInOrderOfSetting)

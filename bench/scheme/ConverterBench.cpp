@@ -1,4 +1,4 @@
-// The scheme converter's graph and layout on heating nets of 100 to 20,000 pipes: a main line
+// The scheme converter's graph and layout on heating nets of 100 to 100,000 pipes: a main line
 // through a tee every other pipe, each tee feeding a radiator, all in one storey row. The time
 // per pipe should stay flat as the net grows.
 #include "plantools/app/CalcModules.h"
@@ -10,6 +10,7 @@
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -22,10 +23,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -40,12 +42,18 @@ public:
     CString getDataFolder() override { return {}; }
     int isComponentOfKind(std::uint64_t key, int kind) override
     {
-        const auto found = kinds.find(key);
-        return found != kinds.end() && found->second == kind ? 1 : 0;
+        return key < kinds.size() && kinds[key] == kind ? 1 : 0;
     }
-    // A module answers from its own records; a hash keeps its share of the time flat, so that
-    // the figures are the converter's.
-    std::unordered_map<std::uint64_t, int> kinds;
+    void setKind(std::uint64_t key, int kind)
+    {
+        if (key >= kinds.size())
+            kinds.resize(key + 1, 0);
+        kinds[key] = static_cast<std::uint8_t>(kind);
+    }
+    // A module answers from its own records, here a table by key (the bench's keys are dense):
+    // a hash of 100,000 entries would miss the cache on every question and time the stand-in
+    // module instead of the converter.
+    std::vector<std::uint8_t> kinds;
 };
 
 struct ConverterBenchHost : BenchHost {
@@ -136,7 +144,7 @@ private:
         component->blockName = m_net.name(name);
         component->layerName = m_net.name(m_layer.str());
         if (kind != 0)
-            m_module.kinds[component->key] = kind;
+            m_module.setKind(component->key, kind);
         return component;
     }
     static void link(tvxNetBauteil* a, std::size_t ca, tvxNetBauteil* b, std::size_t cb)
@@ -167,6 +175,12 @@ void BM_ConvertNet(benchmark::State& state)
 {
     const int pipes = static_cast<int>(state.range(0));
     (void)host::app::documentManager().newDocument();
+    // The new drawing's storeys come with the staged data; without them no node would have a
+    // storey and the layout would place nothing.
+    if (tvxGeschossManager::instance().getAll().empty()) {
+        state.SkipWithError("the drawing has no storeys (is the data staged?)");
+        return;
+    }
     TARVEXVARS store(host::db::workingDatabase());
     plantools::app::settingsStore() = &store;
     const std::filesystem::path data =
@@ -204,7 +218,8 @@ BENCHMARK(BM_ConvertNet)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)
-    ->Arg(20000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -215,8 +230,10 @@ void BM_ConvertNetPasses(benchmark::State& state)
 {
     BM_ConvertNet(state);
 }
+BENCHMARK(BM_ConvertNetPasses)->Arg(100)->Iterations(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertNetPasses)->Arg(1000)->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertNetPasses)->Arg(5000)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertNetPasses)->Arg(10000)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertNetPasses)->Arg(20000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertNetPasses)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 

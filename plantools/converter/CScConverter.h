@@ -2,12 +2,14 @@
 // the symbol mapping of the net type, and the calculated net read from the calculation module.
 #pragma once
 
+#include "plantools/connect/engine/ConnTypes.h"
 #include "plantools/converter/ScNet.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Tol.h"
 #include "platform/mfc/CString.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,8 +21,9 @@ namespace basekit {
 class CNode;
 }
 namespace host::db {
+class BlockReference;
 class Database;
-}
+} // namespace host::db
 
 namespace SC {
 // What the scheme shows for a 3D block: its 2D symbol block, and whether it is exploded (kept
@@ -68,8 +71,13 @@ public:
     void buildSectionEntities(SC::tvxNetTeilstrecke& section);
     // The graph below `component` (the plant's root when `parent` is null), walked with a stack
     // of its own; a branch component met a second time (a ring) is linked but not walked again.
+    // Each node it makes is described (`describeNode`) when made.
     void buildGraph(SC::tvxNetAnlage& plant, SC::tvxNetBauteil* component, SC::tGraphNode* parent,
                     SC::tvxNetAnschluss* start);
+    // The node's connection points (the drawing's points at its component's net connections,
+    // `points` a buffer for them) and its storey (of its layer, for a branch component refined
+    // by its height).
+    void describeNode(SC::tGraphNode& node, ConnTypes::AttrArray& points);
     bool storeyOfLayer(const CString& layer, int& storey);
     bool storeyOfHeight(double z, int& storey) const;
     bool isBranchComponent(const SC::tvxNetBauteil& component) const;
@@ -185,8 +193,10 @@ private:
                                        const host::geom::Scale3d& scale, double rotation,
                                        host::db::ObjectId layer);
     void drawStartSymbols(SC::tvxNetAnlage& plant);
-    void nodeExtents(SC::tGraphNode& node);
-    double nodeHeight(const SC::tGraphNode& node) const;
+    // The node's extents relative to its insertion point, and its height, from its reference
+    // `ref` (null when it does not open): the layout opens each reference once for both.
+    void nodeExtents(SC::tGraphNode& node, const host::db::BlockReference* ref);
+    double nodeHeight(const SC::tGraphNode& node, const host::db::BlockReference* ref) const;
 
     double m_drawingUnit = 1.0;
     double m_unitFactor = 0.001;
@@ -203,6 +213,8 @@ private:
     SC::tPipeRun m_storeyTable;
     std::map<CString, host::geom::Extents3d> m_symbolExtents;
     std::map<CString, int> m_storeyCache;
+    // The graph building the components' answers on their kinds belong to.
+    std::uint32_t m_kindsPass = 0;
     // The drawing the 2D symbols are measured in, made on first use.
     std::unique_ptr<host::db::Database> m_measureDrawing;
     // The scheme drawing with its settings store, its file, and what drawing it keeps.

@@ -34,8 +34,13 @@ CString scBlockName(const tvxNetBauteil& component)
 // The questions on a component's kind whose answers the component keeps.
 enum : unsigned { kAskedBranch = 1u, kAskedEnd = 2u, kAskedBend = 4u };
 
-template <typename Ask> bool scKnownKind(const tvxNetBauteil& component, unsigned question, Ask ask)
+template <typename Ask>
+bool scKnownKind(const tvxNetBauteil& component, std::uint32_t pass, unsigned question, Ask ask)
 {
+    if (component.kindsPass != pass) {
+        component.kindsPass = pass;
+        component.askedKinds = 0;
+    }
     if ((component.askedKinds & question) == 0) {
         component.askedKinds |= question;
         if (ask())
@@ -50,14 +55,14 @@ template <typename Ask> bool scKnownKind(const tvxNetBauteil& component, unsigne
 
 bool CScConverter::isBranchComponent(const tvxNetBauteil& component) const
 {
-    return scKnownKind(component, kAskedBranch, [&] {
+    return scKnownKind(component, m_kindsPass, kAskedBranch, [&] {
         return m_calcModule && m_calcModule->isComponentOfKind(component.key, 3) != 0;
     });
 }
 
 bool CScConverter::isEndComponent(const tvxNetBauteil& component) const
 {
-    return scKnownKind(component, kAskedEnd, [&] {
+    return scKnownKind(component, m_kindsPass, kAskedEnd, [&] {
         if (m_calcModule && m_calcModule->isComponentOfKind(component.key, 1) != 0)
             return true;
         CConnEngine* engine = CConnEngine::getInstance();
@@ -67,7 +72,7 @@ bool CScConverter::isEndComponent(const tvxNetBauteil& component) const
 
 bool CScConverter::isBend(const tvxNetBauteil& component) const
 {
-    return scKnownKind(component, kAskedBend, [&] {
+    return scKnownKind(component, m_kindsPass, kAskedBend, [&] {
         return m_calcModule && m_calcModule->isComponentOfKind(component.key, 2) != 0 &&
                scBlockName(component).Left(5) == "FIT_R";
     });
@@ -116,6 +121,37 @@ void CScConverter::buildSectionEntities(tvxNetTeilstrecke& section)
     }
 }
 
+void CScConverter::describeNode(tGraphNode& node, ConnTypes::AttrArray& points)
+{
+    node.attributes.clear();
+    if (!node.component)
+        return;
+    CConnEngine::getInstance()->getConnections(node.component->id, ConnTypes::kAnyMedium, true,
+                                               points);
+    for (tvxNetAnschluss& connection : node.component->connections) {
+        for (const ConnTypes::tAttrData& point : points) {
+            if (point.position.isEqualTo(connection.position, m_tolerance)) {
+                SC::tAttribute attribute;
+                attribute.data = point;
+                attribute.connection = &connection;
+                node.attributes.push_back(attribute);
+                break;
+            }
+        }
+    }
+    int storey = SC::kNoStorey;
+    if (storeyOfLayer(node.layer, storey)) {
+        node.storey = storey;
+        if (isBranchComponent(*node.component) && !node.component->connections.empty()) {
+            int refined = storey;
+            if (storeyOfHeight(node.component->connections.front().position.z, refined))
+                node.storey = refined;
+        }
+    } else {
+        node.storey = SC::kNoStorey;
+    }
+}
+
 void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGraphNode* parent,
                               tvxNetAnschluss* start)
 {
@@ -125,11 +161,21 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
         tGraphNode* parent;
         tvxNetAnschluss* start;
     };
+    // Each node is described as soon as it is made, in the order made, while it and its
+    // component are still in the cache: a walk of its own over all nodes afterwards would read
+    // them from memory once more.
+    ConnTypes::AttrArray points;
+    std::size_t described = graph.nodeCount();
+    const auto made = [&](tGraphNode* node) {
+        for (; described < graph.nodeCount(); ++described)
+            describeNode(graph.node(described), points);
+        return node;
+    };
     if (!parent) {
         if (!graph.sectionOfComponent.count(component) || !component ||
             component->kind != tvxNetBauteil::kBlock || component->connections.empty())
             return;
-        parent = graph.nodeFor(component);
+        parent = made(graph.nodeFor(component));
         start = &component->connections.front();
         graph.root = parent;
     }
@@ -171,7 +217,7 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
             if (last->kind != tvxNetBauteil::kBlock || last == task.parent->component)
                 continue;
             if (isBranchComponent(*last)) {
-                tGraphNode* branch = graph.nodeFor(last);
+                tGraphNode* branch = made(graph.nodeFor(last));
                 task.parent->connections.push_back({branch, task.start, nullptr, {}});
                 if (!walk(branch))
                     break;
@@ -191,7 +237,7 @@ void CScConverter::buildGraph(tvxNetAnlage& plant, tvxNetBauteil* component, tGr
                 break;
             }
             if (isEndComponent(*last)) {
-                tGraphNode* end = graph.nodeFor(last);
+                tGraphNode* end = made(graph.nodeFor(last));
                 task.parent->connections.push_back({end, task.start, nullptr, {section}});
                 break;
             }
@@ -240,14 +286,12 @@ void CScConverter::buildGraphs()
         m_storeyTable.insertLevel(i, static_cast<int>(i), m_drawingUnit);
 
     // The answers of the last building may be out of date (the module recalculated).
-    for (tvxNetBauteil& component : m_net.components)
-        component.askedKinds = 0;
+    ++m_kindsPass;
     // The entities are cut again into the records of the last pass: no section may keep one.
     for (const auto& section : m_net.sections)
         section->entities.clear();
     m_net.entityRecords.reuse();
     m_net.blockRecords.reuse();
-    CConnEngine* engine = CConnEngine::getInstance();
     for (auto& plant : m_net.plants) {
         plant->graph.clearNodes();
         for (auto& flowPath : plant->flowPaths)
@@ -258,36 +302,5 @@ void CScConverter::buildGraphs()
             continue;
         buildGraph(*plant, plant->flowPaths.front()->sections.front()->components.front(), nullptr,
                    nullptr);
-
-        ConnTypes::AttrArray points;
-        for (std::size_t i = 0; i < plant->graph.nodeCount(); ++i) {
-            tGraphNode* node = &plant->graph.node(i);
-            node->attributes.clear();
-            if (!node->component)
-                continue;
-            engine->getConnections(node->component->id, ConnTypes::kAnyMedium, true, points);
-            for (tvxNetAnschluss& connection : node->component->connections) {
-                for (const ConnTypes::tAttrData& point : points) {
-                    if (point.position.isEqualTo(connection.position, m_tolerance)) {
-                        SC::tAttribute attribute;
-                        attribute.data = point;
-                        attribute.connection = &connection;
-                        node->attributes.push_back(attribute);
-                        break;
-                    }
-                }
-            }
-            int storey = SC::kNoStorey;
-            if (storeyOfLayer(node->layer, storey)) {
-                node->storey = storey;
-                if (isBranchComponent(*node->component) && !node->component->connections.empty()) {
-                    int refined = storey;
-                    if (storeyOfHeight(node->component->connections.front().position.z, refined))
-                        node->storey = refined;
-                }
-            } else {
-                node->storey = SC::kNoStorey;
-            }
-        }
     }
 }

@@ -81,10 +81,9 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
     }
 }
 
-double CScConverter::nodeHeight(const tGraphNode& node) const
+double CScConverter::nodeHeight(const tGraphNode& node, const host::db::BlockReference* ref) const
 {
     if (node.component) {
-        host::db::ObjectPtr<host::db::BlockReference> ref(node.component->id);
         if (ref)
             return ref->position().z;
         // A reference that does not open: the height of its net connection.
@@ -141,7 +140,7 @@ bool CScConverter::measureSymbol(tGraphNode& node)
     return measured;
 }
 
-void CScConverter::nodeExtents(tGraphNode& node)
+void CScConverter::nodeExtents(tGraphNode& node, const host::db::BlockReference* ref)
 {
     if (node.name == "FIT_T") {
         node.extents =
@@ -152,10 +151,7 @@ void CScConverter::nodeExtents(tGraphNode& node)
         measureSymbol(node);
         return;
     }
-    if (!node.component)
-        return;
-    host::db::ObjectPtr<host::db::BlockReference> ref(node.component->id);
-    if (!ref)
+    if (!node.component || !ref)
         return;
     const auto extents = ref->getGeomExtents();
     if (!extents)
@@ -178,9 +174,6 @@ void CScConverter::layout()
         // Every plant starts at x = 0: two plants stand on top of each other.
         double startX = 0.0;
         for (auto& run : plant->runs) {
-            for (auto& level : run->levels)
-                for (tGraphNode* node : level->nodes)
-                    nodeExtents(*node);
             for (std::size_t k = 0; k < m_media.size(); ++k) {
                 if (SC::tLane* lane = run->laneOf(m_media[k])) {
                     lane->medium = m_media[k];
@@ -188,14 +181,20 @@ void CScConverter::layout()
                         startX + 120.0 * m_drawingUnit * static_cast<double>(k);
                 }
             }
+            // Each node measured and placed in one step, its reference opened once: a walk
+            // apiece would read every node and reference of a large net twice from memory.
             double right = SC::kMinDouble;
             for (auto& level : run->levels) {
                 double cursor = startX;
                 for (tGraphNode* node : level->nodes) {
+                    host::db::ObjectPtr<host::db::BlockReference> ref;
+                    if (node->component)
+                        (void)ref.open(node->component->id);
+                    nodeExtents(*node, ref.get());
                     const bool empty = node->extents.isEmpty();
                     cursor += m_nodeGap - (empty ? 0.0 : node->extents.minPoint().x);
                     node->position.x = cursor;
-                    node->position.y = nodeHeight(*node);
+                    node->position.y = nodeHeight(*node, ref.get());
                     if (node->name == "X_THERME_HSG_3")
                         node->position.y -= 1200.0 * m_drawingUnit;
                     node->position.z = 0.0;

@@ -145,6 +145,8 @@ struct tvxNetBauteil {
     tvxNetBauteil& operator=(const tvxNetBauteil&) = delete;
 
     int kind = kOther;
+    // The graph building whose answers `askedKinds` and `kinds` hold (see below).
+    mutable std::uint32_t kindsPass = 0;
     host::db::ObjectId id;
     std::uint64_t key = 0;
     tConnections connections;
@@ -155,7 +157,8 @@ struct tvxNetBauteil {
     const CString* layerName = nullptr;
     // The converter's answers on the component's kind (a bit per question), each found once per
     // graph building: the walks ask for every component many times, and each question would
-    // go to the calculation module.
+    // go to the calculation module. Answers of an earlier building (`kindsPass`) count as not
+    // asked, so that a new building need not walk all components to forget them.
     mutable unsigned askedKinds = 0;
     mutable unsigned kinds = 0;
     // The graph that last made a node of it, and that node's place there, so that a graph finds

@@ -549,10 +549,10 @@ std::vector<ObjectId> pipesNear(const host::geom::Point3d& point)
 void CConnEngine::appendIfFree(const tAttrData& point, int mask, bool touchingPipes, AttrArray& out)
 {
     auto isFree = [this, touchingPipes](const tAttrData& candidate) {
-        auto entry = m_usedConnections.find(candidate.attributeId);
+        const int* entry = m_usedConnections.find(candidate.attributeId);
         if (!touchingPipes)
-            return entry == m_usedConnections.end();
-        if (entry != m_usedConnections.end() && entry->second != 0)
+            return entry == nullptr;
+        if (entry && *entry != 0)
             return false;
         // A pipe that already ends at the point connects it: note it and pass it over.
         if (!FilterObjectsAtPoint(pipesNear(candidate.position), candidate.position).empty()) {
@@ -614,9 +614,10 @@ void CConnEngine::setConnectionUsed(const tAttrData& point, int used)
 {
     if (point.attributeId.isNull())
         return;
-    auto entry = m_usedConnections.find(point.attributeId);
-    if (used == 1 || entry != m_usedConnections.end())
-        m_usedConnections[point.attributeId] = used;
+    if (int* entry = m_usedConnections.find(point.attributeId))
+        *entry = used;
+    else if (used == 1)
+        m_usedConnections.tryEmplace(point.attributeId, used);
     if (used == 1 || !point.viaBox)
         return;
     auto link = m_boxLinks.find(point.attributeId);

@@ -245,7 +245,7 @@ public:
     {
         return m_boxLinks;
     }
-    std::unordered_map<host::db::ObjectId, int>& usedConnections() { return m_usedConnections; }
+    plantools::connect::IdTable<int>& usedConnections() { return m_usedConnections; }
 
     // Flags the commands set around their runs.
     int m_preselectMedium = 0;
@@ -278,7 +278,7 @@ private:
     plantools::connect::IdTable<int> m_objectMasks;
     plantools::connect::IdTable<ConnTypes::EPipeType> m_attributeMedia;
     std::unordered_map<host::db::ObjectId, host::db::ObjectId> m_boxLinks;
-    std::unordered_map<host::db::ObjectId, int> m_usedConnections;
+    plantools::connect::IdTable<int> m_usedConnections;
     int m_collectedMask = 0;
     double m_fittingScale = 20.0;
     double m_drawingUnit = 1.0;

@@ -25,22 +25,6 @@ namespace plantools::connect {
 
 namespace {
 
-// The cell size: the mean length of the drawing's lines, at least half the usual search.
-double cellSizeOf(host::db::Database& database, ObjectId modelSpace, double reach,
-                  std::size_t& lines)
-{
-    std::vector<double> lengths;
-    ObjectPtr<host::db::BlockTableRecord> space(modelSpace);
-    if (space) {
-        for (const ObjectId id : space->entityIds())
-            if (auto* line = host::db::cast<host::db::Line>(id.object()))
-                lengths.push_back(line->start().distanceTo(line->end()));
-    }
-    (void)database;
-    lines = lengths.size();
-    return cellSizeFor(lengths, reach / 2.0);
-}
-
 PlanBox boxOfLine(const host::db::Line& line)
 {
     return PlanBox::of(line.start(), line.end());
@@ -51,22 +35,26 @@ PlanBox boxOfLine(const host::db::Line& line)
 ConnRunIndex::ConnRunIndex(host::db::Database& database, double reach)
     : m_database(database), m_modelSpace(database.modelSpaceId())
 {
-    std::size_t lines = 0;
-    const double cell = cellSizeOf(database, m_modelSpace, reach, lines);
-    m_lineSlots.reserve(lines);
-    m_lineGrid = SpatialGrid(cell);
-    m_blockGrid = SpatialGrid(cell);
-    m_boxGrid = SpatialGrid(cell);
+    // One walk over model space for the lines' lengths, which size the cells (their mean, at
+    // least half the usual search), and for the boxes.
+    std::vector<double> lengths;
     {
         ObjectPtr<host::db::BlockTableRecord> space(m_modelSpace);
         if (space) {
             for (const ObjectId id : space->entityIds()) {
                 const DbObject* object = id.object();
-                if (object && isModelSpaceBox(*object))
+                if (const auto* line = host::db::cast<host::db::Line>(object))
+                    lengths.push_back(line->start().distanceTo(line->end()));
+                else if (object && isModelSpaceBox(*object))
                     noteBox(id);
             }
         }
     }
+    const double cell = cellSizeFor(lengths, reach / 2.0);
+    m_lineSlots.reserve(lengths.size());
+    m_lineGrid = SpatialGrid(cell);
+    m_blockGrid = SpatialGrid(cell);
+    m_boxGrid = SpatialGrid(cell);
     m_database.addReactor(this);
 }
 

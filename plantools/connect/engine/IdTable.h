@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     }
     const Value* find(host::db::ObjectId id) const { return const_cast<IdTable*>(this)->find(id); }
     bool contains(host::db::ObjectId id) const { return find(id) != nullptr; }
+    std::size_t count(host::db::ObjectId id) const { return contains(id) ? 1 : 0; }
+    const Value& at(host::db::ObjectId id) const
+    {
+        if (const Value* value = find(id))
+            return *value;
+        throw std::out_of_range("IdTable::at: no entry for the id");
+    }
 
     // The entry of the id, made with the value when there is none; whether it was made.
     std::pair<Value*, bool> tryEmplace(host::db::ObjectId id, Value value)
@@ -93,6 +101,7 @@ public:
             grow();
     }
     std::size_t size() const { return m_used + (m_null ? 1 : 0); }
+    bool empty() const { return size() == 0; }
 
 private:
     struct Entry {

@@ -143,6 +143,11 @@ Run runOn(const fs::path& drawing, const std::vector<std::string>& script)
     run.cpuSeconds = processSeconds() - cpuStart;
     run.failed = editor.failedCommands() != failedBefore;
     run.added = modelSpaceCount() - before;
+    // TVX_BENCH_KEEP names a folder that takes the drawing as the command left it, so that two
+    // builds' results can be compared file against file.
+    if (const char* keep = std::getenv("TVX_BENCH_KEEP"); keep && *keep)
+        (void)host::dxf::writeDxfFile(*(*document)->database(),
+                                      (fs::path(keep) / drawing.filename()).string());
     (void)documents.closeDocument(*document);
     return run;
 }

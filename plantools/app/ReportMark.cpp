@@ -26,12 +26,13 @@ host::db::ObjectId insertReportMark(const host::geom::Point3d& point, bool isErr
         return {};
     if (tvxLayerUtil::getLayerId("Report", 256, db).isNull())
         tvxLayerUtil::addLayer("Report", CString(), -3, 7, 0, 0, db);
-    std::string folder = getModuleFolder().GetString();
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
-        folder += '\\';
     host::db::ObjectId block = getBlockDefId("Error", db);
-    if (block.isNull())
+    if (block.isNull()) {
+        std::string folder = getModuleFolder().GetString();
+        if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+            folder += '\\';
         block = BlockDefLoad(db, CString(folder + "Error.dwg"), "Error");
+    }
     if (block.isNull())
         return {};
     double viewSize = 0.0;

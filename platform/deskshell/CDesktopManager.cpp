@@ -7,7 +7,9 @@
 #include "platform/win/WinModule.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <dlfcn.h>
+#include <link.h>
 
 namespace deskshell {
 namespace {
@@ -52,6 +54,21 @@ bool ownerLoaded(const DesktopItem& item)
         return false;
     ::dlclose(handle);
     return true;
+}
+
+// How many libraries the process has unloaded so far, as the dynamic loader counts them; -1
+// when it does not say.
+long long unloadCount()
+{
+    long long count = -1;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t size, void* data) {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs))
+                *static_cast<long long*>(data) = static_cast<long long>(info->dlpi_subs);
+            return 1; // the counts are the same for every library: one is enough
+        },
+        &count);
+    return count;
 }
 
 // The desktop is there as soon as its library is: a script may list or use it before any
@@ -178,6 +195,14 @@ int CDesktopManager::RemoveControls(HMODULE module)
 
 void CDesktopManager::dropItemsOfUnloadedModules()
 {
+    // An item's module was loaded when it added the item, and a module only goes with an
+    // unload, which the loader counts: while the count stands, every owner found loaded at the
+    // last check still is, and the check (a look-up of every owner's file) is not repeated
+    // for every item looked for.
+    const long long unloads = unloadCount();
+    if (unloads >= 0 && unloads == m_checkedAtUnloads)
+        return;
+    m_checkedAtUnloads = unloads;
     for (auto& item : m_items) {
         if (ownerLoaded(*item))
             continue;

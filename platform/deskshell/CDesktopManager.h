@@ -100,6 +100,9 @@ private:
 
     std::unique_ptr<CWnd> m_panel;
     std::vector<std::unique_ptr<DesktopItem>> m_items;
+    // The loader's count of unloaded libraries at the last check for items of unloaded
+    // modules; -1 before the first.
+    long long m_checkedAtUnloads = -1;
 };
 
 } // namespace deskshell

@@ -54,8 +54,7 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// The object cache is sized for the components of a typical run.
-constexpr std::size_t kObjectCacheBuckets = 311;
+// The point index is sized for the components of a typical run.
 constexpr std::size_t kPointIndexBuckets = 43;
 
 } // namespace
@@ -86,7 +85,6 @@ CConnEngine::CConnEngine()
                     {"TWR", kRingLine},      {"RW", kRainWater},     {"SWL", kVentilation},
                     {"GAS", kGas},           {"DRL", kPressureLine}, {"FEL", kFireWater}}
 {
-    m_objectMasks.rehash(kObjectCacheBuckets);
     m_created.reserve(8);
 }
 
@@ -313,9 +311,8 @@ std::string CConnEngine::indexedBlockName(ObjectId blockReferenceId) const
 
 int CConnEngine::getObjectMediumMask(ObjectId id)
 {
-    auto cached = m_objectMasks.find(id);
-    if (cached != m_objectMasks.end())
-        return cached->second;
+    if (const int* cached = m_objectMasks.find(id))
+        return *cached;
 
     ObjectPtr<host::db::BlockReference> reference(id);
     if (reference) {
@@ -366,10 +363,10 @@ void CConnEngine::resolveGenericMedia(const std::vector<ObjectId>& ids)
     if ((m_collectedMask & kGenericPoint) == 0)
         return;
     for (ObjectId id : ids) {
-        auto cached = m_objectMasks.find(id);
-        if (cached == m_objectMasks.end())
+        int* cached = m_objectMasks.find(id);
+        if (!cached)
             continue;
-        const int mask = cached->second;
+        const int mask = *cached;
         if ((mask & kGenericPoint) == 0 || mask == kGenericPoint)
             continue;
         ObjectPtr<host::db::BlockReference> reference(id);
@@ -379,8 +376,8 @@ void CConnEngine::resolveGenericMedia(const std::vector<ObjectId>& ids)
         // component with those media.
         bool allGeneric = true;
         for (ObjectId attributeId : reference->attributeIds()) {
-            auto medium = m_attributeMedia.find(attributeId);
-            if (medium == m_attributeMedia.end() || (medium->second & kGenericPoint) == 0) {
+            const EPipeType* medium = m_attributeMedia.find(attributeId);
+            if (!medium || (*medium & kGenericPoint) == 0) {
                 allGeneric = false;
                 break;
             }
@@ -389,7 +386,7 @@ void CConnEngine::resolveGenericMedia(const std::vector<ObjectId>& ids)
             continue;
         for (ObjectId attributeId : reference->attributeIds())
             m_attributeMedia[attributeId] &= ~kGenericPoint;
-        cached->second &= ~kGenericPoint;
+        *cached &= ~kGenericPoint;
         m_collectedMask &= ~kGenericPoint;
     }
 }
@@ -401,9 +398,8 @@ std::optional<ConnTypes::tAttrData> CConnEngine::readAttributePoint(ObjectId att
         return std::nullopt;
     tAttrData point;
     point.attributeId = attributeId;
-    auto cached = m_attributeMedia.find(attributeId);
-    point.medium =
-        cached != m_attributeMedia.end() ? cached->second : getAttributeMedium(*attribute);
+    const EPipeType* cached = m_attributeMedia.find(attributeId);
+    point.medium = cached ? *cached : getAttributeMedium(*attribute);
     point.viaBox = viaBoxFromTag(attribute->tag());
     point.position = attribute->position();
     return point;
@@ -421,18 +417,18 @@ ConnTypes::tAttrData CConnEngine::readFrameworkPoint(const FrameworkConnection& 
 
 std::optional<ConnTypes::EPipeType> CConnEngine::cachedAttributeMedium(ObjectId id) const
 {
-    auto found = m_attributeMedia.find(id);
-    if (found == m_attributeMedia.end())
+    const EPipeType* found = m_attributeMedia.find(id);
+    if (!found)
         return std::nullopt;
-    return found->second;
+    return *found;
 }
 
 std::optional<int> CConnEngine::cachedObjectMask(ObjectId id) const
 {
-    auto found = m_objectMasks.find(id);
-    if (found == m_objectMasks.end())
+    const int* found = m_objectMasks.find(id);
+    if (!found)
         return std::nullopt;
-    return found->second;
+    return *found;
 }
 
 ConnTypes::EPipeType getFrameworkConnectionMedium(const CConnEngine& engine,
@@ -553,10 +549,10 @@ std::vector<ObjectId> pipesNear(const host::geom::Point3d& point)
 void CConnEngine::appendIfFree(const tAttrData& point, int mask, bool touchingPipes, AttrArray& out)
 {
     auto isFree = [this, touchingPipes](const tAttrData& candidate) {
-        auto entry = m_usedConnections.find(candidate.attributeId);
+        const int* entry = m_usedConnections.find(candidate.attributeId);
         if (!touchingPipes)
-            return entry == m_usedConnections.end();
-        if (entry != m_usedConnections.end() && entry->second != 0)
+            return entry == nullptr;
+        if (entry && *entry != 0)
             return false;
         // A pipe that already ends at the point connects it: note it and pass it over.
         if (!FilterObjectsAtPoint(pipesNear(candidate.position), candidate.position).empty()) {
@@ -618,9 +614,10 @@ void CConnEngine::setConnectionUsed(const tAttrData& point, int used)
 {
     if (point.attributeId.isNull())
         return;
-    auto entry = m_usedConnections.find(point.attributeId);
-    if (used == 1 || entry != m_usedConnections.end())
-        m_usedConnections[point.attributeId] = used;
+    if (int* entry = m_usedConnections.find(point.attributeId))
+        *entry = used;
+    else if (used == 1)
+        m_usedConnections.tryEmplace(point.attributeId, used);
     if (used == 1 || !point.viaBox)
         return;
     auto link = m_boxLinks.find(point.attributeId);

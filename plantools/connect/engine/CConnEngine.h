@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plantools/connect/engine/ConnTypes.h"
+#include "plantools/connect/engine/IdTable.h"
 #include "plantools/connect/engine/PointKey.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
@@ -244,7 +245,7 @@ public:
     {
         return m_boxLinks;
     }
-    std::unordered_map<host::db::ObjectId, int>& usedConnections() { return m_usedConnections; }
+    plantools::connect::IdTable<int>& usedConnections() { return m_usedConnections; }
 
     // Flags the commands set around their runs.
     int m_preselectMedium = 0;
@@ -274,10 +275,10 @@ private:
     int m_drawingType = 0;
     std::map<std::string, ConnTypes::EPipeType> m_layerCodes;
     std::map<std::string, ConnTypes::EPipeType> m_mediumNames;
-    std::unordered_map<host::db::ObjectId, int> m_objectMasks;
-    std::unordered_map<host::db::ObjectId, ConnTypes::EPipeType> m_attributeMedia;
+    plantools::connect::IdTable<int> m_objectMasks;
+    plantools::connect::IdTable<ConnTypes::EPipeType> m_attributeMedia;
     std::unordered_map<host::db::ObjectId, host::db::ObjectId> m_boxLinks;
-    std::unordered_map<host::db::ObjectId, int> m_usedConnections;
+    plantools::connect::IdTable<int> m_usedConnections;
     int m_collectedMask = 0;
     double m_fittingScale = 20.0;
     double m_drawingUnit = 1.0;

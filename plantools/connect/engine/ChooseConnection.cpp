@@ -74,8 +74,8 @@ int CConnEngine::chooseConnection(const AttrArray& points, int mask)
     };
     for (std::size_t i = 0; i < points.size(); ++i) {
         const tAttrData& point = points[i];
-        const auto used = m_usedConnections.find(point.attributeId);
-        if (used != m_usedConnections.end() && used->second != 0)
+        const int* used = m_usedConnections.find(point.attributeId);
+        if (used && *used != 0)
             continue;
         if (!matchesMedium(mask, point.medium, false, true))
             continue;

@@ -25,20 +25,6 @@ namespace plantools::connect {
 
 namespace {
 
-// The cell size: the mean length of the drawing's lines, at least half the usual search.
-double cellSizeOf(host::db::Database& database, ObjectId modelSpace, double reach)
-{
-    std::vector<double> lengths;
-    ObjectPtr<host::db::BlockTableRecord> space(modelSpace);
-    if (space) {
-        for (const ObjectId id : space->entityIds())
-            if (auto* line = host::db::cast<host::db::Line>(id.object()))
-                lengths.push_back(line->start().distanceTo(line->end()));
-    }
-    (void)database;
-    return cellSizeFor(lengths, reach / 2.0);
-}
-
 PlanBox boxOfLine(const host::db::Line& line)
 {
     return PlanBox::of(line.start(), line.end());
@@ -49,20 +35,26 @@ PlanBox boxOfLine(const host::db::Line& line)
 ConnRunIndex::ConnRunIndex(host::db::Database& database, double reach)
     : m_database(database), m_modelSpace(database.modelSpaceId())
 {
-    const double cell = cellSizeOf(database, m_modelSpace, reach);
-    m_lineGrid = SpatialGrid(cell);
-    m_blockGrid = SpatialGrid(cell);
-    m_boxGrid = SpatialGrid(cell);
+    // One walk over model space for the lines' lengths, which size the cells (their mean, at
+    // least half the usual search), and for the boxes.
+    std::vector<double> lengths;
     {
         ObjectPtr<host::db::BlockTableRecord> space(m_modelSpace);
         if (space) {
             for (const ObjectId id : space->entityIds()) {
                 const DbObject* object = id.object();
-                if (object && isModelSpaceBox(*object))
+                if (const auto* line = host::db::cast<host::db::Line>(object))
+                    lengths.push_back(line->start().distanceTo(line->end()));
+                else if (object && isModelSpaceBox(*object))
                     noteBox(id);
             }
         }
     }
+    const double cell = cellSizeFor(lengths, reach / 2.0);
+    m_lineSlots.reserve(lengths.size());
+    m_lineGrid = SpatialGrid(cell);
+    m_blockGrid = SpatialGrid(cell);
+    m_boxGrid = SpatialGrid(cell);
     m_database.addReactor(this);
 }
 
@@ -80,22 +72,22 @@ void ConnRunIndex::clearLines()
 
 void ConnRunIndex::addLine(ObjectId id)
 {
-    auto [found, added] = m_lineSlots.emplace(id, m_lines.size());
+    const auto [slot, added] = m_lineSlots.tryEmplace(id, m_lines.size());
     if (added)
         m_lines.push_back(Line{id, 0, std::nullopt, false});
-    Line& line = m_lines[found->second];
+    Line& line = m_lines[*slot];
     line.order = m_nextLineOrder++;
     line.listed = true;
-    enterLine(found->second);
+    enterLine(*slot);
 }
 
 void ConnRunIndex::removeLine(ObjectId id)
 {
-    auto found = m_lineSlots.find(id);
-    if (found == m_lineSlots.end())
+    const std::size_t* slot = m_lineSlots.find(id);
+    if (!slot)
         return;
-    m_lines[found->second].listed = false;
-    m_lineGrid.erase(found->second);
+    m_lines[*slot].listed = false;
+    m_lineGrid.erase(*slot);
 }
 
 void ConnRunIndex::enterLine(std::size_t slot)
@@ -174,8 +166,9 @@ void ConnRunIndex::setBlocks(const std::vector<ObjectId>& blocks)
     m_blockGrid = SpatialGrid(m_blockGrid.cellSize());
     m_blocks = blocks;
     m_blockSlots.clear();
+    m_blockSlots.reserve(m_blocks.size());
     for (std::size_t slot = 0; slot < m_blocks.size(); ++slot) {
-        m_blockSlots.emplace(m_blocks[slot], slot);
+        m_blockSlots.tryEmplace(m_blocks[slot], slot);
         enterBlock(slot);
     }
 }
@@ -203,10 +196,10 @@ bool ConnRunIndex::isModelSpaceBox(const DbObject& object) const
 
 void ConnRunIndex::noteBox(ObjectId id)
 {
-    auto [found, added] = m_boxSlots.emplace(id, m_boxes.size());
+    const auto [slot, added] = m_boxSlots.tryEmplace(id, m_boxes.size());
     if (added)
         m_boxes.push_back(id);
-    m_notedBoxes.push_back(found->second);
+    m_notedBoxes.push_back(*slot);
 }
 
 void ConnRunIndex::enterNotedBoxes() const
@@ -274,17 +267,17 @@ void ConnRunIndex::objectModified(const host::db::Database&, const DbObject& obj
     const bool exact = isLine || isReference || isAttribute;
     const ObjectId id = object.objectId();
     if (isLine || (!exact && host::db::cast<host::db::Line>(&object))) {
-        auto line = m_lineSlots.find(id);
-        if (line != m_lineSlots.end() && m_lines[line->second].listed)
-            enterLine(line->second);
+        const std::size_t* line = m_lineSlots.find(id);
+        if (line && m_lines[*line].listed)
+            enterLine(*line);
     } else if (isReference || (!exact && host::db::cast<host::db::BlockReference>(&object))) {
-        if (auto block = m_blockSlots.find(id); block != m_blockSlots.end())
-            enterBlock(block->second);
-        if (m_boxSlots.count(id))
+        if (const std::size_t* block = m_blockSlots.find(id))
+            enterBlock(*block);
+        if (m_boxSlots.contains(id))
             noteBox(id);
     } else if (isAttribute || (!exact && host::db::cast<host::db::Attribute>(&object))) {
         // An attribute that changes or is added changes the extents of its box.
-        if (m_boxSlots.count(object.ownerId()))
+        if (m_boxSlots.contains(object.ownerId()))
             noteBox(object.ownerId());
     }
 }

@@ -2,6 +2,7 @@
 // by the drawing's notifications while the run draws.
 #pragma once
 
+#include "plantools/connect/engine/IdTable.h"
 #include "plantools/connect/engine/SpatialGrid.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectId.h"
@@ -81,17 +82,17 @@ private:
 
     SpatialGrid m_lineGrid;
     std::vector<Line> m_lines;
-    std::unordered_map<host::db::ObjectId, std::size_t> m_lineSlots;
+    IdTable<std::size_t> m_lineSlots;
     std::uint64_t m_nextLineOrder = 0;
     std::unordered_map<host::db::ObjectId, std::optional<CString>> m_layerMedia;
 
     SpatialGrid m_blockGrid;
     std::vector<host::db::ObjectId> m_blocks;
-    std::unordered_map<host::db::ObjectId, std::size_t> m_blockSlots;
+    IdTable<std::size_t> m_blockSlots;
 
     mutable SpatialGrid m_boxGrid;
     std::vector<host::db::ObjectId> m_boxes; // in drawing order
-    std::unordered_map<host::db::ObjectId, std::size_t> m_boxSlots;
+    IdTable<std::size_t> m_boxSlots;
     mutable std::vector<std::size_t> m_notedBoxes;
 };
 

@@ -103,8 +103,8 @@ int CConnEngine::drawRigidConnection(const tAttrData& point, RigidConn::tConnect
                                      int trim, int perpendicular)
 {
     m_created.clear();
-    auto used = m_usedConnections.find(point.attributeId);
-    if (!point.attributeId.isNull() && used != m_usedConnections.end() && used->second != 0)
+    const int* used = m_usedConnections.find(point.attributeId);
+    if (!point.attributeId.isNull() && used && *used != 0)
         return 0;
     if (m_loopThrough && point.viaBox && target.m_mediumDimension == 0 &&
         planRigidRoute(point, target, trim))

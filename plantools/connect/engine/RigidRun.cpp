@@ -108,6 +108,14 @@ std::string RigidRun::translate(const std::string& text) const
     return services ? services->translate(text) : text;
 }
 
+int RigidRun::mediumDimension(const std::string& name)
+{
+    auto known = m_mediumDimensions.find(name);
+    if (known == m_mediumDimensions.end())
+        known = m_mediumDimensions.emplace(name, getMediumDimension(CString(name))).first;
+    return known->second;
+}
+
 bool RigidRun::isHandled(EPipeType medium) const
 {
     return std::find(m_handled.begin(), m_handled.end(), medium) != m_handled.end();
@@ -405,7 +413,7 @@ bool RigidRun::connectPoint(std::size_t j)
                              countConnectionsOfMedium(m_points, chosenPoint.medium, -1) > 1;
     RigidConn::tConnection& record = m_records[j];
     record.m_medium = chosenPoint.medium;
-    record.m_mediumDimension = name.empty() ? 0 : getMediumDimension(CString(name));
+    record.m_mediumDimension = name.empty() ? 0 : mediumDimension(name);
     record.m_pipe = ObjectId();
 
     if (!m_several && (name.empty() || flatStation))
@@ -711,7 +719,7 @@ void RigidRun::reconnectToPickedPipe(ObjectId lineId)
         recordAt = m_records.begin() + chosenIndex;
     RigidConn::tConnection& record = *recordAt;
     record.m_medium = point.medium;
-    record.m_mediumDimension = hasMedium ? getMediumDimension(mediumKey) : 0;
+    record.m_mediumDimension = hasMedium ? mediumDimension(mediumKey.str()) : 0;
     ConnEngineServices* services = m_engine.services();
     TARVEXVARS* settings = services ? services->settings() : nullptr;
     if (record.m_entities.empty() && settings)

@@ -95,6 +95,9 @@ private:
     // Takes back the mark at the index of the list.
     void unmarkAt(std::size_t index);
 
+    // The medium's dimension from the framework, read once per medium and run: the media
+    // stay as they are while the run draws.
+    int mediumDimension(const std::string& name);
     std::string translate(const std::string& text) const;
     bool isHandled(ConnTypes::EPipeType medium) const;
 
@@ -140,6 +143,7 @@ private:
     std::vector<host::db::ObjectId> m_exclusion;
     std::optional<host::geom::Vector3d> m_excluded;
 
+    std::map<std::string, int> m_mediumDimensions;
     std::map<host::db::ObjectId, std::vector<tBreakPair>> m_breakPoints;
     tUnconnectedList m_unconnected;
     // The marks' positions, one grid item per entry of the list, in the list's order, and

@@ -71,9 +71,17 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
                                            double size, host::db::ObjectId layerId)
 {
     const double s = size / kConnectorBoxSize;
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return {};
+    // The drawing's definition of the box; the file is looked for only while the drawing has
+    // none, not again for each of the many boxes a run places.
+    host::db::ObjectId definition = db->findBlock("Dose");
+    if (definition.isNull())
+        definition = BlockDefLoad(CString(fittingsFile(services, "Dose").c_str()));
     const host::db::ObjectId box = TarvexInsert(
-        CString(fittingsFile(services, "Dose").c_str()), point, 0.0, host::geom::Scale3d{s, s, s},
-        host::geom::Vector3d::kZAxis, CString(layerName(layerId).c_str()), "*Model_Space");
+        definition, point, 0.0, host::geom::Scale3d{s, s, s}, host::geom::Vector3d::kZAxis,
+        CString(layerName(layerId).c_str()), "*Model_Space");
     if (!box.isNull() && rotation != 0.0) {
         double difference = 0.0;
         rotateBlockReference(box, rotation, point, difference);

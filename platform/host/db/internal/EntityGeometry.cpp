@@ -7,15 +7,42 @@
 #include "platform/host/db/Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 namespace host::db::internal {
 
+namespace {
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The axes of the plane of the normal by the arbitrary-axis rule. Most entities lie in the
+// plan: its axes are worked out once, not again for every point of every outline, and come
+// out as the rule gives them.
+void planeAxes(const geom::Vector3d& normal, geom::Vector3d& x, geom::Vector3d& y)
+{
+    static const geom::Vector3d planX = geom::Vector3d::kZAxis.perpVector();
+    static const geom::Vector3d planY = geom::Vector3d::kZAxis.normal().crossProduct(planX);
+    if (sameBits(normal.x, 0.0) && sameBits(normal.y, 0.0) && sameBits(normal.z, 1.0)) {
+        x = planX;
+        y = planY;
+        return;
+    }
+    x = normal.perpVector();
+    y = normal.normal().crossProduct(x);
+}
+
+} // namespace
+
 geom::Vector3d transformNormal(const geom::Matrix3d& m, const geom::Vector3d& normal)
 {
-    geom::Vector3d x = normal.perpVector();
-    geom::Vector3d y = normal.normal().crossProduct(x);
+    geom::Vector3d x, y;
+    planeAxes(normal, x, y);
     geom::Vector3d n = x.transformedBy(m).crossProduct(y.transformedBy(m)).normal();
     return m.det() < 0.0 ? -n : n;
 }
@@ -37,15 +64,15 @@ double normalizeAngle(double angle)
 
 double angleInPlane(const geom::Vector3d& direction, const geom::Vector3d& normal)
 {
-    geom::Vector3d x = normal.perpVector();
-    geom::Vector3d y = normal.normal().crossProduct(x);
+    geom::Vector3d x, y;
+    planeAxes(normal, x, y);
     return normalizeAngle(std::atan2(direction.dotProduct(y), direction.dotProduct(x)));
 }
 
 geom::Vector3d directionInPlane(double angle, const geom::Vector3d& normal)
 {
-    geom::Vector3d x = normal.perpVector();
-    geom::Vector3d y = normal.normal().crossProduct(x);
+    geom::Vector3d x, y;
+    planeAxes(normal, x, y);
     return x * std::cos(angle) + y * std::sin(angle);
 }
 

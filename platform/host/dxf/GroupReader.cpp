@@ -60,29 +60,6 @@ const char* typeName(GroupType type)
 constexpr int kGroupReaderLowestCode = -32768;
 constexpr int kGroupReaderHighestCode = 32767;
 
-// A group code as most files write it: up to five digits, blanks before, blanks or a CR after.
-// False for anything else, which the careful path reads (and reports).
-bool plainCode(const char* p, const char* end, int& code)
-{
-    while (p != end && *p == ' ')
-        ++p;
-    while (end != p && (end[-1] == ' ' || end[-1] == '\r'))
-        --end;
-    if (p == end || end - p > 5)
-        return false;
-    int value = 0;
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (digit > 9)
-            return false;
-        value = value * 10 + static_cast<int>(digit);
-    }
-    if (value > kGroupReaderHighestCode)
-        return false;
-    code = value;
-    return true;
-}
-
 // A decimal as most writers put it ("-12.375", "0.0", "1500"): its digits as one integer below
 // 2^53 and a power of ten up to 10^22 are both exact, so their quotient is the correctly rounded
 // value, the one from_chars gives. False for any other form (exponents, long digit strings, a
@@ -130,9 +107,11 @@ size_t pageSize()
 
 } // namespace
 
-bool GroupReader::parseDouble(std::string_view text, double& out)
+namespace {
+
+// The parsers below take a value already trimmed: the reader trims each value once.
+bool parseTrimmedDouble(std::string_view text, double& out)
 {
-    text = trim(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -143,9 +122,8 @@ bool GroupReader::parseDouble(std::string_view text, double& out)
     return ec == std::errc() && p == text.data() + text.size();
 }
 
-bool GroupReader::parseInt(std::string_view text, int64_t& out)
+bool parseTrimmedInt(std::string_view text, int64_t& out)
 {
-    text = trim(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -156,7 +134,7 @@ bool GroupReader::parseInt(std::string_view text, int64_t& out)
     // Some writers put integral values in real form ("1.0"); accept those when exact.
     // The range check comes first: converting a double outside int64 is undefined.
     double d = 0;
-    if (parseDouble(text, d) && d >= -0x1p63 && d < 0x1p63 &&
+    if (parseTrimmedDouble(text, d) && d >= -0x1p63 && d < 0x1p63 &&
         d == static_cast<double>(static_cast<int64_t>(d))) {
         out = static_cast<int64_t>(d);
         return true;
@@ -164,17 +142,45 @@ bool GroupReader::parseInt(std::string_view text, int64_t& out)
     return false;
 }
 
-bool GroupReader::parseHex(std::string_view text, uint64_t& out)
+// Hexadecimal digits as most handles are written (upper or lower case, up to 16 digits).
+bool parseTrimmedHex(std::string_view text, uint64_t& out)
 {
-    text = trim(text);
     if (text.empty()) {
         out = 0;
         return true;
     }
     if (text.size() > 16)
         return false;
-    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
-    return ec == std::errc() && p == text.data() + text.size();
+    uint64_t value = 0;
+    for (const char c : text) {
+        unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) {
+            const unsigned letter = (static_cast<unsigned char>(c) | 0x20u) - unsigned{'a'};
+            if (letter > 5)
+                return false;
+            digit = letter + 10;
+        }
+        value = value << 4 | digit;
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
+bool GroupReader::parseDouble(std::string_view text, double& out)
+{
+    return parseTrimmedDouble(trim(text), out);
+}
+
+bool GroupReader::parseInt(std::string_view text, int64_t& out)
+{
+    return parseTrimmedInt(trim(text), out);
+}
+
+bool GroupReader::parseHex(std::string_view text, uint64_t& out)
+{
+    return parseTrimmedHex(trim(text), out);
 }
 
 std::vector<uint8_t> GroupReader::parseBinary(std::string_view hex, bool* ok)
@@ -441,7 +447,7 @@ void GroupReader::readAhead()
     }
 }
 
-std::optional<Group> GroupReader::takeAhead()
+bool GroupReader::aheadReady()
 {
     ReadAhead& ahead = *m_ahead;
     while (ahead.at >= ahead.taken.groups.size()) {
@@ -454,7 +460,7 @@ std::optional<Group> GroupReader::takeAhead()
                 if (ahead.taken.exception)
                     std::rethrow_exception(ahead.taken.exception);
             }
-            return std::nullopt;
+            return false;
         }
         std::unique_lock<std::mutex> lock(ahead.mutex);
         if (ahead.ready.empty() && ahead.pausedAtEof)
@@ -467,8 +473,54 @@ std::optional<Group> GroupReader::takeAhead()
         ahead.at = 0;
         ahead.changed.notify_all();
     }
+    return true;
+}
+
+std::optional<Group> GroupReader::takeAhead()
+{
+    if (!aheadReady())
+        return std::nullopt;
+    ReadAhead& ahead = *m_ahead;
     m_takenLine = ahead.taken.linesAfter[ahead.at];
     return ahead.taken.groups[ahead.at++];
+}
+
+void GroupReader::takeUntilCodeZero(std::vector<Group>& out)
+{
+    if (m_pending) {
+        if (m_pending->code == 0)
+            return;
+        out.push_back(*m_pending);
+        m_pending.reset();
+    }
+    if (!m_ahead) {
+        while (std::optional<Group> g = next()) {
+            if (g->code == 0) {
+                unread(*g);
+                return;
+            }
+            out.push_back(*g);
+        }
+        return;
+    }
+    // The groups of one object lie side by side in a batch: taken as a run, not one by one.
+    ReadAhead& ahead = *m_ahead;
+    while (aheadReady()) {
+        const std::vector<Group>& groups = ahead.taken.groups;
+        size_t end = ahead.at;
+        while (end < groups.size() && groups[end].code != 0)
+            ++end;
+        out.insert(out.end(), groups.begin() + static_cast<std::ptrdiff_t>(ahead.at),
+                   groups.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end < groups.size()) {
+            // As if the group of code 0 had been read and given back.
+            m_takenLine = ahead.taken.linesAfter[end];
+            ahead.at = end;
+            return;
+        }
+        m_takenLine = ahead.taken.linesAfter[end - 1];
+        ahead.at = end;
+    }
 }
 
 std::optional<Group> GroupReader::readGroup()
@@ -476,21 +528,33 @@ std::optional<Group> GroupReader::readGroup()
     if (m_readError)
         return std::nullopt;
     // Most groups lie whole in the text read so far, their code a plain number: read directly.
-    if (m_file)
+    if (m_file && m_pos >= m_releaseCheckAt) {
+        // Looked at every megabyte: pages go back in far larger steps.
         releaseReadPages();
+        m_releaseCheckAt = m_pos + (size_t{1} << 20);
+    }
     const char* const text = m_text.data();
     const char* const textEnd = text + m_text.size();
     if (m_pos < m_text.size()) {
-        const char* codeStart = text + m_pos;
-        const auto* codeEnd =
-            static_cast<const char*>(std::memchr(codeStart, '\n', m_text.size() - m_pos));
-        const char* valueStart = codeEnd ? codeEnd + 1 : textEnd;
+        // The code's line is short: read as it is scanned, blanks before, blanks or a CR after.
+        const char* p = text + m_pos;
+        while (p != textEnd && *p == ' ')
+            ++p;
+        const char* const digitsStart = p;
+        int code = 0;
+        while (p != textEnd && p - digitsStart < 6 &&
+               static_cast<unsigned char>(*p) - unsigned{'0'} <= 9)
+            code = code * 10 + (*p++ - '0');
+        const bool plain =
+            p != digitsStart && p - digitsStart <= 5 && code <= kGroupReaderHighestCode;
+        while (p != textEnd && (*p == ' ' || *p == '\r'))
+            ++p;
+        const char* const valueStart = p != textEnd && *p == '\n' ? p + 1 : textEnd;
         const auto* valueEnd =
-            valueStart < textEnd
+            plain && valueStart < textEnd
                 ? static_cast<const char*>(std::memchr(valueStart, '\n', textEnd - valueStart))
                 : nullptr;
-        int code = 0;
-        if (valueEnd && plainCode(codeStart, codeEnd, code)) {
+        if (valueEnd) {
             Group g;
             g.line = m_line;
             g.code = code;
@@ -547,19 +611,19 @@ bool GroupReader::checkValue(Group& g)
     switch (type) {
     case GroupType::Double:
         g.value = trim(g.value);
-        good = parseDouble(g.value, g.real);
+        good = parseTrimmedDouble(g.value, g.real);
         break;
     case GroupType::Int16:
     case GroupType::Int32:
     case GroupType::Int64:
     case GroupType::Bool:
         g.value = trim(g.value);
-        good = parseInt(g.value, g.integer);
+        good = parseTrimmedInt(g.value, g.integer);
         break;
     case GroupType::Handle: {
         g.value = trim(g.value);
         uint64_t h = 0;
-        if (!parseHex(g.value, h)) {
+        if (!parseTrimmedHex(g.value, h)) {
             // Some writers put names where a handle may stand (a style name in 340): the value
             // stays as text and refers to nothing.
             h = 0;

@@ -83,6 +83,9 @@ public:
     std::optional<Group> peek();
     // Makes the group last returned by next() the next one again.
     void unread(const Group& group);
+    // Appends the groups before the next one of code 0 (or the end) to `out`, as next() would
+    // give them; the group of code 0 stays the next one.
+    void takeUntilCodeZero(std::vector<Group>& out);
 
     // For a reader of a FileText: no group before `group` is used any more, so their text may
     // be handed back (views of it become invalid). Without it nothing is handed back.
@@ -110,6 +113,8 @@ private:
     void startReadingAhead();
     void readAhead();
     std::optional<Group> takeAhead();
+    // Whether a group read ahead is there to take (waiting for it); false at the end.
+    bool aheadReady();
     // The next group from the text, its comments before it passed over.
     std::optional<Group> produce();
     std::optional<Group> readGroup();
@@ -130,6 +135,7 @@ private:
     const char* m_fileStart = nullptr; // where a FileText's text starts; it never moves
     size_t m_pos = 0;
     size_t m_released = 0;           // offset up to which pages were handed back
+    size_t m_releaseCheckAt = 0;     // offset from which to look again whether to hand back
     std::atomic<size_t> m_letGo = 0; // offset before which no view is used any more
     size_t m_line = 1;
     // Read ahead: the line after the group last taken, and the error it ended with.

@@ -94,13 +94,7 @@ void DxfReader::collectInto(Groups& groups, const Group& first)
 {
     groups.clear();
     groups.push_back(first);
-    while (std::optional<Group> g = m_reader.next()) {
-        if (g->code == 0) {
-            m_reader.unread(*g);
-            break;
-        }
-        groups.push_back(*g);
-    }
+    m_reader.takeUntilCodeZero(groups);
 }
 
 void DxfReader::readPart(Part& part, const Group& first)
@@ -203,6 +197,8 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         }
     };
     unsigned commonSeen = 0;
+    // Whether the marker in force is the common one; compared once per marker, not per group.
+    bool inCommonPart = false;
     for (size_t i = 1; i < n; ++i) {
         const Group& g = groups[i];
         // Extended data begin with an application name; 1000-1071 before one belong to the
@@ -244,7 +240,8 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         if (g.code == 100) {
             h.marked = true;
             subclass = g.value;
-            if (entity && subclass == "AcDbEntity")
+            inCommonPart = subclass == "AcDbEntity";
+            if (entity && inCommonPart)
                 continue;
             rest.push_back({&g, subclass});
             continue;
@@ -252,7 +249,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         // Some writers put the common properties after the type's own marker; the types read
         // here use none of these codes themselves, so they are taken wherever they stand.
         const unsigned bit = commonBit(g.code);
-        const bool common = subclass.empty() || subclass == "AcDbEntity" ||
+        const bool common = subclass.empty() || inCommonPart ||
                             (bit != 0 && (commonSeen & bit) == 0 && modeledType());
         if (entity && common) {
             commonSeen |= bit;

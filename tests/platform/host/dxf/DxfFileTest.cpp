@@ -373,6 +373,15 @@ TEST(DxfFile, ASaveInPiecesIsTheTextWrittenAsAWhole)
     const fs::path file = tempPath("pieces.dxf");
     ASSERT_TRUE(writeDxfFile(*db, file));
     EXPECT_TRUE(*readWholeFile(file) == whole);
+    // Read back from the file (split into groups ahead of the reader) and from the text, it is
+    // the same drawing.
+    auto fromFile = readDxfFile(file);
+    ASSERT_TRUE(fromFile.ok()) << fromFile.error().message;
+    auto fromText = readDxfString(whole);
+    ASSERT_TRUE(fromText.ok()) << fromText.error().message;
+    const std::string again = writeDxfString(**fromFile);
+    EXPECT_TRUE(again == writeDxfString(**fromText));
+    EXPECT_EQ(again.size(), whole.size());
     fs::remove(file);
 }
 

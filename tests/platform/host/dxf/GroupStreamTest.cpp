@@ -516,6 +516,54 @@ TEST(GroupReader, ALargeTextReadAheadGivesWhatASmallOneGives)
     fs::remove(path);
 }
 
+// The groups up to the next code 0 taken as a run are those next() gives one by one, with their
+// lines, in a text read ahead (runs across the seams of its batches) and in a small one, up to
+// the error that ends the text.
+TEST(GroupReader, ARunUpToTheNextCodeZeroIsTheGroupsOneByOne)
+{
+    for (int units : {40, 200'000}) {
+        SCOPED_TRACE(units);
+        std::string text;
+        for (int i = 0; i < units; ++i) {
+            text += "  0\nPART\n";
+            for (int k = 0; k < i % 9; ++k)
+                text += " 1\nvalue " + std::to_string(i) + "." + std::to_string(k) + "\n";
+        }
+        text += " 10\nnot a number\n";
+        struct Seen {
+            int code;
+            std::string value;
+            size_t line;
+            bool operator==(const Seen&) const = default;
+        };
+        auto read = [&text](bool inRuns) {
+            GroupReader reader(text);
+            std::vector<Seen> seen;
+            std::vector<Group> run;
+            while (std::optional<Group> g = reader.next()) {
+                seen.push_back({g->code, std::string(g->value), g->line});
+                if (!inRuns)
+                    continue;
+                run.clear();
+                reader.takeUntilCodeZero(run);
+                for (const Group& r : run)
+                    seen.push_back({r.code, std::string(r.value), r.line});
+                // The next group is the one of code 0, the line after it as if it had been read.
+                if (std::optional<Group> next = reader.peek()) {
+                    EXPECT_EQ(next->code, 0);
+                }
+            }
+            EXPECT_TRUE(reader.failed());
+            return std::make_pair(seen, reader.failed() ? reader.error()->message : "");
+        };
+        const auto oneByOne = read(false);
+        const auto inRuns = read(true);
+        EXPECT_EQ(inRuns.first.size(), oneByOne.first.size());
+        EXPECT_TRUE(inRuns.first == oneByOne.first);
+        EXPECT_EQ(inRuns.second, oneByOne.second);
+    }
+}
+
 // A file that cannot be opened, and an empty one, which gives no groups.
 TEST(GroupReader, FileTextOfMissingAndEmptyFiles)
 {

@@ -665,11 +665,9 @@ tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::pat
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (data == MAP_FAILED)
             return tvx::Error{kErrorFile, "not enough memory to read \"" + path.string() + "\""};
+        // Ordinary pages, made a piece at a time (see loadMore): huge ones would cost the
+        // system a compaction of memory on a busy machine.
         file->m_data = static_cast<char*>(data);
-#ifdef MADV_HUGEPAGE
-        // A page fault for each 4 KiB of a large file costs more than reading it.
-        ::madvise(data, file->m_capacity, MADV_HUGEPAGE);
-#endif
     }
     file->loadMore();
     if (!file->m_error.empty())

@@ -337,7 +337,7 @@ db::ObjectId DxfReader::refer(db::Handle handle, size_t line, std::string what)
 tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
 {
     // The drawing takes about twice the memory of its text.
-    HugePageHeap heap(2 * m_sourceBytes);
+    PreparedHeap heap(2 * m_sourceBytes);
     m_heap = &heap;
     m_db = std::make_unique<db::Database>(false);
     m_db->setUndoRecording(false);

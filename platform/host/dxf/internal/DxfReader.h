@@ -5,7 +5,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/TextCodec.h"
-#include "platform/host/dxf/internal/HugePageHeap.h"
+#include "platform/host/dxf/internal/PreparedHeap.h"
 
 #include <map>
 #include <memory>
@@ -127,7 +127,7 @@ private:
     GroupReader m_reader;
     // The length of the text, for the heap's expected growth.
     size_t m_sourceBytes = 0;
-    HugePageHeap* m_heap = nullptr;
+    PreparedHeap* m_heap = nullptr;
     std::vector<std::string>* m_warnings;
     std::unique_ptr<db::Database> m_db;
     Codepage m_codepage = Codepage::Windows1252;

@@ -149,11 +149,13 @@ template <typename T> struct Table {
     std::vector<const char*> subclasses;
     std::vector<Field<T>> fields;
     std::vector<FieldCode> codes;
+    std::vector<std::string_view> names;
     TypeTable<T> view;
 
     Table(const char* dxfName, std::vector<const char*> subs, std::vector<Field<T>> fs)
-        : subclasses(std::move(subs)), fields(std::move(fs)),
-          codes(fieldCodes<T>(fields)), view{dxfName, subclasses, fields, codes}
+        : subclasses(std::move(subs)), fields(std::move(fs)), codes(fieldCodes<T>(fields)),
+          names(subclasses.begin(), subclasses.end()), view{dxfName, subclasses, fields, codes,
+                                                            names}
     {
     }
 };

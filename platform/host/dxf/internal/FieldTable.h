@@ -63,6 +63,8 @@ template <typename T> struct TypeTable {
     std::span<const char* const> subclasses;
     std::span<const Field<T>> fields;
     std::span<const FieldCode> codes;
+    // The subclass markers again, their lengths known: the reader compares them per entity.
+    std::span<const std::string_view> subclassNames;
 };
 
 // The codes of the fields, sorted for FieldReader.
@@ -198,8 +200,8 @@ public:
             return m_markers;
         m_markerText = subclass;
         m_markers = 0;
-        for (size_t k = 0; k < m_table.subclasses.size() && k < 64; ++k)
-            if (subclass == m_table.subclasses[k])
+        for (size_t k = 0; k < m_table.subclassNames.size() && k < 64; ++k)
+            if (subclass == m_table.subclassNames[k])
                 m_markers |= std::uint64_t(1) << k;
         return m_markers;
     }

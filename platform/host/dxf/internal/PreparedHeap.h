@@ -1,4 +1,4 @@
-// Lets the heap that reading a large drawing fills come in huge pages.
+// Makes the pages of the heap that reading a large drawing fills ahead of the reader.
 #pragma once
 
 #include <condition_variable>
@@ -16,19 +16,20 @@ namespace host::dxf::detail {
 
 // A drawing of a million entities fills some hundred megabytes of heap in small objects; taking
 // each 4 KiB page by a fault of its own costs more than parsing the file. While an object of this
-// class lives the heap grows in large steps, and each step is marked for huge pages before the
-// objects are made in it. The pages of each step are then made by a thread of its own while the
-// reader goes on (zeroing them is a large part of the work). Nothing changes for small drawings
-// or when the system has no huge pages; the contents of the heap are the same either way.
-class HugePageHeap {
+// class lives the heap grows in large steps, and the pages of each step are made by a thread of
+// its own while the reader goes on (zeroing them is a large part of the work). The pages stay
+// ordinary ones: on a busy machine the system finds huge pages only by compacting memory first,
+// which costs more than it saves. Nothing changes for small drawings; the contents of the heap
+// are the same either way.
+class PreparedHeap {
 public:
-    // `expectedBytes`: about how much the read will allocate; below a few huge pages, nothing.
-    explicit HugePageHeap(size_t expectedBytes);
-    ~HugePageHeap();
-    HugePageHeap(const HugePageHeap&) = delete;
-    HugePageHeap& operator=(const HugePageHeap&) = delete;
+    // `expectedBytes`: about how much the read will allocate; below one growth step, nothing.
+    explicit PreparedHeap(size_t expectedBytes);
+    ~PreparedHeap();
+    PreparedHeap(const PreparedHeap&) = delete;
+    PreparedHeap& operator=(const PreparedHeap&) = delete;
 
-    // Marks what the heap grew by since the last call; cheap when it did not grow.
+    // Hands what the heap grew by since the last call to the thread; cheap when it did not grow.
     void poll()
     {
         if (m_active)
@@ -49,10 +50,11 @@ private:
     std::thread m_maker;
 };
 
-namespace huge_page_heap {
+namespace prepared_heap {
 
-constexpr size_t kHugePage = size_t{2} << 20;
-// The heap grows by this much at a time: few enough steps that each is marked before much of it
+// Ranges are made in whole units of this.
+constexpr size_t kUnit = size_t{2} << 20;
+// The heap grows by this much at a time: few enough steps that each is made before much of it
 // is used, small enough that the memory left unused at the end is little against the drawing.
 constexpr size_t kGrowthStep = size_t{32} << 20;
 // The C library's own default for the growth step.
@@ -63,25 +65,23 @@ inline uintptr_t currentBreak()
     return reinterpret_cast<uintptr_t>(::sbrk(0));
 }
 
-} // namespace huge_page_heap
+} // namespace prepared_heap
 
-inline HugePageHeap::HugePageHeap(size_t expectedBytes)
+inline PreparedHeap::PreparedHeap(size_t expectedBytes)
 {
-#if defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && !defined(__SANITIZE_ADDRESS__)
-    if (expectedBytes < huge_page_heap::kGrowthStep)
+#if defined(MADV_POPULATE_WRITE) && defined(M_TOP_PAD) && !defined(__SANITIZE_ADDRESS__)
+    if (expectedBytes < prepared_heap::kGrowthStep)
         return;
-    m_active = ::mallopt(M_TOP_PAD, static_cast<int>(huge_page_heap::kGrowthStep)) == 1;
-    m_advisedTo = huge_page_heap::currentBreak();
-#ifdef MADV_POPULATE_WRITE
+    m_active = ::mallopt(M_TOP_PAD, static_cast<int>(prepared_heap::kGrowthStep)) == 1;
+    m_advisedTo = prepared_heap::currentBreak();
     if (m_active)
         m_maker = std::thread([this] { makePages(); });
-#endif
 #else
     (void)expectedBytes;
 #endif
 }
 
-inline HugePageHeap::~HugePageHeap()
+inline PreparedHeap::~PreparedHeap()
 {
     if (m_maker.joinable()) {
         {
@@ -93,22 +93,19 @@ inline HugePageHeap::~HugePageHeap()
     }
 #ifdef M_TOP_PAD
     if (m_active)
-        ::mallopt(M_TOP_PAD, huge_page_heap::kDefaultTopPad);
+        ::mallopt(M_TOP_PAD, prepared_heap::kDefaultTopPad);
 #endif
 }
 
-inline void HugePageHeap::advise()
+inline void PreparedHeap::advise()
 {
-#ifdef MADV_HUGEPAGE
-    const uintptr_t top = huge_page_heap::currentBreak();
+    const uintptr_t top = prepared_heap::currentBreak();
     if (top <= m_advisedTo)
         return;
-    // Whole huge pages only: the one the last step ended in is in use already.
-    const uintptr_t from = (m_advisedTo + huge_page_heap::kHugePage - 1) /
-                           huge_page_heap::kHugePage * huge_page_heap::kHugePage;
-    const uintptr_t to = top / huge_page_heap::kHugePage * huge_page_heap::kHugePage;
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // Whole units only: the one the last step ended in is in use already.
+    const uintptr_t from =
+        (m_advisedTo + prepared_heap::kUnit - 1) / prepared_heap::kUnit * prepared_heap::kUnit;
+    const uintptr_t to = top / prepared_heap::kUnit * prepared_heap::kUnit;
     if (m_maker.joinable() && to > from) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -117,10 +114,9 @@ inline void HugePageHeap::advise()
         m_changed.notify_all();
     }
     m_advisedTo = top;
-#endif
 }
 
-inline void HugePageHeap::makePages()
+inline void PreparedHeap::makePages()
 {
 #ifdef MADV_POPULATE_WRITE
     std::unique_lock<std::mutex> lock(m_mutex);

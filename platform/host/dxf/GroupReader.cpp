@@ -338,6 +338,8 @@ struct GroupReader::ReadAhead {
     std::condition_variable changed;
     std::deque<Batch> ready;
     std::vector<Batch> spare;
+    // Batches the caller has gone past while it holds views of their groups.
+    std::vector<Batch> held;
     bool pausedAtEof = false;
     bool resume = false;
     bool stop = false;
@@ -465,7 +467,7 @@ bool GroupReader::aheadReady()
         std::unique_lock<std::mutex> lock(ahead.mutex);
         if (ahead.ready.empty() && ahead.pausedAtEof)
             ahead.resume = true;
-        ahead.spare.push_back(std::move(ahead.taken));
+        (m_holding ? ahead.held : ahead.spare).push_back(std::move(ahead.taken));
         ahead.changed.notify_all();
         ahead.changed.wait(lock, [&ahead] { return !ahead.ready.empty(); });
         ahead.taken = std::move(ahead.ready.front());
@@ -483,6 +485,52 @@ std::optional<Group> GroupReader::takeAhead()
     ReadAhead& ahead = *m_ahead;
     m_takenLine = ahead.taken.linesAfter[ahead.at];
     return ahead.taken.groups[ahead.at++];
+}
+
+std::span<const Group> GroupReader::takeObject(const Group& first, std::vector<Group>& copy)
+{
+    if (m_ahead && m_holding && !m_pending) {
+        // The group of code 0 was the last one taken: the object's groups follow it in place.
+        ReadAhead& ahead = *m_ahead;
+        const std::vector<Group>& groups = ahead.taken.groups;
+        const size_t at = ahead.at;
+        if (at > 0 && at <= groups.size() && groups[at - 1].line == first.line &&
+            groups[at - 1].code == first.code &&
+            groups[at - 1].value.data() == first.value.data()) {
+            size_t end = at;
+            while (end < groups.size() && groups[end].code != 0)
+                ++end;
+            if (end < groups.size()) {
+                m_takenLine = ahead.taken.linesAfter[end];
+                ahead.at = end;
+                return {groups.data() + (at - 1), end - at + 1};
+            }
+        }
+    }
+    copy.clear();
+    copy.push_back(first);
+    takeUntilCodeZero(copy);
+    return copy;
+}
+
+void GroupReader::hold()
+{
+    m_holding = true;
+}
+
+void GroupReader::release()
+{
+    m_holding = false;
+    if (!m_ahead || m_ahead->held.empty())
+        return;
+    ReadAhead& ahead = *m_ahead;
+    {
+        std::lock_guard<std::mutex> lock(ahead.mutex);
+        for (ReadAhead::Batch& batch : ahead.held)
+            ahead.spare.push_back(std::move(batch));
+    }
+    ahead.held.clear();
+    ahead.changed.notify_all();
 }
 
 void GroupReader::takeUntilCodeZero(std::vector<Group>& out)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,13 @@ public:
     // Appends the groups before the next one of code 0 (or the end) to `out`, as next() would
     // give them; the group of code 0 stays the next one.
     void takeUntilCodeZero(std::vector<Group>& out);
+    // The group of code 0 just taken (`first`) and those up to the next one of code 0, the rest
+    // as takeUntilCodeZero. While the reader holds (see hold) they are viewed where they were
+    // read ahead when they lie together there; otherwise they are copied into `copy`.
+    std::span<const Group> takeObject(const Group& first, std::vector<Group>& copy);
+    // Views from takeObject stay valid from hold() until release().
+    void hold();
+    void release();
 
     // For a reader of a FileText: no group before `group` is used any more, so their text may
     // be handed back (views of it become invalid). Without it nothing is handed back.
@@ -145,6 +153,7 @@ private:
     std::vector<std::string> m_commentTexts;
     std::vector<std::string> m_notes;
     std::optional<Group> m_pending;
+    bool m_holding = false;
     std::optional<tvx::Error> m_readError; // where reading the text stopped
     std::optional<tvx::Error> m_error;     // the same once the caller has come to it
 };

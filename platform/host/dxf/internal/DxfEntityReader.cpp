@@ -793,6 +793,15 @@ std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::Res
 
 bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
 {
+    // The groups of the entity and of its attributes or vertices are viewed where they were
+    // read, not copied, until the entity is made.
+    struct Holding {
+        GroupReader& reader;
+        explicit Holding(GroupReader& r) : reader(r) { reader.hold(); }
+        ~Holding() { reader.release(); }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+    } holding(m_reader);
     readPart(m_main, first);
     Part* main = &m_main;
     // Compared as a view: its length first, no call per name.

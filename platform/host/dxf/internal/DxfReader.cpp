@@ -99,12 +99,12 @@ void DxfReader::collectInto(Groups& groups, const Group& first)
 
 void DxfReader::readPart(Part& part, const Group& first)
 {
-    collectInto(part.groups, first);
+    part.groups = m_reader.takeObject(first, part.own);
     part.items.clear();
     part.head = parseHead(part.groups, part.items, true);
 }
 
-db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_t to)
+db::ResultBuffer DxfReader::parseValues(std::span<const Group> groups, size_t from, size_t to)
 {
     db::ResultBuffer values;
     values.reserve(to - from);
@@ -150,8 +150,8 @@ db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_
     return values;
 }
 
-DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& rest, bool entity,
-                                     bool dimensionStyleTable)
+DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<Item>& rest,
+                                     bool entity, bool dimensionStyleTable)
 {
     Head h;
     h.type = std::string(groups[0].value);
@@ -1286,7 +1286,8 @@ void DxfReader::readObjects()
             return;
         // Nothing read before this object is looked at again.
         m_reader.letGoBefore(*g);
-        collectInto(m_object.groups, *g);
+        collectInto(m_object.own, *g);
+        m_object.groups = m_object.own;
         std::vector<Item>& items = m_object.items;
         items.clear();
         Head head = parseHead(m_object.groups, items, false);

@@ -220,7 +220,7 @@ void GroupReader::letGoBefore(const Group& group)
 void GroupReader::releaseReadPages()
 {
     // Handed back in large steps, as a system call per line would cost more than it saves.
-    constexpr size_t kStep = size_t{16} << 20;
+    constexpr size_t kStep = size_t{8} << 20;
     const size_t letGo = m_letGo.load(std::memory_order_acquire);
     if (letGo >= m_released + kStep) {
         m_file->release(m_released, letGo);
@@ -571,6 +571,58 @@ void GroupReader::takeUntilCodeZero(std::vector<Group>& out)
     }
 }
 
+// Inlined into readGroup: called out of line, the group's round trip through memory cost more
+// than its parsing.
+[[gnu::always_inline]] inline bool GroupReader::checkValue(Group& g)
+{
+    switch (groupType(g.code)) {
+    case GroupType::Double:
+        g.value = trim(g.value);
+        if (parseTrimmedDouble(g.value, g.real))
+            return true;
+        break;
+    case GroupType::Int16:
+    case GroupType::Int32:
+    case GroupType::Int64:
+    case GroupType::Bool:
+        g.value = trim(g.value);
+        if (parseTrimmedInt(g.value, g.integer))
+            return true;
+        break;
+    case GroupType::Handle: {
+        g.value = trim(g.value);
+        uint64_t h = 0;
+        if (!parseTrimmedHex(g.value, h)) {
+            h = 0;
+            noteTextHandle(g);
+        }
+        g.integer = static_cast<int64_t>(h);
+        return true;
+    }
+    default:
+        // Text, and codes no release defines: kept as text so unknown data survives.
+        return true;
+    }
+    failValue(g);
+    return false;
+}
+
+void GroupReader::noteTextHandle(const Group& g)
+{
+    // Some writers put names where a handle may stand (a style name in 340): the value stays as
+    // text and refers to nothing.
+    m_notes.push_back("line " + std::to_string(g.line + 1) + ": value \"" +
+                      std::string(g.value.substr(0, 40)) + "\" of group code " +
+                      std::to_string(g.code) + " is not a hexadecimal handle; it is kept as text");
+}
+
+void GroupReader::failValue(const Group& g)
+{
+    fail(kErrorMalformed, g.line + 1,
+         "value \"" + std::string(g.value.substr(0, 40)) + "\" of group code " +
+             std::to_string(g.code) + " is not " + typeName(groupType(g.code)));
+}
+
 std::optional<Group> GroupReader::readGroup()
 {
     if (m_readError)
@@ -649,51 +701,6 @@ std::optional<Group> GroupReader::readGroup()
     if (!checkValue(g))
         return std::nullopt;
     return g;
-}
-
-bool GroupReader::checkValue(Group& g)
-{
-    const int code = g.code;
-    const GroupType type = groupType(code);
-    bool good = true;
-    switch (type) {
-    case GroupType::Double:
-        g.value = trim(g.value);
-        good = parseTrimmedDouble(g.value, g.real);
-        break;
-    case GroupType::Int16:
-    case GroupType::Int32:
-    case GroupType::Int64:
-    case GroupType::Bool:
-        g.value = trim(g.value);
-        good = parseTrimmedInt(g.value, g.integer);
-        break;
-    case GroupType::Handle: {
-        g.value = trim(g.value);
-        uint64_t h = 0;
-        if (!parseTrimmedHex(g.value, h)) {
-            // Some writers put names where a handle may stand (a style name in 340): the value
-            // stays as text and refers to nothing.
-            h = 0;
-            m_notes.push_back("line " + std::to_string(g.line + 1) + ": value \"" +
-                              std::string(g.value.substr(0, 40)) + "\" of group code " +
-                              std::to_string(code) +
-                              " is not a hexadecimal handle; it is kept as text");
-        }
-        g.integer = static_cast<int64_t>(h);
-        break;
-    }
-    default:
-        // Text, and codes no release defines: kept as text so unknown data survives.
-        break;
-    }
-    if (!good) {
-        fail(kErrorMalformed, g.line + 1,
-             "value \"" + std::string(g.value.substr(0, 40)) + "\" of group code " +
-                 std::to_string(code) + " is not " + typeName(type));
-        return false;
-    }
-    return true;
 }
 
 tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::path& path)

@@ -128,6 +128,9 @@ private:
     std::optional<Group> readGroup();
     // Parses and checks the value by the code's type; false (after fail) when it is not one.
     bool checkValue(Group& g);
+    // The note for text where a handle may stand, and the failure for a value not of its type.
+    [[gnu::cold]] [[gnu::noinline]] void noteTextHandle(const Group& g);
+    [[gnu::cold]] [[gnu::noinline]] void failValue(const Group& g);
     bool readLine(std::string_view& out);
     void fail(int code, size_t line, std::string message);
     void releaseReadPages();

@@ -1,6 +1,7 @@
 // Makes the pages of the heap that reading a large drawing fills ahead of the reader.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace host::dxf::detail {
 // are the same either way.
 class PreparedHeap {
 public:
-    // `expectedBytes`: about how much the read will allocate; below one growth step, nothing.
+    // `expectedBytes`: about how much the read will allocate; below a few growth steps, nothing.
     explicit PreparedHeap(size_t expectedBytes);
     ~PreparedHeap();
     PreparedHeap(const PreparedHeap&) = delete;
@@ -54,9 +55,11 @@ namespace prepared_heap {
 
 // Ranges are made in whole units of this.
 constexpr size_t kUnit = size_t{2} << 20;
-// The heap grows by this much at a time: few enough steps that each is made before much of it
-// is used, small enough that the memory left unused at the end is little against the drawing.
-constexpr size_t kGrowthStep = size_t{32} << 20;
+// The heap grows by an eighth of what the read is expected to allocate at a time, within these
+// bounds: few enough steps that each is made before much of it is used, small enough that the
+// memory made but left unused at the end is little against the drawing.
+constexpr size_t kLeastStep = size_t{4} << 20;
+constexpr size_t kLargestStep = size_t{32} << 20;
 // The C library's own default for the growth step.
 constexpr int kDefaultTopPad = 128 * 1024;
 
@@ -70,9 +73,11 @@ inline uintptr_t currentBreak()
 inline PreparedHeap::PreparedHeap(size_t expectedBytes)
 {
 #if defined(MADV_POPULATE_WRITE) && defined(M_TOP_PAD) && !defined(__SANITIZE_ADDRESS__)
-    if (expectedBytes < prepared_heap::kGrowthStep)
+    if (expectedBytes < 4 * prepared_heap::kLeastStep)
         return;
-    m_active = ::mallopt(M_TOP_PAD, static_cast<int>(prepared_heap::kGrowthStep)) == 1;
+    const size_t step = std::clamp(expectedBytes / 8 / prepared_heap::kUnit * prepared_heap::kUnit,
+                                   prepared_heap::kLeastStep, prepared_heap::kLargestStep);
+    m_active = ::mallopt(M_TOP_PAD, static_cast<int>(step)) == 1;
     m_advisedTo = prepared_heap::currentBreak();
     if (m_active)
         m_maker = std::thread([this] { makePages(); });

@@ -345,8 +345,8 @@ struct GroupReader::ReadAhead {
     bool stop = false;
     std::thread thread;
 
-    // The caller's batch and its place in it.
-    Batch taken;
+    // The caller's batch and its place in it, apart from what the reading thread writes.
+    alignas(64) Batch taken;
     size_t at = 0;
     bool ended = false;
 };

@@ -141,24 +141,28 @@ private:
     // Whether the text ends at m_pos (loading the next piece of the file to tell).
     bool atEnd();
 
+    // The side that splits the text into groups (a thread of its own when reading ahead).
     std::string_view m_text;
     FileText* m_file = nullptr;
     const char* m_fileStart = nullptr; // where a FileText's text starts; it never moves
     size_t m_pos = 0;
-    size_t m_released = 0;           // offset up to which pages were handed back
-    size_t m_releaseCheckAt = 0;     // offset from which to look again whether to hand back
-    std::atomic<size_t> m_letGo = 0; // offset before which no view is used any more
+    size_t m_released = 0;       // offset up to which pages were handed back
+    size_t m_releaseCheckAt = 0; // offset from which to look again whether to hand back
     size_t m_line = 1;
-    // Read ahead: the line after the group last taken, and the error it ended with.
-    size_t m_takenLine = 1;
-    std::unique_ptr<ReadAhead> m_ahead;
     size_t m_comments = 0;
     std::vector<std::string> m_commentTexts;
     std::vector<std::string> m_notes;
+    std::optional<tvx::Error> m_readError; // where reading the text stopped
+
+    // The caller's side, on cache lines of its own: both sides write theirs for every group,
+    // and a line the two shared would go back and forth between their processors each time.
+    alignas(64) std::atomic<size_t> m_letGo = 0; // offset before which no view is used any more
+    // Read ahead: the line after the group last taken.
+    size_t m_takenLine = 1;
+    std::unique_ptr<ReadAhead> m_ahead;
     std::optional<Group> m_pending;
     bool m_holding = false;
-    std::optional<tvx::Error> m_readError; // where reading the text stopped
-    std::optional<tvx::Error> m_error;     // the same once the caller has come to it
+    std::optional<tvx::Error> m_error; // the reading error once the caller has come to it
 };
 
 // The whole content of a file, or why it could not be read.

@@ -150,6 +150,23 @@ db::ResultBuffer DxfReader::parseValues(std::span<const Group> groups, size_t fr
     return values;
 }
 
+namespace {
+
+// The codes parseHead takes or looks at: handles, owner, markers, application groups, extended
+// data and the common properties of entities.
+struct HeadCodes {
+    bool codes[1002] = {};
+    constexpr HeadCodes()
+    {
+        for (int c : {5, 6, 8, 48, 60, 62, 67, 100, 102, 105, 330, 370, 420, 1001})
+            codes[c] = true;
+    }
+    constexpr bool has(int code) const { return code >= 0 && code <= 1001 && codes[code]; }
+};
+constexpr HeadCodes kHeadCodes;
+
+} // namespace
+
 DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<Item>& rest,
                                      bool entity, bool dimensionStyleTable)
 {
@@ -201,6 +218,12 @@ DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<
     bool inCommonPart = false;
     for (size_t i = 1; i < n; ++i) {
         const Group& g = groups[i];
+        // Most groups (coordinates, sizes, texts) are none of those looked at below: they are
+        // the type's own at once.
+        if (!kHeadCodes.has(g.code)) {
+            rest.push_back({&g, subclass});
+            continue;
+        }
         // Extended data begin with an application name; 1000-1071 before one belong to the
         // object's own data (XRECORD contents, dynamic-block objects).
         if (g.code == 1001) {

@@ -134,7 +134,7 @@ bool parseTrimmedInt(std::string_view text, int64_t& out)
     // Some writers put integral values in real form ("1.0"); accept those when exact.
     // The range check comes first: converting a double outside int64 is undefined.
     double d = 0;
-    if (parseTrimmedDouble(text, d) && d >= -0x1p63 && d < 0x1p63 &&
+    if (parseTrimmedDouble(trim(text), d) && d >= -0x1p63 && d < 0x1p63 &&
         d == static_cast<double>(static_cast<int64_t>(d))) {
         out = static_cast<int64_t>(d);
         return true;

@@ -316,6 +316,47 @@ TEST(GroupReader, ReadsTypedValuesTolerantOfCrlfAndSpaces)
     EXPECT_FALSE(r.failed());
 }
 
+// Numbers in the forms writers use: signs, blanks, integers in real form, handles in either case;
+// a handle that is no hexadecimal number is kept as text with a note.
+TEST(GroupReader, ReadsNumbersInTheFormsWritersUse)
+{
+    struct Row {
+        const char* text;
+        int64_t integer;
+        double real;
+        size_t notes;
+    };
+    const Row rows[] = {
+        {" 70\n+ 5\n", 5, 0, 0},
+        {" 70\n  +7 \n", 7, 0, 0},
+        {" 70\n2.0\n", 2, 0, 0},
+        {" 70\n-12\r\n", -12, 0, 0},
+        {" 10\n+2.5\n", 0, 2.5, 0},
+        {" 10\n -0.125\n", 0, -0.125, 0},
+        {" 10\n1e3\n", 0, 1000, 0},
+        {"  5\n1f\n", 0x1F, 0, 0},
+        {"  5\nABCDEF0123456789\n", static_cast<int64_t>(0xABCDEF0123456789u), 0, 0},
+        {"  5\n+1F\n", 0, 0, 1},
+        {"  5\n0x1F\n", 0, 0, 1},
+        {"  5\n1FFFFFFFFFFFFFFFF\n", 0, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        GroupReader r(row.text);
+        const std::optional<Group> g = r.next();
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->integer, row.integer);
+        EXPECT_EQ(g->real, row.real);
+        EXPECT_EQ(r.notes().size(), row.notes);
+        EXPECT_FALSE(r.failed());
+    }
+    for (const char* bad : {" 70\n+ 5x\n", " 70\n1.5\n", " 10\n+ 2.5\n", " 10\n1.5.\n"}) {
+        GroupReader r(bad);
+        EXPECT_FALSE(r.next()) << bad;
+        EXPECT_TRUE(r.failed()) << bad;
+    }
+}
+
 TEST(GroupReader, ReportsMalformedInputWithItsLine)
 {
     struct Row {

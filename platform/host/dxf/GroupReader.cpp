@@ -553,7 +553,17 @@ void GroupReader::takeUntilCodeZero(std::vector<Group>& out)
     }
     // The groups of one object lie side by side in a batch: taken as a run, not one by one.
     ReadAhead& ahead = *m_ahead;
-    while (aheadReady()) {
+    // A batch the run went through from its first group to its last holds nothing viewed: it
+    // goes back at once even while the reader holds, so that a huge object is not kept twice.
+    const bool holding = m_holding;
+    size_t batches = 0;
+    while (true) {
+        m_holding = holding && batches < 2;
+        const bool ready = aheadReady();
+        m_holding = holding;
+        if (!ready)
+            break;
+        ++batches;
         const std::vector<Group>& groups = ahead.taken.groups;
         size_t end = ahead.at;
         while (end < groups.size() && groups[end].code != 0)

@@ -369,6 +369,13 @@ TEST(DxfFile, ASaveInPiecesIsTheTextWrittenAsAWhole)
         Line* added = line.get();
         ASSERT_TRUE(model->appendEntity(std::move(line)));
         ASSERT_TRUE(added->setXData({{1001, "ACAD"}, {1000, "Strang " + std::to_string(i)}}));
+        // Now and then an entity of more groups than several batches read ahead hold.
+        if (i % 10000 == 5000) {
+            auto outline = std::make_unique<LwPolyline>();
+            for (int k = 0; k < 12000; ++k)
+                outline->appendVertex({geom::Point2d(i + k * 0.5, k % 3), 0.0, 0.0, 0.0});
+            ASSERT_TRUE(model->appendEntity(std::move(outline)));
+        }
         // References with attributes: an entity of several parts, across the seams of what is
         // read ahead.
         if (i % 7 == 0) {

@@ -567,7 +567,9 @@ TEST(GroupReader, ARunUpToTheNextCodeZeroIsTheGroupsOneByOne)
         std::string text;
         for (int i = 0; i < units; ++i) {
             text += "  0\nPART\n";
-            for (int k = 0; k < i % 9; ++k)
+            // Now and then a part of more groups than several batches read ahead hold.
+            const int groups = i % 50'000 == 7 ? 20'000 : i % 9;
+            for (int k = 0; k < groups; ++k)
                 text += " 1\nvalue " + std::to_string(i) + "." + std::to_string(k) + "\n";
         }
         text += " 10\nnot a number\n";
@@ -586,7 +588,10 @@ TEST(GroupReader, ARunUpToTheNextCodeZeroIsTheGroupsOneByOne)
                 if (!inRuns)
                     continue;
                 run.clear();
+                // Held, as an entity's parts are while they are made.
+                reader.hold();
                 reader.takeUntilCodeZero(run);
+                reader.release();
                 for (const Group& r : run)
                     seen.push_back({r.code, std::string(r.value), r.line});
                 // The next group is the one of code 0, the line after it as if it had been read.

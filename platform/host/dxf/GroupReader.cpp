@@ -60,29 +60,6 @@ const char* typeName(GroupType type)
 constexpr int kGroupReaderLowestCode = -32768;
 constexpr int kGroupReaderHighestCode = 32767;
 
-// A group code as most files write it: up to five digits, blanks before, blanks or a CR after.
-// False for anything else, which the careful path reads (and reports).
-bool plainCode(const char* p, const char* end, int& code)
-{
-    while (p != end && *p == ' ')
-        ++p;
-    while (end != p && (end[-1] == ' ' || end[-1] == '\r'))
-        --end;
-    if (p == end || end - p > 5)
-        return false;
-    int value = 0;
-    for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (digit > 9)
-            return false;
-        value = value * 10 + static_cast<int>(digit);
-    }
-    if (value > kGroupReaderHighestCode)
-        return false;
-    code = value;
-    return true;
-}
-
 // A decimal as most writers put it ("-12.375", "0.0", "1500"): its digits as one integer below
 // 2^53 and a power of ten up to 10^22 are both exact, so their quotient is the correctly rounded
 // value, the one from_chars gives. False for any other form (exponents, long digit strings, a
@@ -130,9 +107,11 @@ size_t pageSize()
 
 } // namespace
 
-bool GroupReader::parseDouble(std::string_view text, double& out)
+namespace {
+
+// The parsers below take a value already trimmed: the reader trims each value once.
+bool parseTrimmedDouble(std::string_view text, double& out)
 {
-    text = trim(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -143,9 +122,8 @@ bool GroupReader::parseDouble(std::string_view text, double& out)
     return ec == std::errc() && p == text.data() + text.size();
 }
 
-bool GroupReader::parseInt(std::string_view text, int64_t& out)
+bool parseTrimmedInt(std::string_view text, int64_t& out)
 {
-    text = trim(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -156,7 +134,7 @@ bool GroupReader::parseInt(std::string_view text, int64_t& out)
     // Some writers put integral values in real form ("1.0"); accept those when exact.
     // The range check comes first: converting a double outside int64 is undefined.
     double d = 0;
-    if (parseDouble(text, d) && d >= -0x1p63 && d < 0x1p63 &&
+    if (parseTrimmedDouble(trim(text), d) && d >= -0x1p63 && d < 0x1p63 &&
         d == static_cast<double>(static_cast<int64_t>(d))) {
         out = static_cast<int64_t>(d);
         return true;
@@ -164,17 +142,45 @@ bool GroupReader::parseInt(std::string_view text, int64_t& out)
     return false;
 }
 
-bool GroupReader::parseHex(std::string_view text, uint64_t& out)
+// Hexadecimal digits as most handles are written (upper or lower case, up to 16 digits).
+bool parseTrimmedHex(std::string_view text, uint64_t& out)
 {
-    text = trim(text);
     if (text.empty()) {
         out = 0;
         return true;
     }
     if (text.size() > 16)
         return false;
-    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
-    return ec == std::errc() && p == text.data() + text.size();
+    uint64_t value = 0;
+    for (const char c : text) {
+        unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9) {
+            const unsigned letter = (static_cast<unsigned char>(c) | 0x20u) - unsigned{'a'};
+            if (letter > 5)
+                return false;
+            digit = letter + 10;
+        }
+        value = value << 4 | digit;
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
+bool GroupReader::parseDouble(std::string_view text, double& out)
+{
+    return parseTrimmedDouble(trim(text), out);
+}
+
+bool GroupReader::parseInt(std::string_view text, int64_t& out)
+{
+    return parseTrimmedInt(trim(text), out);
+}
+
+bool GroupReader::parseHex(std::string_view text, uint64_t& out)
+{
+    return parseTrimmedHex(trim(text), out);
 }
 
 std::vector<uint8_t> GroupReader::parseBinary(std::string_view hex, bool* ok)
@@ -214,7 +220,7 @@ void GroupReader::letGoBefore(const Group& group)
 void GroupReader::releaseReadPages()
 {
     // Handed back in large steps, as a system call per line would cost more than it saves.
-    constexpr size_t kStep = size_t{16} << 20;
+    constexpr size_t kStep = size_t{8} << 20;
     const size_t letGo = m_letGo.load(std::memory_order_acquire);
     if (letGo >= m_released + kStep) {
         m_file->release(m_released, letGo);
@@ -332,13 +338,15 @@ struct GroupReader::ReadAhead {
     std::condition_variable changed;
     std::deque<Batch> ready;
     std::vector<Batch> spare;
+    // Batches the caller has gone past while it holds views of their groups.
+    std::vector<Batch> held;
     bool pausedAtEof = false;
     bool resume = false;
     bool stop = false;
     std::thread thread;
 
-    // The caller's batch and its place in it.
-    Batch taken;
+    // The caller's batch and its place in it, apart from what the reading thread writes.
+    alignas(64) Batch taken;
     size_t at = 0;
     bool ended = false;
 };
@@ -441,7 +449,7 @@ void GroupReader::readAhead()
     }
 }
 
-std::optional<Group> GroupReader::takeAhead()
+bool GroupReader::aheadReady()
 {
     ReadAhead& ahead = *m_ahead;
     while (ahead.at >= ahead.taken.groups.size()) {
@@ -454,12 +462,12 @@ std::optional<Group> GroupReader::takeAhead()
                 if (ahead.taken.exception)
                     std::rethrow_exception(ahead.taken.exception);
             }
-            return std::nullopt;
+            return false;
         }
         std::unique_lock<std::mutex> lock(ahead.mutex);
         if (ahead.ready.empty() && ahead.pausedAtEof)
             ahead.resume = true;
-        ahead.spare.push_back(std::move(ahead.taken));
+        (m_holding ? ahead.held : ahead.spare).push_back(std::move(ahead.taken));
         ahead.changed.notify_all();
         ahead.changed.wait(lock, [&ahead] { return !ahead.ready.empty(); });
         ahead.taken = std::move(ahead.ready.front());
@@ -467,8 +475,162 @@ std::optional<Group> GroupReader::takeAhead()
         ahead.at = 0;
         ahead.changed.notify_all();
     }
+    return true;
+}
+
+std::optional<Group> GroupReader::takeAhead()
+{
+    if (!aheadReady())
+        return std::nullopt;
+    ReadAhead& ahead = *m_ahead;
     m_takenLine = ahead.taken.linesAfter[ahead.at];
     return ahead.taken.groups[ahead.at++];
+}
+
+std::span<const Group> GroupReader::takeObject(const Group& first, std::vector<Group>& copy)
+{
+    if (m_ahead && m_holding && !m_pending) {
+        // The group of code 0 was the last one taken: the object's groups follow it in place.
+        ReadAhead& ahead = *m_ahead;
+        const std::vector<Group>& groups = ahead.taken.groups;
+        const size_t at = ahead.at;
+        if (at > 0 && at <= groups.size() && groups[at - 1].line == first.line &&
+            groups[at - 1].code == first.code &&
+            groups[at - 1].value.data() == first.value.data()) {
+            size_t end = at;
+            while (end < groups.size() && groups[end].code != 0)
+                ++end;
+            if (end < groups.size()) {
+                m_takenLine = ahead.taken.linesAfter[end];
+                ahead.at = end;
+                return {groups.data() + (at - 1), end - at + 1};
+            }
+        }
+    }
+    copy.clear();
+    copy.push_back(first);
+    takeUntilCodeZero(copy);
+    return copy;
+}
+
+void GroupReader::hold()
+{
+    m_holding = true;
+}
+
+void GroupReader::release()
+{
+    m_holding = false;
+    if (!m_ahead || m_ahead->held.empty())
+        return;
+    ReadAhead& ahead = *m_ahead;
+    {
+        std::lock_guard<std::mutex> lock(ahead.mutex);
+        for (ReadAhead::Batch& batch : ahead.held)
+            ahead.spare.push_back(std::move(batch));
+    }
+    ahead.held.clear();
+    ahead.changed.notify_all();
+}
+
+void GroupReader::takeUntilCodeZero(std::vector<Group>& out)
+{
+    if (m_pending) {
+        if (m_pending->code == 0)
+            return;
+        out.push_back(*m_pending);
+        m_pending.reset();
+    }
+    if (!m_ahead) {
+        while (std::optional<Group> g = next()) {
+            if (g->code == 0) {
+                unread(*g);
+                return;
+            }
+            out.push_back(*g);
+        }
+        return;
+    }
+    // The groups of one object lie side by side in a batch: taken as a run, not one by one.
+    ReadAhead& ahead = *m_ahead;
+    // A batch the run went through from its first group to its last holds nothing viewed: it
+    // goes back at once even while the reader holds, so that a huge object is not kept twice.
+    const bool holding = m_holding;
+    size_t batches = 0;
+    while (true) {
+        m_holding = holding && batches < 2;
+        const bool ready = aheadReady();
+        m_holding = holding;
+        if (!ready)
+            break;
+        ++batches;
+        const std::vector<Group>& groups = ahead.taken.groups;
+        size_t end = ahead.at;
+        while (end < groups.size() && groups[end].code != 0)
+            ++end;
+        out.insert(out.end(), groups.begin() + static_cast<std::ptrdiff_t>(ahead.at),
+                   groups.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end < groups.size()) {
+            // As if the group of code 0 had been read and given back.
+            m_takenLine = ahead.taken.linesAfter[end];
+            ahead.at = end;
+            return;
+        }
+        m_takenLine = ahead.taken.linesAfter[end - 1];
+        ahead.at = end;
+    }
+}
+
+// Inlined into readGroup: called out of line, the group's round trip through memory cost more
+// than its parsing.
+[[gnu::always_inline]] inline bool GroupReader::checkValue(Group& g)
+{
+    switch (groupType(g.code)) {
+    case GroupType::Double:
+        g.value = trim(g.value);
+        if (parseTrimmedDouble(g.value, g.real))
+            return true;
+        break;
+    case GroupType::Int16:
+    case GroupType::Int32:
+    case GroupType::Int64:
+    case GroupType::Bool:
+        g.value = trim(g.value);
+        if (parseTrimmedInt(g.value, g.integer))
+            return true;
+        break;
+    case GroupType::Handle: {
+        g.value = trim(g.value);
+        uint64_t h = 0;
+        if (!parseTrimmedHex(g.value, h)) {
+            h = 0;
+            noteTextHandle(g);
+        }
+        g.integer = static_cast<int64_t>(h);
+        return true;
+    }
+    default:
+        // Text, and codes no release defines: kept as text so unknown data survives.
+        return true;
+    }
+    failValue(g);
+    return false;
+}
+
+void GroupReader::noteTextHandle(const Group& g)
+{
+    // Some writers put names where a handle may stand (a style name in 340): the value stays as
+    // text and refers to nothing.
+    m_notes.push_back("line " + std::to_string(g.line + 1) + ": value \"" +
+                      std::string(g.value.substr(0, 40)) + "\" of group code " +
+                      std::to_string(g.code) + " is not a hexadecimal handle; it is kept as text");
+}
+
+void GroupReader::failValue(const Group& g)
+{
+    fail(kErrorMalformed, g.line + 1,
+         "value \"" + std::string(g.value.substr(0, 40)) + "\" of group code " +
+             std::to_string(g.code) + " is not " + typeName(groupType(g.code)));
 }
 
 std::optional<Group> GroupReader::readGroup()
@@ -476,21 +638,33 @@ std::optional<Group> GroupReader::readGroup()
     if (m_readError)
         return std::nullopt;
     // Most groups lie whole in the text read so far, their code a plain number: read directly.
-    if (m_file)
+    if (m_file && m_pos >= m_releaseCheckAt) {
+        // Looked at every megabyte: pages go back in far larger steps.
         releaseReadPages();
+        m_releaseCheckAt = m_pos + (size_t{1} << 20);
+    }
     const char* const text = m_text.data();
     const char* const textEnd = text + m_text.size();
     if (m_pos < m_text.size()) {
-        const char* codeStart = text + m_pos;
-        const auto* codeEnd =
-            static_cast<const char*>(std::memchr(codeStart, '\n', m_text.size() - m_pos));
-        const char* valueStart = codeEnd ? codeEnd + 1 : textEnd;
+        // The code's line is short: read as it is scanned, blanks before, blanks or a CR after.
+        const char* p = text + m_pos;
+        while (p != textEnd && *p == ' ')
+            ++p;
+        const char* const digitsStart = p;
+        int code = 0;
+        while (p != textEnd && p - digitsStart < 6 &&
+               static_cast<unsigned char>(*p) - unsigned{'0'} <= 9)
+            code = code * 10 + (*p++ - '0');
+        const bool plain =
+            p != digitsStart && p - digitsStart <= 5 && code <= kGroupReaderHighestCode;
+        while (p != textEnd && (*p == ' ' || *p == '\r'))
+            ++p;
+        const char* const valueStart = p != textEnd && *p == '\n' ? p + 1 : textEnd;
         const auto* valueEnd =
-            valueStart < textEnd
+            plain && valueStart < textEnd
                 ? static_cast<const char*>(std::memchr(valueStart, '\n', textEnd - valueStart))
                 : nullptr;
-        int code = 0;
-        if (valueEnd && plainCode(codeStart, codeEnd, code)) {
+        if (valueEnd) {
             Group g;
             g.line = m_line;
             g.code = code;
@@ -539,51 +713,6 @@ std::optional<Group> GroupReader::readGroup()
     return g;
 }
 
-bool GroupReader::checkValue(Group& g)
-{
-    const int code = g.code;
-    const GroupType type = groupType(code);
-    bool good = true;
-    switch (type) {
-    case GroupType::Double:
-        g.value = trim(g.value);
-        good = parseDouble(g.value, g.real);
-        break;
-    case GroupType::Int16:
-    case GroupType::Int32:
-    case GroupType::Int64:
-    case GroupType::Bool:
-        g.value = trim(g.value);
-        good = parseInt(g.value, g.integer);
-        break;
-    case GroupType::Handle: {
-        g.value = trim(g.value);
-        uint64_t h = 0;
-        if (!parseHex(g.value, h)) {
-            // Some writers put names where a handle may stand (a style name in 340): the value
-            // stays as text and refers to nothing.
-            h = 0;
-            m_notes.push_back("line " + std::to_string(g.line + 1) + ": value \"" +
-                              std::string(g.value.substr(0, 40)) + "\" of group code " +
-                              std::to_string(code) +
-                              " is not a hexadecimal handle; it is kept as text");
-        }
-        g.integer = static_cast<int64_t>(h);
-        break;
-    }
-    default:
-        // Text, and codes no release defines: kept as text so unknown data survives.
-        break;
-    }
-    if (!good) {
-        fail(kErrorMalformed, g.line + 1,
-             "value \"" + std::string(g.value.substr(0, 40)) + "\" of group code " +
-                 std::to_string(code) + " is not " + typeName(type));
-        return false;
-    }
-    return true;
-}
-
 tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::path& path)
 {
     std::unique_ptr<FileText> file(new FileText);
@@ -601,11 +730,9 @@ tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::pat
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (data == MAP_FAILED)
             return tvx::Error{kErrorFile, "not enough memory to read \"" + path.string() + "\""};
+        // Ordinary pages, made a piece at a time (see loadMore): huge ones would cost the
+        // system a compaction of memory on a busy machine.
         file->m_data = static_cast<char*>(data);
-#ifdef MADV_HUGEPAGE
-        // A page fault for each 4 KiB of a large file costs more than reading it.
-        ::madvise(data, file->m_capacity, MADV_HUGEPAGE);
-#endif
     }
     file->loadMore();
     if (!file->m_error.empty())

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,16 @@ public:
     std::optional<Group> peek();
     // Makes the group last returned by next() the next one again.
     void unread(const Group& group);
+    // Appends the groups before the next one of code 0 (or the end) to `out`, as next() would
+    // give them; the group of code 0 stays the next one.
+    void takeUntilCodeZero(std::vector<Group>& out);
+    // The group of code 0 just taken (`first`) and those up to the next one of code 0, the rest
+    // as takeUntilCodeZero. While the reader holds (see hold) they are viewed where they were
+    // read ahead when they lie together there; otherwise they are copied into `copy`.
+    std::span<const Group> takeObject(const Group& first, std::vector<Group>& copy);
+    // Views from takeObject stay valid from hold() until release().
+    void hold();
+    void release();
 
     // For a reader of a FileText: no group before `group` is used any more, so their text may
     // be handed back (views of it become invalid). Without it nothing is handed back.
@@ -110,11 +121,16 @@ private:
     void startReadingAhead();
     void readAhead();
     std::optional<Group> takeAhead();
+    // Whether a group read ahead is there to take (waiting for it); false at the end.
+    bool aheadReady();
     // The next group from the text, its comments before it passed over.
     std::optional<Group> produce();
     std::optional<Group> readGroup();
     // Parses and checks the value by the code's type; false (after fail) when it is not one.
     bool checkValue(Group& g);
+    // The note for text where a handle may stand, and the failure for a value not of its type.
+    [[gnu::cold]] [[gnu::noinline]] void noteTextHandle(const Group& g);
+    [[gnu::cold]] [[gnu::noinline]] void failValue(const Group& g);
     bool readLine(std::string_view& out);
     void fail(int code, size_t line, std::string message);
     void releaseReadPages();
@@ -125,22 +141,28 @@ private:
     // Whether the text ends at m_pos (loading the next piece of the file to tell).
     bool atEnd();
 
+    // The side that splits the text into groups (a thread of its own when reading ahead).
     std::string_view m_text;
     FileText* m_file = nullptr;
     const char* m_fileStart = nullptr; // where a FileText's text starts; it never moves
     size_t m_pos = 0;
-    size_t m_released = 0;           // offset up to which pages were handed back
-    std::atomic<size_t> m_letGo = 0; // offset before which no view is used any more
+    size_t m_released = 0;       // offset up to which pages were handed back
+    size_t m_releaseCheckAt = 0; // offset from which to look again whether to hand back
     size_t m_line = 1;
-    // Read ahead: the line after the group last taken, and the error it ended with.
-    size_t m_takenLine = 1;
-    std::unique_ptr<ReadAhead> m_ahead;
     size_t m_comments = 0;
     std::vector<std::string> m_commentTexts;
     std::vector<std::string> m_notes;
-    std::optional<Group> m_pending;
     std::optional<tvx::Error> m_readError; // where reading the text stopped
-    std::optional<tvx::Error> m_error;     // the same once the caller has come to it
+
+    // The caller's side, on cache lines of its own: both sides write theirs for every group,
+    // and a line the two shared would go back and forth between their processors each time.
+    alignas(64) std::atomic<size_t> m_letGo = 0; // offset before which no view is used any more
+    // Read ahead: the line after the group last taken.
+    size_t m_takenLine = 1;
+    std::unique_ptr<ReadAhead> m_ahead;
+    std::optional<Group> m_pending;
+    bool m_holding = false;
+    std::optional<tvx::Error> m_error; // the reading error once the caller has come to it
 };
 
 // The whole content of a file, or why it could not be read.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <type_traits>
 
 namespace host::dxf::detail {
@@ -94,7 +95,7 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
     size_t nextMarker = 0;
     // The subclass under which the groups kept so far will lie when written: they follow the
     // object's last marker, or the last marker kept among them.
-    std::string_view keptUnder = table.subclasses.empty() ? "" : table.subclasses.back();
+    std::string_view keptUnder = table.subclassNames.empty() ? "" : table.subclassNames.back();
     auto keep = [&](int code, std::string_view value, bool common) {
         if (isPlainText(value))
             kept.push_back(code, value, common);
@@ -111,11 +112,11 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
             // under it: written without it, they would read back as the entity's own fields.
             if (common)
                 continue;
-            const auto own = std::find_if(
-                table.subclasses.begin() + static_cast<std::ptrdiff_t>(nextMarker),
-                table.subclasses.end(), [&](const auto& name) { return it.subclass == name; });
-            if (own != table.subclasses.end()) {
-                nextMarker = static_cast<size_t>(own - table.subclasses.begin()) + 1;
+            const auto own =
+                std::find(table.subclassNames.begin() + static_cast<std::ptrdiff_t>(nextMarker),
+                          table.subclassNames.end(), it.subclass);
+            if (own != table.subclassNames.end()) {
+                nextMarker = static_cast<size_t>(own - table.subclassNames.begin()) + 1;
                 continue;
             }
             keptUnder = it.subclass;
@@ -593,7 +594,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         auto e = std::make_unique<T>();
         const auto embedded = std::find_if(items.begin(), items.end(),
                                            [](const Item& it) { return it.group->code == 101; });
-        readFields(table, *e, dec, styleOf, std::vector<Item>(items.begin(), embedded));
+        readFields(table, *e, dec, styleOf, std::span<const Item>(items.begin(), embedded));
         keepFrom(*e, embedded, items.end());
         return withStyle(std::move(e));
     };
@@ -610,7 +611,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         // under the same codes; the text's own fields end there and the part is kept as read.
         const auto embedded = std::find_if(items.begin(), items.end(),
                                            [](const Item& it) { return it.group->code == 101; });
-        const std::vector<Item> textItems(items.begin(), embedded);
+        const std::span<const Item> textItems(items.begin(), embedded);
         auto extra = [&](const Group& g, std::string_view) {
             // Joined before decoding: writers cut chunks inside escapes ("\U+" | "0094").
             if (g.code == 1 || g.code == 3) {
@@ -644,11 +645,16 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         };
         // An array of references (rows and columns) names its part "AcDbMInsertBlock"; its
         // fields are those of a reference, the array counts and spacings are kept.
-        std::vector<Item> own(items);
-        for (Item& it : own)
-            if (it.subclass == "AcDbMInsertBlock")
-                it.subclass = "AcDbBlockReference";
-        readFields(insertTable(), *e, dec, extra, own);
+        auto array = [](const Item& it) { return it.subclass == "AcDbMInsertBlock"; };
+        if (std::any_of(items.begin(), items.end(), array)) {
+            std::vector<Item> own(items);
+            for (Item& it : own)
+                if (array(it))
+                    it.subclass = "AcDbBlockReference";
+            readFields(insertTable(), *e, dec, extra, own);
+        } else {
+            readFields(insertTable(), *e, dec, extra, items);
+        }
         e->setBlockTableRecord(blockFor(block, head.line));
         return e;
     }
@@ -787,6 +793,15 @@ std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::Res
 
 bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
 {
+    // The groups of the entity and of its attributes or vertices are viewed where they were
+    // read, not copied, until the entity is made.
+    struct Holding {
+        GroupReader& reader;
+        explicit Holding(GroupReader& r) : reader(r) { reader.hold(); }
+        ~Holding() { reader.release(); }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+    } holding(m_reader);
     readPart(m_main, first);
     Part* main = &m_main;
     // Compared as a view: its length first, no call per name.

@@ -94,23 +94,17 @@ void DxfReader::collectInto(Groups& groups, const Group& first)
 {
     groups.clear();
     groups.push_back(first);
-    while (std::optional<Group> g = m_reader.next()) {
-        if (g->code == 0) {
-            m_reader.unread(*g);
-            break;
-        }
-        groups.push_back(*g);
-    }
+    m_reader.takeUntilCodeZero(groups);
 }
 
 void DxfReader::readPart(Part& part, const Group& first)
 {
-    collectInto(part.groups, first);
+    part.groups = m_reader.takeObject(first, part.own);
     part.items.clear();
     part.head = parseHead(part.groups, part.items, true);
 }
 
-db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_t to)
+db::ResultBuffer DxfReader::parseValues(std::span<const Group> groups, size_t from, size_t to)
 {
     db::ResultBuffer values;
     values.reserve(to - from);
@@ -156,8 +150,25 @@ db::ResultBuffer DxfReader::parseValues(const Groups& groups, size_t from, size_
     return values;
 }
 
-DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& rest, bool entity,
-                                     bool dimensionStyleTable)
+namespace {
+
+// The codes parseHead takes or looks at: handles, owner, markers, application groups, extended
+// data and the common properties of entities.
+struct HeadCodes {
+    bool codes[1002] = {};
+    constexpr HeadCodes()
+    {
+        for (int c : {5, 6, 8, 48, 60, 62, 67, 100, 102, 105, 330, 370, 420, 1001})
+            codes[c] = true;
+    }
+    constexpr bool has(int code) const { return code >= 0 && code <= 1001 && codes[code]; }
+};
+constexpr HeadCodes kHeadCodes;
+
+} // namespace
+
+DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<Item>& rest,
+                                     bool entity, bool dimensionStyleTable)
 {
     Head h;
     h.type = std::string(groups[0].value);
@@ -203,8 +214,16 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         }
     };
     unsigned commonSeen = 0;
+    // Whether the marker in force is the common one; compared once per marker, not per group.
+    bool inCommonPart = false;
     for (size_t i = 1; i < n; ++i) {
         const Group& g = groups[i];
+        // Most groups (coordinates, sizes, texts) are none of those looked at below: they are
+        // the type's own at once.
+        if (!kHeadCodes.has(g.code)) {
+            rest.push_back({&g, subclass});
+            continue;
+        }
         // Extended data begin with an application name; 1000-1071 before one belong to the
         // object's own data (XRECORD contents, dynamic-block objects).
         if (g.code == 1001) {
@@ -244,7 +263,8 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         if (g.code == 100) {
             h.marked = true;
             subclass = g.value;
-            if (entity && subclass == "AcDbEntity")
+            inCommonPart = subclass == "AcDbEntity";
+            if (entity && inCommonPart)
                 continue;
             rest.push_back({&g, subclass});
             continue;
@@ -252,7 +272,7 @@ DxfReader::Head DxfReader::parseHead(const Groups& groups, std::vector<Item>& re
         // Some writers put the common properties after the type's own marker; the types read
         // here use none of these codes themselves, so they are taken wherever they stand.
         const unsigned bit = commonBit(g.code);
-        const bool common = subclass.empty() || subclass == "AcDbEntity" ||
+        const bool common = subclass.empty() || inCommonPart ||
                             (bit != 0 && (commonSeen & bit) == 0 && modeledType());
         if (entity && common) {
             commonSeen |= bit;
@@ -340,7 +360,7 @@ db::ObjectId DxfReader::refer(db::Handle handle, size_t line, std::string what)
 tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
 {
     // The drawing takes about twice the memory of its text.
-    HugePageHeap heap(2 * m_sourceBytes);
+    PreparedHeap heap(2 * m_sourceBytes);
     m_heap = &heap;
     m_db = std::make_unique<db::Database>(false);
     m_db->setUndoRecording(false);
@@ -1289,7 +1309,8 @@ void DxfReader::readObjects()
             return;
         // Nothing read before this object is looked at again.
         m_reader.letGoBefore(*g);
-        collectInto(m_object.groups, *g);
+        collectInto(m_object.own, *g);
+        m_object.groups = m_object.own;
         std::vector<Item>& items = m_object.items;
         items.clear();
         Head head = parseHead(m_object.groups, items, false);

@@ -5,10 +5,11 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/TextCodec.h"
-#include "platform/host/dxf/internal/HugePageHeap.h"
+#include "platform/host/dxf/internal/PreparedHeap.h"
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,7 +71,9 @@ private:
 
     // One entity's groups, parsed; kept between entities so their buffers are reused.
     struct Part {
-        Groups groups;
+        // The groups in place where the reader holds them, or a copy in `own`.
+        std::span<const Group> groups;
+        Groups own;
         std::vector<Item> items;
         Head head;
     };
@@ -78,9 +81,9 @@ private:
     Groups collect(const Group& first);
     void collectInto(Groups& groups, const Group& first);
     void readPart(Part& part, const Group& first);
-    Head parseHead(const Groups& groups, std::vector<Item>& rest, bool entity,
+    Head parseHead(std::span<const Group> groups, std::vector<Item>& rest, bool entity,
                    bool dimensionStyleTable = false);
-    db::ResultBuffer parseValues(const Groups& groups, size_t from, size_t to);
+    db::ResultBuffer parseValues(std::span<const Group> groups, size_t from, size_t to);
     std::string decode(std::string_view raw) const;
     // Remembers how the file spelled a text, when a save would spell it otherwise.
     void noteSpelling(const std::string& text, std::string_view raw) const;
@@ -127,7 +130,7 @@ private:
     GroupReader m_reader;
     // The length of the text, for the heap's expected growth.
     size_t m_sourceBytes = 0;
-    HugePageHeap* m_heap = nullptr;
+    PreparedHeap* m_heap = nullptr;
     std::vector<std::string>* m_warnings;
     std::unique_ptr<db::Database> m_db;
     Codepage m_codepage = Codepage::Windows1252;

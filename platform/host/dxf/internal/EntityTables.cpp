@@ -148,10 +148,14 @@ Field<T> nameRef(int sub, int code, bool always, const char* fallback = "")
 template <typename T> struct Table {
     std::vector<const char*> subclasses;
     std::vector<Field<T>> fields;
+    std::vector<FieldCode> codes;
+    std::vector<std::string_view> names;
     TypeTable<T> view;
 
     Table(const char* dxfName, std::vector<const char*> subs, std::vector<Field<T>> fs)
-        : subclasses(std::move(subs)), fields(std::move(fs)), view{dxfName, subclasses, fields}
+        : subclasses(std::move(subs)), fields(std::move(fs)), codes(fieldCodes<T>(fields)),
+          names(subclasses.begin(), subclasses.end()), view{dxfName, subclasses, fields, codes,
+                                                            names}
     {
     }
 };
@@ -234,42 +238,47 @@ const TypeTable<db::Arc>& arcTable()
 
 const TypeTable<EllipseRecord>& ellipseTable()
 {
-    using T = EllipseRecord;
-    auto pointOf = [](int code, bool always, geom::Point3d fallback) {
-        FieldValue fb;
-        fb.point = fallback;
-        return Field<T>{0,
-                        code,
-                        always ? FieldKind::Point : FieldKind::Normal,
-                        Release::R13,
-                        always,
-                        fb,
-                        nullptr,
-                        nullptr};
-    };
-    // Plain members: the accessors are written out rather than generated.
-    std::vector<Field<T>> fields = {
-        pointOf(10, true, {}),
-        pointOf(11, true, {1.0, 0.0, 0.0}),
-        pointOf(210, false, {0.0, 0.0, 1.0}),
-        {0, 40, FieldKind::Real, Release::R13, true, FieldValue{1.0, 0, {}, {}}, nullptr, nullptr},
-        {0, 41, FieldKind::Real, Release::R13, true, FieldValue{}, nullptr, nullptr},
-        {0, 42, FieldKind::Real, Release::R13, true, FieldValue{}, nullptr, nullptr},
-    };
-    fields[0].get = [](const T& r) { return FieldValue{0, 0, r.center, {}}; };
-    fields[0].set = [](T& r, const FieldValue& v) { r.center = v.point; };
-    fields[1].get = [](const T& r) { return FieldValue{0, 0, r.majorAxis, {}}; };
-    fields[1].set = [](T& r, const FieldValue& v) { r.majorAxis = v.point; };
-    fields[2].get = [](const T& r) { return FieldValue{0, 0, r.normal, {}}; };
-    fields[2].set = [](T& r, const FieldValue& v) { r.normal = v.point; };
-    fields[3].get = [](const T& r) { return FieldValue{r.ratio, 0, {}, {}}; };
-    fields[3].set = [](T& r, const FieldValue& v) { r.ratio = v.real; };
-    fields[4].get = [](const T& r) { return FieldValue{r.startParam, 0, {}, {}}; };
-    fields[4].set = [](T& r, const FieldValue& v) { r.startParam = v.real; };
-    fields[5].get = [](const T& r) { return FieldValue{r.endParam, 0, {}, {}}; };
-    fields[5].set = [](T& r, const FieldValue& v) { r.endParam = v.real; };
-    static const Table<T> table("ELLIPSE", {"AcDbEllipse"}, std::move(fields));
-    return table.view;
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<EllipseRecord>& built = []() -> const TypeTable<EllipseRecord>& {
+        using T = EllipseRecord;
+        auto pointOf = [](int code, bool always, geom::Point3d fallback) {
+            FieldValue fb;
+            fb.point = fallback;
+            return Field<T>{0,
+                            code,
+                            always ? FieldKind::Point : FieldKind::Normal,
+                            Release::R13,
+                            always,
+                            fb,
+                            nullptr,
+                            nullptr};
+        };
+        // Plain members: the accessors are written out rather than generated.
+        std::vector<Field<T>> fields = {
+            pointOf(10, true, {}),
+            pointOf(11, true, {1.0, 0.0, 0.0}),
+            pointOf(210, false, {0.0, 0.0, 1.0}),
+            {0, 40, FieldKind::Real, Release::R13, true, FieldValue{1.0, 0, {}, {}}, nullptr,
+             nullptr},
+            {0, 41, FieldKind::Real, Release::R13, true, FieldValue{}, nullptr, nullptr},
+            {0, 42, FieldKind::Real, Release::R13, true, FieldValue{}, nullptr, nullptr},
+        };
+        fields[0].get = [](const T& r) { return FieldValue{0, 0, r.center, {}}; };
+        fields[0].set = [](T& r, const FieldValue& v) { r.center = v.point; };
+        fields[1].get = [](const T& r) { return FieldValue{0, 0, r.majorAxis, {}}; };
+        fields[1].set = [](T& r, const FieldValue& v) { r.majorAxis = v.point; };
+        fields[2].get = [](const T& r) { return FieldValue{0, 0, r.normal, {}}; };
+        fields[2].set = [](T& r, const FieldValue& v) { r.normal = v.point; };
+        fields[3].get = [](const T& r) { return FieldValue{r.ratio, 0, {}, {}}; };
+        fields[3].set = [](T& r, const FieldValue& v) { r.ratio = v.real; };
+        fields[4].get = [](const T& r) { return FieldValue{r.startParam, 0, {}, {}}; };
+        fields[4].set = [](T& r, const FieldValue& v) { r.startParam = v.real; };
+        fields[5].get = [](const T& r) { return FieldValue{r.endParam, 0, {}, {}}; };
+        fields[5].set = [](T& r, const FieldValue& v) { r.endParam = v.real; };
+        static const Table<T> table("ELLIPSE", {"AcDbEllipse"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
 }
 
 const TypeTable<db::PointEnt>& pointTable()
@@ -402,41 +411,49 @@ const TypeTable<db::BlockReference>& minsertTable()
 
 const TypeTable<db::LwPolyline>& lwpolylineTable()
 {
-    using T = db::LwPolyline;
-    // Count, flags and vertices are written by the caller after these.
-    std::vector<Field<T>> fields = {
-        real<T, &T::storedConstantWidth, &T::setConstantWidth>(0, 43),
-        real<T, &T::elevation, &T::setElevation>(0, 38),
-        real<T, &T::thickness, &T::setThickness>(0, 39),
-        normal<T, &T::normal, &T::setNormal>(0),
-    };
-    // setConstantWidth returns a status; wrap it.
-    fields[0].set = [](T& o, const FieldValue& v) { (void)o.setConstantWidth(v.real); };
-    static const Table<T> table("LWPOLYLINE", {"AcDbPolyline"}, std::move(fields));
-    return table.view;
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<db::LwPolyline>& built = []() -> const TypeTable<db::LwPolyline>& {
+        using T = db::LwPolyline;
+        // Count, flags and vertices are written by the caller after these.
+        std::vector<Field<T>> fields = {
+            real<T, &T::storedConstantWidth, &T::setConstantWidth>(0, 43),
+            real<T, &T::elevation, &T::setElevation>(0, 38),
+            real<T, &T::thickness, &T::setThickness>(0, 39),
+            normal<T, &T::normal, &T::setNormal>(0),
+        };
+        // setConstantWidth returns a status; wrap it.
+        fields[0].set = [](T& o, const FieldValue& v) { (void)o.setConstantWidth(v.real); };
+        static const Table<T> table("LWPOLYLINE", {"AcDbPolyline"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
 }
 
 const TypeTable<db::Polyline2d>& polyline2dTable()
 {
-    using T = db::Polyline2d;
-    std::vector<Field<T>> fields = {
-        real<T, &T::thickness, &T::setThickness>(0, 39),
-        integer<T, &T::flags, &T::setFlags>(0, 70),
-        {0, 40, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
-        {0, 41, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
-        integer<T, &T::curveType, &T::setCurveType>(0, 75),
-        normal<T, &T::normal, &T::setNormal>(0),
-    };
-    fields[2].get = [](const T& o) { return FieldValue{o.defaultStartWidth(), 0, {}, {}}; };
-    fields[2].set = [](T& o, const FieldValue& v) {
-        o.setDefaultWidths(v.real, o.defaultEndWidth());
-    };
-    fields[3].get = [](const T& o) { return FieldValue{o.defaultEndWidth(), 0, {}, {}}; };
-    fields[3].set = [](T& o, const FieldValue& v) {
-        o.setDefaultWidths(o.defaultStartWidth(), v.real);
-    };
-    static const Table<T> table("POLYLINE", {"AcDb2dPolyline"}, std::move(fields));
-    return table.view;
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<db::Polyline2d>& built = []() -> const TypeTable<db::Polyline2d>& {
+        using T = db::Polyline2d;
+        std::vector<Field<T>> fields = {
+            real<T, &T::thickness, &T::setThickness>(0, 39),
+            integer<T, &T::flags, &T::setFlags>(0, 70),
+            {0, 40, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
+            {0, 41, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
+            integer<T, &T::curveType, &T::setCurveType>(0, 75),
+            normal<T, &T::normal, &T::setNormal>(0),
+        };
+        fields[2].get = [](const T& o) { return FieldValue{o.defaultStartWidth(), 0, {}, {}}; };
+        fields[2].set = [](T& o, const FieldValue& v) {
+            o.setDefaultWidths(v.real, o.defaultEndWidth());
+        };
+        fields[3].get = [](const T& o) { return FieldValue{o.defaultEndWidth(), 0, {}, {}}; };
+        fields[3].set = [](T& o, const FieldValue& v) {
+            o.setDefaultWidths(o.defaultStartWidth(), v.real);
+        };
+        static const Table<T> table("POLYLINE", {"AcDb2dPolyline"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
 }
 
 const TypeTable<db::Polyline3d>& polyline3dTable()
@@ -451,37 +468,45 @@ const TypeTable<db::Polyline3d>& polyline3dTable()
 
 const TypeTable<db::PolyFaceMesh>& polyfaceTable()
 {
-    using T = db::PolyFaceMesh;
-    std::vector<Field<T>> fields = {
-        {0, 71, FieldKind::Int, Release::R12, true, FieldValue{}, nullptr, nullptr},
-        {0, 72, FieldKind::Int, Release::R12, true, FieldValue{}, nullptr, nullptr},
-    };
-    // The counts follow from the vertices and faces; read only to check nothing.
-    fields[0].get = [](const T& o) { return FieldValue{0, o.numVertices(), {}, {}}; };
-    fields[0].set = [](T&, const FieldValue&) {};
-    fields[1].get = [](const T& o) { return FieldValue{0, o.numFaces(), {}, {}}; };
-    fields[1].set = [](T&, const FieldValue&) {};
-    static const Table<T> table("POLYLINE", {"AcDbPolyFaceMesh"}, std::move(fields));
-    return table.view;
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<db::PolyFaceMesh>& built = []() -> const TypeTable<db::PolyFaceMesh>& {
+        using T = db::PolyFaceMesh;
+        std::vector<Field<T>> fields = {
+            {0, 71, FieldKind::Int, Release::R12, true, FieldValue{}, nullptr, nullptr},
+            {0, 72, FieldKind::Int, Release::R12, true, FieldValue{}, nullptr, nullptr},
+        };
+        // The counts follow from the vertices and faces; read only to check nothing.
+        fields[0].get = [](const T& o) { return FieldValue{0, o.numVertices(), {}, {}}; };
+        fields[0].set = [](T&, const FieldValue&) {};
+        fields[1].get = [](const T& o) { return FieldValue{0, o.numFaces(), {}, {}}; };
+        fields[1].set = [](T&, const FieldValue&) {};
+        static const Table<T> table("POLYLINE", {"AcDbPolyFaceMesh"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
 }
 
 const TypeTable<db::Vertex>& vertex2dTable()
 {
-    using T = db::Vertex;
-    std::vector<Field<T>> fields = {
-        point<T, &T::position, &T::setPosition>(1, 10),
-        {1, 40, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
-        {1, 41, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
-        real<T, &T::bulge, &T::setBulge>(1, 42),
-        integer<T, &T::flags, &T::setFlags>(1, 70, 0, true),
-        angle<T, &T::tangent, &T::setTangent>(1, 50),
-    };
-    fields[1].get = [](const T& o) { return FieldValue{o.startWidth(), 0, {}, {}}; };
-    fields[1].set = [](T& o, const FieldValue& v) { o.setWidths(v.real, o.endWidth()); };
-    fields[2].get = [](const T& o) { return FieldValue{o.endWidth(), 0, {}, {}}; };
-    fields[2].set = [](T& o, const FieldValue& v) { o.setWidths(o.startWidth(), v.real); };
-    static const Table<T> table("VERTEX", {"AcDbVertex", "AcDb2dVertex"}, std::move(fields));
-    return table.view;
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<db::Vertex>& built = []() -> const TypeTable<db::Vertex>& {
+        using T = db::Vertex;
+        std::vector<Field<T>> fields = {
+            point<T, &T::position, &T::setPosition>(1, 10),
+            {1, 40, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
+            {1, 41, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
+            real<T, &T::bulge, &T::setBulge>(1, 42),
+            integer<T, &T::flags, &T::setFlags>(1, 70, 0, true),
+            angle<T, &T::tangent, &T::setTangent>(1, 50),
+        };
+        fields[1].get = [](const T& o) { return FieldValue{o.startWidth(), 0, {}, {}}; };
+        fields[1].set = [](T& o, const FieldValue& v) { o.setWidths(v.real, o.endWidth()); };
+        fields[2].get = [](const T& o) { return FieldValue{o.endWidth(), 0, {}, {}}; };
+        fields[2].set = [](T& o, const FieldValue& v) { o.setWidths(o.startWidth(), v.real); };
+        static const Table<T> table("VERTEX", {"AcDbVertex", "AcDb2dVertex"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
 }
 
 const TypeTable<db::Vertex>& vertex3dTable()
@@ -500,46 +525,51 @@ const TypeTable<db::Vertex>& meshVertexTable()
 
 const TypeTable<db::Vertex>& faceRecordTable()
 {
-    using T = db::Vertex;
-    auto index = [](int code) {
-        Field<T> f{0, code, FieldKind::Int, Release::R12, false, FieldValue{}, nullptr, nullptr};
-        return f;
-    };
-    // A face record is a vertex in name only: it has no AcDbVertex part.
-    std::vector<Field<T>> fields = {
-        point<T, &T::position, &T::setPosition>(0, 10),
-        integer<T, &T::flags, &T::setFlags>(0, 70, 0, true),
-        index(71),
-        index(72),
-        index(73),
-        index(74),
-    };
-    fields[2].get = [](const T& o) { return FieldValue{0, o.faceIndices()[0], {}, {}}; };
-    fields[3].get = [](const T& o) { return FieldValue{0, o.faceIndices()[1], {}, {}}; };
-    fields[4].get = [](const T& o) { return FieldValue{0, o.faceIndices()[2], {}, {}}; };
-    fields[5].get = [](const T& o) { return FieldValue{0, o.faceIndices()[3], {}, {}}; };
-    fields[2].set = [](T& o, const FieldValue& v) {
-        auto i = o.faceIndices();
-        i[0] = static_cast<std::int16_t>(v.integer);
-        o.setFaceIndices(i);
-    };
-    fields[3].set = [](T& o, const FieldValue& v) {
-        auto i = o.faceIndices();
-        i[1] = static_cast<std::int16_t>(v.integer);
-        o.setFaceIndices(i);
-    };
-    fields[4].set = [](T& o, const FieldValue& v) {
-        auto i = o.faceIndices();
-        i[2] = static_cast<std::int16_t>(v.integer);
-        o.setFaceIndices(i);
-    };
-    fields[5].set = [](T& o, const FieldValue& v) {
-        auto i = o.faceIndices();
-        i[3] = static_cast<std::int16_t>(v.integer);
-        o.setFaceIndices(i);
-    };
-    static const Table<T> table("VERTEX", {"AcDbFaceRecord"}, std::move(fields));
-    return table.view;
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<db::Vertex>& built = []() -> const TypeTable<db::Vertex>& {
+        using T = db::Vertex;
+        auto index = [](int code) {
+            Field<T> f{0,     code,         FieldKind::Int, Release::R12,
+                       false, FieldValue{}, nullptr,        nullptr};
+            return f;
+        };
+        // A face record is a vertex in name only: it has no AcDbVertex part.
+        std::vector<Field<T>> fields = {
+            point<T, &T::position, &T::setPosition>(0, 10),
+            integer<T, &T::flags, &T::setFlags>(0, 70, 0, true),
+            index(71),
+            index(72),
+            index(73),
+            index(74),
+        };
+        fields[2].get = [](const T& o) { return FieldValue{0, o.faceIndices()[0], {}, {}}; };
+        fields[3].get = [](const T& o) { return FieldValue{0, o.faceIndices()[1], {}, {}}; };
+        fields[4].get = [](const T& o) { return FieldValue{0, o.faceIndices()[2], {}, {}}; };
+        fields[5].get = [](const T& o) { return FieldValue{0, o.faceIndices()[3], {}, {}}; };
+        fields[2].set = [](T& o, const FieldValue& v) {
+            auto i = o.faceIndices();
+            i[0] = static_cast<std::int16_t>(v.integer);
+            o.setFaceIndices(i);
+        };
+        fields[3].set = [](T& o, const FieldValue& v) {
+            auto i = o.faceIndices();
+            i[1] = static_cast<std::int16_t>(v.integer);
+            o.setFaceIndices(i);
+        };
+        fields[4].set = [](T& o, const FieldValue& v) {
+            auto i = o.faceIndices();
+            i[2] = static_cast<std::int16_t>(v.integer);
+            o.setFaceIndices(i);
+        };
+        fields[5].set = [](T& o, const FieldValue& v) {
+            auto i = o.faceIndices();
+            i[3] = static_cast<std::int16_t>(v.integer);
+            o.setFaceIndices(i);
+        };
+        static const Table<T> table("VERTEX", {"AcDbFaceRecord"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
 }
 
 namespace {
@@ -598,17 +628,21 @@ const TypeTable<db::Face>& faceTable()
 
 const TypeTable<db::Hatch>& hatchTable()
 {
-    using T = db::Hatch;
-    // Elevation point, normal, pattern name and solid flag come first; the caller writes the
-    // loops after these and the pattern fields (hatchPatternTable) after the loops.
-    std::vector<Field<T>> fields = {
-        {0, 10, FieldKind::Point, Release::R13, true, FieldValue{}, nullptr, nullptr},
-        normal<T, &T::normal, &T::setNormal>(0),
-    };
-    fields[0].get = [](const T& o) { return FieldValue{0, 0, {0.0, 0.0, o.elevation()}, {}}; };
-    fields[0].set = [](T& o, const FieldValue& v) { o.setElevation(v.point.z); };
-    static const Table<T> table("HATCH", {"AcDbHatch"}, std::move(fields));
-    return table.view;
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<db::Hatch>& built = []() -> const TypeTable<db::Hatch>& {
+        using T = db::Hatch;
+        // Elevation point, normal, pattern name and solid flag come first; the caller writes the
+        // loops after these and the pattern fields (hatchPatternTable) after the loops.
+        std::vector<Field<T>> fields = {
+            {0, 10, FieldKind::Point, Release::R13, true, FieldValue{}, nullptr, nullptr},
+            normal<T, &T::normal, &T::setNormal>(0),
+        };
+        fields[0].get = [](const T& o) { return FieldValue{0, 0, {0.0, 0.0, o.elevation()}, {}}; };
+        fields[0].set = [](T& o, const FieldValue& v) { o.setElevation(v.point.z); };
+        static const Table<T> table("HATCH", {"AcDbHatch"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
 }
 
 } // namespace host::dxf::detail

@@ -8,10 +8,13 @@
 #include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Vector3d.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host::dxf::detail {
 
@@ -48,11 +51,40 @@ template <typename T> struct Field {
     void (*set)(T&, const FieldValue&);
 };
 
+// A group code a field reads (a point's y and z are codes of their own), by code and then in
+// the order of the fields.
+struct FieldCode {
+    int code;
+    int field;
+};
+
 template <typename T> struct TypeTable {
     const char* dxfName;
     std::span<const char* const> subclasses;
     std::span<const Field<T>> fields;
+    std::span<const FieldCode> codes;
+    // The subclass markers again, their lengths known: the reader compares them per entity.
+    std::span<const std::string_view> subclassNames;
 };
+
+// The codes of the fields, sorted for FieldReader.
+template <typename T> std::vector<FieldCode> fieldCodes(std::span<const Field<T>> fields)
+{
+    std::vector<FieldCode> codes;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field<T>& f = fields[i];
+        const int field = static_cast<int>(i);
+        codes.push_back({f.code, field});
+        if (f.kind == FieldKind::Point || f.kind == FieldKind::Normal ||
+            f.kind == FieldKind::Point2)
+            codes.push_back({f.code + 10, field});
+        if (f.kind == FieldKind::Point || f.kind == FieldKind::Normal)
+            codes.push_back({f.code + 20, field});
+    }
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](const FieldCode& a, const FieldCode& b) { return a.code < b.code; });
+    return codes;
+}
 
 // Degrees written for an angle in radians, chosen so that reading them back gives the same
 // radians bit for bit: the plain conversion can be one unit in the last place off.
@@ -98,22 +130,30 @@ public:
     static constexpr size_t kMaxFields = 32;
 
     explicit FieldReader(const TypeTable<T>& table) : m_table(table) {}
+    ~FieldReader()
+    {
+        for (size_t i = 0; i < kMaxFields; ++i)
+            if (m_seen & (std::uint64_t(1) << i))
+                slot(i)->~FieldValue();
+    }
+    FieldReader(const FieldReader&) = delete;
+    FieldReader& operator=(const FieldReader&) = delete;
 
-    // False when no field of the table takes the group.
+    // False when no field of the table takes the group: the first field, in the table's order,
+    // that reads the code under the marker in force.
     template <typename Decode>
     bool take(const Group& g, std::string_view subclass, const Decode& decode)
     {
         const std::uint64_t markers = markersNamed(subclass);
-        for (size_t i = 0; i < m_table.fields.size(); ++i) {
+        const std::span<const FieldCode> codes = m_table.codes;
+        auto at = std::lower_bound(codes.begin(), codes.end(), g.code,
+                                   [](const FieldCode& c, int code) { return c.code < code; });
+        for (; at != codes.end() && at->code == g.code; ++at) {
+            const auto i = static_cast<size_t>(at->field);
             const Field<T>& f = m_table.fields[i];
             if (!subclass.empty() && (f.subclass >= 64 || !(markers >> f.subclass & 1)))
                 continue;
-            // A code read from the file may be any int: the difference is taken in 64 bits.
-            const long long offset = static_cast<long long>(g.code) - f.code;
-            const bool isPoint = f.kind == FieldKind::Point || f.kind == FieldKind::Normal;
-            if (!(offset == 0 || (isPoint && (offset == 10 || offset == 20)) ||
-                  (f.kind == FieldKind::Point2 && offset == 10)))
-                continue;
+            const int offset = g.code - f.code; // 0, or 10 or 20 for a point's y or z
             if (i >= kMaxFields)
                 return false;
             FieldValue& v = value(i);
@@ -148,7 +188,7 @@ public:
             for (size_t i = 0; i < m_table.fields.size() && i < kMaxFields; ++i)
                 if ((m_seen & (std::uint64_t(1) << i)) &&
                     (m_table.fields[i].kind == FieldKind::Normal) == normals)
-                    m_table.fields[i].set(object, m_values[i]);
+                    m_table.fields[i].set(object, *slot(i));
     }
 
     // The table's subclass markers that read `subclass` (one bit each). The groups of one part
@@ -160,28 +200,33 @@ public:
             return m_markers;
         m_markerText = subclass;
         m_markers = 0;
-        for (size_t k = 0; k < m_table.subclasses.size() && k < 64; ++k)
-            if (subclass == m_table.subclasses[k])
+        for (size_t k = 0; k < m_table.subclassNames.size() && k < 64; ++k)
+            if (subclass == m_table.subclassNames[k])
                 m_markers |= std::uint64_t(1) << k;
         return m_markers;
     }
 
 private:
+    FieldValue* slot(size_t i) { return std::launder(reinterpret_cast<FieldValue*>(m_values[i])); }
+
+    // A value comes into being when a group first names its field: an entity has a few of its
+    // table's fields in the file, and making all of them for each entity cost more than
+    // reading it.
     FieldValue& value(size_t i)
     {
         const std::uint64_t bit = std::uint64_t(1) << i;
         if (!(m_seen & bit)) {
+            ::new (static_cast<void*>(m_values[i])) FieldValue(m_table.fields[i].fallback);
             m_seen |= bit;
-            m_values[i] = m_table.fields[i].fallback;
         }
-        return m_values[i];
+        return *slot(i);
     }
 
     const TypeTable<T>& m_table;
     std::uint64_t m_seen = 0;
     std::string_view m_markerText;
     std::uint64_t m_markers = 0;
-    FieldValue m_values[kMaxFields];
+    alignas(FieldValue) unsigned char m_values[kMaxFields][sizeof(FieldValue)];
 };
 
 } // namespace host::dxf::detail

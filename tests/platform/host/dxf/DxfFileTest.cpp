@@ -361,18 +361,47 @@ TEST(DxfFile, ASaveInPiecesIsTheTextWrittenAsAWhole)
 {
     auto db = sample::buildSampleDrawing();
     auto* model = cast<BlockTableRecord>(db->modelSpaceId().object());
+    auto* blocks = cast<SymbolTable>(db->blockTableId().object());
+    const ObjectId valve = *blocks->add(std::make_unique<BlockTableRecord>("VENTIL_GROSS"));
     for (int i = 0; i < 30000; ++i) {
         auto line = std::make_unique<Line>(geom::Point3d(i * 0.125, i, 0),
                                            geom::Point3d(i * 0.125 + 7.5, i + 2.25, 0));
         Line* added = line.get();
         ASSERT_TRUE(model->appendEntity(std::move(line)));
         ASSERT_TRUE(added->setXData({{1001, "ACAD"}, {1000, "Strang " + std::to_string(i)}}));
+        // Now and then an entity of more groups than several batches read ahead hold.
+        if (i % 10000 == 5000) {
+            auto outline = std::make_unique<LwPolyline>();
+            for (int k = 0; k < 12000; ++k)
+                outline->appendVertex({geom::Point2d(i + k * 0.5, k % 3), 0.0, 0.0, 0.0});
+            ASSERT_TRUE(model->appendEntity(std::move(outline)));
+        }
+        // References with attributes: an entity of several parts, across the seams of what is
+        // read ahead.
+        if (i % 7 == 0) {
+            auto insert = std::make_unique<BlockReference>(geom::Point3d(i, 0, 0), valve);
+            BlockReference* ref = insert.get();
+            ASSERT_TRUE(model->appendEntity(std::move(insert)));
+            for (int k = 0; k < i % 5; ++k)
+                ASSERT_TRUE(ref->appendAttribute(std::make_unique<Attribute>(
+                    geom::Point3d(i, k, 0), "DN" + std::to_string(15 + k * 5), "DN", 2.5)));
+        }
     }
     const std::string whole = writeDxfString(*db);
     ASSERT_GT(whole.size(), size_t{4} << 20);
     const fs::path file = tempPath("pieces.dxf");
     ASSERT_TRUE(writeDxfFile(*db, file));
     EXPECT_TRUE(*readWholeFile(file) == whole);
+    // Read back from the file (split into groups ahead of the reader) and from the text, it is
+    // the same drawing.
+    auto fromFile = readDxfFile(file);
+    ASSERT_TRUE(fromFile.ok()) << fromFile.error().message;
+    auto fromText = readDxfString(whole);
+    ASSERT_TRUE(fromText.ok()) << fromText.error().message;
+    const std::string again = writeDxfString(**fromFile);
+    EXPECT_TRUE(again == writeDxfString(**fromText));
+    EXPECT_EQ(again.size(), whole.size());
+    EXPECT_TRUE(again == whole);
     fs::remove(file);
 }
 

@@ -316,6 +316,47 @@ TEST(GroupReader, ReadsTypedValuesTolerantOfCrlfAndSpaces)
     EXPECT_FALSE(r.failed());
 }
 
+// Numbers in the forms writers use: signs, blanks, integers in real form, handles in either case;
+// a handle that is no hexadecimal number is kept as text with a note.
+TEST(GroupReader, ReadsNumbersInTheFormsWritersUse)
+{
+    struct Row {
+        const char* text;
+        int64_t integer;
+        double real;
+        size_t notes;
+    };
+    const Row rows[] = {
+        {" 70\n+ 5\n", 5, 0, 0},
+        {" 70\n  +7 \n", 7, 0, 0},
+        {" 70\n2.0\n", 2, 0, 0},
+        {" 70\n-12\r\n", -12, 0, 0},
+        {" 10\n+2.5\n", 0, 2.5, 0},
+        {" 10\n -0.125\n", 0, -0.125, 0},
+        {" 10\n1e3\n", 0, 1000, 0},
+        {"  5\n1f\n", 0x1F, 0, 0},
+        {"  5\nABCDEF0123456789\n", static_cast<int64_t>(0xABCDEF0123456789u), 0, 0},
+        {"  5\n+1F\n", 0, 0, 1},
+        {"  5\n0x1F\n", 0, 0, 1},
+        {"  5\n1FFFFFFFFFFFFFFFF\n", 0, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        GroupReader r(row.text);
+        const std::optional<Group> g = r.next();
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->integer, row.integer);
+        EXPECT_EQ(g->real, row.real);
+        EXPECT_EQ(r.notes().size(), row.notes);
+        EXPECT_FALSE(r.failed());
+    }
+    for (const char* bad : {" 70\n+ 5x\n", " 70\n1.5\n", " 10\n+ 2.5\n", " 10\n1.5.\n"}) {
+        GroupReader r(bad);
+        EXPECT_FALSE(r.next()) << bad;
+        EXPECT_TRUE(r.failed()) << bad;
+    }
+}
+
 TEST(GroupReader, ReportsMalformedInputWithItsLine)
 {
     struct Row {
@@ -514,6 +555,59 @@ TEST(GroupReader, ALargeTextReadAheadGivesWhatASmallOneGives)
             ASSERT_TRUE(early.next());
     }
     fs::remove(path);
+}
+
+// The groups up to the next code 0 taken as a run are those next() gives one by one, with their
+// lines, in a text read ahead (runs across the seams of its batches) and in a small one, up to
+// the error that ends the text.
+TEST(GroupReader, ARunUpToTheNextCodeZeroIsTheGroupsOneByOne)
+{
+    for (int units : {40, 200'000}) {
+        SCOPED_TRACE(units);
+        std::string text;
+        for (int i = 0; i < units; ++i) {
+            text += "  0\nPART\n";
+            // Now and then a part of more groups than several batches read ahead hold.
+            const int groups = i % 50'000 == 7 ? 20'000 : i % 9;
+            for (int k = 0; k < groups; ++k)
+                text += " 1\nvalue " + std::to_string(i) + "." + std::to_string(k) + "\n";
+        }
+        text += " 10\nnot a number\n";
+        struct Seen {
+            int code;
+            std::string value;
+            size_t line;
+            bool operator==(const Seen&) const = default;
+        };
+        auto read = [&text](bool inRuns) {
+            GroupReader reader(text);
+            std::vector<Seen> seen;
+            std::vector<Group> run;
+            while (std::optional<Group> g = reader.next()) {
+                seen.push_back({g->code, std::string(g->value), g->line});
+                if (!inRuns)
+                    continue;
+                run.clear();
+                // Held, as an entity's parts are while they are made.
+                reader.hold();
+                reader.takeUntilCodeZero(run);
+                reader.release();
+                for (const Group& r : run)
+                    seen.push_back({r.code, std::string(r.value), r.line});
+                // The next group is the one of code 0, the line after it as if it had been read.
+                if (std::optional<Group> next = reader.peek()) {
+                    EXPECT_EQ(next->code, 0);
+                }
+            }
+            EXPECT_TRUE(reader.failed());
+            return std::make_pair(seen, reader.failed() ? reader.error()->message : "");
+        };
+        const auto oneByOne = read(false);
+        const auto inRuns = read(true);
+        EXPECT_EQ(inRuns.first.size(), oneByOne.first.size());
+        EXPECT_TRUE(inRuns.first == oneByOne.first);
+        EXPECT_EQ(inRuns.second, oneByOne.second);
+    }
 }
 
 // A file that cannot be opened, and an empty one, which gives no groups.

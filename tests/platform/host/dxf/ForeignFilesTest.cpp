@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
+#include <vector>
 
 namespace host::dxf {
 namespace {
@@ -513,21 +515,25 @@ TEST(DxfForeignFiles, GroupsNoFieldOfTheirSubclassTookStayUnderItsMarker)
     }
 }
 
+// A common property code after a type's own marker: the first group, which the reading takes as
+// the property (the default or a linetype the file lacks), and a second one, which is kept.
+struct CommonPropertyTwice {
+    int code;
+    const char* first;
+    const char* again;
+};
+const CommonPropertyTwice kCommonPropertiesTwice[] = {
+    {62, "256", "1"},   {6, "BYLAYER", "DASHED"}, {420, "-1", "255"}, {370, "-1", "50"},
+    {48, "1.0", "2.5"}, {60, "0", "1"},           {67, "0", "1"},
+};
+
 TEST(DxfForeignFiles, ACommonPropertyGroupKeptUnderTheTypesMarkerStaysKept)
 {
     // A common property met after the type's own marker is taken once and kept when it comes
     // again. Where the first one held the default, the save left the property out of the head,
     // so the next reading took the kept group as the property and the drawing changed at its
     // second save.
-    const struct {
-        int code;
-        const char* first;
-        const char* again;
-    } cases[] = {
-        {62, "256", "1"},   {6, "BYLAYER", "DASHED"}, {420, "-1", "255"}, {370, "-1", "50"},
-        {48, "1.0", "2.5"}, {60, "0", "1"},           {67, "0", "1"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kCommonPropertiesTwice) {
         SCOPED_TRACE(c.code);
         const std::string body = dxf({{0, "SECTION"},
                                       {2, "ENTITIES"},
@@ -571,20 +577,9 @@ TEST(DxfForeignFiles, ACommonPropertyGroupOfAPolygonMeshVertexStaysWithTheVertex
     // named no linetype of the file or held the default, the save left the property out of the
     // head, so the next reading took the kept group as the property: a kept linetype name that
     // named no linetype was lost at the second save.
-    const struct {
-        int code;
-        const char* first;
-        const char* again;
-    } cases[] = {
-        {6, "NOSUCHTYPE", "$ACADVER"},
-        {6, "BYLAYER", "DASHED"},
-        {62, "256", "1"},
-        {420, "-1", "255"},
-        {370, "-1", "50"},
-        {48, "1.0", "2.5"},
-        {60, "0", "1"},
-        {67, "0", "1"},
-    };
+    std::vector<CommonPropertyTwice> cases(std::begin(kCommonPropertiesTwice),
+                                           std::end(kCommonPropertiesTwice));
+    cases.push_back({6, "NOSUCHTYPE", "$ACADVER"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         auto vertex = [&](const char* handle, const char* x, bool withTheGroups) {

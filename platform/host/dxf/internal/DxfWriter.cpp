@@ -964,6 +964,21 @@ enum class Kind {
     SeqEnd
 };
 
+// The groups of an entity kept as read, after its head, which ends in the common part. Groups
+// that stood under a common marker after one of the entity's own go back under a common marker:
+// left under the marker before them, the next reading takes them for that part's groups (under a
+// marker without a name, for the type's own fields).
+void writeKeptEntityGroups(GroupWriter& w, const db::RawGroups& groups)
+{
+    bool inCommonPart = true;
+    for (const db::GroupRef g : groups) {
+        if (g.common && !inCommonPart)
+            w.writeRaw(100, "AcDbEntity");
+        inCommonPart = g.common;
+        w.writeString(g.code, g.text);
+    }
+}
+
 Kind kindOf(const db::Entity& e)
 {
     static const std::unordered_map<std::string_view, Kind> kKinds = {
@@ -1212,7 +1227,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
                 withSubclassMarkers(type, proxy->groups(), m_keptPolyline))
             writeRawGroups(*marked);
         else
-            writeRawGroups(proxy->groups());
+            writeKeptEntityGroups(m_w, proxy->groups());
         if (type == "POLYLINE")
             m_keptPolyline = keptPolylineKind(proxy->groups());
         else if (type == "SEQEND")

@@ -661,6 +661,26 @@ TEST(DxfForeignFiles, AKeptEntityWhoseGroupsFollowTheCommonMarkerGetsNoMarkerOfI
     EXPECT_TRUE(cast<ProxyEntity>(again->getObjectId(Handle(0x40)).object()));
 }
 
+TEST(DxfForeignFiles, AKeptEntitysGroupsUnderACommonMarkerAfterItsOwnStayUnderACommonMarker)
+{
+    // A spline whose fit points stand under a common marker that follows a marker without a
+    // name is kept as written. The save wrote the fit points right after the nameless marker,
+    // and the next reading took them, by code, for a spline's own fields: the drawing changed at
+    // its second save.
+    const std::string body =
+        dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SPLINE"}, {5, "40"},           {100, ""},
+             {11, "1.0"},    {21, "0.0"},     {3, "S1"},     {100, "AcDbEntity"}, {81, "32"},
+             {74, "3"},      {11, "0.0"},     {21, "0.0"},   {31, "0.0"},         {5, "5.0"},
+             {21, "5.0"},    {31, "0.0"},     {11, "10.0"},  {21, "0.5"},         {31, "0.0"},
+             {0, "ENDSEC"},  {0, "EOF"}});
+    auto db = readOrFail(kHeader2000 + body);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(cast<ProxyEntity>(db->getObjectId(Handle(0x40)).object()));
+    auto again = readOrFail(saveTwice(*db));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(cast<ProxyEntity>(again->getObjectId(Handle(0x40)).object()));
+}
+
 TEST(DxfForeignFiles, SplineGroupsOutsideTheSplinesMarkerAreReadWhereTheSaveWritesThem)
 {
     // The save writes every group an entity keeps after the common marker or at the end of its

@@ -5,6 +5,7 @@
 
 #include "platform/host/dxf/internal/DxfWriter.h"
 #include "platform/host/dxf/internal/EntityTables.h"
+#include "platform/host/dxf/internal/SubclassMarkers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -180,15 +181,11 @@ DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<
     const bool dimensionStyle = dimensionStyleTable && groups[0].value == "DIMSTYLE";
     bool ownerSeen = false;
     const size_t n = groups.size();
-    static const std::set<std::string_view> kModeled = {
-        "LINE",       "CIRCLE",   "ARC",    "ELLIPSE", "POINT",  "TEXT",   "ATTRIB",
-        "ATTDEF",     "MTEXT",    "INSERT", "SOLID",   "TRACE",  "3DFACE", "HATCH",
-        "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",  "ENDBLK", "BLOCK"};
     // Looked up only when a common code stands after the type's own marker, which is rare.
     int modeled = -1;
     auto modeledType = [&] {
         if (modeled < 0)
-            modeled = entity && kModeled.count(groups[0].value) > 0 ? 1 : 0;
+            modeled = entity && takesCommonCodesAfterItsMarker(groups[0].value) ? 1 : 0;
         return modeled == 1;
     };
     auto commonBit = [](int code) -> unsigned {

@@ -801,35 +801,44 @@ struct DxfKeptCommonCodes {
 DxfKeptCommonCodes dxfKeptCommonCodes(const db::Entity& e)
 {
     DxfKeptCommonCodes kept;
-    for (const db::GroupRef g : e.keptGroups()) {
-        if (g.common)
-            continue;
-        switch (g.code) {
-        case 6:
-            kept.linetype = true;
-            break;
-        case 62:
-            kept.color = true;
-            break;
-        case 420:
-            kept.trueColor = true;
-            break;
-        case 370:
-            kept.lineWeight = true;
-            break;
-        case 48:
-            kept.scale = true;
-            break;
-        case 60:
-            kept.invisible = true;
-            break;
-        case 67:
-            kept.paperSpace = true;
-            break;
-        default:
-            break;
+    auto note = [&kept](const db::RawGroups& groups) {
+        for (const db::GroupRef g : groups) {
+            if (g.common)
+                continue;
+            switch (g.code) {
+            case 6:
+                kept.linetype = true;
+                break;
+            case 62:
+                kept.color = true;
+                break;
+            case 420:
+                kept.trueColor = true;
+                break;
+            case 370:
+                kept.lineWeight = true;
+                break;
+            case 48:
+                kept.scale = true;
+                break;
+            case 60:
+                kept.invisible = true;
+                break;
+            case 67:
+                kept.paperSpace = true;
+                break;
+            default:
+                break;
+            }
         }
-    }
+    };
+    note(e.keptGroups());
+    // An entity of a modelled type kept as read (a polygon mesh's vertices, a hatch whose loops
+    // make no sense) has its own groups written after its own marker too: a second group of a
+    // common code, whose first the reading took as the property, may be among them.
+    if (const auto* proxy = db::cast<db::ProxyEntity>(&e);
+        proxy && takesCommonCodesAfterItsMarker(proxy->originalDxfName()))
+        note(proxy->groups());
     return kept;
 }
 
@@ -954,6 +963,21 @@ enum class Kind {
     Image,
     SeqEnd
 };
+
+// The groups of an entity kept as read, after its head, which ends in the common part. Groups
+// that stood under a common marker after one of the entity's own go back under a common marker:
+// left under the marker before them, the next reading takes them for that part's groups (under a
+// marker without a name, for the type's own fields).
+void writeKeptEntityGroups(GroupWriter& w, const db::RawGroups& groups)
+{
+    bool inCommonPart = true;
+    for (const db::GroupRef g : groups) {
+        if (g.common && !inCommonPart)
+            w.writeRaw(100, "AcDbEntity");
+        inCommonPart = g.common;
+        w.writeString(g.code, g.text);
+    }
+}
 
 Kind kindOf(const db::Entity& e)
 {
@@ -1203,7 +1227,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
                 withSubclassMarkers(type, proxy->groups(), m_keptPolyline))
             writeRawGroups(*marked);
         else
-            writeRawGroups(proxy->groups());
+            writeKeptEntityGroups(m_w, proxy->groups());
         if (type == "POLYLINE")
             m_keptPolyline = keptPolylineKind(proxy->groups());
         else if (type == "SEQEND")

@@ -5,6 +5,7 @@
 #include "platform/host/dxf/GroupReader.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace host::dxf::detail {
@@ -159,6 +160,15 @@ KeptPolyline keptPolylineKind(const db::RawGroups& groups)
     if (flags & 8)
         return KeptPolyline::Poly3d;
     return KeptPolyline::Poly2d;
+}
+
+bool takesCommonCodesAfterItsMarker(std::string_view type)
+{
+    static const std::set<std::string_view> kModeled = {
+        "LINE",       "CIRCLE",   "ARC",    "ELLIPSE", "POINT",  "TEXT",   "ATTRIB",
+        "ATTDEF",     "MTEXT",    "INSERT", "SOLID",   "TRACE",  "3DFACE", "HATCH",
+        "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND",  "ENDBLK", "BLOCK"};
+    return kModeled.count(type) > 0;
 }
 
 std::optional<db::RawGroups> withSubclassMarkers(std::string_view type, const db::RawGroups& groups,

@@ -22,4 +22,10 @@ std::optional<db::RawGroups> withSubclassMarkers(std::string_view type, const db
 // What a kept POLYLINE's flags (group 70) make it.
 KeptPolyline keptPolylineKind(const db::RawGroups& groups);
 
+// The entity types the reader models. Their own groups use none of the common property codes
+// (layer, linetype, colour ...), so the reader takes the first such group after the type's own
+// marker as the property when the common part had none. A writer that keeps such a group under
+// the own marker must write the property in the common part, or the next reading takes it.
+bool takesCommonCodesAfterItsMarker(std::string_view type);
+
 } // namespace host::dxf::detail

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
+#include <vector>
 
 namespace host::dxf {
 namespace {
@@ -513,21 +515,25 @@ TEST(DxfForeignFiles, GroupsNoFieldOfTheirSubclassTookStayUnderItsMarker)
     }
 }
 
+// A common property code after a type's own marker: the first group, which the reading takes as
+// the property (the default or a linetype the file lacks), and a second one, which is kept.
+struct CommonPropertyTwice {
+    int code;
+    const char* first;
+    const char* again;
+};
+const CommonPropertyTwice kCommonPropertiesTwice[] = {
+    {62, "256", "1"},   {6, "BYLAYER", "DASHED"}, {420, "-1", "255"}, {370, "-1", "50"},
+    {48, "1.0", "2.5"}, {60, "0", "1"},           {67, "0", "1"},
+};
+
 TEST(DxfForeignFiles, ACommonPropertyGroupKeptUnderTheTypesMarkerStaysKept)
 {
     // A common property met after the type's own marker is taken once and kept when it comes
     // again. Where the first one held the default, the save left the property out of the head,
     // so the next reading took the kept group as the property and the drawing changed at its
     // second save.
-    const struct {
-        int code;
-        const char* first;
-        const char* again;
-    } cases[] = {
-        {62, "256", "1"},   {6, "BYLAYER", "DASHED"}, {420, "-1", "255"}, {370, "-1", "50"},
-        {48, "1.0", "2.5"}, {60, "0", "1"},           {67, "0", "1"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kCommonPropertiesTwice) {
         SCOPED_TRACE(c.code);
         const std::string body = dxf({{0, "SECTION"},
                                       {2, "ENTITIES"},
@@ -564,6 +570,64 @@ TEST(DxfForeignFiles, ACommonPropertyGroupKeptUnderTheTypesMarkerStaysKept)
     }
 }
 
+TEST(DxfForeignFiles, ACommonPropertyGroupOfAPolygonMeshVertexStaysWithTheVertex)
+{
+    // A polygon mesh is kept as read, its vertices too. The first group of a common code after a
+    // vertex's own marker is its property, a second one stays among its groups. Where the first
+    // named no linetype of the file or held the default, the save left the property out of the
+    // head, so the next reading took the kept group as the property: a kept linetype name that
+    // named no linetype was lost at the second save.
+    std::vector<CommonPropertyTwice> cases(std::begin(kCommonPropertiesTwice),
+                                           std::end(kCommonPropertiesTwice));
+    cases.push_back({6, "NOSUCHTYPE", "$ACADVER"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto vertex = [&](const char* handle, const char* x, bool withTheGroups) {
+            std::string text = dxf({{0, "VERTEX"},
+                                    {5, handle},
+                                    {100, "AcDbEntity"},
+                                    {8, "0"},
+                                    {100, "AcDbVertex"},
+                                    {100, "AcDbPolygonMeshVertex"},
+                                    {10, x},
+                                    {20, "0.0"},
+                                    {30, "0.0"},
+                                    {70, "64"}});
+            if (withTheGroups)
+                text += dxf({{c.code, c.first}, {9, "$ACADVER"}, {c.code, c.again}});
+            return text;
+        };
+        const std::string body = dxf({{0, "SECTION"},
+                                      {2, "ENTITIES"},
+                                      {0, "POLYLINE"},
+                                      {5, "A0"},
+                                      {100, "AcDbEntity"},
+                                      {8, "0"},
+                                      {100, "AcDbPolygonMesh"},
+                                      {66, "1"},
+                                      {70, "16"},
+                                      {71, "2"},
+                                      {72, "1"}}) +
+                                 vertex("A1", "0.0", true) + vertex("A2", "1.0", false) +
+                                 dxf({{0, "SEQEND"},
+                                      {5, "A3"},
+                                      {100, "AcDbEntity"},
+                                      {8, "0"},
+                                      {0, "ENDSEC"},
+                                      {0, "EOF"}});
+        auto db = readOrFail(kHeader2000 + body);
+        ASSERT_TRUE(db);
+        auto again = readOrFail(saveTwice(*db));
+        ASSERT_TRUE(again);
+        const auto* kept = cast<ProxyEntity>(again->getObjectId(Handle(0xA1)).object());
+        ASSERT_TRUE(kept);
+        int found = 0;
+        for (const GroupRef g : kept->groups())
+            found += g.code == c.code && g.text == c.again ? 1 : 0;
+        EXPECT_EQ(found, 1);
+    }
+}
+
 TEST(DxfForeignFiles, AKeptEntityWhoseGroupsFollowTheCommonMarkerGetsNoMarkerOfItsType)
 {
     // A spline whose groups stand after the common marker without its own is kept as written.
@@ -593,6 +657,26 @@ TEST(DxfForeignFiles, AKeptEntityWhoseGroupsFollowTheCommonMarkerGetsNoMarkerOfI
     const std::string first = saveTwice(*db);
     EXPECT_FALSE(foreignContains(first, "AcDbSpline")) << first;
     auto again = readOrFail(first);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(cast<ProxyEntity>(again->getObjectId(Handle(0x40)).object()));
+}
+
+TEST(DxfForeignFiles, AKeptEntitysGroupsUnderACommonMarkerAfterItsOwnStayUnderACommonMarker)
+{
+    // A spline whose fit points stand under a common marker that follows a marker without a
+    // name is kept as written. The save wrote the fit points right after the nameless marker,
+    // and the next reading took them, by code, for a spline's own fields: the drawing changed at
+    // its second save.
+    const std::string body =
+        dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SPLINE"}, {5, "40"},           {100, ""},
+             {11, "1.0"},    {21, "0.0"},     {3, "S1"},     {100, "AcDbEntity"}, {81, "32"},
+             {74, "3"},      {11, "0.0"},     {21, "0.0"},   {31, "0.0"},         {5, "5.0"},
+             {21, "5.0"},    {31, "0.0"},     {11, "10.0"},  {21, "0.5"},         {31, "0.0"},
+             {0, "ENDSEC"},  {0, "EOF"}});
+    auto db = readOrFail(kHeader2000 + body);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(cast<ProxyEntity>(db->getObjectId(Handle(0x40)).object()));
+    auto again = readOrFail(saveTwice(*db));
     ASSERT_TRUE(again);
     EXPECT_TRUE(cast<ProxyEntity>(again->getObjectId(Handle(0x40)).object()));
 }

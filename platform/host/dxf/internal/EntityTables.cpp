@@ -542,30 +542,21 @@ const TypeTable<db::Vertex>& faceRecordTable()
             index(73),
             index(74),
         };
-        fields[2].get = [](const T& o) { return FieldValue{0, o.faceIndices()[0], {}, {}}; };
-        fields[3].get = [](const T& o) { return FieldValue{0, o.faceIndices()[1], {}, {}}; };
-        fields[4].get = [](const T& o) { return FieldValue{0, o.faceIndices()[2], {}, {}}; };
-        fields[5].get = [](const T& o) { return FieldValue{0, o.faceIndices()[3], {}, {}}; };
-        fields[2].set = [](T& o, const FieldValue& v) {
-            auto i = o.faceIndices();
-            i[0] = static_cast<std::int16_t>(v.integer);
-            o.setFaceIndices(i);
+        // The four vertex indices of a face record, 71 to 74, one field each.
+        const auto faceIndex = [&fields]<std::size_t N>() {
+            fields[2 + N].get = [](const T& o) {
+                return FieldValue{0, o.faceIndices()[N], {}, {}};
+            };
+            fields[2 + N].set = [](T& o, const FieldValue& v) {
+                auto i = o.faceIndices();
+                i[N] = static_cast<std::int16_t>(v.integer);
+                o.setFaceIndices(i);
+            };
         };
-        fields[3].set = [](T& o, const FieldValue& v) {
-            auto i = o.faceIndices();
-            i[1] = static_cast<std::int16_t>(v.integer);
-            o.setFaceIndices(i);
-        };
-        fields[4].set = [](T& o, const FieldValue& v) {
-            auto i = o.faceIndices();
-            i[2] = static_cast<std::int16_t>(v.integer);
-            o.setFaceIndices(i);
-        };
-        fields[5].set = [](T& o, const FieldValue& v) {
-            auto i = o.faceIndices();
-            i[3] = static_cast<std::int16_t>(v.integer);
-            o.setFaceIndices(i);
-        };
+        faceIndex.template operator()<0>();
+        faceIndex.template operator()<1>();
+        faceIndex.template operator()<2>();
+        faceIndex.template operator()<3>();
         static const Table<T> table("VERTEX", {"AcDbFaceRecord"}, std::move(fields));
         return table.view;
     }();

@@ -2,9 +2,24 @@
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/internal/Text.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace host::editor {
+
+namespace {
+
+// Whether a name is the given key (upper case) without regard to case. A typed name is looked up
+// among the local names of every command: comparing in place spares a copy of each of them.
+bool sameKey(std::string_view name, std::string_view upperKey)
+{
+    return name.size() == upperKey.size() &&
+           std::equal(name.begin(), name.end(), upperKey.begin(), [](char a, char b) {
+               return static_cast<char>(std::toupper(static_cast<unsigned char>(a))) == b;
+           });
+}
+
+} // namespace
 
 std::string CommandStack::key(std::string_view name)
 {
@@ -63,7 +78,7 @@ const Command* CommandStack::lookupLocalCmd(std::string_view localName) const
     const std::string k = key(localName);
     for (const auto& [groupKey, commands] : m_groups)
         for (const auto& [globalKey, cmd] : commands)
-            if (key(cmd.localName) == k)
+            if (sameKey(cmd.localName, k))
                 return &cmd;
     return nullptr;
 }

@@ -18,7 +18,8 @@ TEST(CommandStack, LooksUpByTypedNameAndPrefix)
     const Row rows[] = {
         {"hm_info", "HM_INFO"},   {"HMINFO", "HM_INFO"}, {"_HM_INFO", "HM_INFO"},
         {"._hm_info", "HM_INFO"}, {"'zoomit", "ZOOMIT"}, {"_HMINFO", nullptr},
-        {"NOPE", nullptr},        {"_", nullptr},
+        {"NOPE", nullptr},        {"_", nullptr},        {"hmInfo", "HM_INFO"},
+        {"HMINF", nullptr},       {"HMINFOS", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);

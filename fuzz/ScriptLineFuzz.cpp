@@ -3,6 +3,8 @@
 // name from the input are taken out, and "#save" goes nowhere.
 #include "platform/host/app/Application.h"
 #include "platform/host/app/DocumentManager.h"
+#include "platform/host/app/EventLoop.h"
+#include "platform/host/app/UiDriver.h"
 #include "platform/host/editor/CommandLine.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
@@ -34,11 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* name : {"ARX", "WBLOCK", "INSERT"})
         ed.commandStack().removeCommand(host::editor::kHostCommandGroup, name);
     ed.commandLine().setSaveHandler([](const std::string&) { return tvx::success(); });
-    if (!host::app::documentManager().newDocument())
-        return 0;
-    ed.commandLine().appendScript(lines, "fuzz");
-    ed.runInput();
+    if (host::app::documentManager().newDocument()) {
+        ed.commandLine().appendScript(lines, "fuzz");
+        ed.runInput();
+    }
+    // The host is taken down whole before the next input: what this one made is freed within
+    // its own run, so that the fuzzer sees as many frees as allocations and does not take the
+    // run for a leak and repeat it, and the next input starts from nothing left by this one.
     host::session::stopHost();
+    ed.reset();
+    host::app::eventLoop().reset();
+    host::app::uiDriver().reset();
     host::app::application().reset();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/host/geom/Curve3d.h"
 #include "platform/modeler/Modeler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -17,6 +18,20 @@ namespace {
 // The body builders go through the modeller on every entity: only for files of few entities, to
 // keep runs short.
 constexpr std::size_t kIfcFacesBodyEntities = 200;
+
+// The reading an item's faces get when asked for under a representation type: the order and
+// the tests of the importer's own choice.
+std::string_view ifcFacesReadingOf(std::string_view type, std::string_view text)
+{
+    const auto has = [&](std::string_view part) { return text.find(part) != text.npos; };
+    if (type == "Brep" || has("IFCFACETEDBREP("))
+        return "Brep";
+    if (type == "SweptSolid" || has("IFCEXTRUDEDAREASOLID("))
+        return "SweptSolid";
+    if (type == "Clipping" || has("IFCBOOLEANCLIPPINGRESULT("))
+        return "Clipping";
+    return type;
+}
 
 void ifcFacesBodies(housedesk::ifc::CIfcImporter& importer, const std::string& ref)
 {
@@ -92,8 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<housedesk::ifc::IfcObjFace> inner;
         Matrix3d matrix;
         (void)importer.collectBodyFaces({ref}, matrix, faces);
-        for (const char* type : {"Brep", "SweptSolid", "Clipping", "Other"})
+        // A representation type names the reading it asks for, and an item's own type takes
+        // that reading under any other: a brep asked for as a swept solid is read as a brep.
+        // A type whose reading an earlier one has done is not asked again, so that the faces
+        // below are the entity's faces, each once, as an import hands them on.
+        const std::string itemText = importer.reader().getEntityText(ref);
+        std::string_view readAs[4] = {};
+        std::size_t read = 0;
+        for (const char* type : {"Brep", "SweptSolid", "Clipping", "Other"}) {
+            const std::string_view as = ifcFacesReadingOf(type, itemText);
+            if (std::find(readAs, readAs + read, as) != readAs + read)
+                continue;
+            readAs[read++] = as;
             (void)importer.itemFaces(type, ref, Matrix3d(), faces, inner);
+        }
         std::vector<std::string> operands;
         (void)importer.findClippedExtrusion(text, operands);
         std::unique_ptr<CompositeCurve3d> outerCurve;

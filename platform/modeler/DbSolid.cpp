@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <map>
+#include <set>
 
 namespace modeler {
 
@@ -49,16 +50,47 @@ struct SolidCacheEntry {
 };
 std::map<ObjectId, SolidCacheEntry>& solidCache()
 {
-    static std::map<ObjectId, SolidCacheEntry> cache;
-    return cache;
+    // Made once and never destroyed: a drawing closed at the process's end still finds it.
+    static auto* cache = new std::map<ObjectId, SolidCacheEntry>();
+    return *cache;
 }
 constexpr std::size_t kSolidCacheEntries = 4096;
 
+// A drawing's solids leave the cache when the drawing goes: they are of no use after it, and
+// they would keep the memory of every drawing an import or a session opened and closed.
+class SolidCacheWatch final : public host::db::DatabaseReactor {
+public:
+    void watch(host::db::Database& db)
+    {
+        if (m_watched.insert(&db).second)
+            db.addReactor(this);
+    }
+    void goodbye(const host::db::Database& db) override
+    {
+        m_watched.erase(&db);
+        std::erase_if(solidCache(),
+                      [&db](const auto& entry) { return entry.first.database() == &db; });
+    }
+
+private:
+    std::set<const host::db::Database*> m_watched;
+};
+
+SolidCacheWatch& solidCacheWatch()
+{
+    static auto* watch = new SolidCacheWatch();
+    return *watch;
+}
+
 void solidRemember(ObjectId id, std::string data, const Solid3d& solid)
 {
+    host::db::Database* db = id.database();
+    if (!db)
+        return;
     auto& cache = solidCache();
     if (cache.size() >= kSolidCacheEntries)
         cache.clear();
+    solidCacheWatch().watch(*db);
     cache[id] = SolidCacheEntry{std::move(data), solid};
 }
 
@@ -205,6 +237,11 @@ tvx::Status writeSolid(ObjectId id, const Solid3d& solid)
     if (solidRecordOf(*mesh).isNull())
         return solidError("the entity is no solid");
     return solidStore(*mesh, solid);
+}
+
+std::size_t cachedSolidCount()
+{
+    return solidCache().size();
 }
 
 bool isSolidEntity(const host::db::Entity& entity)

@@ -7,6 +7,7 @@
 #include "platform/Result.h"
 #include "platform/host/db/ObjectId.h"
 
+#include <cstddef>
 #include <string>
 
 namespace host::db {
@@ -39,5 +40,8 @@ bool readSolid(host::db::ObjectId id, Solid3d& solid);
 tvx::Status writeSolid(host::db::ObjectId id, const Solid3d& solid);
 // Whether the entity is a solid made here.
 bool isSolidEntity(const host::db::Entity& entity);
+// How many shapes read from solid entities are kept for reading them again: only those of
+// drawings still open.
+std::size_t cachedSolidCount();
 
 } // namespace modeler

@@ -383,6 +383,30 @@ TEST(ModelerDbSolid, ASolidInTheDrawingIsAMeshThatReadsBackAsTheSolid)
     EXPECT_FALSE(modeler::readSolid(*plain, again));
 }
 
+TEST(ModelerDbSolid, AClosedDrawingsSolidsLeaveTheCacheAndAnOpenOnesStay)
+{
+    host::db::Database kept;
+    tvx::Result<host::db::ObjectId> keptId =
+        modeler::appendSolidToModelSpace(kept, Solid3d::box(Point3d(0, 0, 0), Point3d(1, 2, 3)));
+    ASSERT_TRUE(keptId.ok());
+    const std::size_t before = modeler::cachedSolidCount();
+    {
+        host::db::Database closed;
+        for (int i = 1; i <= 3; ++i) {
+            tvx::Result<host::db::ObjectId> id = modeler::appendSolidToModelSpace(
+                closed, Solid3d::box(Point3d(0, 0, 0), Point3d(i, i, i)));
+            ASSERT_TRUE(id.ok());
+            Solid3d back;
+            ASSERT_TRUE(modeler::readSolid(*id, back));
+        }
+        EXPECT_EQ(modeler::cachedSolidCount(), before + 3);
+    }
+    EXPECT_EQ(modeler::cachedSolidCount(), before);
+    Solid3d back;
+    ASSERT_TRUE(modeler::readSolid(*keptId, back));
+    EXPECT_NEAR(back.volume(), 6.0, 1e-9);
+}
+
 namespace {
 
 bool mapped(const std::string& library)

@@ -70,6 +70,12 @@ struct tNetAnalysis::tMaps {
     };
     static constexpr std::size_t kNoLink = tCellTable::kNone;
     tCellTable cells; // cell to its newest link
+    // When the cells that the pipelines cover are few enough to count them all, their newest
+    // links row by row instead: nearby cells then lie side by side in memory.
+    std::vector<std::size_t> denseCells;
+    std::int64_t denseX = 0, denseY = 0, denseColumns = 0, denseRows = 0;
+    // The rectangle around every pipeline vertex and symbol of the document.
+    Point2d low, high;
     std::vector<tLink> links;
     std::vector<std::size_t> oversized;
     double cell = 1.0;
@@ -83,6 +89,8 @@ struct tNetAnalysis::tMaps {
         tPieces.clear();
         slots.clear();
         cells.clear();
+        denseCells.clear();
+        denseColumns = denseRows = 0;
         links.clear();
         oversized.clear();
         stamp.clear();
@@ -108,6 +116,18 @@ struct tNetAnalysis::tMaps {
         // cell.
         cell = segments > 0 && total > 0.0 ? std::max(total / double(segments), 1e-3) : 1.0;
         const double tol = host::geom::Tol::global().equalPoint();
+        if (segments > 0 && high.x >= low.x && high.y >= low.y) {
+            const std::int64_t x0 = quantise(low.x - tol), x1 = quantise(high.x + tol);
+            const std::int64_t y0 = quantise(low.y - tol), y1 = quantise(high.y + tol);
+            const double count = (double(x1) - double(x0) + 1.0) * (double(y1) - double(y0) + 1.0);
+            if (count <= 4.0 * double(segments) + 64.0) {
+                denseX = x0;
+                denseY = y0;
+                denseColumns = x1 - x0 + 1;
+                denseRows = y1 - y0 + 1;
+                denseCells.assign(std::size_t(denseColumns * denseRows), kNoLink);
+            }
+        }
         for (std::size_t s = 0; s < slots.size(); ++s) {
             const PointList& c = slots[s].pipe->coord;
             for (std::size_t i = 1; i < c.size(); ++i) {
@@ -122,7 +142,7 @@ struct tNetAnalysis::tMaps {
                 }
                 for (std::int64_t x = x0; x <= x1; ++x)
                     for (std::int64_t y = y0; y <= y1; ++y) {
-                        std::size_t& head = cells.at(x, y);
+                        std::size_t& head = headAt(x, y);
                         if (head != kNoLink && links[head].slot == s)
                             continue; // an earlier segment of the same line
                         links.push_back({s, head});
@@ -132,6 +152,23 @@ struct tNetAnalysis::tMaps {
         }
         stamp.assign(slots.size(), 0);
         stampValue = 0;
+    }
+
+    bool isDense(std::int64_t x, std::int64_t y) const
+    {
+        return x >= denseX && y >= denseY && x - denseX < denseColumns && y - denseY < denseRows;
+    }
+    std::size_t& headAt(std::int64_t x, std::int64_t y)
+    {
+        if (isDense(x, y))
+            return denseCells[std::size_t((y - denseY) * denseColumns + (x - denseX))];
+        return cells.at(x, y);
+    }
+    std::size_t headOf(std::int64_t x, std::int64_t y) const
+    {
+        if (isDense(x, y))
+            return denseCells[std::size_t((y - denseY) * denseColumns + (x - denseX))];
+        return cells.find(x, y);
     }
 
     // The slots of every pipeline with a segment that may hold the point, each once.
@@ -148,8 +185,7 @@ struct tNetAnalysis::tMaps {
                 out.push_back(s);
             }
         };
-        for (std::size_t l = cells.find(quantise(p.x), quantise(p.y)); l != kNoLink;
-             l = links[l].next)
+        for (std::size_t l = headOf(quantise(p.x), quantise(p.y)); l != kNoLink; l = links[l].next)
             take(links[l].slot);
         for (std::size_t s : oversized)
             take(s);
@@ -188,13 +224,35 @@ int tNetAnalysis::rebuild()
     // Every pipeline's connections are made afresh, also those of a pipeline that is skipped for
     // want of a roof: a record left from the last run may point to a T-piece or an outlet that
     // was just deleted. So may its flow link, which the next walk sets again.
+    // The point maps are framed by the rectangle around all points, sized by their number.
+    std::size_t symbols = 0, vertices = 0;
+    Point2d& low = m_maps->low;
+    Point2d& high = m_maps->high;
+    low = Point2d(DBL_MAX, DBL_MAX);
+    high = Point2d(-DBL_MAX, -DBL_MAX);
+    auto widen = [&](const Point2d& p) {
+        low.x = std::min(low.x, p.x);
+        low.y = std::min(low.y, p.y);
+        high.x = std::max(high.x, p.x);
+        high.y = std::max(high.y, p.y);
+    };
     for (tSystem& system : m_doc->systems)
         for (tNet& net : system.nets)
             for (auto& e : net.entities)
                 if (tPipeline* pipe = asPipeline(e.get())) {
                     pipe->getDraw()->conns.clear();
                     pipe->getDraw()->flowLink = tEntityConn();
+                    vertices += pipe->coord.size();
+                    for (const Point2d& v : pipe->coord)
+                        widen(v);
+                } else if (tSymbol* symbol = asSymbol(e.get())) {
+                    ++symbols;
+                    widen(symbol->pos);
                 }
+    m_maps->symbols.reserve(symbols);
+    m_maps->symbols.frame(low, high, symbols);
+    m_maps->vertices.reserve(vertices);
+    m_maps->vertices.frame(low, high, vertices);
 
     for (tSystem& system : m_doc->systems)
         for (tNet& net : system.nets)
@@ -262,9 +320,18 @@ void tNetAnalysis::registerEntity(tEntity& entity)
 void tNetAnalysis::findTPieces()
 {
     tPointMap<int> counts;
+    std::size_t vertices = 0;
+    for (const tPipeline* pipe : m_pipelines)
+        vertices += pipe->coord.size();
+    counts.reserve(vertices);
+    counts.frame(m_maps->low, m_maps->high, vertices);
     for (const tPipeline* pipe : m_pipelines)
         for (const Point2d& v : pipe->coord)
             ++counts[v];
+    const std::size_t joints =
+        static_cast<std::size_t>(std::count_if(counts.entries().begin(), counts.entries().end(),
+                                               [](const auto& entry) { return entry.value > 2; }));
+    m_maps->tPieces.frame(m_maps->low, m_maps->high, joints);
     for (const auto& entry : counts.entries()) {
         if (entry.value <= 2)
             continue;

@@ -433,6 +433,92 @@ TEST(NetAnalysis, PointMapKeepsDistinctPointsApart)
     EXPECT_FALSE(map.lookup({0, 0}, value));
 }
 
+// A framed map answers as an unframed one: for keys inside and outside the frame, on its
+// border, equal within the tolerance across the border of two blocks, and in a block so crowded
+// that its keys move to the hash.
+TEST(NetAnalysis, FramedPointMapAnswersAsAnUnframedOne)
+{
+    std::vector<DG::Point2d> points;
+    for (int i = 0; i < 40; ++i) // one spot, the neighbours 1e-6 apart: a crowded block
+        points.push_back({500.0 + 1e-6 * i, 500.0});
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j)
+            points.push_back({100.0 * i, 100.0 * j});
+    const std::vector<DG::Point2d> near = {{0, 0},
+                                           {1000, 1000},
+                                           {-0.4e-10, 0},
+                                           {1000 + 0.4e-10, 500},
+                                           {-1, 500},
+                                           {2000, 0},
+                                           {500 + 1e-6 * 7 + 0.4e-10, 500},
+                                           {100.0 * 3 + 0.4e-10, 100.0 * 7 - 0.4e-10}};
+    for (const DG::Point2d& p : near)
+        points.push_back(p);
+    // Pairs equal within the tolerance on either side of every block border the frame may cut.
+    for (int i = 1; i < 20; ++i)
+        for (const double at : {1000.0 * i / 20.0, 1000.0 * i / 21.0, 1000.0 * i / 29.0}) {
+            points.push_back({at - 0.4e-10, 250.0});
+            points.push_back({at + 0.4e-10, 250.0});
+            points.push_back({750.0, at + 0.4e-10});
+            points.push_back({750.0, at - 0.4e-10});
+        }
+
+    DG::tPointMap<int> framed, plain;
+    framed.frame({0, 0}, {1000, 1000}, points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "point " << k);
+        int inFramed = -1, inPlain = -1;
+        EXPECT_EQ(framed.lookup(points[k], inFramed), plain.lookup(points[k], inPlain));
+        EXPECT_EQ(inFramed, inPlain);
+        framed[points[k]] += static_cast<int>(k);
+        plain[points[k]] += static_cast<int>(k);
+    }
+    ASSERT_EQ(framed.size(), plain.size());
+    for (std::size_t e = 0; e < plain.size(); ++e) {
+        EXPECT_TRUE(framed.entries()[e].key.isEqualTo(plain.entries()[e].key, {0, 0}));
+        EXPECT_EQ(framed.entries()[e].value, plain.entries()[e].value);
+    }
+    for (const DG::Point2d& p : points) {
+        const auto* a = framed.find(p);
+        const auto* b = plain.find(p);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a - framed.entries().data(), b - plain.entries().data());
+    }
+    // The crowded spot's 40 points stay 40 keys; of the grid's 121, (500, 500) is the spot's
+    // first; of the points near others only (-1, 500) and (2000, 0) are new; the 114 pairs
+    // across borders are a key each, but for the two pairs that cross at (750, 250).
+    EXPECT_EQ(plain.size(), 40u + 120u + 2u + 113u);
+}
+
+// Nets far apart, so that the cells their pipes cover are too many to count one by one: the
+// analysis finds in each the connections it finds in a net alone.
+TEST(NetAnalysis, NetsFarApartConnectAsEachAlone)
+{
+    const std::vector<NaPipe> net = {{kNaGravity, kNaGround, {{10, 0}, {10, -10}}},
+                                     {kNaGravity, kNaCollector, {{0, 0}, {20, 0}}},
+                                     {kNaGravity, kNaConnection, {{5, 5}, {5, 0}}}};
+    CDgFiler alone;
+    naBuild(alone, net, {{kNaGravity, {5, 5}}});
+    const std::string expected = naAnalyse(alone);
+
+    std::vector<NaPipe> pipes = net;
+    for (NaPipe p : net) {
+        for (DG::Point2d& v : p.coord)
+            v = {v.x + 3e7, v.y - 5e7};
+        pipes.push_back(p);
+    }
+    CDgFiler both;
+    naBuild(both, pipes, {{kNaGravity, {5, 5}}, {kNaGravity, {5 + 3e7, 5 - 5e7}}});
+    // Each collector split by its ground pipe (the tails p6 and p7 come last), each with a
+    // T-piece and an outlet at its ground pipe's free end.
+    EXPECT_EQ(expected, "p0[1>T 3>S_11]~3 p1[2>p2.3 3>T]~3 p2[1>S 3>p1.2]~3 p3[1>T]~1 T@10,0/3 "
+                        "o0x S_11@10,-10");
+    EXPECT_EQ(naAnalyse(both),
+              "p0[1>T 3>S_11]~3 p1[2>p2.3 3>T]~3 p2[1>S 3>p1.2]~3 p3[1>T 3>S_11]~3 "
+              "p4[2>p5.3 3>T]~3 p5[1>S 3>p4.2]~3 p6[1>T]~1 p7[1>T]~1 T@10,0/3 o0x "
+              "T@3e+07,-5e+07/3 o0x S_11@10,-10 S_11@3e+07,-5e+07");
+}
+
 TEST(NetAnalysis, ConnectDrainsToTheNearestCollector)
 {
     CDgFiler doc;

@@ -55,10 +55,15 @@ host::geom::Vector2d dgnaEndSegment(const tPipeline& pipe, int end)
 struct tNetAnalysis::tMaps {
     struct tSlot {
         tPipeline* pipe;
-        int net;       // drainage type * 2 + net type
-        int listIndex; // place in its net
-        int regIndex;  // place among the registered pipelines, -1 when not registered
+        int net;           // drainage type * 2 + net type
+        int listIndex;     // place in its net
+        int regIndex;      // place among the registered pipelines, -1 when not registered
+        std::size_t first; // its first vertex in coords
+        std::size_t count; // its number of vertices
     };
+    // The vertices of every slot's pipeline, slot by slot: the passes over all pipelines read
+    // them here, in order, and not from pipelines spread through memory.
+    std::vector<Point2d> coords;
     tPointMap<tSymbol*> symbols;
     tPointMap<tPipeline*> vertices;
     tPointMap<tTPeace*> tPieces;
@@ -88,6 +93,7 @@ struct tNetAnalysis::tMaps {
         vertices.clear();
         tPieces.clear();
         slots.clear();
+        coords.clear();
         cells.clear();
         denseCells.clear();
         denseColumns = denseRows = 0;
@@ -110,8 +116,8 @@ struct tNetAnalysis::tMaps {
         double total = 0.0;
         std::size_t segments = 0;
         for (const tSlot& s : slots)
-            for (std::size_t i = 1; i < s.pipe->coord.size(); ++i, ++segments)
-                total += std::min(s.pipe->coord[i].distanceTo(s.pipe->coord[i - 1]), 1e9);
+            for (std::size_t i = s.first + 1; i < s.first + s.count; ++i, ++segments)
+                total += std::min(coords[i].distanceTo(coords[i - 1]), 1e9);
         // Cells about as wide as an average segment: few cells per segment, few segments per
         // cell.
         cell = segments > 0 && total > 0.0 ? std::max(total / double(segments), 1e-3) : 1.0;
@@ -129,8 +135,8 @@ struct tNetAnalysis::tMaps {
             }
         }
         for (std::size_t s = 0; s < slots.size(); ++s) {
-            const PointList& c = slots[s].pipe->coord;
-            for (std::size_t i = 1; i < c.size(); ++i) {
+            const Point2d* c = coords.data() + slots[s].first;
+            for (std::size_t i = 1; i < slots[s].count; ++i) {
                 const std::int64_t x0 = quantise(std::min(c[i - 1].x, c[i].x) - tol);
                 const std::int64_t x1 = quantise(std::max(c[i - 1].x, c[i].x) + tol);
                 const std::int64_t y0 = quantise(std::min(c[i - 1].y, c[i].y) - tol);
@@ -223,8 +229,8 @@ int tNetAnalysis::rebuild()
 
     // Every pipeline's connections are made afresh, also those of a pipeline that is skipped for
     // want of a roof: a record left from the last run may point to a T-piece or an outlet that
-    // was just deleted. So may its flow link, which the next walk sets again.
-    // The point maps are framed by the rectangle around all points, sized by their number.
+    // was just deleted. So may its flow link, which the next walk sets again. The same pass
+    // finds the rectangle around all points, which frames the point maps.
     std::size_t symbols = 0, vertices = 0;
     Point2d& low = m_maps->low;
     Point2d& high = m_maps->high;
@@ -253,6 +259,7 @@ int tNetAnalysis::rebuild()
     m_maps->symbols.frame(low, high, symbols);
     m_maps->vertices.reserve(vertices);
     m_maps->vertices.frame(low, high, vertices);
+    m_maps->coords.reserve(vertices);
 
     for (tSystem& system : m_doc->systems)
         for (tNet& net : system.nets)
@@ -272,7 +279,9 @@ int tNetAnalysis::rebuild()
                 int regIndex = -1;
                 if (registered < m_pipelines.size() && m_pipelines[registered] == pipe)
                     regIndex = static_cast<int>(registered++);
-                m_maps->slots.push_back({pipe, d * 2 + n, static_cast<int>(i), regIndex});
+                m_maps->slots.push_back({pipe, d * 2 + n, static_cast<int>(i), regIndex,
+                                         m_maps->coords.size(), pipe->coord.size()});
+                m_maps->coords.insert(m_maps->coords.end(), pipe->coord.begin(), pipe->coord.end());
             }
         }
     m_maps->buildGrid();
@@ -319,15 +328,20 @@ void tNetAnalysis::registerEntity(tEntity& entity)
 
 void tNetAnalysis::findTPieces()
 {
-    tPointMap<int> counts;
+    // The registered pipelines are the slots with a place among them, in the same order.
+    const std::vector<tMaps::tSlot>& slots = m_maps->slots;
+    const std::vector<Point2d>& coords = m_maps->coords;
     std::size_t vertices = 0;
-    for (const tPipeline* pipe : m_pipelines)
-        vertices += pipe->coord.size();
+    for (const tMaps::tSlot& slot : slots)
+        if (slot.regIndex >= 0)
+            vertices += slot.count;
+    tPointMap<int> counts;
     counts.reserve(vertices);
     counts.frame(m_maps->low, m_maps->high, vertices);
-    for (const tPipeline* pipe : m_pipelines)
-        for (const Point2d& v : pipe->coord)
-            ++counts[v];
+    for (const tMaps::tSlot& slot : slots)
+        if (slot.regIndex >= 0)
+            for (std::size_t i = slot.first; i < slot.first + slot.count; ++i)
+                ++counts[coords[i]];
     const std::size_t joints =
         static_cast<std::size_t>(std::count_if(counts.entries().begin(), counts.entries().end(),
                                                [](const auto& entry) { return entry.value > 2; }));

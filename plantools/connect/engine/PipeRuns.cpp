@@ -381,54 +381,58 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     ends.reserve(m_pipeEnds.size());
     for (const auto& end : m_pipeEnds)
         ends.push_back(end);
-    std::vector<std::pair<ObjectId, std::uint32_t>> byPipe(ends.size());
-    for (std::size_t e = 0; e < ends.size(); ++e)
-        byPipe[e] = {ends[e].second, static_cast<std::uint32_t>(e)};
-    std::sort(byPipe.begin(), byPipe.end());
+    // The ends as the search asks for them; its cells come once the tables are built.
+    struct Query {
+        std::uint64_t cell;
+        std::uint32_t end;
+        std::uint32_t pipe; // the place of the end's pipe among the pipes
+        Point3d point;
+    };
+    std::vector<Query> queries(ends.size());
     std::vector<ObjectId> pipes;
-    std::vector<std::uint32_t> pipeOfEnd(ends.size());
-    for (const auto& [id, e] : byPipe) {
-        if (pipes.empty() || pipes.back() != id)
-            pipes.push_back(id);
-        pipeOfEnd[e] = static_cast<std::uint32_t>(pipes.size() - 1);
-    }
-    std::vector<char> onLayers(pipes.size(), 0);
-    std::vector<Point3d> lineEnds;
-    std::vector<std::uint32_t> lineOfEnd; // the line's place among the pipes
-    lineEnds.reserve(2 * pipes.size());
-    lineOfEnd.reserve(2 * pipes.size());
-    for (std::size_t k = 0; k < pipes.size(); ++k) {
-        ObjectPtr<host::db::Entity> pipe(pipes[k]);
-        if (!pipe)
-            continue;
-        onLayers[k] = contains(layerIds, pipe->layerId());
-        if (const auto* line = host::db::cast<host::db::Line>(pipe.get())) {
-            lineEnds.push_back(line->start());
-            lineEnds.push_back(line->end());
-            lineOfEnd.insert(lineOfEnd.end(), 2, static_cast<std::uint32_t>(k));
+    {
+        std::vector<std::pair<ObjectId, std::uint32_t>> byPipe(ends.size());
+        for (std::size_t e = 0; e < ends.size(); ++e)
+            byPipe[e] = {ends[e].second, static_cast<std::uint32_t>(e)};
+        std::sort(byPipe.begin(), byPipe.end());
+        for (const auto& [id, e] : byPipe) {
+            if (pipes.empty() || pipes.back() != id)
+                pipes.push_back(id);
+            queries[e] = {0, e, static_cast<std::uint32_t>(pipes.size() - 1), ends[e].first};
         }
     }
-    std::vector<Point3d> attributePoints;
-    attributePoints.reserve(m_attributesAt.size());
-    for (const auto& entry : m_attributesAt)
-        attributePoints.push_back(entry.first);
-    const double cell = PointCells::cellFor({&attributePoints, &lineEnds}, reach);
-    PointCells attributeCells(attributePoints, {}, cell);
-    PointCells endCells(lineEnds, lineOfEnd, cell);
+    std::vector<char> onLayers(pipes.size(), 0);
+    std::optional<PointCells> attributeCells, endCells;
+    {
+        std::vector<Point3d> lineEnds;
+        std::vector<std::uint32_t> lineOfEnd; // the line's place among the pipes
+        lineEnds.reserve(2 * pipes.size());
+        lineOfEnd.reserve(2 * pipes.size());
+        for (std::size_t k = 0; k < pipes.size(); ++k) {
+            ObjectPtr<host::db::Entity> pipe(pipes[k]);
+            if (!pipe)
+                continue;
+            onLayers[k] = contains(layerIds, pipe->layerId());
+            if (const auto* line = host::db::cast<host::db::Line>(pipe.get())) {
+                lineEnds.push_back(line->start());
+                lineEnds.push_back(line->end());
+                lineOfEnd.insert(lineOfEnd.end(), 2, static_cast<std::uint32_t>(k));
+            }
+        }
+        std::vector<Point3d> attributePoints;
+        attributePoints.reserve(m_attributesAt.size());
+        for (const auto& entry : m_attributesAt)
+            attributePoints.push_back(entry.first);
+        const double cell = PointCells::cellFor({&attributePoints, &lineEnds}, reach);
+        attributeCells.emplace(attributePoints, std::vector<std::uint32_t>(), cell);
+        endCells.emplace(lineEnds, lineOfEnd, cell);
+    }
 
     // The ends are tested cell by cell, so that the search walks both tables in order; they are
     // reported in the index's order. An end at an attribute's point, or at the end of another
     // line, is no open end.
-    struct Query {
-        std::uint64_t cell;
-        std::uint32_t end;
-        std::uint32_t pipe;
-        Point3d point;
-    };
-    std::vector<Query> queries(ends.size());
-    for (std::size_t e = 0; e < ends.size(); ++e)
-        queries[e] = {endCells.cellKeyOf(ends[e].first), static_cast<std::uint32_t>(e),
-                      pipeOfEnd[e], ends[e].first};
+    for (Query& q : queries)
+        q.cell = endCells->cellKeyOf(q.point);
     std::sort(queries.begin(), queries.end(), [](const Query& a, const Query& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.end < b.end;
     });
@@ -437,11 +441,11 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
         if (!onLayers[q.pipe])
             continue;
         const Point3d& point = q.point;
-        if (attributeCells.any(point, reach, [&](const Point3d& at, std::uint32_t) {
+        if (attributeCells->any(point, reach, [&](const Point3d& at, std::uint32_t) {
                 return at.isEqualTo(point, tolerance);
             }))
             continue;
-        open[q.end] = !endCells.any(point, reach, [&](const Point3d& at, std::uint32_t line) {
+        open[q.end] = !endCells->any(point, reach, [&](const Point3d& at, std::uint32_t line) {
             return line != q.pipe && at.isEqualTo(point, tolerance);
         });
     }

@@ -87,6 +87,11 @@ struct tNetAnalysis::tMaps {
     std::vector<unsigned> stamp;
     unsigned stampValue = 0;
 
+    // Kept from one use to the next, so that neither a pipe end nor a rebuild allocates anew.
+    tPointMap<int> counts;
+    std::vector<std::size_t> candidates;
+    std::vector<int> order;
+
     void clear()
     {
         symbols.clear();
@@ -335,7 +340,8 @@ void tNetAnalysis::findTPieces()
     for (const tMaps::tSlot& slot : slots)
         if (slot.regIndex >= 0)
             vertices += slot.count;
-    tPointMap<int> counts;
+    tPointMap<int>& counts = m_maps->counts;
+    counts.clear();
     counts.reserve(vertices);
     counts.frame(m_maps->low, m_maps->high, vertices);
     for (const tMaps::tSlot& slot : slots)
@@ -361,7 +367,8 @@ void tNetAnalysis::connectPipeline(tPipeline& pipe)
     if (pipe.coord.size() < 2)
         return;
     tPipeline::tDraw* d = pipe.getDraw();
-    std::vector<std::size_t> candidates;
+    std::vector<std::size_t>& candidates = m_maps->candidates;
+    std::vector<int>& order = m_maps->order;
     for (int end : {int(kConnStart), int(kConnEnd)}) {
         const Point2d p = end == kConnStart ? pipe.coord.front() : pipe.coord.back();
         tEntityConn r;
@@ -384,7 +391,7 @@ void tNetAnalysis::connectPipeline(tPipeline& pipe)
         }
         // The registered pipelines through the point, in registration order.
         m_maps->candidatesAt(p, candidates);
-        std::vector<int> order;
+        order.clear();
         for (std::size_t s : candidates) {
             const tMaps::tSlot& slot = m_maps->slots[s];
             if (slot.regIndex >= 0 && slot.pipe != &pipe)
@@ -425,9 +432,10 @@ void tNetAnalysis::connectSymbol(tSymbol& symbol, int netIndex)
         conn.pos = p;
         return;
     }
-    std::vector<std::size_t> candidates;
+    std::vector<std::size_t>& candidates = m_maps->candidates;
+    std::vector<int>& order = m_maps->order;
     m_maps->candidatesAt(p, candidates);
-    std::vector<int> order;
+    order.clear();
     for (std::size_t s : candidates)
         if (m_maps->slots[s].net == netIndex)
             order.push_back(m_maps->slots[s].listIndex);

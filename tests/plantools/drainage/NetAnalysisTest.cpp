@@ -490,8 +490,9 @@ TEST(NetAnalysis, FramedPointMapAnswersAsAnUnframedOne)
     EXPECT_EQ(plain.size(), 40u + 120u + 2u + 113u);
 }
 
-// Nets far apart, so that the cells their pipes cover are too many to count one by one: the
-// analysis finds in each the connections it finds in a net alone.
+// Copies of a net side by side and one far away (up to the largest coordinate a document
+// takes), so that the cells their pipes cover are too many to count one by one and the copies
+// side by side crowd one block of the point maps: each copy connects as a net alone does.
 TEST(NetAnalysis, NetsFarApartConnectAsEachAlone)
 {
     const std::vector<NaPipe> net = {{kNaGravity, kNaGround, {{10, 0}, {10, -10}}},
@@ -499,24 +500,45 @@ TEST(NetAnalysis, NetsFarApartConnectAsEachAlone)
                                      {kNaGravity, kNaConnection, {{5, 5}, {5, 0}}}};
     CDgFiler alone;
     naBuild(alone, net, {{kNaGravity, {5, 5}}});
-    const std::string expected = naAnalyse(alone);
+    // The collector split by its ground pipe (the tail p3 comes last), a T-piece and an outlet
+    // at the ground pipe's free end.
+    ASSERT_EQ(naAnalyse(alone), "p0[1>T 3>S_11]~3 p1[2>p2.3 3>T]~3 p2[1>S 3>p1.2]~3 p3[1>T]~1 "
+                                "T@10,0/3 o0x S_11@10,-10");
 
-    std::vector<NaPipe> pipes = net;
-    for (NaPipe p : net) {
-        for (DG::Point2d& v : p.coord)
-            v = {v.x + 3e7, v.y - 5e7};
-        pipes.push_back(p);
+    const DG::Point2d far[] = {{3e7, -5e7}, {DG::kMaxDrainageValue - 30, -DG::kMaxDrainageValue}};
+    for (const DG::Point2d& away : far) {
+        SCOPED_TRACE(testing::Message() << away.x << ',' << away.y);
+        std::vector<DG::Point2d> shifts;
+        for (int k = 0; k < 5; ++k)
+            shifts.push_back({100.0 * k, 0});
+        shifts.push_back(away);
+        std::vector<NaPipe> pipes;
+        std::vector<NaSymbol> drains;
+        for (const DG::Point2d& shift : shifts) {
+            for (NaPipe p : net) {
+                for (DG::Point2d& v : p.coord)
+                    v = {v.x + shift.x, v.y + shift.y};
+                pipes.push_back(p);
+            }
+            drains.push_back({kNaGravity, {5 + shift.x, 5 + shift.y}});
+        }
+        CDgFiler doc;
+        naBuild(doc, pipes, drains);
+        const int n = static_cast<int>(shifts.size());
+        std::ostringstream expected;
+        for (int j = 0; j < n; ++j)
+            expected << 'p' << 3 * j << "[1>T 3>S_11]~3 p" << 3 * j + 1 << "[2>p" << 3 * j + 2
+                     << ".3 3>T]~3 p" << 3 * j + 2 << "[1>S 3>p" << 3 * j + 1 << ".2]~3 ";
+        for (int j = 0; j < n; ++j)
+            expected << 'p' << 3 * n + j << "[1>T]~1 ";
+        for (const DG::Point2d& shift : shifts)
+            expected << "T@" << naNum(10 + shift.x) << ',' << naNum(shift.y) << "/3 o0x ";
+        for (const DG::Point2d& shift : shifts)
+            expected << "S_11@" << naNum(10 + shift.x) << ',' << naNum(shift.y - 10) << ' ';
+        std::string text = expected.str();
+        text.pop_back();
+        EXPECT_EQ(naAnalyse(doc), text);
     }
-    CDgFiler both;
-    naBuild(both, pipes, {{kNaGravity, {5, 5}}, {kNaGravity, {5 + 3e7, 5 - 5e7}}});
-    // Each collector split by its ground pipe (the tails p6 and p7 come last), each with a
-    // T-piece and an outlet at its ground pipe's free end.
-    EXPECT_EQ(expected, "p0[1>T 3>S_11]~3 p1[2>p2.3 3>T]~3 p2[1>S 3>p1.2]~3 p3[1>T]~1 T@10,0/3 "
-                        "o0x S_11@10,-10");
-    EXPECT_EQ(naAnalyse(both),
-              "p0[1>T 3>S_11]~3 p1[2>p2.3 3>T]~3 p2[1>S 3>p1.2]~3 p3[1>T 3>S_11]~3 "
-              "p4[2>p5.3 3>T]~3 p5[1>S 3>p4.2]~3 p6[1>T]~1 p7[1>T]~1 T@10,0/3 o0x "
-              "T@3e+07,-5e+07/3 o0x S_11@10,-10 S_11@3e+07,-5e+07");
 }
 
 TEST(NetAnalysis, ConnectDrainsToTheNearestCollector)

@@ -189,6 +189,33 @@ TEST(PipeRuns, OpenPipeEndsLeaveOutJointsAndConnectionPoints)
     EXPECT_TRUE(none.empty()) << "no layer of the list";
 }
 
+namespace {
+
+// The open pipe ends on the layer of the line, with the points of the drawing indexed afresh,
+// are the expected points in any order.
+void expectOpenEndsOnLayerOf(ObjectId line, std::vector<Point3d> expected)
+{
+    CConnEngine engine;
+    engine.indexDrawingPoints();
+    ObjectId layer;
+    {
+        ObjectPtr<Line> opened(line);
+        layer = opened->layerId();
+    }
+    std::vector<Point3d> ends;
+    engine.findOpenPipeEnds({layer}, ends);
+    auto byPlace = [](const Point3d& a, const Point3d& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    };
+    std::sort(ends.begin(), ends.end(), byPlace);
+    std::sort(expected.begin(), expected.end(), byPlace);
+    ASSERT_EQ(ends.size(), expected.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        EXPECT_TRUE(ends[k].isEqualTo(expected[k])) << k;
+}
+
+} // namespace
+
 TEST(PipeRuns, OpenPipeEndsMeetNeighboursWithinThePointTolerance)
 {
     // The point tolerance is half a drawing unit: an end 0.3 from another line's end or from a
@@ -203,26 +230,15 @@ TEST(PipeRuns, OpenPipeEndsMeetNeighboursWithinThePointTolerance)
     drawing.addLine({7000.3, 0, 0}, {7000.3, 500, 0});
     drawing.addLine({9000, 0, 0}, {9000, 1000, 0});
     drawing.addComponent("V", {{"P1", "", {9000.2, 1000, 0}}});
-    CConnEngine engine;
-    engine.indexDrawingPoints();
-    ObjectId layer;
-    {
-        ObjectPtr<Line> line(first);
-        layer = line->layerId();
-    }
-    std::vector<Point3d> ends;
-    engine.findOpenPipeEnds({layer}, ends);
-    auto byPlace = [](const Point3d& a, const Point3d& b) {
-        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-    };
-    std::sort(ends.begin(), ends.end(), byPlace);
-    std::vector<Point3d> expected = {{0, 0, 0},    {1000, 0, 0},     {0, 10, 0},
-                                     {0, 5000, 0}, {3000, 0, 0},     {4000, 1000, 0},
-                                     {6000, 0, 0}, {7000.3, 500, 0}, {9000, 0, 0}};
-    std::sort(expected.begin(), expected.end(), byPlace);
-    ASSERT_EQ(ends.size(), expected.size());
-    for (std::size_t k = 0; k < ends.size(); ++k)
-        EXPECT_TRUE(ends[k].isEqualTo(expected[k])) << k;
+    expectOpenEndsOnLayerOf(first, {{0, 0, 0},
+                                    {1000, 0, 0},
+                                    {0, 10, 0},
+                                    {0, 5000, 0},
+                                    {3000, 0, 0},
+                                    {4000, 1000, 0},
+                                    {6000, 0, 0},
+                                    {7000.3, 500, 0},
+                                    {9000, 0, 0}});
 }
 
 TEST(PipeRuns, OpenPipeEndsFoundOnEitherSideOfCellBordersInEveryQuadrant)
@@ -254,23 +270,7 @@ TEST(PipeRuns, OpenPipeEndsFoundOnEitherSideOfCellBordersInEveryQuadrant)
             expected.insert(expected.end(), {apart - along, apart,
                                              apart + step * (10 / step.length()), apart + along});
         }
-    CConnEngine engine;
-    engine.indexDrawingPoints();
-    ObjectId layer;
-    {
-        ObjectPtr<Line> line(first);
-        layer = line->layerId();
-    }
-    std::vector<Point3d> ends;
-    engine.findOpenPipeEnds({layer}, ends);
-    auto byPlace = [](const Point3d& a, const Point3d& b) {
-        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-    };
-    std::sort(ends.begin(), ends.end(), byPlace);
-    std::sort(expected.begin(), expected.end(), byPlace);
-    ASSERT_EQ(ends.size(), expected.size());
-    for (std::size_t k = 0; k < ends.size(); ++k)
-        EXPECT_TRUE(ends[k].isEqualTo(expected[k])) << k;
+    expectOpenEndsOnLayerOf(first, expected);
 }
 
 TEST(PipeRuns, BlockCutIntoALineLeavesPipeOnBothSides)

@@ -55,10 +55,15 @@ host::geom::Vector2d dgnaEndSegment(const tPipeline& pipe, int end)
 struct tNetAnalysis::tMaps {
     struct tSlot {
         tPipeline* pipe;
-        int net;       // drainage type * 2 + net type
-        int listIndex; // place in its net
-        int regIndex;  // place among the registered pipelines, -1 when not registered
+        int net;           // drainage type * 2 + net type
+        int listIndex;     // place in its net
+        int regIndex;      // place among the registered pipelines, -1 when not registered
+        std::size_t first; // its first vertex in coords
+        std::size_t count; // its number of vertices
     };
+    // The vertices of every slot's pipeline, slot by slot: the passes over all pipelines read
+    // them here, in order, and not from pipelines spread through memory.
+    std::vector<Point2d> coords;
     tPointMap<tSymbol*> symbols;
     tPointMap<tPipeline*> vertices;
     tPointMap<tTPeace*> tPieces;
@@ -70,11 +75,22 @@ struct tNetAnalysis::tMaps {
     };
     static constexpr std::size_t kNoLink = tCellTable::kNone;
     tCellTable cells; // cell to its newest link
+    // When the cells that the pipelines cover are few enough to count them all, their newest
+    // links row by row instead: nearby cells then lie side by side in memory.
+    std::vector<std::size_t> denseCells;
+    std::int64_t denseX = 0, denseY = 0, denseColumns = 0, denseRows = 0;
+    // The rectangle around every pipeline vertex and symbol of the document.
+    Point2d low, high;
     std::vector<tLink> links;
     std::vector<std::size_t> oversized;
     double cell = 1.0;
     std::vector<unsigned> stamp;
     unsigned stampValue = 0;
+
+    // Kept from one use to the next, so that neither a pipe end nor a rebuild allocates anew.
+    tPointMap<int> counts;
+    std::vector<std::size_t> candidates;
+    std::vector<int> order;
 
     void clear()
     {
@@ -82,7 +98,10 @@ struct tNetAnalysis::tMaps {
         vertices.clear();
         tPieces.clear();
         slots.clear();
+        coords.clear();
         cells.clear();
+        denseCells.clear();
+        denseColumns = denseRows = 0;
         links.clear();
         oversized.clear();
         stamp.clear();
@@ -102,15 +121,27 @@ struct tNetAnalysis::tMaps {
         double total = 0.0;
         std::size_t segments = 0;
         for (const tSlot& s : slots)
-            for (std::size_t i = 1; i < s.pipe->coord.size(); ++i, ++segments)
-                total += std::min(s.pipe->coord[i].distanceTo(s.pipe->coord[i - 1]), 1e9);
+            for (std::size_t i = s.first + 1; i < s.first + s.count; ++i, ++segments)
+                total += std::min(coords[i].distanceTo(coords[i - 1]), 1e9);
         // Cells about as wide as an average segment: few cells per segment, few segments per
         // cell.
         cell = segments > 0 && total > 0.0 ? std::max(total / double(segments), 1e-3) : 1.0;
         const double tol = host::geom::Tol::global().equalPoint();
+        if (segments > 0 && high.x >= low.x && high.y >= low.y) {
+            const std::int64_t x0 = quantise(low.x - tol), x1 = quantise(high.x + tol);
+            const std::int64_t y0 = quantise(low.y - tol), y1 = quantise(high.y + tol);
+            const double count = (double(x1) - double(x0) + 1.0) * (double(y1) - double(y0) + 1.0);
+            if (count <= 4.0 * double(segments) + 64.0) {
+                denseX = x0;
+                denseY = y0;
+                denseColumns = x1 - x0 + 1;
+                denseRows = y1 - y0 + 1;
+                denseCells.assign(std::size_t(denseColumns * denseRows), kNoLink);
+            }
+        }
         for (std::size_t s = 0; s < slots.size(); ++s) {
-            const PointList& c = slots[s].pipe->coord;
-            for (std::size_t i = 1; i < c.size(); ++i) {
+            const Point2d* c = coords.data() + slots[s].first;
+            for (std::size_t i = 1; i < slots[s].count; ++i) {
                 const std::int64_t x0 = quantise(std::min(c[i - 1].x, c[i].x) - tol);
                 const std::int64_t x1 = quantise(std::max(c[i - 1].x, c[i].x) + tol);
                 const std::int64_t y0 = quantise(std::min(c[i - 1].y, c[i].y) - tol);
@@ -122,7 +153,7 @@ struct tNetAnalysis::tMaps {
                 }
                 for (std::int64_t x = x0; x <= x1; ++x)
                     for (std::int64_t y = y0; y <= y1; ++y) {
-                        std::size_t& head = cells.at(x, y);
+                        std::size_t& head = headAt(x, y);
                         if (head != kNoLink && links[head].slot == s)
                             continue; // an earlier segment of the same line
                         links.push_back({s, head});
@@ -132,6 +163,23 @@ struct tNetAnalysis::tMaps {
         }
         stamp.assign(slots.size(), 0);
         stampValue = 0;
+    }
+
+    bool isDense(std::int64_t x, std::int64_t y) const
+    {
+        return x >= denseX && y >= denseY && x - denseX < denseColumns && y - denseY < denseRows;
+    }
+    std::size_t& headAt(std::int64_t x, std::int64_t y)
+    {
+        if (isDense(x, y))
+            return denseCells[std::size_t((y - denseY) * denseColumns + (x - denseX))];
+        return cells.at(x, y);
+    }
+    std::size_t headOf(std::int64_t x, std::int64_t y) const
+    {
+        if (isDense(x, y))
+            return denseCells[std::size_t((y - denseY) * denseColumns + (x - denseX))];
+        return cells.find(x, y);
     }
 
     // The slots of every pipeline with a segment that may hold the point, each once.
@@ -148,8 +196,7 @@ struct tNetAnalysis::tMaps {
                 out.push_back(s);
             }
         };
-        for (std::size_t l = cells.find(quantise(p.x), quantise(p.y)); l != kNoLink;
-             l = links[l].next)
+        for (std::size_t l = headOf(quantise(p.x), quantise(p.y)); l != kNoLink; l = links[l].next)
             take(links[l].slot);
         for (std::size_t s : oversized)
             take(s);
@@ -187,14 +234,37 @@ int tNetAnalysis::rebuild()
 
     // Every pipeline's connections are made afresh, also those of a pipeline that is skipped for
     // want of a roof: a record left from the last run may point to a T-piece or an outlet that
-    // was just deleted. So may its flow link, which the next walk sets again.
+    // was just deleted. So may its flow link, which the next walk sets again. The same pass
+    // finds the rectangle around all points, which frames the point maps.
+    std::size_t symbols = 0, vertices = 0;
+    Point2d& low = m_maps->low;
+    Point2d& high = m_maps->high;
+    low = Point2d(DBL_MAX, DBL_MAX);
+    high = Point2d(-DBL_MAX, -DBL_MAX);
+    auto widen = [&](const Point2d& p) {
+        low.x = std::min(low.x, p.x);
+        low.y = std::min(low.y, p.y);
+        high.x = std::max(high.x, p.x);
+        high.y = std::max(high.y, p.y);
+    };
     for (tSystem& system : m_doc->systems)
         for (tNet& net : system.nets)
             for (auto& e : net.entities)
                 if (tPipeline* pipe = asPipeline(e.get())) {
                     pipe->getDraw()->conns.clear();
                     pipe->getDraw()->flowLink = tEntityConn();
+                    vertices += pipe->coord.size();
+                    for (const Point2d& v : pipe->coord)
+                        widen(v);
+                } else if (tSymbol* symbol = asSymbol(e.get())) {
+                    ++symbols;
+                    widen(symbol->pos);
                 }
+    m_maps->symbols.reserve(symbols);
+    m_maps->symbols.frame(low, high, symbols);
+    m_maps->vertices.reserve(vertices);
+    m_maps->vertices.frame(low, high, vertices);
+    m_maps->coords.reserve(vertices);
 
     for (tSystem& system : m_doc->systems)
         for (tNet& net : system.nets)
@@ -214,7 +284,9 @@ int tNetAnalysis::rebuild()
                 int regIndex = -1;
                 if (registered < m_pipelines.size() && m_pipelines[registered] == pipe)
                     regIndex = static_cast<int>(registered++);
-                m_maps->slots.push_back({pipe, d * 2 + n, static_cast<int>(i), regIndex});
+                m_maps->slots.push_back({pipe, d * 2 + n, static_cast<int>(i), regIndex,
+                                         m_maps->coords.size(), pipe->coord.size()});
+                m_maps->coords.insert(m_maps->coords.end(), pipe->coord.begin(), pipe->coord.end());
             }
         }
     m_maps->buildGrid();
@@ -261,10 +333,25 @@ void tNetAnalysis::registerEntity(tEntity& entity)
 
 void tNetAnalysis::findTPieces()
 {
-    tPointMap<int> counts;
-    for (const tPipeline* pipe : m_pipelines)
-        for (const Point2d& v : pipe->coord)
-            ++counts[v];
+    // The registered pipelines are the slots with a place among them, in the same order.
+    const std::vector<tMaps::tSlot>& slots = m_maps->slots;
+    const std::vector<Point2d>& coords = m_maps->coords;
+    std::size_t vertices = 0;
+    for (const tMaps::tSlot& slot : slots)
+        if (slot.regIndex >= 0)
+            vertices += slot.count;
+    tPointMap<int>& counts = m_maps->counts;
+    counts.clear();
+    counts.reserve(vertices);
+    counts.frame(m_maps->low, m_maps->high, vertices);
+    for (const tMaps::tSlot& slot : slots)
+        if (slot.regIndex >= 0)
+            for (std::size_t i = slot.first; i < slot.first + slot.count; ++i)
+                ++counts[coords[i]];
+    const std::size_t joints =
+        static_cast<std::size_t>(std::count_if(counts.entries().begin(), counts.entries().end(),
+                                               [](const auto& entry) { return entry.value > 2; }));
+    m_maps->tPieces.frame(m_maps->low, m_maps->high, joints);
     for (const auto& entry : counts.entries()) {
         if (entry.value <= 2)
             continue;
@@ -280,7 +367,8 @@ void tNetAnalysis::connectPipeline(tPipeline& pipe)
     if (pipe.coord.size() < 2)
         return;
     tPipeline::tDraw* d = pipe.getDraw();
-    std::vector<std::size_t> candidates;
+    std::vector<std::size_t>& candidates = m_maps->candidates;
+    std::vector<int>& order = m_maps->order;
     for (int end : {int(kConnStart), int(kConnEnd)}) {
         const Point2d p = end == kConnStart ? pipe.coord.front() : pipe.coord.back();
         tEntityConn r;
@@ -303,7 +391,7 @@ void tNetAnalysis::connectPipeline(tPipeline& pipe)
         }
         // The registered pipelines through the point, in registration order.
         m_maps->candidatesAt(p, candidates);
-        std::vector<int> order;
+        order.clear();
         for (std::size_t s : candidates) {
             const tMaps::tSlot& slot = m_maps->slots[s];
             if (slot.regIndex >= 0 && slot.pipe != &pipe)
@@ -344,9 +432,10 @@ void tNetAnalysis::connectSymbol(tSymbol& symbol, int netIndex)
         conn.pos = p;
         return;
     }
-    std::vector<std::size_t> candidates;
+    std::vector<std::size_t>& candidates = m_maps->candidates;
+    std::vector<int>& order = m_maps->order;
     m_maps->candidatesAt(p, candidates);
-    std::vector<int> order;
+    order.clear();
     for (std::size_t s : candidates)
         if (m_maps->slots[s].net == netIndex)
             order.push_back(m_maps->slots[s].listIndex);

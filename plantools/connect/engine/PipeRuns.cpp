@@ -27,6 +27,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -86,21 +87,32 @@ std::unordered_map<std::string, bool>& runEndCache()
     return cache;
 }
 
-// Points binned by square cells of the plan and laid out cell by cell, so that a search for the
-// points near many others, made in the cells' order, walks memory in order rather than jumping
-// through a table for every point. A cell is at least twice the reach: the points within reach
-// of a point lie in at most four cells.
+// Points binned by square cells of the plan and laid out cell by cell, the cells in the order
+// of their columns, and in a column of their rows, each point beside its tag. A search for the
+// points near many others, made in the cells' order, then walks the points in order: it keeps
+// its place in each of the three columns a point's neighbours can lie in and moves it forward
+// from one point to the next, where a table probed by hash would send every look-up to a random
+// place of a large array. A cell is at least twice the reach: the points within reach of a
+// point lie in at most four cells.
 class PointCells {
 public:
-    PointCells(const std::vector<Point3d>& points, double reach)
+    // The cell width for tables of all the point sets, so that they share the cells' order.
+    static double cellFor(std::initializer_list<const std::vector<Point3d>*> sets, double reach)
     {
         double farthest = 1.0;
-        for (const Point3d& p : points)
-            for (const double c : {p.x, p.y})
-                if (std::isfinite(c))
-                    farthest = std::max(farthest, std::fabs(c));
+        for (const std::vector<Point3d>* points : sets)
+            for (const Point3d& p : *points)
+                for (const double c : {p.x, p.y})
+                    if (std::isfinite(c))
+                        farthest = std::max(farthest, std::fabs(c));
         // Cells finer than the coordinates can tell apart would number beyond 32 bits.
-        m_cell = std::max({2.0 * reach, farthest * 1e-8, 1e-9});
+        return std::max({2.0 * reach, farthest * 1e-8, 1e-9});
+    }
+
+    PointCells(const std::vector<Point3d>& points, const std::vector<std::uint32_t>& tags,
+               double cell)
+        : m_cell(cell)
+    {
         std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
         entries.reserve(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
@@ -110,26 +122,15 @@ public:
         }
         std::sort(entries.begin(), entries.end());
         m_items.reserve(entries.size());
-        std::size_t cells = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            cells += i == 0 || entries[i].first != entries[i - 1].first;
-            m_items.push_back(entries[i].second);
+            if (i == 0 || entries[i].first != entries[i - 1].first) {
+                m_keys.push_back(entries[i].first);
+                m_begins.push_back(static_cast<std::uint32_t>(i));
+            }
+            const std::uint32_t k = entries[i].second;
+            m_items.push_back({points[k], tags.empty() ? k : tags[k]});
         }
-        std::size_t size = 16;
-        while (size < 2 * cells)
-            size *= 2;
-        m_slots.assign(size, Slot{});
-        for (std::size_t i = 0; i < entries.size();) {
-            std::size_t j = i;
-            while (j < entries.size() && entries[j].first == entries[i].first)
-                ++j;
-            std::size_t slot = slotOf(entries[i].first);
-            while (m_slots[slot].end != 0)
-                slot = (slot + 1) & (m_slots.size() - 1);
-            m_slots[slot] = {entries[i].first, static_cast<std::uint32_t>(i),
-                             static_cast<std::uint32_t>(j)};
-            i = j;
-        }
+        m_begins.push_back(static_cast<std::uint32_t>(entries.size()));
     }
 
     // The cell of the point as a sort key; points outside every cell share the largest.
@@ -139,34 +140,42 @@ public:
         return cellKey(p.x, p.y, key) ? key : ~std::uint64_t(0);
     }
 
-    // Whether the test accepts one of the points of the cells within reach of the point.
-    template <typename Test> bool any(const Point3d& p, double reach, Test test) const
+    // Whether the test accepts one of the points (with its tag) of the cells within reach of
+    // the point. Fastest when the points asked about come in the order of cellKeyOf.
+    template <typename Test> bool any(const Point3d& p, double reach, Test test)
     {
-        std::int64_t x0, y0, x1, y1;
-        if (!cellOf(p.x - reach, x0) || !cellOf(p.y - reach, y0) || !cellOf(p.x + reach, x1) ||
-            !cellOf(p.y + reach, y1))
+        std::int64_t cx, cy, x0, y0, x1, y1;
+        if (!cellOf(p.x, cx) || !cellOf(p.y, cy) || !cellOf(p.x - reach, x0) ||
+            !cellOf(p.y - reach, y0) || !cellOf(p.x + reach, x1) || !cellOf(p.y + reach, y1))
             return false;
-        for (std::int64_t x = x0; x <= x1; ++x)
-            for (std::int64_t y = y0; y <= y1; ++y) {
-                const std::uint64_t key = packed(x, y);
-                for (std::size_t slot = slotOf(key); m_slots[slot].end != 0;
-                     slot = (slot + 1) & (m_slots.size() - 1)) {
-                    if (m_slots[slot].key != key)
-                        continue;
-                    for (std::uint32_t k = m_slots[slot].begin; k < m_slots[slot].end; ++k)
-                        if (test(m_items[k]))
-                            return true;
-                    break;
-                }
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            // The column's place moves to the first cell at or after the row below the point's,
+            // which never lies before the last point's when the points come in order.
+            const std::size_t column = static_cast<std::size_t>(x - cx + 1);
+            std::size_t elsewhere = m_keys.size();
+            std::size_t& at = column < 3 ? m_places[column] : elsewhere;
+            const std::uint64_t from = packed(x, cy - 1);
+            if (at > 0 && m_keys[at - 1] >= from)
+                at = static_cast<std::size_t>(std::lower_bound(m_keys.begin(), m_keys.end(), from) -
+                                              m_keys.begin());
+            while (at < m_keys.size() && m_keys[at] < from)
+                ++at;
+            const std::uint64_t first = packed(x, y0), last = packed(x, y1);
+            for (std::size_t c = at; c < m_keys.size() && m_keys[c] <= last; ++c) {
+                if (m_keys[c] < first)
+                    continue;
+                for (std::uint32_t k = m_begins[c]; k < m_begins[c + 1]; ++k)
+                    if (test(m_items[k].point, m_items[k].tag))
+                        return true;
             }
+        }
         return false;
     }
 
 private:
-    struct Slot {
-        std::uint64_t key = 0;
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0; // 0: a free slot (a taken one holds at least one point)
+    struct Item {
+        Point3d point;
+        std::uint32_t tag;
     };
 
     bool cellOf(double v, std::int64_t& cell) const
@@ -185,22 +194,20 @@ private:
         key = packed(cx, cy);
         return true;
     }
+    // Offset so that the keys order the cells as their column and row numbers do, also below
+    // zero and for the neighbours of the outermost cells.
     static std::uint64_t packed(std::int64_t x, std::int64_t y)
     {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-               static_cast<std::uint32_t>(y);
-    }
-    std::size_t slotOf(std::uint64_t key) const
-    {
-        key ^= key >> 33;
-        key *= 0xFF51AFD7ED558CCDull;
-        key ^= key >> 33;
-        return static_cast<std::size_t>(key) & (m_slots.size() - 1);
+        constexpr std::int64_t kBias = std::int64_t(1) << 31;
+        return (static_cast<std::uint64_t>(x + kBias) << 32) |
+               static_cast<std::uint64_t>(y + kBias);
     }
 
     double m_cell = 1.0;
-    std::vector<std::uint32_t> m_items;
-    std::vector<Slot> m_slots;
+    std::vector<std::uint64_t> m_keys;   // the cells' keys, ascending
+    std::vector<std::uint32_t> m_begins; // each cell's first item, then the end of the last
+    std::vector<Item> m_items;           // the points cell by cell
+    std::size_t m_places[3] = {0, 0, 0}; // the search's place in the columns left, at, right
 };
 
 bool contains(const std::vector<ObjectId>& ids, ObjectId id)
@@ -369,61 +376,77 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
 
     // Every pipe of the index once, in the drawing's order: its layer is asked once, and a line
     // enters both its ends (the index keeps one pipe per point, another line may end there too).
-    std::vector<std::pair<Point3d, ObjectId>> ends(m_pipeEnds.begin(), m_pipeEnds.end());
+    // The index is walked once: its entries lie scattered through memory.
+    std::vector<std::pair<Point3d, ObjectId>> ends;
+    ends.reserve(m_pipeEnds.size());
+    for (const auto& end : m_pipeEnds)
+        ends.push_back(end);
+    // The ends as the search asks for them; its cells come once the tables are built.
+    struct Query {
+        std::uint64_t cell;
+        std::uint32_t end;
+        std::uint32_t pipe; // the place of the end's pipe among the pipes
+        Point3d point;
+    };
+    std::vector<Query> queries(ends.size());
     std::vector<ObjectId> pipes;
-    pipes.reserve(ends.size());
-    for (const auto& end : ends)
-        pipes.push_back(end.second);
-    std::sort(pipes.begin(), pipes.end());
-    pipes.erase(std::unique(pipes.begin(), pipes.end()), pipes.end());
-    std::vector<char> onLayers(pipes.size(), 0);
-    std::vector<Point3d> lineEnds;
-    std::vector<std::uint32_t> lineOfEnd; // the line's place among the pipes
-    lineEnds.reserve(2 * pipes.size());
-    lineOfEnd.reserve(2 * pipes.size());
-    for (std::size_t k = 0; k < pipes.size(); ++k) {
-        ObjectPtr<host::db::Entity> pipe(pipes[k]);
-        if (!pipe)
-            continue;
-        onLayers[k] = contains(layerIds, pipe->layerId());
-        if (const auto* line = host::db::cast<host::db::Line>(pipe.get())) {
-            lineEnds.push_back(line->start());
-            lineEnds.push_back(line->end());
-            lineOfEnd.insert(lineOfEnd.end(), 2, static_cast<std::uint32_t>(k));
+    {
+        std::vector<std::pair<ObjectId, std::uint32_t>> byPipe(ends.size());
+        for (std::size_t e = 0; e < ends.size(); ++e)
+            byPipe[e] = {ends[e].second, static_cast<std::uint32_t>(e)};
+        std::sort(byPipe.begin(), byPipe.end());
+        for (const auto& [id, e] : byPipe) {
+            if (pipes.empty() || pipes.back() != id)
+                pipes.push_back(id);
+            queries[e] = {0, e, static_cast<std::uint32_t>(pipes.size() - 1), ends[e].first};
         }
     }
-    std::vector<Point3d> attributePoints;
-    attributePoints.reserve(m_attributesAt.size());
-    for (const auto& entry : m_attributesAt)
-        attributePoints.push_back(entry.first);
-    const PointCells attributeCells(attributePoints, reach);
-    const PointCells endCells(lineEnds, reach);
+    std::vector<char> onLayers(pipes.size(), 0);
+    std::optional<PointCells> attributeCells, endCells;
+    {
+        std::vector<Point3d> lineEnds;
+        std::vector<std::uint32_t> lineOfEnd; // the line's place among the pipes
+        lineEnds.reserve(2 * pipes.size());
+        lineOfEnd.reserve(2 * pipes.size());
+        for (std::size_t k = 0; k < pipes.size(); ++k) {
+            ObjectPtr<host::db::Entity> pipe(pipes[k]);
+            if (!pipe)
+                continue;
+            onLayers[k] = contains(layerIds, pipe->layerId());
+            if (const auto* line = host::db::cast<host::db::Line>(pipe.get())) {
+                lineEnds.push_back(line->start());
+                lineEnds.push_back(line->end());
+                lineOfEnd.insert(lineOfEnd.end(), 2, static_cast<std::uint32_t>(k));
+            }
+        }
+        std::vector<Point3d> attributePoints;
+        attributePoints.reserve(m_attributesAt.size());
+        for (const auto& entry : m_attributesAt)
+            attributePoints.push_back(entry.first);
+        const double cell = PointCells::cellFor({&attributePoints, &lineEnds}, reach);
+        attributeCells.emplace(attributePoints, std::vector<std::uint32_t>(), cell);
+        endCells.emplace(lineEnds, lineOfEnd, cell);
+    }
 
     // The ends are tested cell by cell, so that the search walks both tables in order; they are
     // reported in the index's order. An end at an attribute's point, or at the end of another
     // line, is no open end.
-    std::vector<std::uint32_t> order(ends.size());
-    std::vector<std::uint64_t> cellOfEnd(ends.size());
-    for (std::size_t e = 0; e < ends.size(); ++e) {
-        order[e] = static_cast<std::uint32_t>(e);
-        cellOfEnd[e] = endCells.cellKeyOf(ends[e].first);
-    }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return cellOfEnd[a] != cellOfEnd[b] ? cellOfEnd[a] < cellOfEnd[b] : a < b;
+    for (Query& q : queries)
+        q.cell = endCells->cellKeyOf(q.point);
+    std::sort(queries.begin(), queries.end(), [](const Query& a, const Query& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.end < b.end;
     });
     std::vector<char> open(ends.size(), 0);
-    for (const std::uint32_t e : order) {
-        const Point3d& point = ends[e].first;
-        const std::size_t pipe = static_cast<std::size_t>(
-            std::lower_bound(pipes.begin(), pipes.end(), ends[e].second) - pipes.begin());
-        if (!onLayers[pipe])
+    for (const Query& q : queries) {
+        if (!onLayers[q.pipe])
             continue;
-        if (attributeCells.any(point, reach, [&](std::size_t k) {
-                return attributePoints[k].isEqualTo(point, tolerance);
+        const Point3d& point = q.point;
+        if (attributeCells->any(point, reach, [&](const Point3d& at, std::uint32_t) {
+                return at.isEqualTo(point, tolerance);
             }))
             continue;
-        open[e] = !endCells.any(point, reach, [&](std::size_t k) {
-            return lineOfEnd[k] != pipe && lineEnds[k].isEqualTo(point, tolerance);
+        open[q.end] = !endCells->any(point, reach, [&](const Point3d& at, std::uint32_t line) {
+            return line != q.pipe && at.isEqualTo(point, tolerance);
         });
     }
     for (std::size_t e = 0; e < ends.size(); ++e)

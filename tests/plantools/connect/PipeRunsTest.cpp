@@ -189,6 +189,33 @@ TEST(PipeRuns, OpenPipeEndsLeaveOutJointsAndConnectionPoints)
     EXPECT_TRUE(none.empty()) << "no layer of the list";
 }
 
+namespace {
+
+// The open pipe ends on the layer of the line, with the points of the drawing indexed afresh,
+// are the expected points in any order.
+void expectOpenEndsOnLayerOf(ObjectId line, std::vector<Point3d> expected)
+{
+    CConnEngine engine;
+    engine.indexDrawingPoints();
+    ObjectId layer;
+    {
+        ObjectPtr<Line> opened(line);
+        layer = opened->layerId();
+    }
+    std::vector<Point3d> ends;
+    engine.findOpenPipeEnds({layer}, ends);
+    auto byPlace = [](const Point3d& a, const Point3d& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    };
+    std::sort(ends.begin(), ends.end(), byPlace);
+    std::sort(expected.begin(), expected.end(), byPlace);
+    ASSERT_EQ(ends.size(), expected.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        EXPECT_TRUE(ends[k].isEqualTo(expected[k])) << k;
+}
+
+} // namespace
+
 TEST(PipeRuns, OpenPipeEndsMeetNeighboursWithinThePointTolerance)
 {
     // The point tolerance is half a drawing unit: an end 0.3 from another line's end or from a
@@ -203,26 +230,47 @@ TEST(PipeRuns, OpenPipeEndsMeetNeighboursWithinThePointTolerance)
     drawing.addLine({7000.3, 0, 0}, {7000.3, 500, 0});
     drawing.addLine({9000, 0, 0}, {9000, 1000, 0});
     drawing.addComponent("V", {{"P1", "", {9000.2, 1000, 0}}});
-    CConnEngine engine;
-    engine.indexDrawingPoints();
-    ObjectId layer;
-    {
-        ObjectPtr<Line> line(first);
-        layer = line->layerId();
-    }
-    std::vector<Point3d> ends;
-    engine.findOpenPipeEnds({layer}, ends);
-    auto byPlace = [](const Point3d& a, const Point3d& b) {
-        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-    };
-    std::sort(ends.begin(), ends.end(), byPlace);
-    std::vector<Point3d> expected = {{0, 0, 0},    {1000, 0, 0},     {0, 10, 0},
-                                     {0, 5000, 0}, {3000, 0, 0},     {4000, 1000, 0},
-                                     {6000, 0, 0}, {7000.3, 500, 0}, {9000, 0, 0}};
-    std::sort(expected.begin(), expected.end(), byPlace);
-    ASSERT_EQ(ends.size(), expected.size());
-    for (std::size_t k = 0; k < ends.size(); ++k)
-        EXPECT_TRUE(ends[k].isEqualTo(expected[k])) << k;
+    expectOpenEndsOnLayerOf(first, {{0, 0, 0},
+                                    {1000, 0, 0},
+                                    {0, 10, 0},
+                                    {0, 5000, 0},
+                                    {3000, 0, 0},
+                                    {4000, 1000, 0},
+                                    {6000, 0, 0},
+                                    {7000.3, 500, 0},
+                                    {9000, 0, 0}});
+}
+
+TEST(PipeRuns, OpenPipeEndsFoundOnEitherSideOfCellBordersInEveryQuadrant)
+{
+    // Joints whose two ends lie 0.3 apart (within the tolerance of half a unit) in every
+    // direction, next to whole and half units where the search's cells meet, on both sides of
+    // the axes; beside each, two lines whose ends lie 10 apart. Only the far ends of the
+    // joints are open, and all four ends of the pairs 10 apart.
+    ConnTestDrawing drawing;
+    const ObjectId first = drawing.addLine({-90000, -90000, 0}, {-89000, -90000, 0});
+    std::vector<Point3d> expected = {{-90000, -90000, 0}, {-89000, -90000, 0}};
+    const Point3d places[] = {{-5000.98, -3000.02, 0}, {-0.02, 0.98, 0}, {2000.99, -0.49, 0},
+                              {0.49, -1999.51, 0},     {7.5, 7.5, 0},    {-1.01, -0.99, 0}};
+    const Vector3d steps[] = {{0.3, 0, 0},     {-0.3, 0, 0},     {0, 0.3, 0},     {0, -0.3, 0},
+                              {0.21, 0.21, 0}, {-0.21, 0.21, 0}, {0.21, -0.21, 0}};
+    const Vector3d up(0, 200, 0), along(300, 0, 0);
+    double shift = 0;
+    for (const Point3d& place : places)
+        for (const Vector3d& step : steps) {
+            const Point3d at = place + Vector3d(shift, 0, 0);
+            shift += 1000;
+            drawing.addLine(at - up, at);
+            drawing.addLine(at + step, at + step + up);
+            expected.push_back(at - up);
+            expected.push_back(at + step + up);
+            const Point3d apart = at + Vector3d(0, 5000, 0);
+            drawing.addLine(apart - along, apart);
+            drawing.addLine(apart + step * (10 / step.length()), apart + along);
+            expected.insert(expected.end(), {apart - along, apart,
+                                             apart + step * (10 / step.length()), apart + along});
+        }
+    expectOpenEndsOnLayerOf(first, expected);
 }
 
 TEST(PipeRuns, BlockCutIntoALineLeavesPipeOnBothSides)

@@ -433,6 +433,114 @@ TEST(NetAnalysis, PointMapKeepsDistinctPointsApart)
     EXPECT_FALSE(map.lookup({0, 0}, value));
 }
 
+// A framed map answers as an unframed one: for keys inside and outside the frame, on its
+// border, equal within the tolerance across the border of two blocks, and in a block so crowded
+// that its keys move to the hash.
+TEST(NetAnalysis, FramedPointMapAnswersAsAnUnframedOne)
+{
+    std::vector<DG::Point2d> points;
+    for (int i = 0; i < 40; ++i) // one spot, the neighbours 1e-6 apart: a crowded block
+        points.push_back({500.0 + 1e-6 * i, 500.0});
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j)
+            points.push_back({100.0 * i, 100.0 * j});
+    const std::vector<DG::Point2d> near = {{0, 0},
+                                           {1000, 1000},
+                                           {-0.4e-10, 0},
+                                           {1000 + 0.4e-10, 500},
+                                           {-1, 500},
+                                           {2000, 0},
+                                           {500 + 1e-6 * 7 + 0.4e-10, 500},
+                                           {100.0 * 3 + 0.4e-10, 100.0 * 7 - 0.4e-10}};
+    for (const DG::Point2d& p : near)
+        points.push_back(p);
+    // Pairs equal within the tolerance on either side of every block border the frame may cut.
+    for (int i = 1; i < 20; ++i)
+        for (const double at : {1000.0 * i / 20.0, 1000.0 * i / 21.0, 1000.0 * i / 29.0}) {
+            points.push_back({at - 0.4e-10, 250.0});
+            points.push_back({at + 0.4e-10, 250.0});
+            points.push_back({750.0, at + 0.4e-10});
+            points.push_back({750.0, at - 0.4e-10});
+        }
+
+    DG::tPointMap<int> framed, plain;
+    framed.frame({0, 0}, {1000, 1000}, points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "point " << k);
+        int inFramed = -1, inPlain = -1;
+        EXPECT_EQ(framed.lookup(points[k], inFramed), plain.lookup(points[k], inPlain));
+        EXPECT_EQ(inFramed, inPlain);
+        framed[points[k]] += static_cast<int>(k);
+        plain[points[k]] += static_cast<int>(k);
+    }
+    ASSERT_EQ(framed.size(), plain.size());
+    for (std::size_t e = 0; e < plain.size(); ++e) {
+        EXPECT_TRUE(framed.entries()[e].key.isEqualTo(plain.entries()[e].key, {0, 0}));
+        EXPECT_EQ(framed.entries()[e].value, plain.entries()[e].value);
+    }
+    for (const DG::Point2d& p : points) {
+        const auto* a = framed.find(p);
+        const auto* b = plain.find(p);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a - framed.entries().data(), b - plain.entries().data());
+    }
+    // The crowded spot's 40 points stay 40 keys; of the grid's 121, (500, 500) is the spot's
+    // first; of the points near others only (-1, 500) and (2000, 0) are new; the 114 pairs
+    // across borders are a key each, but for the two pairs that cross at (750, 250).
+    EXPECT_EQ(plain.size(), 40u + 120u + 2u + 113u);
+}
+
+// Copies of a net side by side and one far away (up to the largest coordinate a document
+// takes), so that the cells their pipes cover are too many to count one by one and the copies
+// side by side crowd one block of the point maps: each copy connects as a net alone does.
+TEST(NetAnalysis, NetsFarApartConnectAsEachAlone)
+{
+    const std::vector<NaPipe> net = {{kNaGravity, kNaGround, {{10, 0}, {10, -10}}},
+                                     {kNaGravity, kNaCollector, {{0, 0}, {20, 0}}},
+                                     {kNaGravity, kNaConnection, {{5, 5}, {5, 0}}}};
+    CDgFiler alone;
+    naBuild(alone, net, {{kNaGravity, {5, 5}}});
+    // The collector split by its ground pipe (the tail p3 comes last), a T-piece and an outlet
+    // at the ground pipe's free end.
+    ASSERT_EQ(naAnalyse(alone), "p0[1>T 3>S_11]~3 p1[2>p2.3 3>T]~3 p2[1>S 3>p1.2]~3 p3[1>T]~1 "
+                                "T@10,0/3 o0x S_11@10,-10");
+
+    const DG::Point2d far[] = {{3e7, -5e7}, {DG::kMaxDrainageValue - 30, -DG::kMaxDrainageValue}};
+    for (const DG::Point2d& away : far) {
+        SCOPED_TRACE(testing::Message() << away.x << ',' << away.y);
+        std::vector<DG::Point2d> shifts;
+        for (int k = 0; k < 5; ++k)
+            shifts.push_back({100.0 * k, 0});
+        shifts.push_back(away);
+        std::vector<NaPipe> pipes;
+        std::vector<NaSymbol> drains;
+        for (const DG::Point2d& shift : shifts) {
+            for (NaPipe p : net) {
+                for (DG::Point2d& v : p.coord)
+                    v = {v.x + shift.x, v.y + shift.y};
+                pipes.push_back(p);
+            }
+            drains.push_back({kNaGravity, {5 + shift.x, 5 + shift.y}});
+        }
+        CDgFiler doc;
+        naBuild(doc, pipes, drains);
+        const int n = static_cast<int>(shifts.size());
+        std::ostringstream expected;
+        for (int j = 0; j < n; ++j)
+            expected << 'p' << 3 * j << "[1>T 3>S_11]~3 p" << 3 * j + 1 << "[2>p" << 3 * j + 2
+                     << ".3 3>T]~3 p" << 3 * j + 2 << "[1>S 3>p" << 3 * j + 1 << ".2]~3 ";
+        for (int j = 0; j < n; ++j)
+            expected << 'p' << 3 * n + j << "[1>T]~1 ";
+        for (const DG::Point2d& shift : shifts)
+            expected << "T@" << naNum(10 + shift.x) << ',' << naNum(shift.y) << "/3 o0x ";
+        for (const DG::Point2d& shift : shifts)
+            expected << "S_11@" << naNum(10 + shift.x) << ',' << naNum(shift.y - 10) << ' ';
+        std::string text = expected.str();
+        text.pop_back();
+        EXPECT_EQ(naAnalyse(doc), text);
+    }
+}
+
 TEST(NetAnalysis, ConnectDrainsToTheNearestCollector)
 {
     CDgFiler doc;

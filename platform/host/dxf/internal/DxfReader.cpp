@@ -1230,24 +1230,31 @@ void DxfReader::readEntitiesSection()
         readEntitiesThreaded(threads);
         return;
     }
-    while (true) {
-        std::optional<Group> g = m_reader.next();
-        if (!g) {
-            fail(m_reader.line(), kErrorTruncated,
-                 "the file ends inside the ENTITIES section (no ENDSEC)");
-            return;
-        }
-        if (g->is(0, "ENDSEC"))
-            return;
-        if (g->code != 0)
-            continue;
-        if (startsTheNextSection(*g, "ENTITIES"))
-            return;
+    while (std::optional<Group> g = nextInEntities()) {
         // Nothing read before this entity is looked at again.
         m_reader.letGoBefore(*g);
         m_heap->poll();
         if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
             return;
+    }
+}
+
+std::optional<Group> DxfReader::nextInEntities()
+{
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the ENTITIES section (no ENDSEC)");
+            return std::nullopt;
+        }
+        if (g->is(0, "ENDSEC"))
+            return std::nullopt;
+        if (g->code != 0)
+            continue;
+        if (startsTheNextSection(*g, "ENTITIES"))
+            return std::nullopt;
+        return g;
     }
 }
 
@@ -1373,17 +1380,8 @@ void DxfReader::readEntitiesThreaded(unsigned threads)
     bool ok = true;
     m_reader.hold();
     while (ok) {
-        std::optional<Group> g = m_reader.next();
-        if (!g) {
-            fail(m_reader.line(), kErrorTruncated,
-                 "the file ends inside the ENTITIES section (no ENDSEC)");
-            break;
-        }
-        if (g->is(0, "ENDSEC"))
-            break;
-        if (g->code != 0)
-            continue;
-        if (startsTheNextSection(*g, "ENTITIES"))
+        std::optional<Group> g = nextInEntities();
+        if (!g)
             break;
         // Nothing read before the oldest entity not yet appended is looked at again.
         const Chunk* oldest = building.empty() ? filling : building.front();

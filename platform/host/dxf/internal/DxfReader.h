@@ -171,6 +171,9 @@ private:
     void prepare(Entry& entry) const;
     bool commit(Entry& entry, db::ObjectId block, bool inEntitiesSection);
     void readEntitiesThreaded(unsigned threads);
+    // The group of code 0 that starts the next entity of the ENTITIES section; none at the
+    // section's end, or when it is broken (then the read failed).
+    std::optional<Group> nextInEntities();
     void passOn(Notes& notes);
     std::unique_ptr<db::Entity> buildEntity(const Head& head, const std::vector<Item>& items,
                                             Lookups& lookups) const;

@@ -324,7 +324,13 @@ std::optional<Group> GroupReader::produce()
 // without reading ahead.
 struct GroupReader::ReadAhead {
     static constexpr size_t kBatch = 4096;
-    static constexpr size_t kBatchesAhead = 32;
+    // Batches read ahead at most: more for a large text, so that the splitting goes on while
+    // the caller spends longer on some objects than on others; few for a small one, whose
+    // memory they would add to noticeably.
+    static constexpr size_t kBatchesAheadSmall = 8;
+    static constexpr size_t kBatchesAheadLarge = 32;
+    static constexpr size_t kLargeText = size_t{64} << 20;
+    size_t batchesAhead = kBatchesAheadSmall;
 
     struct Batch {
         std::vector<Group> groups;
@@ -386,6 +392,8 @@ GroupReader::~GroupReader()
 void GroupReader::startReadingAhead()
 {
     m_ahead = std::make_unique<ReadAhead>();
+    if ((m_file ? m_file->size() : m_text.size()) >= ReadAhead::kLargeText)
+        m_ahead->batchesAhead = ReadAhead::kBatchesAheadLarge;
     m_ahead->taken.last = false;
     m_ahead->at = 0;
     m_ahead->thread = std::thread([this] { readAhead(); });
@@ -399,9 +407,8 @@ void GroupReader::readAhead()
         ReadAhead::Batch batch;
         {
             std::unique_lock<std::mutex> lock(ahead.mutex);
-            ahead.changed.wait(lock, [&ahead] {
-                return ahead.stop || ahead.ready.size() < ReadAhead::kBatchesAhead;
-            });
+            ahead.changed.wait(
+                lock, [&ahead] { return ahead.stop || ahead.ready.size() < ahead.batchesAhead; });
             if (ahead.stop)
                 return;
             if (!ahead.spare.empty()) {

@@ -4,6 +4,8 @@
 // installed, with the ratios.
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/dxf/GroupReader.h"
+#include "platform/host/dxf/internal/DxfReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -377,6 +379,24 @@ int runStep(int argc, char** argv)
                     processPeakMegabytes());
         return 0;
     }
+    if (step == "--read-threads" && argc == 4) {
+        // The entities built on this many threads from the first byte on, appended on this one:
+        // to weigh that against reading on one thread on the machine at hand.
+        const auto start = std::chrono::steady_clock::now();
+        const double startCpu = cpuSeconds();
+        auto file = host::dxf::FileText::open(argv[3]);
+        if (!file)
+            return 1;
+        host::dxf::detail::EntityThreads threads;
+        threads.fromBytes = 0;
+        threads.threads = static_cast<unsigned>(std::max(1, std::atoi(argv[2])));
+        auto db = host::dxf::detail::DxfReader(**file, nullptr, threads).read();
+        if (!db)
+            return 1;
+        std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
+                    processPeakMegabytes());
+        return 0;
+    }
     if (step == "--read" && argc == 3) {
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = cpuSeconds();
@@ -452,6 +472,9 @@ void sideBySide(const char* self, int entities)
         quotedSelf + " --write " + std::to_string(entities) + " '" + file + "'", writeWall);
     const std::vector<double> read =
         timedFiguresOf(quotedSelf + " --read '" + file + "'", readWall);
+    double threadedWall = 0;
+    const std::vector<double> threaded =
+        timedFiguresOf(quotedSelf + " --read-threads 3 '" + file + "'", threadedWall);
     std::printf("\nDXF of %d entities (%.0f MB), each step in a fresh process:\n", entities,
                 std::filesystem::exists(file)
                     ? static_cast<double>(std::filesystem::file_size(file)) / 1e6
@@ -463,6 +486,10 @@ void sideBySide(const char* self, int entities)
     } else {
         std::printf("  TARVEX  failed\n");
     }
+    if (threaded.size() == 3)
+        std::printf("  TARVEX  read %7.2f s (cpu %.2f s; process %.2f s)  peak %6.0f MB   with "
+                    "the entities built on 3 threads (not the default)\n",
+                    threaded[0], threaded[1], threadedWall, threaded[2]);
     const char* noEzdxf = std::getenv("TVX_DXF_BENCH_NO_EZDXF");
     const std::string python = "/usr/bin/python3";
     if ((noEzdxf && *noEzdxf && std::string(noEzdxf) != "0") ||
@@ -544,7 +571,7 @@ void foreignDrawing(const char* self)
 
 int main(int argc, char** argv)
 {
-    for (const char* step : {"--write", "--read", "--foreign", "--resave"})
+    for (const char* step : {"--write", "--read", "--read-threads", "--foreign", "--resave"})
         if (argc > 1 && std::string(argv[1]) == step)
             return runStep(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -210,7 +210,7 @@ void GroupReader::fail(int code, size_t line, std::string message)
 void GroupReader::letGoBefore(const Group& group)
 {
     const char* from = m_fileStart;
-    if (m_file && group.value.data() >= from && group.value.data() <= from + m_file->size()) {
+    if (from && group.value.data() >= from && group.value.data() <= from + m_fileSize) {
         const auto at = static_cast<size_t>(group.value.data() - from);
         if (at > m_letGo.load(std::memory_order_relaxed))
             m_letGo.store(at, std::memory_order_release);
@@ -324,7 +324,13 @@ std::optional<Group> GroupReader::produce()
 // without reading ahead.
 struct GroupReader::ReadAhead {
     static constexpr size_t kBatch = 4096;
-    static constexpr size_t kBatchesAhead = 8;
+    // Batches read ahead at most: more for a large text, so that the splitting goes on while
+    // the caller spends longer on some objects than on others; few for a small one, whose
+    // memory they would add to noticeably.
+    static constexpr size_t kBatchesAheadSmall = 8;
+    static constexpr size_t kBatchesAheadLarge = 32;
+    static constexpr size_t kLargeText = size_t{64} << 20;
+    size_t batchesAhead = kBatchesAheadSmall;
 
     struct Batch {
         std::vector<Group> groups;
@@ -365,7 +371,7 @@ GroupReader::GroupReader(std::string_view text) : m_text(text)
 }
 
 GroupReader::GroupReader(FileText& file)
-    : m_text(file.text()), m_file(&file), m_fileStart(file.text().data())
+    : m_text(file.text()), m_file(&file), m_fileStart(file.text().data()), m_fileSize(file.size())
 {
     if (file.size() >= kReadAheadBytes)
         startReadingAhead();
@@ -386,6 +392,8 @@ GroupReader::~GroupReader()
 void GroupReader::startReadingAhead()
 {
     m_ahead = std::make_unique<ReadAhead>();
+    if ((m_file ? m_file->size() : m_text.size()) >= ReadAhead::kLargeText)
+        m_ahead->batchesAhead = ReadAhead::kBatchesAheadLarge;
     m_ahead->taken.last = false;
     m_ahead->at = 0;
     m_ahead->thread = std::thread([this] { readAhead(); });
@@ -399,9 +407,8 @@ void GroupReader::readAhead()
         ReadAhead::Batch batch;
         {
             std::unique_lock<std::mutex> lock(ahead.mutex);
-            ahead.changed.wait(lock, [&ahead] {
-                return ahead.stop || ahead.ready.size() < ReadAhead::kBatchesAhead;
-            });
+            ahead.changed.wait(
+                lock, [&ahead] { return ahead.stop || ahead.ready.size() < ahead.batchesAhead; });
             if (ahead.stop)
                 return;
             if (!ahead.spare.empty()) {
@@ -467,6 +474,8 @@ bool GroupReader::aheadReady()
         std::unique_lock<std::mutex> lock(ahead.mutex);
         if (ahead.ready.empty() && ahead.pausedAtEof)
             ahead.resume = true;
+        if (m_holding)
+            ++m_heldTaken;
         (m_holding ? ahead.held : ahead.spare).push_back(std::move(ahead.taken));
         ahead.changed.notify_all();
         ahead.changed.wait(lock, [&ahead] { return !ahead.ready.empty(); });
@@ -521,15 +530,24 @@ void GroupReader::hold()
 void GroupReader::release()
 {
     m_holding = false;
-    if (!m_ahead || m_ahead->held.empty())
+    releaseHeldBefore(m_heldTaken);
+}
+
+void GroupReader::releaseHeldBefore(size_t mark)
+{
+    if (!m_ahead || mark <= m_heldReleased)
         return;
     ReadAhead& ahead = *m_ahead;
+    const size_t count = std::min(mark - m_heldReleased, ahead.held.size());
+    m_heldReleased = mark;
+    if (count == 0)
+        return;
     {
         std::lock_guard<std::mutex> lock(ahead.mutex);
-        for (ReadAhead::Batch& batch : ahead.held)
-            ahead.spare.push_back(std::move(batch));
+        for (size_t i = 0; i < count; ++i)
+            ahead.spare.push_back(std::move(ahead.held[i]));
     }
-    ahead.held.clear();
+    ahead.held.erase(ahead.held.begin(), ahead.held.begin() + static_cast<std::ptrdiff_t>(count));
     ahead.changed.notify_all();
 }
 

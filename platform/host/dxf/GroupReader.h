@@ -94,6 +94,10 @@ public:
     // Views from takeObject stay valid from hold() until release().
     void hold();
     void release();
+    // While holding: a mark of what has been viewed so far, and the release of what was held up
+    // to such a mark only (views of groups taken after the mark stay valid).
+    size_t heldMark() const { return m_heldTaken; }
+    void releaseHeldBefore(size_t mark);
 
     // For a reader of a FileText: no group before `group` is used any more, so their text may
     // be handed back (views of it become invalid). Without it nothing is handed back.
@@ -144,7 +148,6 @@ private:
     // The side that splits the text into groups (a thread of its own when reading ahead).
     std::string_view m_text;
     FileText* m_file = nullptr;
-    const char* m_fileStart = nullptr; // where a FileText's text starts; it never moves
     size_t m_pos = 0;
     size_t m_released = 0;       // offset up to which pages were handed back
     size_t m_releaseCheckAt = 0; // offset from which to look again whether to hand back
@@ -157,11 +160,19 @@ private:
     // The caller's side, on cache lines of its own: both sides write theirs for every group,
     // and a line the two shared would go back and forth between their processors each time.
     alignas(64) std::atomic<size_t> m_letGo = 0; // offset before which no view is used any more
+    // Where a FileText's text starts (it never moves) and its length; null without a file. Kept
+    // here, not beside what the splitting side writes for every group: the caller reads them
+    // for every object.
+    const char* m_fileStart = nullptr;
+    size_t m_fileSize = 0;
     // Read ahead: the line after the group last taken.
     size_t m_takenLine = 1;
     std::unique_ptr<ReadAhead> m_ahead;
     std::optional<Group> m_pending;
     bool m_holding = false;
+    // Batches that went to be held so far, and how many of them were handed back.
+    size_t m_heldTaken = 0;
+    size_t m_heldReleased = 0;
     std::optional<tvx::Error> m_error; // the reading error once the caller has come to it
 };
 

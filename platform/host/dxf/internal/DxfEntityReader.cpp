@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 namespace host::dxf::detail {
 void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
@@ -63,7 +64,8 @@ std::vector<bool> DxfReader::beforeTheMarkers(const Head& head, const std::vecto
     return before;
 }
 
-std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head, const std::vector<Item>& items)
+std::unique_ptr<db::Entity> DxfReader::proxyEntity(const Head& head,
+                                                   const std::vector<Item>& items) const
 {
     // Groups that stood after the entity's common marker are marked so: such a file has markers,
     // and the writer must not give the groups the type's marker, under which the next reading
@@ -375,42 +377,17 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
 
 } // namespace
 
-std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::vector<Item>& items)
+bool DxfReader::builtOnAppend(std::string_view type)
+{
+    return type == "IMAGE" || type == "VIEWPORT" || type == "HATCH";
+}
+
+std::unique_ptr<db::Entity> DxfReader::buildReferring(const Head& head,
+                                                      const std::vector<Item>& items)
 {
     using namespace db;
     auto dec = [this](std::string_view raw) { return decode(raw); };
-    auto none = [](const Group&, std::string_view) { return false; };
     const std::string_view type = head.type;
-    // Types whose fields the table covers entirely.
-    auto simple = [&]<typename T>(const TypeTable<T>& table) -> std::unique_ptr<Entity> {
-        auto e = std::make_unique<T>();
-        readFields(table, *e, dec, none, items);
-        return e;
-    };
-    if (type == "LINE")
-        return simple(lineTable());
-    if (type == "CIRCLE")
-        return simple(circleTable());
-    if (type == "ARC")
-        return simple(arcTable());
-    if (type == "POINT")
-        return simple(pointTable());
-    if (type == "SOLID")
-        return simple(solidTable());
-    if (type == "TRACE")
-        return simple(traceTable());
-    if (type == "3DFACE")
-        return simple(faceTable());
-    if (type == "ELLIPSE") {
-        EllipseRecord r;
-        readFields(ellipseTable(), r, dec, none, items);
-        auto e = std::make_unique<Ellipse>();
-        e->set(r.center, {r.normal.x, r.normal.y, r.normal.z},
-               {r.majorAxis.x, r.majorAxis.y, r.majorAxis.z}, r.ratio, r.startParam, r.endParam);
-        return e;
-    }
-    if (type == "SPLINE")
-        return buildSpline(head, items);
     if (type == "IMAGE") {
         auto image = std::make_unique<RasterImage>();
         geom::Point3d points[4] = {{}, {1, 0, 0}, {0, 1, 0}, {}};
@@ -560,6 +537,91 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         vp->setKeptGroups(std::move(kept));
         return vp;
     }
+    if (type == "HATCH") {
+        auto e = std::make_unique<Hatch>();
+        std::vector<Item> own;
+        for (const Item& it : items)
+            if (it.group->code != 100)
+                own.push_back(it);
+        // Elevation and normal by the table; the rest in file order.
+        FieldReader<Hatch> fields(hatchTable());
+        std::vector<Item> sequence;
+        bool elevationDone = false;
+        for (const Item& it : own) {
+            const int c = it.group->code;
+            if (!elevationDone && (c == 10 || c == 20 || c == 30)) {
+                fields.take(*it.group, it.subclass, dec);
+                elevationDone = c == 30;
+                continue;
+            }
+            if (c == 210 || c == 220 || c == 230) {
+                fields.take(*it.group, it.subclass, dec);
+                continue;
+            }
+            sequence.push_back(it);
+        }
+        fields.apply(*e);
+        ResultBuffer pattern;
+        auto source = [&](db::Handle h) {
+            return refer(h, head.line, "a hatch boundary's source");
+        };
+        if (!readHatch(*e, sequence, dec, source, pattern)) {
+            warn(head.line, "HATCH has a boundary whose groups make no loop; it is kept as it was "
+                            "written");
+            return proxyEntity(head, items);
+        }
+        e->setPatternDefinition(std::move(pattern));
+        // Gradient fill and pattern colours follow the seed points, the pixel size (47) comes
+        // before them; kept as read.
+        db::RawGroups kept;
+        for (const Item& it : own) {
+            const int c = it.group->code;
+            if ((c >= 450 && c <= 470) || c == 421 || c == 63 || c == 47)
+                keep(kept, c, it.group->value);
+        }
+        e->setKeptGroups(std::move(kept));
+        return e;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::vector<Item>& items,
+                                                   Lookups& lookups) const
+{
+    using namespace db;
+    auto dec = [this](std::string_view raw) { return decode(raw); };
+    auto none = [](const Group&, std::string_view) { return false; };
+    const std::string_view type = head.type;
+    // Types whose fields the table covers entirely.
+    auto simple = [&]<typename T>(const TypeTable<T>& table) -> std::unique_ptr<Entity> {
+        auto e = std::make_unique<T>();
+        readFields(table, *e, dec, none, items);
+        return e;
+    };
+    if (type == "LINE")
+        return simple(lineTable());
+    if (type == "CIRCLE")
+        return simple(circleTable());
+    if (type == "ARC")
+        return simple(arcTable());
+    if (type == "POINT")
+        return simple(pointTable());
+    if (type == "SOLID")
+        return simple(solidTable());
+    if (type == "TRACE")
+        return simple(traceTable());
+    if (type == "3DFACE")
+        return simple(faceTable());
+    if (type == "ELLIPSE") {
+        EllipseRecord r;
+        readFields(ellipseTable(), r, dec, none, items);
+        auto e = std::make_unique<Ellipse>();
+        e->set(r.center, {r.normal.x, r.normal.y, r.normal.z},
+               {r.majorAxis.x, r.majorAxis.y, r.majorAxis.z}, r.ratio, r.startParam, r.endParam);
+        return e;
+    }
+    if (type == "SPLINE")
+        return buildSpline(head, items);
     // The groups from `from` on close the entity's kept groups.
     auto keepFrom = [this](Entity& e, std::vector<Item>::const_iterator from,
                            std::vector<Item>::const_iterator to) {
@@ -578,8 +640,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         return true;
     };
     auto withStyle = [&](auto entity) {
-        if (!style.empty())
-            entity->setTextStyle(textStyleFor(style, head.line));
+        lookups.style = std::move(style);
         return entity;
     };
     if (type == "TEXT") {
@@ -655,7 +716,8 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         } else {
             readFields(insertTable(), *e, dec, extra, items);
         }
-        e->setBlockTableRecord(blockFor(block, head.line));
+        lookups.block = true;
+        lookups.blockName = std::move(block);
         return e;
     }
     if (type == "LWPOLYLINE") {
@@ -699,51 +761,6 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         e->setClosed(flags & 1);
         e->setPlinegen(flags & 128);
         e->setVertices(std::move(vertices));
-        return e;
-    }
-    if (type == "HATCH") {
-        auto e = std::make_unique<Hatch>();
-        std::vector<Item> own;
-        for (const Item& it : items)
-            if (it.group->code != 100)
-                own.push_back(it);
-        // Elevation and normal by the table; the rest in file order.
-        FieldReader<Hatch> fields(hatchTable());
-        std::vector<Item> sequence;
-        bool elevationDone = false;
-        for (const Item& it : own) {
-            const int c = it.group->code;
-            if (!elevationDone && (c == 10 || c == 20 || c == 30)) {
-                fields.take(*it.group, it.subclass, dec);
-                elevationDone = c == 30;
-                continue;
-            }
-            if (c == 210 || c == 220 || c == 230) {
-                fields.take(*it.group, it.subclass, dec);
-                continue;
-            }
-            sequence.push_back(it);
-        }
-        fields.apply(*e);
-        ResultBuffer pattern;
-        auto source = [&](db::Handle h) {
-            return refer(h, head.line, "a hatch boundary's source");
-        };
-        if (!readHatch(*e, sequence, dec, source, pattern)) {
-            warn(head.line, "HATCH has a boundary whose groups make no loop; it is kept as it was "
-                            "written");
-            return proxyEntity(head, items);
-        }
-        e->setPatternDefinition(std::move(pattern));
-        // Gradient fill and pattern colours follow the seed points, the pixel size (47) comes
-        // before them; kept as read.
-        db::RawGroups kept;
-        for (const Item& it : own) {
-            const int c = it.group->code;
-            if ((c >= 450 && c <= 470) || c == 421 || c == 63 || c == 47)
-                keep(kept, c, it.group->value);
-        }
-        e->setKeptGroups(std::move(kept));
         return e;
     }
     return nullptr;
@@ -791,6 +808,49 @@ std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::Res
 
 } // namespace
 
+DxfReader::Part& DxfReader::Entry::nextSub()
+{
+    if (subCount == subs.size())
+        subs.push_back(std::make_unique<Part>());
+    return *subs[subCount++];
+}
+
+namespace {
+
+// Whether attributes follow a block reference: a 66 other than 0 among its own groups, which are
+// those before its extended data and outside its extension dictionary and reactor lists.
+bool attributesFollow(std::span<const Group> groups)
+{
+    const size_t n = groups.size();
+    for (size_t i = 1; i < n; ++i) {
+        const Group& g = groups[i];
+        if (g.code == 1001)
+            return false;
+        if (g.code == 102 && (g.value == "{ACAD_XDICTIONARY" || g.value == "{ACAD_REACTORS" ||
+                              g.value == "{BLKREFS")) {
+            size_t j = i + 1;
+            while (j < n && groups[j].code != 102)
+                ++j;
+            i = j;
+            continue;
+        }
+        if (g.code == 66 && g.integer != 0)
+            return true;
+    }
+    return false;
+}
+
+template <typename Items> int polylineFlagsOf(const Items& items)
+{
+    int flags = 0;
+    for (const auto& it : items)
+        if (it.group->code == 70)
+            flags = static_cast<int>(it.group->integer);
+    return flags;
+}
+
+} // namespace
+
 bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEntitiesSection)
 {
     // The groups of the entity and of its attributes or vertices are viewed where they were
@@ -802,47 +862,168 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
         Holding(const Holding&) = delete;
         Holding& operator=(const Holding&) = delete;
     } holding(m_reader);
-    readPart(m_main, first);
-    Part* main = &m_main;
-    // Compared as a view: its length first, no call per name.
-    const std::string_view type = main->head.type;
-    if (type == "SEQEND" || type == "VERTEX" || type == "ENDBLK" || type == "BLOCK") {
-        warn(main->head.line, main->head.type + " out of place; skipped");
-        return true;
-    }
+    gather(m_entry, first);
+    prepare(m_entry);
+    return commit(m_entry, blockId, inEntitiesSection);
+}
 
+void DxfReader::gather(Entry& entry, const Group& first)
+{
+    takePart(entry.main, first);
+    entry.subCount = 0;
+    entry.hasSeqend = false;
+    entry.noSeqendLine = 0;
+    entry.readFailed = false;
+    entry.followed = false;
+    entry.failure = nullptr;
+    const std::string_view type = first.value;
+    entry.outOfPlace = type == "SEQEND" || type == "VERTEX" || type == "ENDBLK" || type == "BLOCK";
+    if (entry.outOfPlace)
+        return;
     // Attributes and vertices follow their owner up to a SEQEND.
-    bool followed = type == "POLYLINE";
-    if (type == "INSERT")
-        for (const Item& it : main->items)
-            if (it.group->code == 66 && it.group->integer != 0)
-                followed = true;
-    size_t subCount = 0;
-    Part* seqend = nullptr;
-    auto nextPart = [this, &subCount]() -> Part& {
-        if (subCount == m_subParts.size())
-            m_subParts.push_back(std::make_unique<Part>());
-        return *m_subParts[subCount++];
-    };
-    if (followed) {
-        const char* subType = type == "POLYLINE" ? "VERTEX" : "ATTRIB";
-        while (std::optional<Group> g = m_reader.peek()) {
-            if (g->is(0, subType)) {
-                readPart(nextPart(), *m_reader.next());
-            } else if (g->is(0, "SEQEND")) {
-                seqend = &nextPart();
-                readPart(*seqend, *m_reader.next());
-                --subCount; // the end mark is not one of the sub-entities
-                break;
-            } else {
-                warn(g->line, main->head.type + " at line " + std::to_string(main->head.line) +
-                                  " has no SEQEND");
-                break;
-            }
+    entry.followed =
+        type == "POLYLINE" || (type == "INSERT" && attributesFollow(entry.main.groups));
+    if (!entry.followed)
+        return;
+    const char* subType = type == "POLYLINE" ? "VERTEX" : "ATTRIB";
+    while (std::optional<Group> g = m_reader.peek()) {
+        if (g->is(0, subType)) {
+            takePart(entry.nextSub(), *m_reader.next());
+        } else if (g->is(0, "SEQEND")) {
+            takePart(entry.seqend, *m_reader.next());
+            entry.hasSeqend = true;
+            break;
+        } else {
+            entry.noSeqendLine = g->line;
+            break;
         }
-        if (m_reader.failed())
-            return false;
     }
+    entry.readFailed = m_reader.failed();
+}
+
+void DxfReader::prepare(Entry& entry) const
+{
+    try {
+        Part& main = entry.main;
+        parsePart(main);
+        if (entry.outOfPlace) {
+            const NotesTo notes(main.parseNotes);
+            warn(main.head.line, main.head.type + " out of place; skipped");
+            return;
+        }
+        for (size_t k = 0; k < entry.subCount; ++k)
+            parsePart(*entry.subs[k]);
+        if (entry.hasSeqend)
+            parsePart(entry.seqend);
+        if (entry.readFailed)
+            return;
+        const std::string_view type = main.head.type;
+        auto dec = [this](std::string_view raw) { return decode(raw); };
+        int polylineFlags = 0;
+        if (type == "POLYLINE") {
+            polylineFlags = polylineFlagsOf(main.items);
+            if ((polylineFlags & 16) && !(polylineFlags & 64)) {
+                // A polygon mesh has no model here: the polyline, its vertices and the end mark
+                // are kept as read, one after the other, so the mesh is written back as it was.
+                auto keepAsRead = [this](Part& part) {
+                    const NotesTo notes(part.buildNotes);
+                    part.entity = proxyEntity(part.head, part.items);
+                };
+                keepAsRead(main);
+                for (size_t k = 0; k < entry.subCount; ++k)
+                    keepAsRead(*entry.subs[k]);
+                if (entry.hasSeqend)
+                    keepAsRead(entry.seqend);
+                return;
+            }
+            const NotesTo notes(main.buildNotes);
+            if (polylineFlags & 64) {
+                main.entity = std::make_unique<db::PolyFaceMesh>();
+            } else if (polylineFlags & (8 | 16)) {
+                auto p3 = std::make_unique<db::Polyline3d>();
+                FieldReader<db::Polyline3d> fields(polyline3dTable());
+                for (const Item& it : main.items)
+                    fields.take(*it.group, it.subclass, dec);
+                fields.apply(*p3);
+                p3->setClosed(polylineFlags & 1);
+                main.entity = std::move(p3);
+            } else {
+                auto p2 = std::make_unique<db::Polyline2d>();
+                FieldReader<db::Polyline2d> fields(polyline2dTable());
+                for (const Item& it : main.items) {
+                    if (it.group->code == 30)
+                        p2->setElevation(it.group->real);
+                    else if (it.group->code != 10 && it.group->code != 20)
+                        fields.take(*it.group, it.subclass, dec);
+                }
+                fields.apply(*p2);
+                main.entity = std::move(p2);
+            }
+        } else if (!builtOnAppend(type)) {
+            const NotesTo notes(main.buildNotes);
+            main.entity = buildEntity(main.head, main.items, main.lookups);
+            if (!main.entity)
+                main.entity = proxyEntity(main.head, main.items);
+        }
+        for (size_t k = 0; k < entry.subCount; ++k) {
+            Part& sub = *entry.subs[k];
+            const NotesTo notes(sub.buildNotes);
+            if (sub.head.type == "ATTRIB") {
+                sub.entity = buildEntity(sub.head, sub.items, sub.lookups);
+                continue;
+            }
+            auto v = std::make_unique<db::Vertex>();
+            const int flags = polylineFlagsOf(sub.items);
+            const TypeTable<db::Vertex>* table = &vertex2dTable();
+            // In a polyface mesh, 128 alone marks a face record, 128 + 64 a vertex.
+            if (polylineFlags & 64)
+                table = (flags & 192) == 128 ? &faceRecordTable() : &meshVertexTable();
+            else if (polylineFlags & (8 | 16))
+                table = &vertex3dTable();
+            FieldReader<db::Vertex> fields(*table);
+            for (const Item& it : sub.items)
+                fields.take(*it.group, it.subclass, dec);
+            fields.apply(*v);
+            sub.entity = std::move(v);
+        }
+    } catch (...) {
+        entry.failure = std::current_exception();
+    }
+}
+
+void DxfReader::lookUp(db::Entity& entity, const Lookups& lookups, size_t line)
+{
+    if (lookups.block)
+        if (auto* reference = db::cast<db::BlockReference>(&entity))
+            reference->setBlockTableRecord(blockFor(lookups.blockName, line));
+    if (lookups.style.empty())
+        return;
+    if (auto* text = db::cast<db::Text>(&entity))
+        text->setTextStyle(textStyleFor(lookups.style, line));
+    else if (auto* mtext = db::cast<db::MText>(&entity))
+        mtext->setTextStyle(textStyleFor(lookups.style, line));
+}
+
+bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSection)
+{
+    if (entry.failure)
+        std::rethrow_exception(std::exchange(entry.failure, nullptr));
+    Part* main = &entry.main;
+    passOn(main->parseNotes);
+    if (entry.outOfPlace)
+        return true;
+    for (size_t k = 0; k < entry.subCount; ++k)
+        passOn(entry.subs[k]->parseNotes);
+    if (entry.hasSeqend)
+        passOn(entry.seqend.parseNotes);
+    if (entry.noSeqendLine != 0)
+        warn(entry.noSeqendLine,
+             main->head.type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
+    if (entry.readFailed)
+        return false;
+    const std::string_view type = main->head.type;
+    Part* seqend = entry.hasSeqend ? &entry.seqend : nullptr;
+    const size_t subCount = entry.subCount;
 
     db::ObjectId target = blockId;
     if (inEntitiesSection) {
@@ -858,20 +1039,16 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
     std::unique_ptr<db::Entity> entity;
     int polylineFlags = 0;
     if (type == "POLYLINE") {
-        for (const Item& it : main->items)
-            if (it.group->code == 70)
-                polylineFlags = static_cast<int>(it.group->integer);
-        auto dec = [this](std::string_view raw) { return decode(raw); };
+        polylineFlags = polylineFlagsOf(main->items);
         if ((polylineFlags & 16) && !(polylineFlags & 64)) {
-            // A polygon mesh has no model here: the polyline, its vertices and the end mark are
-            // kept as read, one after the other, so the mesh is written back as it was.
             std::vector<Part*> parts{main};
             for (size_t k = 0; k < subCount; ++k)
-                parts.push_back(m_subParts[k].get());
+                parts.push_back(entry.subs[k].get());
             if (seqend)
                 parts.push_back(seqend);
             for (Part* part : parts) {
-                std::unique_ptr<db::Entity> kept = proxyEntity(part->head, part->items);
+                passOn(part->buildNotes);
+                std::unique_ptr<db::Entity> kept = std::move(part->entity);
                 applyEntityHead(*kept, part->head);
                 db::Entity* raw = kept.get();
                 if (!append(*block, std::move(kept), part->head).isNull())
@@ -879,36 +1056,21 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
             }
             return true;
         }
-        if (polylineFlags & 64) {
-            auto mesh = std::make_unique<db::PolyFaceMesh>();
-            entity = std::move(mesh);
-        } else if (polylineFlags & (8 | 16)) {
-            auto p3 = std::make_unique<db::Polyline3d>();
-            FieldReader<db::Polyline3d> fields(polyline3dTable());
-            for (const Item& it : main->items)
-                fields.take(*it.group, it.subclass, dec);
-            fields.apply(*p3);
-            p3->setClosed(polylineFlags & 1);
-            entity = std::move(p3);
-        } else {
-            auto p2 = std::make_unique<db::Polyline2d>();
-            FieldReader<db::Polyline2d> fields(polyline2dTable());
-            for (const Item& it : main->items) {
-                if (it.group->code == 30)
-                    p2->setElevation(it.group->real);
-                else if (it.group->code != 10 && it.group->code != 20)
-                    fields.take(*it.group, it.subclass, dec);
-            }
-            fields.apply(*p2);
-            entity = std::move(p2);
-        }
+        passOn(main->buildNotes);
+        entity = std::move(main->entity);
     } else {
-        entity = buildEntity(main->head, main->items);
+        passOn(main->buildNotes);
+        entity = std::move(main->entity);
+        if (!entity)
+            entity = buildReferring(main->head, main->items);
         if (!entity)
             entity = proxyEntity(main->head, main->items);
-        else if (type == "LWPOLYLINE")
-            if (std::unique_ptr<db::Entity> wall = archWallOf(main->head.xdata))
-                entity = std::move(wall);
+        else {
+            lookUp(*entity, main->lookups, main->head.line);
+            if (type == "LWPOLYLINE")
+                if (std::unique_ptr<db::Entity> wall = archWallOf(main->head.xdata))
+                    entity = std::move(wall);
+        }
         if (const auto* insert = db::cast<db::BlockReference>(entity.get()))
             if (std::unique_ptr<db::Entity> label = labelOf(*insert, main->head.xdata))
                 entity = std::move(label);
@@ -920,7 +1082,7 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
         return true;
     finishObject(*owner, main->head);
 
-    if (!followed)
+    if (!entry.followed)
         return true;
     const db::Handle endHandle =
         seqend ? freeHandle(seqend->head.handle, seqend->head.line, "SEQEND") : db::Handle();
@@ -939,35 +1101,15 @@ bool DxfReader::readEntity(const Group& first, db::ObjectId blockId, bool inEnti
             finishObject(*mark, seqend->head);
         }
 
-    auto dec = [this](std::string_view raw) { return decode(raw); };
     for (size_t k = 0; k < subCount; ++k) {
-        Part* sub = m_subParts[k].get();
+        Part* sub = entry.subs[k].get();
         Head& h = sub->head;
-        std::unique_ptr<db::Entity> subEntity;
-        db::Vertex* vertex = nullptr;
-        if (h.type == "ATTRIB") {
-            subEntity = buildEntity(h, sub->items);
-        } else {
-            auto v = std::make_unique<db::Vertex>();
-            int flags = 0;
-            for (const Item& it : sub->items)
-                if (it.group->code == 70)
-                    flags = static_cast<int>(it.group->integer);
-            const TypeTable<db::Vertex>* table = &vertex2dTable();
-            // In a polyface mesh, 128 alone marks a face record, 128 + 64 a vertex.
-            if (polylineFlags & 64)
-                table = (flags & 192) == 128 ? &faceRecordTable() : &meshVertexTable();
-            else if (polylineFlags & (8 | 16))
-                table = &vertex3dTable();
-            FieldReader<db::Vertex> fields(*table);
-            for (const Item& it : sub->items)
-                fields.take(*it.group, it.subclass, dec);
-            fields.apply(*v);
-            vertex = v.get();
-            subEntity = std::move(v);
-        }
+        passOn(sub->buildNotes);
+        std::unique_ptr<db::Entity> subEntity = std::move(sub->entity);
         if (!subEntity)
             continue;
+        lookUp(*subEntity, sub->lookups, h.line);
+        db::Vertex* vertex = h.type == "ATTRIB" ? nullptr : db::cast<db::Vertex>(subEntity.get());
         applyEntityHead(*subEntity, h);
         db::Entity* raw = subEntity.get();
         const db::Handle sh = freeHandle(h.handle, h.line, h.type);

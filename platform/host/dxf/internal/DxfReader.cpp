@@ -10,23 +10,49 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <utility>
 
 namespace host::dxf::detail {
 
-DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings)
-    : m_reader(text), m_sourceBytes(text.size()), m_warnings(warnings)
+namespace {
+
+// The notes of the part being built apart from the drawing on this thread; null otherwise.
+thread_local std::vector<DxfReader::Note>* t_notes = nullptr;
+
+} // namespace
+
+DxfReader::NotesTo::NotesTo(Notes& notes) : m_before(t_notes)
+{
+    t_notes = &notes;
+}
+
+DxfReader::NotesTo::~NotesTo()
+{
+    t_notes = m_before;
+}
+
+DxfReader::DxfReader(std::string_view text, std::vector<std::string>* warnings,
+                     EntityThreads threads)
+    : m_reader(text), m_threads(threads), m_sourceBytes(text.size()), m_warnings(warnings)
 {
 }
 
-DxfReader::DxfReader(FileText& file, std::vector<std::string>* warnings)
-    : m_reader(file), m_sourceBytes(file.size()), m_warnings(warnings)
+DxfReader::DxfReader(FileText& file, std::vector<std::string>* warnings, EntityThreads threads)
+    : m_reader(file), m_threads(threads), m_sourceBytes(file.size()), m_warnings(warnings)
 {
 }
 
-void DxfReader::warn(size_t line, const std::string& message)
+void DxfReader::warn(size_t line, const std::string& message) const
 {
+    if (m_warnings && t_notes) {
+        t_notes->push_back({line, message, {}, false});
+        return;
+    }
     // Line 0: a finding about the drawing as a whole.
     if (m_warnings)
         m_warnings->push_back(line == 0 ? message
@@ -52,7 +78,10 @@ std::string DxfReader::decode(std::string_view raw) const
     if (isPlainText(raw))
         return std::string(raw);
     std::string text = decodeDxfText(raw, m_codepage);
-    noteSpelling(text, raw);
+    if (t_notes)
+        t_notes->push_back({0, text, std::string(raw), true});
+    else
+        noteSpelling(text, raw);
     return text;
 }
 
@@ -100,12 +129,39 @@ void DxfReader::collectInto(Groups& groups, const Group& first)
 
 void DxfReader::readPart(Part& part, const Group& first)
 {
-    part.groups = m_reader.takeObject(first, part.own);
+    takePart(part, first);
     part.items.clear();
     part.head = parseHead(part.groups, part.items, true);
 }
 
-db::ResultBuffer DxfReader::parseValues(std::span<const Group> groups, size_t from, size_t to)
+void DxfReader::takePart(Part& part, const Group& first)
+{
+    part.groups = m_reader.takeObject(first, part.own);
+    part.parseNotes.clear();
+    part.buildNotes.clear();
+    part.entity.reset();
+    part.lookups = {};
+}
+
+void DxfReader::parsePart(Part& part) const
+{
+    const NotesTo notes(part.parseNotes);
+    part.items.clear();
+    part.head = parseHead(part.groups, part.items, true);
+}
+
+void DxfReader::passOn(Notes& notes)
+{
+    for (Note& note : notes) {
+        if (note.spelling)
+            noteSpelling(note.text, note.raw);
+        else
+            warn(note.line, note.text);
+    }
+    notes.clear();
+}
+
+db::ResultBuffer DxfReader::parseValues(std::span<const Group> groups, size_t from, size_t to) const
 {
     db::ResultBuffer values;
     values.reserve(to - from);
@@ -169,7 +225,7 @@ constexpr HeadCodes kHeadCodes;
 } // namespace
 
 DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<Item>& rest,
-                                     bool entity, bool dimensionStyleTable)
+                                     bool entity, bool dimensionStyleTable) const
 {
     Head h;
     h.type = std::string(groups[0].value);
@@ -1167,25 +1223,194 @@ void DxfReader::readEntitiesSection()
     m_modelSpace = m_db->modelSpaceId();
     m_paperSpace = m_db->paperSpaceId();
     m_byLayerLinetype = m_db->byLayerLinetypeId();
-    while (true) {
-        std::optional<Group> g = m_reader.next();
-        if (!g) {
-            fail(m_reader.line(), kErrorTruncated,
-                 "the file ends inside the ENTITIES section (no ENDSEC)");
-            return;
-        }
-        if (g->is(0, "ENDSEC"))
-            return;
-        if (g->code != 0)
-            continue;
-        if (startsTheNextSection(*g, "ENTITIES"))
-            return;
+    if (m_sourceBytes >= m_threads.fromBytes) {
+        unsigned threads = m_threads.threads;
+        if (threads == 0)
+            threads = std::clamp(std::thread::hardware_concurrency() / 2, 1U, 3U);
+        readEntitiesThreaded(threads);
+        return;
+    }
+    while (std::optional<Group> g = nextInEntities()) {
         // Nothing read before this entity is looked at again.
         m_reader.letGoBefore(*g);
         m_heap->poll();
         if (!readEntity(*g, db::ObjectId(), true) && (m_error || m_reader.failed()))
             return;
     }
+}
+
+std::optional<Group> DxfReader::nextInEntities()
+{
+    while (true) {
+        std::optional<Group> g = m_reader.next();
+        if (!g) {
+            fail(m_reader.line(), kErrorTruncated,
+                 "the file ends inside the ENTITIES section (no ENDSEC)");
+            return std::nullopt;
+        }
+        if (g->is(0, "ENDSEC"))
+            return std::nullopt;
+        if (g->code != 0)
+            continue;
+        if (startsTheNextSection(*g, "ENTITIES"))
+            return std::nullopt;
+        return g;
+    }
+}
+
+// Entities handed to a building thread together, appended together once built.
+struct DxfReader::Chunk {
+    std::vector<std::unique_ptr<Entry>> entries;
+    size_t count = 0;
+    // The reader's mark of the groups held when the chunk was gathered.
+    size_t heldMark = 0;
+    // Set by the building thread; guarded by the builders' mutex.
+    bool built = false;
+
+    Entry& next()
+    {
+        if (count == entries.size())
+            entries.push_back(std::make_unique<Entry>());
+        return *entries[count++];
+    }
+};
+
+// Threads that prepare the entries of chunks, each chunk on one thread.
+class DxfReader::Builders {
+public:
+    Builders(const DxfReader& reader, unsigned threads) : m_reader(reader)
+    {
+        for (unsigned i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] { run(); });
+    }
+    ~Builders()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    Builders(const Builders&) = delete;
+    Builders& operator=(const Builders&) = delete;
+
+    void build(Chunk& chunk)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            chunk.built = false;
+            m_todo.push_back(&chunk);
+        }
+        m_work.notify_one();
+    }
+    bool built(const Chunk& chunk)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return chunk.built;
+    }
+    void waitFor(const Chunk& chunk)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&chunk] { return chunk.built; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_work.wait(lock, [this] { return m_stop || !m_todo.empty(); });
+            if (m_stop)
+                return;
+            Chunk* chunk = m_todo.front();
+            m_todo.pop_front();
+            lock.unlock();
+            for (size_t i = 0; i < chunk->count; ++i)
+                m_reader.prepare(*chunk->entries[i]);
+            lock.lock();
+            chunk->built = true;
+            m_done.notify_all();
+        }
+    }
+
+    const DxfReader& m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_work, m_done;
+    std::deque<Chunk*> m_todo;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+void DxfReader::readEntitiesThreaded(unsigned threads)
+{
+    // Declared before the builders, which end before the chunks they work on go.
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    std::vector<Chunk*> spare;
+    std::deque<Chunk*> building;
+    Chunk* filling = nullptr;
+    Builders builders(*this, threads);
+    // Enough chunks under way that no thread waits for the next, few enough that the groups
+    // held for them stay small.
+    const size_t window = 2 * size_t{threads} + 1;
+    const size_t chunkSize = std::max<size_t>(m_threads.chunk, 1);
+    auto submit = [&] {
+        if (!filling || filling->count == 0)
+            return;
+        filling->heldMark = m_reader.heldMark();
+        building.push_back(filling);
+        builders.build(*filling);
+        filling = nullptr;
+    };
+    // Appends the entities of the oldest chunk; false when reading failed inside one.
+    auto appendOldest = [&] {
+        Chunk* chunk = building.front();
+        building.pop_front();
+        builders.waitFor(*chunk);
+        bool ok = true;
+        for (size_t i = 0; i < chunk->count && ok; ++i)
+            ok =
+                commit(*chunk->entries[i], db::ObjectId(), true) || !(m_error || m_reader.failed());
+        m_reader.releaseHeldBefore(chunk->heldMark);
+        chunk->count = 0;
+        spare.push_back(chunk);
+        return ok;
+    };
+    bool ok = true;
+    m_reader.hold();
+    while (ok) {
+        std::optional<Group> g = nextInEntities();
+        if (!g)
+            break;
+        // Nothing read before the oldest entity not yet appended is looked at again.
+        const Chunk* oldest = building.empty() ? filling : building.front();
+        m_reader.letGoBefore(oldest && oldest->count > 0 ? oldest->entries[0]->main.groups[0] : *g);
+        m_heap->poll();
+        if (!filling) {
+            if (spare.empty()) {
+                chunks.push_back(std::make_unique<Chunk>());
+                spare.push_back(chunks.back().get());
+            }
+            filling = spare.back();
+            spare.pop_back();
+        }
+        Entry& entry = filling->next();
+        gather(entry, *g);
+        if (entry.readFailed)
+            break;
+        if (filling->count >= chunkSize) {
+            submit();
+            // One chunk appended for each gathered keeps the reading thread busy.
+            if (!building.empty() &&
+                (building.size() > window || builders.built(*building.front())))
+                ok = appendOldest();
+        }
+    }
+    submit();
+    while (ok && !building.empty())
+        ok = appendOldest();
+    m_reader.release();
 }
 
 bool DxfReader::appRegistered(const std::string& app)

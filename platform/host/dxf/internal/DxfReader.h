@@ -7,6 +7,8 @@
 #include "platform/host/dxf/TextCodec.h"
 #include "platform/host/dxf/internal/PreparedHeap.h"
 
+#include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <span>
@@ -20,14 +22,39 @@ namespace host::dxf::detail {
 // Text of the file that needs no decoding: ASCII without escapes.
 bool isPlainText(std::string_view raw);
 
+// How the entities of a large drawing are built on several threads while they are appended to
+// the drawing in file order on one; the drawing read is the same either way. Tests take the
+// threaded path on small drawings with it.
+struct EntityThreads {
+    // Texts from this length on are read so. None by default: on a machine shared with other
+    // work, appending entities another processor built took longer than building them on the
+    // appending thread (a million entities: 1.8-2.0 s against 1.2-1.4 s).
+    size_t fromBytes = std::numeric_limits<size_t>::max();
+    // Entities handed to a thread at a time.
+    size_t chunk = 1024;
+    // Building threads; 0 for as many as pay on this machine.
+    unsigned threads = 0;
+};
+
 class DxfReader {
 public:
-    DxfReader(std::string_view text, std::vector<std::string>* warnings);
+    DxfReader(std::string_view text, std::vector<std::string>* warnings,
+              EntityThreads threads = {});
     // Reads a file as it goes, handing back what it has read.
-    DxfReader(FileText& file, std::vector<std::string>* warnings);
+    DxfReader(FileText& file, std::vector<std::string>* warnings, EntityThreads threads = {});
 
     // The database, handed over only when the whole text was read.
     tvx::Result<std::unique_ptr<db::Database>> read();
+
+    // A warning, or a text whose spelling is to be noted, met while an entity was built apart
+    // from the drawing; passed on in order when the entity is appended.
+    struct Note {
+        size_t line = 0;
+        std::string text;
+        std::string raw;
+        bool spelling = false;
+    };
+    using Notes = std::vector<Note>;
 
 private:
     // The parts every object has, gathered from its groups.
@@ -69,6 +96,13 @@ private:
     bool startsTheNextSection(const Group& g, const char* section);
     void readObjects();
 
+    // Names an entity built apart looks up in the drawing when it is appended.
+    struct Lookups {
+        std::string style;
+        bool block = false;
+        std::string blockName;
+    };
+
     // One entity's groups, parsed; kept between entities so their buffers are reused.
     struct Part {
         // The groups in place where the reader holds them, or a copy in `own`.
@@ -76,14 +110,51 @@ private:
         Groups own;
         std::vector<Item> items;
         Head head;
+        // Found while parsing the groups, and while building the entity.
+        Notes parseNotes, buildNotes;
+        // Built ahead of appending; null for types built only when appended.
+        std::unique_ptr<db::Entity> entity;
+        Lookups lookups;
+    };
+    // An entity of a section with its attributes or vertices and their end mark, from its
+    // groups to its objects ready to append.
+    struct Entry {
+        Part main;
+        std::vector<std::unique_ptr<Part>> subs;
+        size_t subCount = 0;
+        Part seqend;
+        bool hasSeqend = false;
+        // The line of the group that stood where a SEQEND was missing; 0 when none.
+        size_t noSeqendLine = 0;
+        bool readFailed = false;
+        bool outOfPlace = false;
+        // Whether attributes or vertices were looked for after it.
+        bool followed = false;
+        std::exception_ptr failure;
+        Part& nextSub();
+    };
+    struct Chunk;
+    class Builders;
+    // While it lives, warnings and spellings of this thread go to the notes.
+    class NotesTo {
+    public:
+        explicit NotesTo(Notes& notes);
+        ~NotesTo();
+        NotesTo(const NotesTo&) = delete;
+        NotesTo& operator=(const NotesTo&) = delete;
+
+    private:
+        Notes* m_before;
     };
 
     Groups collect(const Group& first);
     void collectInto(Groups& groups, const Group& first);
     void readPart(Part& part, const Group& first);
+    void takePart(Part& part, const Group& first);
+    void parsePart(Part& part) const;
     Head parseHead(std::span<const Group> groups, std::vector<Item>& rest, bool entity,
-                   bool dimensionStyleTable = false);
-    db::ResultBuffer parseValues(std::span<const Group> groups, size_t from, size_t to);
+                   bool dimensionStyleTable = false) const;
+    db::ResultBuffer parseValues(std::span<const Group> groups, size_t from, size_t to) const;
     std::string decode(std::string_view raw) const;
     // Remembers how the file spelled a text, when a save would spell it otherwise.
     void noteSpelling(const std::string& text, std::string_view raw) const;
@@ -93,18 +164,35 @@ private:
 
     // Entities: the next entity of a section (with its attributes or vertices), appended to block.
     bool readEntity(const Group& first, db::ObjectId block, bool inEntitiesSection);
-    std::unique_ptr<db::Entity> buildEntity(const Head& head, const std::vector<Item>& items);
+    // The three steps of that: taking the groups (on the reading thread), parsing and building
+    // (on any thread; touches nothing but the entry), appending (on the reading thread, in file
+    // order). False when reading failed inside the entity.
+    void gather(Entry& entry, const Group& first);
+    void prepare(Entry& entry) const;
+    bool commit(Entry& entry, db::ObjectId block, bool inEntitiesSection);
+    void readEntitiesThreaded(unsigned threads);
+    // The group of code 0 that starts the next entity of the ENTITIES section; none at the
+    // section's end, or when it is broken (then the read failed).
+    std::optional<Group> nextInEntities();
+    void passOn(Notes& notes);
+    std::unique_ptr<db::Entity> buildEntity(const Head& head, const std::vector<Item>& items,
+                                            Lookups& lookups) const;
+    void lookUp(db::Entity& entity, const Lookups& lookups, size_t line);
+    // The types built only when appended, as they refer to other objects by handle.
+    std::unique_ptr<db::Entity> buildReferring(const Head& head, const std::vector<Item>& items);
     void applyEntityHead(db::Entity& entity, const Head& head);
+    // Whether the type is built only when appended: it refers to other objects by handle.
+    static bool builtOnAppend(std::string_view type);
     db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,
                         const Head& head);
     void finishObject(db::DbObject& object, Head& head);
     void takeBlockMarkXData(db::BlockTableRecord& block, const Head& mark);
-    std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items);
+    std::unique_ptr<db::Entity> proxyEntity(const Head& head, const std::vector<Item>& items) const;
     // Whether each group of a marked entity stood before its first marker: the save writes such
     // groups after the common marker, so they are read as common groups at once.
     static std::vector<bool> beforeTheMarkers(const Head& head, const std::vector<Item>& items);
     // A SPLINE; one whose groups make no spline is kept as it was written, with a warning.
-    std::unique_ptr<db::Entity> buildSpline(const Head& head, const std::vector<Item>& items);
+    std::unique_ptr<db::Entity> buildSpline(const Head& head, const std::vector<Item>& items) const;
 
     void ensureTables();
     // Whether the model holds this group of a record of the table.
@@ -124,10 +212,12 @@ private:
     void repairOwners();
     static std::string nameOfRecord(db::ObjectId id);
 
-    void warn(size_t line, const std::string& message);
+    // Called while an entity is built apart, the warning goes to its notes.
+    void warn(size_t line, const std::string& message) const;
     void fail(size_t line, int code, const std::string& message);
 
     GroupReader m_reader;
+    EntityThreads m_threads;
     // The length of the text, for the heap's expected growth.
     size_t m_sourceBytes = 0;
     PreparedHeap* m_heap = nullptr;
@@ -168,10 +258,10 @@ private:
     bool m_ownerless = false;
     bool m_nextIsFirstObject = true;
     std::vector<std::pair<db::ObjectId, Head>> m_deferredRecords;
-    Part m_main;
-    // The groups of the object being read, kept between objects like m_main.
+    // The entity being read on one thread, kept between entities so its buffers are reused.
+    Entry m_entry;
+    // The groups of the object being read, kept between objects like m_entry.
     Part m_object;
-    std::vector<std::unique_ptr<Part>> m_subParts;
 };
 
 } // namespace host::dxf::detail

@@ -150,7 +150,8 @@ std::optional<geom::Vector3d> splineVector(const std::optional<geom::Point3d>& p
 
 } // namespace
 
-std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head, const std::vector<Item>& items)
+std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head,
+                                                   const std::vector<Item>& items) const
 {
     SplineGroups read;
     db::RawGroups kept;

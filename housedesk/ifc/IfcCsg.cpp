@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace housedesk::ifc {
 
@@ -76,9 +77,18 @@ Plane csgPlaneBy(const Plane& plane, const Matrix3d& m)
 // One body's walk: the items it may still visit, and the solids already made of items that
 // several results share. A result that uses another twice, over and over, names an operand more
 // often than there are atoms; each is made once and copied where it is met again.
+// A result that could not be made is not tried again either: one whose union fails, used twice
+// by the next and so on, would otherwise be tried once per path to it, 2^n times for n levels.
+// Only a failure of the item itself counts, not one cut short by the depth or the budget, which
+// depend on where the item was met.
 struct CIfcImporter::CsgWalk {
     int budget = kCsgMaxItems;
+    bool cutShort = false;
     std::map<std::string, modeler::Solid3d, std::less<>> made;
+    std::set<std::string, std::less<>> failed;
+    // The results being made, outermost first: one met again among them uses itself, a loop
+    // that no depth resolves.
+    std::set<std::string, std::less<>> open;
 };
 
 bool CIfcImporter::makeItemSolid(std::string_view item, const Matrix3d& placement, ObjectId& solid,
@@ -92,7 +102,11 @@ bool CIfcImporter::makeItemSolidAt(std::string_view item, const Matrix3d& placem
                                    ObjectId& solid, int& halfSpaceMark, int depth, CsgWalk& walk)
 {
     solid = ObjectId();
-    if (depth > kCsgMaxDepth || --walk.budget < 0)
+    if (depth > kCsgMaxDepth || --walk.budget < 0) {
+        walk.cutShort = true;
+        return false;
+    }
+    if (walk.failed.contains(item))
         return false;
     if (const auto met = walk.made.find(item); met != walk.made.end()) {
         solid = appendToDrawing(met->second);
@@ -121,10 +135,18 @@ bool CIfcImporter::makeItemSolidAt(std::string_view item, const Matrix3d& placem
     }
     if (!csgContains(text, "IFCBOOLEANCLIPPINGRESULT(") && !csgContains(text, "IFCBOOLEANRESULT("))
         return false;
+    if (!walk.open.emplace(item).second)
+        return false;
+    const bool cutBefore = walk.cutShort;
+    walk.cutShort = false;
     const bool made = makeBooleanResult(text, placement, solid, depth, walk);
+    walk.open.erase(walk.open.find(item));
     modeler::Solid3d kept;
     if (made && modeler::readSolid(solid, kept))
         walk.made.emplace(std::string(item), std::move(kept));
+    else if (!made && !walk.cutShort)
+        walk.failed.emplace(item);
+    walk.cutShort = walk.cutShort || cutBefore;
     return made;
 }
 

@@ -142,6 +142,33 @@ TEST(IfcCsg, BooleanResultsApplyTheirOperatorDepthFirst)
     }
 }
 
+TEST(IfcCsg, AResultThatFailsIsTriedOnceHoweverOftenTheResultsAboveUseIt)
+{
+    // Forty results, each using the one below twice, over one that cannot be made: followed path
+    // by path the walk would meet the bottom 2^40 times. Each result is tried once and warns once;
+    // one also made at a shallower place is not taken for failed by the depth of another.
+    std::string items = "#40=IFCBOOLEANRESULT(.XOR.,#10,#11)\n";
+    for (int i = 41; i <= 80; ++i)
+        items += "#" + std::to_string(i) + "=IFCBOOLEANRESULT(.UNION.,#" + std::to_string(i - 1) +
+                 ",#" + std::to_string(i - 1) + ")\n";
+    auto importer = ifcTestImporter(kIfcCsgTable + items, true);
+    ObjectId id;
+    int mark = 0;
+    EXPECT_FALSE(importer->makeItemSolid("#80", Matrix3d(), id, mark));
+    EXPECT_TRUE(ifcTestDrawnEntities(*importer).empty());
+    EXPECT_EQ(importer->logLines().size(), 41u);
+
+    // A clipping that clips itself (#60 names #60) fails at once, not after hundreds of levels
+    // of cuts by its half space; its warning is the only one.
+    importer = ifcTestImporter(kIfcCsgTable + "#32=IFCHALFSPACESOLID(#22,.F.)\n"
+                                              "#60=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.,#60,#32)\n"
+                                              "#61=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.,#60,#32)",
+                               true);
+    EXPECT_FALSE(importer->makeItemSolid("#61", Matrix3d(), id, mark));
+    EXPECT_TRUE(ifcTestDrawnEntities(*importer).empty());
+    EXPECT_EQ(importer->logLines().size(), 2u);
+}
+
 TEST(IfcCsg, APolygonalBoundedHalfSpaceCutsOnlyWithinItsPolygon)
 {
     // The polygon covers the wall's right half (x 2000 to 4000) and the plane is horizontal at

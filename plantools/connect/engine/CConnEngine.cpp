@@ -232,7 +232,6 @@ std::vector<ObjectId>& CConnEngine::takeCreatedIds(bool take)
 
 void CConnEngine::indexDrawingPoints(host::db::Database* database)
 {
-    m_pipeEnds = PointMap<ObjectId>(kPointIndexBuckets);
     m_attributesAt = PointMap<ObjectId>(kPointIndexBuckets);
     m_blockNames = std::unordered_map<ObjectId, std::string>(kPointIndexBuckets);
     setPointTolerance(m_drawingUnit);
@@ -247,28 +246,32 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
     modelSpace.close();
 
     // Lines first, then polylines, so that where both end at a point the polyline is named.
+    std::vector<ObjectId> lines;
     std::vector<ObjectId> polylines;
     std::vector<ObjectId> blocks;
     for (ObjectId id : ids) {
         host::db::DbObject* object = id.object();
-        if (host::db::cast<host::db::Line>(object)) {
-            ObjectPtr<host::db::Line> line(id);
-            if (line) {
-                m_pipeEnds[line->start()] = id;
-                m_pipeEnds[line->end()] = id;
-            }
-        } else if (host::db::cast<host::db::LwPolyline>(object)) {
+        if (host::db::cast<host::db::Line>(object))
+            lines.push_back(id);
+        else if (host::db::cast<host::db::LwPolyline>(object))
             polylines.push_back(id);
-        } else if (host::db::cast<host::db::BlockReference>(object)) {
+        else if (host::db::cast<host::db::BlockReference>(object))
             blocks.push_back(id);
+    }
+    m_pipeEnds.reset(2 * (lines.size() + polylines.size()));
+    for (ObjectId id : lines) {
+        ObjectPtr<host::db::Line> line(id);
+        if (line) {
+            m_pipeEnds.set(line->start(), id);
+            m_pipeEnds.set(line->end(), id);
         }
     }
     for (ObjectId id : polylines) {
         ObjectPtr<host::db::LwPolyline> polyline(id);
         if (!polyline || polyline->numVerts() == 0)
             continue;
-        m_pipeEnds[polyline->getPoint3dAt(0)] = id;
-        m_pipeEnds[polyline->getPoint3dAt(polyline->numVerts() - 1)] = id;
+        m_pipeEnds.set(polyline->getPoint3dAt(0), id);
+        m_pipeEnds.set(polyline->getPoint3dAt(polyline->numVerts() - 1), id);
     }
     for (ObjectId id : blocks) {
         ObjectPtr<host::db::BlockReference> reference(id);
@@ -285,10 +288,10 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
 
 int CConnEngine::findPipeEndAtPoint(const host::geom::Point3d& point, ObjectId& pipeId) const
 {
-    auto found = m_pipeEnds.find(point);
-    if (found == m_pipeEnds.end())
+    const plantools::connect::PointIndex::Entry* found = m_pipeEnds.find(point);
+    if (!found)
         return 0;
-    pipeId = found->second;
+    pipeId = found->id;
     return 1;
 }
 

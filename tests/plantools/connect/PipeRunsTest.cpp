@@ -273,6 +273,32 @@ TEST(PipeRuns, OpenPipeEndsFoundOnEitherSideOfCellBordersInEveryQuadrant)
     expectOpenEndsOnLayerOf(first, expected);
 }
 
+TEST(PipeRuns, OpenPipeEndsComeInTheDrawingsOrder)
+{
+    // Lines in the order they were drawn, each start before its end, then the polylines: the
+    // polyline drawn first comes last. The joint of the third and fourth line is left out.
+    ConnTestDrawing drawing;
+    drawing.addPolyline({{500, 500}, {600, 500}, {600, 600}});
+    const ObjectId first = drawing.addLine({300, 0, 0}, {200, 0, 0});
+    drawing.addLine({-7000, 40, 0}, {0, 0, 0});
+    drawing.addLine({100, 0.2, 0}, {100, 300, 0});
+    drawing.addLine({9000, -3000, 0}, {100, 0, 0});
+    drawing.addLine({-50, 20, 0}, {-50, -20, 0});
+    CConnEngine engine;
+    engine.indexDrawingPoints();
+    ObjectId layer;
+    {
+        ObjectPtr<Line> line(first);
+        layer = line->layerId();
+    }
+    std::vector<Point3d> ends;
+    engine.findOpenPipeEnds({layer}, ends);
+    const std::vector<Point3d> expected = {
+        {300, 0, 0},      {200, 0, 0},  {-7000, 40, 0}, {0, 0, 0},     {100, 300, 0},
+        {9000, -3000, 0}, {-50, 20, 0}, {-50, -20, 0},  {500, 500, 0}, {600, 600, 0}};
+    EXPECT_EQ(ends, expected);
+}
+
 TEST(PipeRuns, BlockCutIntoALineLeavesPipeOnBothSides)
 {
     ConnTestDrawing drawing;

@@ -258,21 +258,24 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
         else if (host::db::cast<host::db::BlockReference>(object))
             blocks.push_back(id);
     }
-    m_pipeEnds.reset(2 * (lines.size() + polylines.size()));
+    std::vector<plantools::connect::PointIndex::Entry> ends;
+    ends.reserve(2 * (lines.size() + polylines.size()));
     for (ObjectId id : lines) {
         ObjectPtr<host::db::Line> line(id);
         if (line) {
-            m_pipeEnds.set(line->start(), id);
-            m_pipeEnds.set(line->end(), id);
+            ends.push_back({line->start(), id});
+            ends.push_back({line->end(), id});
         }
     }
     for (ObjectId id : polylines) {
         ObjectPtr<host::db::LwPolyline> polyline(id);
         if (!polyline || polyline->numVerts() == 0)
             continue;
-        m_pipeEnds.set(polyline->getPoint3dAt(0), id);
-        m_pipeEnds.set(polyline->getPoint3dAt(polyline->numVerts() - 1), id);
+        ends.push_back({polyline->getPoint3dAt(0), id});
+        ends.push_back({polyline->getPoint3dAt(polyline->numVerts() - 1), id});
     }
+    m_pipeEnds.reset(ends.size());
+    m_pipeEnds.setAll(ends);
     for (ObjectId id : blocks) {
         ObjectPtr<host::db::BlockReference> reference(id);
         if (!reference)

@@ -45,9 +45,29 @@ std::size_t PointIndex::findPlace(const host::geom::Point3d& point, std::uint32_
 
 void PointIndex::set(const host::geom::Point3d& point, host::db::ObjectId id)
 {
+    setWithKey(point, hashPointKey(point), id);
+}
+
+void PointIndex::setAll(const std::vector<Entry>& points)
+{
+    // The slots of a large drawing's points lie far apart in memory: asked for a few points
+    // ahead, their fetches overlap instead of each entry waiting for its own.
+    constexpr std::size_t kAhead = 16;
+    std::vector<std::uint32_t> keys(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k)
+        keys[k] = hashPointKey(points[k].point);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (k + kAhead < points.size() && !m_slots.empty())
+            __builtin_prefetch(&m_slots[homeOf(keys[k + kAhead], m_slots.size() - 1)]);
+        setWithKey(points[k].point, keys[k], points[k].id);
+    }
+}
+
+void PointIndex::setWithKey(const host::geom::Point3d& point, std::uint32_t key,
+                            host::db::ObjectId id)
+{
     if (m_slots.empty())
         reset(0);
-    const std::uint32_t key = hashPointKey(point);
     std::size_t slot = 0;
     if (const std::size_t place = findPlace(point, key, slot); place != kEmpty) {
         m_entries[place].id = id;

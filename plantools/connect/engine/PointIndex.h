@@ -32,6 +32,10 @@ public:
     // appended.
     void set(const host::geom::Point3d& point, host::db::ObjectId id);
 
+    // Enters the objects at their points one after the other, as set() does; the slots of the
+    // points further on are fetched while the earlier ones are entered.
+    void setAll(const std::vector<Entry>& points);
+
     // The entry matching the point (the first one entered when several match); null when none.
     const Entry* find(const host::geom::Point3d& point) const;
 
@@ -45,6 +49,7 @@ private:
     };
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
+    void setWithKey(const host::geom::Point3d& point, std::uint32_t key, host::db::ObjectId id);
     std::size_t findPlace(const host::geom::Point3d& point, std::uint32_t key,
                           std::size_t& slot) const;
     void grow(std::size_t slots);

@@ -118,8 +118,8 @@ TEST_F(PointIndexTest, OfTwoMatchingEntriesTheFirstEnteredAnswersAlsoAfterGrowin
 TEST_F(PointIndexTest, AnswersAsAWalkOverItsEntries)
 {
     // Points crowded around few places, within and beyond the tolerance and across keys, on
-    // grids of several units and an index sized too small or never: every entry, in order, and
-    // every answer must be those of a walk over the entries.
+    // grids of several units and an index sized too small or never, entered one by one or all
+    // at once: every entry, in order, and every answer must be those of a walk over the entries.
     // Offsets along a line of one key (0.2 and 0.45 match, 0.7 and 0.9 apart do not) and
     // across keys (0.00001 keeps the key, 0.3 does not).
     const Vector3d oneKey = Vector3d(73.79, -11.11, 0).normal();
@@ -143,16 +143,23 @@ TEST_F(PointIndexTest, AnswersAsAWalkOverItsEntries)
                     oneKey * alongKey[along(random)] + Vector3d(acrossKeys[across(random)], 0, 0);
                 return Point3d(0, 0, 0) + (at.asVector() + shift) * unit;
             };
+            std::vector<PointIndex::Entry> entered;
             for (int step = 0; step < 3000; ++step) {
                 const Point3d point = near();
                 const ObjectId id = ids[pick(random)];
                 index.set(point, id);
                 walk.set(point, id);
+                entered.push_back({point, id});
             }
-            ASSERT_EQ(index.size(), walk.entries.size());
-            for (std::size_t k = 0; k < walk.entries.size(); ++k) {
-                ASSERT_EQ(index.entries()[k].point, walk.entries[k].point) << k;
-                ASSERT_EQ(index.entries()[k].id, walk.entries[k].id) << k;
+            PointIndex atOnce;
+            atOnce.reset(expected);
+            atOnce.setAll(entered);
+            for (const PointIndex* filled : {&index, &atOnce}) {
+                ASSERT_EQ(filled->size(), walk.entries.size());
+                for (std::size_t k = 0; k < walk.entries.size(); ++k) {
+                    ASSERT_EQ(filled->entries()[k].point, walk.entries[k].point) << k;
+                    ASSERT_EQ(filled->entries()[k].id, walk.entries[k].id) << k;
+                }
             }
             for (int q = 0; q < 3000; ++q) {
                 const Point3d query = near();

@@ -245,26 +245,25 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
     const std::vector<ObjectId> ids = modelSpace->entityIds();
     modelSpace.close();
 
-    // Lines first, then polylines, so that where both end at a point the polyline is named.
-    std::vector<ObjectId> lines;
+    // Lines first, then polylines, so that where both end at a point the polyline is named. A
+    // line's ends are read while its object is at hand: a large drawing's entities do not stay
+    // in the cache until a second pass.
+    std::vector<plantools::connect::PointIndex::Entry> ends;
+    ends.reserve(2 * ids.size());
     std::vector<ObjectId> polylines;
     std::vector<ObjectId> blocks;
     for (ObjectId id : ids) {
         host::db::DbObject* object = id.object();
-        if (host::db::cast<host::db::Line>(object))
-            lines.push_back(id);
-        else if (host::db::cast<host::db::LwPolyline>(object))
+        if (host::db::cast<host::db::Line>(object)) {
+            ObjectPtr<host::db::Line> line(id);
+            if (line) {
+                ends.push_back({line->start(), id});
+                ends.push_back({line->end(), id});
+            }
+        } else if (host::db::cast<host::db::LwPolyline>(object)) {
             polylines.push_back(id);
-        else if (host::db::cast<host::db::BlockReference>(object))
+        } else if (host::db::cast<host::db::BlockReference>(object)) {
             blocks.push_back(id);
-    }
-    std::vector<plantools::connect::PointIndex::Entry> ends;
-    ends.reserve(2 * (lines.size() + polylines.size()));
-    for (ObjectId id : lines) {
-        ObjectPtr<host::db::Line> line(id);
-        if (line) {
-            ends.push_back({line->start(), id});
-            ends.push_back({line->end(), id});
         }
     }
     for (ObjectId id : polylines) {

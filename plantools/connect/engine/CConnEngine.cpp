@@ -56,6 +56,9 @@ bool startsWith(const std::string& text, const char* prefix)
 
 // The point index is sized for the components of a typical run.
 constexpr std::size_t kPointIndexBuckets = 43;
+// Pipe ends gathered before they enter the point index together: enough for the index to fetch
+// slots ahead, few enough to stay in the cache.
+constexpr std::size_t kPointBatch = 256;
 
 } // namespace
 
@@ -232,7 +235,7 @@ std::vector<ObjectId>& CConnEngine::takeCreatedIds(bool take)
 
 void CConnEngine::indexDrawingPoints(host::db::Database* database)
 {
-    m_pipeEnds = PointMap<ObjectId>(kPointIndexBuckets);
+    m_pipeEnds.reset(0);
     m_attributesAt = PointMap<ObjectId>(kPointIndexBuckets);
     m_blockNames = std::unordered_map<ObjectId, std::string>(kPointIndexBuckets);
     setPointTolerance(m_drawingUnit);
@@ -246,7 +249,19 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
     const std::vector<ObjectId> ids = modelSpace->entityIds();
     modelSpace.close();
 
-    // Lines first, then polylines, so that where both end at a point the polyline is named.
+    // Lines first, then polylines, so that where both end at a point the polyline is named. A
+    // line's ends are read while its object is at hand (a large drawing's entities do not stay
+    // in the cache until a second pass) and entered a batch at a time.
+    m_pipeEnds.reset(2 * ids.size());
+    std::vector<plantools::connect::PointIndex::Entry> batch;
+    batch.reserve(kPointBatch);
+    auto enter = [&](const host::geom::Point3d& point, ObjectId id) {
+        batch.push_back({point, id});
+        if (batch.size() == kPointBatch) {
+            m_pipeEnds.setAll(batch);
+            batch.clear();
+        }
+    };
     std::vector<ObjectId> polylines;
     std::vector<ObjectId> blocks;
     for (ObjectId id : ids) {
@@ -254,8 +269,8 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
         if (host::db::cast<host::db::Line>(object)) {
             ObjectPtr<host::db::Line> line(id);
             if (line) {
-                m_pipeEnds[line->start()] = id;
-                m_pipeEnds[line->end()] = id;
+                enter(line->start(), id);
+                enter(line->end(), id);
             }
         } else if (host::db::cast<host::db::LwPolyline>(object)) {
             polylines.push_back(id);
@@ -267,9 +282,10 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
         ObjectPtr<host::db::LwPolyline> polyline(id);
         if (!polyline || polyline->numVerts() == 0)
             continue;
-        m_pipeEnds[polyline->getPoint3dAt(0)] = id;
-        m_pipeEnds[polyline->getPoint3dAt(polyline->numVerts() - 1)] = id;
+        enter(polyline->getPoint3dAt(0), id);
+        enter(polyline->getPoint3dAt(polyline->numVerts() - 1), id);
     }
+    m_pipeEnds.setAll(batch);
     for (ObjectId id : blocks) {
         ObjectPtr<host::db::BlockReference> reference(id);
         if (!reference)
@@ -285,10 +301,10 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
 
 int CConnEngine::findPipeEndAtPoint(const host::geom::Point3d& point, ObjectId& pipeId) const
 {
-    auto found = m_pipeEnds.find(point);
-    if (found == m_pipeEnds.end())
+    const plantools::connect::PointIndex::Entry* found = m_pipeEnds.find(point);
+    if (!found)
         return 0;
-    pipeId = found->second;
+    pipeId = found->id;
     return 1;
 }
 

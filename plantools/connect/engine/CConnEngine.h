@@ -3,6 +3,7 @@
 
 #include "plantools/connect/engine/ConnTypes.h"
 #include "plantools/connect/engine/IdTable.h"
+#include "plantools/connect/engine/PointIndex.h"
 #include "plantools/connect/engine/PointKey.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
@@ -283,7 +284,7 @@ private:
     double m_fittingScale = 20.0;
     double m_drawingUnit = 1.0;
     std::string m_installationType;
-    PointMap<host::db::ObjectId> m_pipeEnds;
+    plantools::connect::PointIndex m_pipeEnds;
     PointMap<host::db::ObjectId> m_attributesAt;
     std::unordered_map<host::db::ObjectId, std::string> m_blockNames;
     std::vector<host::db::ObjectId> m_created;

@@ -374,13 +374,9 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     const host::geom::Tol& tolerance = pointTolerance();
     const double reach = reachFor(tolerance.equalPoint());
 
-    // Every pipe of the index once, in the drawing's order: its layer is asked once, and a line
-    // enters both its ends (the index keeps one pipe per point, another line may end there too).
-    // The index is walked once: its entries lie scattered through memory.
-    std::vector<std::pair<Point3d, ObjectId>> ends;
-    ends.reserve(m_pipeEnds.size());
-    for (const auto& end : m_pipeEnds)
-        ends.push_back(end);
+    // Every pipe of the index once: its layer is asked once, and a line enters both its ends
+    // (the index keeps one pipe per point, another line may end there too).
+    const std::vector<plantools::connect::PointIndex::Entry>& ends = m_pipeEnds.entries();
     // The ends as the search asks for them; its cells come once the tables are built.
     struct Query {
         std::uint64_t cell;
@@ -393,12 +389,12 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     {
         std::vector<std::pair<ObjectId, std::uint32_t>> byPipe(ends.size());
         for (std::size_t e = 0; e < ends.size(); ++e)
-            byPipe[e] = {ends[e].second, static_cast<std::uint32_t>(e)};
+            byPipe[e] = {ends[e].id, static_cast<std::uint32_t>(e)};
         std::sort(byPipe.begin(), byPipe.end());
         for (const auto& [id, e] : byPipe) {
             if (pipes.empty() || pipes.back() != id)
                 pipes.push_back(id);
-            queries[e] = {0, e, static_cast<std::uint32_t>(pipes.size() - 1), ends[e].first};
+            queries[e] = {0, e, static_cast<std::uint32_t>(pipes.size() - 1), ends[e].point};
         }
     }
     std::vector<char> onLayers(pipes.size(), 0);
@@ -429,8 +425,8 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     }
 
     // The ends are tested cell by cell, so that the search walks both tables in order; they are
-    // reported in the index's order. An end at an attribute's point, or at the end of another
-    // line, is no open end.
+    // reported in the drawing's order, the order the index first took their points. An end at an
+    // attribute's point, or at the end of another line, is no open end.
     for (Query& q : queries)
         q.cell = endCells->cellKeyOf(q.point);
     std::sort(queries.begin(), queries.end(), [](const Query& a, const Query& b) {
@@ -451,7 +447,7 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     }
     for (std::size_t e = 0; e < ends.size(); ++e)
         if (open[e])
-            points.push_back(ends[e].first);
+            points.push_back(ends[e].point);
 }
 
 int CConnEngine::insertBlockIntoPipe(ObjectId blockId, ObjectId pipeId, ObjectId& newId)

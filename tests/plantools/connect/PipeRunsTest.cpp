@@ -192,8 +192,8 @@ TEST(PipeRuns, OpenPipeEndsLeaveOutJointsAndConnectionPoints)
 namespace {
 
 // The open pipe ends on the layer of the line, with the points of the drawing indexed afresh,
-// are the expected points in any order.
-void expectOpenEndsOnLayerOf(ObjectId line, std::vector<Point3d> expected)
+// in the order reported.
+std::vector<Point3d> openEndsOnLayerOf(ObjectId line)
 {
     CConnEngine engine;
     engine.indexDrawingPoints();
@@ -204,6 +204,13 @@ void expectOpenEndsOnLayerOf(ObjectId line, std::vector<Point3d> expected)
     }
     std::vector<Point3d> ends;
     engine.findOpenPipeEnds({layer}, ends);
+    return ends;
+}
+
+// The open pipe ends on the layer of the line are the expected points in any order.
+void expectOpenEndsOnLayerOf(ObjectId line, std::vector<Point3d> expected)
+{
+    std::vector<Point3d> ends = openEndsOnLayerOf(line);
     auto byPlace = [](const Point3d& a, const Point3d& b) {
         return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
     };
@@ -271,6 +278,23 @@ TEST(PipeRuns, OpenPipeEndsFoundOnEitherSideOfCellBordersInEveryQuadrant)
                                              apart + step * (10 / step.length()), apart + along});
         }
     expectOpenEndsOnLayerOf(first, expected);
+}
+
+TEST(PipeRuns, OpenPipeEndsComeInTheDrawingsOrder)
+{
+    // Lines in the order they were drawn, each start before its end, then the polylines: the
+    // polyline drawn first comes last. The joint of the third and fourth line is left out.
+    ConnTestDrawing drawing;
+    drawing.addPolyline({{500, 500}, {600, 500}, {600, 600}});
+    const ObjectId first = drawing.addLine({300, 0, 0}, {200, 0, 0});
+    drawing.addLine({-7000, 40, 0}, {0, 0, 0});
+    drawing.addLine({100, 0.2, 0}, {100, 300, 0});
+    drawing.addLine({9000, -3000, 0}, {100, 0, 0});
+    drawing.addLine({-50, 20, 0}, {-50, -20, 0});
+    const std::vector<Point3d> expected = {
+        {300, 0, 0},      {200, 0, 0},  {-7000, 40, 0}, {0, 0, 0},     {100, 300, 0},
+        {9000, -3000, 0}, {-50, 20, 0}, {-50, -20, 0},  {500, 500, 0}, {600, 600, 0}};
+    EXPECT_EQ(openEndsOnLayerOf(first), expected);
 }
 
 TEST(PipeRuns, BlockCutIntoALineLeavesPipeOnBothSides)

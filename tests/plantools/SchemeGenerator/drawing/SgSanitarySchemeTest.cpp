@@ -1426,8 +1426,9 @@ TEST_F(SgSanitarySchemeTest, AVentBlockMissingFromTheLibraryIsNamedOnceAndTheSch
     EXPECT_TRUE(covered({8166.5, 3850, 0}, {8166.5, 10475, 0}, "TWK"));
     EXPECT_FALSE(covered({8166.5, 10475, 0}, {8166.5, 12500, 0}, "TWK"));
     EXPECT_TRUE(blocks("S_Rohrbelueftung_X").empty());
-    // Without their vent the two risers end open, and the report marks both ends.
-    EXPECT_EQ(openEnds(), "5396.500000,12500.000000 5516.500000,12500.000000");
+    // Without their vent the two risers end open, and the report marks both ends in the order
+    // the risers were drawn: cold water first.
+    EXPECT_EQ(openEnds(), "5516.500000,12500.000000 5396.500000,12500.000000");
     checkWithIndependentReader(db(), "tvx_sanitary_missing_vent.dxf", true);
 }
 

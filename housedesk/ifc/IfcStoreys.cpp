@@ -273,7 +273,12 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
     std::string location;
     std::vector<std::string> coordinates;
     std::string buildingName;
+    // A storey named by several relations (or by one that aggregates it into itself) is one
+    // storey: met again, it would enter the table once more and convert its elements again.
+    std::unordered_set<std::string> met;
     for (const auto& id : m_spatialIds) {
+        if (!met.insert(id).second)
+            continue;
         // The user stops a long import with Escape; what was made so far is kept. Every key
         // message waiting is taken, so that keys pressed earlier do not pile up; only Escape
         // stops (a key let go, or another key, does not).

@@ -172,6 +172,24 @@ TEST(IfcStoreys, StoreysAndWhatTheyHoldAreCountedAndReported)
     EXPECT_FALSE(boxes.shown("Architekturobjekte"));
 }
 
+TEST(IfcStoreys, AStoreyNamedAgainAndAgainIsOneStoreyWithItsElementsOnce)
+{
+    // Storey A is aggregated by the building twice, and into itself, over and over: it is one
+    // storey of the table, and its wall is met once.
+    std::string model = kIfcStoreyGoodWall +
+                        "#6=IFCBUILDINGSTOREY('a',$,'A',$,$,$,$,$,.ELEMENT.,0.);\n"
+                        "#10=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n"
+                        "#11=IFCRELAGGREGATES('r',$,$,$,#5,(#6,#6));\n"
+                        "#17=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#904),#6);\n";
+    for (int i = 0; i < 40; ++i)
+        model += "#" + std::to_string(100 + i) + "=IFCRELAGGREGATES('r',$,$,$,#6,(#6,#6));\n";
+    auto importer = ifcStoreyImporter(ifcStoreyProject(model));
+    IfcStoreyBoxes boxes;
+    EXPECT_TRUE(importer->convertModel());
+    EXPECT_EQ(importer->storeyElevations(), (std::vector<double>{0.0, 2500.0}));
+    EXPECT_EQ(importer->wallsSeen(), 1);
+}
+
 TEST(IfcStoreys, EveryElementLeftOutIsReportedWithItsOpeningsFillingsAndParts)
 {
     // A wall with a window in one opening and another opening left empty, a roof of two roof

@@ -236,6 +236,7 @@ std::vector<ObjectId>& CConnEngine::takeCreatedIds(bool take)
 void CConnEngine::indexDrawingPoints(host::db::Database* database)
 {
     m_pipeEnds.reset(0);
+    m_indexedLines.clear();
     m_attributesAt = PointMap<ObjectId>(kPointIndexBuckets);
     m_blockNames = std::unordered_map<ObjectId, std::string>(kPointIndexBuckets);
     setPointTolerance(m_drawingUnit);
@@ -264,13 +265,19 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
     };
     std::vector<ObjectId> polylines;
     std::vector<ObjectId> blocks;
-    for (ObjectId id : ids) {
+    // The objects lie spread over the heap: each is fetched a few ids before it is read.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        if (k + kAhead < ids.size())
+            __builtin_prefetch(ids[k + kAhead].object());
+        const ObjectId id = ids[k];
         host::db::DbObject* object = id.object();
         if (host::db::cast<host::db::Line>(object)) {
             ObjectPtr<host::db::Line> line(id);
             if (line) {
                 enter(line->start(), id);
                 enter(line->end(), id);
+                m_indexedLines.push_back(id);
             }
         } else if (host::db::cast<host::db::LwPolyline>(object)) {
             polylines.push_back(id);

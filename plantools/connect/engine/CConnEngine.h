@@ -285,6 +285,9 @@ private:
     double m_drawingUnit = 1.0;
     std::string m_installationType;
     plantools::connect::PointIndex m_pipeEnds;
+    // Every line whose ends the index took, in the drawing's order: a line whose ends later
+    // lines took over in the index still ends there.
+    std::vector<host::db::ObjectId> m_indexedLines;
     PointMap<host::db::ObjectId> m_attributesAt;
     std::unordered_map<host::db::ObjectId, std::string> m_blockNames;
     std::vector<host::db::ObjectId> m_created;

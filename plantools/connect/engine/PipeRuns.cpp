@@ -87,6 +87,41 @@ std::unordered_map<std::string, bool>& runEndCache()
     return cache;
 }
 
+// Sorts the items by a 64-bit key, a byte at a time from the lowest, keeping the order of items
+// with equal keys. Each pass reads the items in order and writes them to 256 places that move
+// forward, so the cost per item stays the same however many there are (a comparison sort's grows
+// with their number, and its jumps through a large array leave the caches). A byte that all
+// items share takes no pass.
+template <typename T, typename KeyOf> void sortByKey(std::vector<T>& items, KeyOf keyOf)
+{
+    if (items.size() < 2)
+        return;
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    for (auto& count : counts)
+        count.fill(0);
+    for (const T& item : items) {
+        const std::uint64_t key = keyOf(item);
+        for (std::size_t b = 0; b < 8; ++b)
+            ++counts[b][(key >> (8 * b)) & 0xFFu];
+    }
+    std::vector<T> other(items.size());
+    for (std::size_t b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& places = counts[b];
+        const std::size_t shift = 8 * b;
+        if (places[(keyOf(items.front()) >> shift) & 0xFFu] == items.size())
+            continue;
+        std::uint32_t sum = 0;
+        for (std::uint32_t& place : places) {
+            const std::uint32_t count = place;
+            place = sum;
+            sum += count;
+        }
+        for (const T& item : items)
+            other[places[(keyOf(item) >> shift) & 0xFFu]++] = item;
+        items.swap(other);
+    }
+}
+
 // Points binned by square cells of the plan and laid out cell by cell, the cells in the order
 // of their columns, and in a column of their rows, each point beside its tag. A search for the
 // points near many others, made in the cells' order, then walks the points in order: it keeps
@@ -96,41 +131,49 @@ std::unordered_map<std::string, bool>& runEndCache()
 // point lie in at most four cells.
 class PointCells {
 public:
+    struct Item {
+        Point3d point;
+        ObjectId tag;
+    };
+
     // The cell width for tables of all the point sets, so that they share the cells' order.
-    static double cellFor(std::initializer_list<const std::vector<Point3d>*> sets, double reach)
+    static double cellFor(std::initializer_list<const std::vector<Item>*> sets, double reach)
     {
         double farthest = 1.0;
-        for (const std::vector<Point3d>* points : sets)
-            for (const Point3d& p : *points)
-                for (const double c : {p.x, p.y})
+        for (const std::vector<Item>* items : sets)
+            for (const Item& item : *items)
+                for (const double c : {item.point.x, item.point.y})
                     if (std::isfinite(c))
                         farthest = std::max(farthest, std::fabs(c));
         // Cells finer than the coordinates can tell apart would number beyond 32 bits.
         return std::max({2.0 * reach, farthest * 1e-8, 1e-9});
     }
 
-    PointCells(const std::vector<Point3d>& points, const std::vector<std::uint32_t>& tags,
-               double cell)
-        : m_cell(cell)
+    PointCells(const std::vector<Item>& items, double cell) : m_cell(cell)
     {
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
-        entries.reserve(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
+        // The items travel with their keys through the sort: gathering them afterwards by
+        // their places would jump through the whole array once per item.
+        struct Keyed {
+            std::uint64_t key;
+            Item item;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(items.size());
+        for (const Item& item : items) {
             std::uint64_t key = 0;
-            if (cellKey(points[i].x, points[i].y, key))
-                entries.emplace_back(key, static_cast<std::uint32_t>(i));
+            if (cellKey(item.point.x, item.point.y, key))
+                keyed.push_back({key, item});
         }
-        std::sort(entries.begin(), entries.end());
-        m_items.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i == 0 || entries[i].first != entries[i - 1].first) {
-                m_keys.push_back(entries[i].first);
+        sortByKey(keyed, [](const Keyed& k) { return k.key; });
+        m_items.reserve(keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            if (i == 0 || keyed[i].key != keyed[i - 1].key) {
+                m_keys.push_back(keyed[i].key);
                 m_begins.push_back(static_cast<std::uint32_t>(i));
             }
-            const std::uint32_t k = entries[i].second;
-            m_items.push_back({points[k], tags.empty() ? k : tags[k]});
+            m_items.push_back(keyed[i].item);
         }
-        m_begins.push_back(static_cast<std::uint32_t>(entries.size()));
+        m_begins.push_back(static_cast<std::uint32_t>(keyed.size()));
     }
 
     // The cell of the point as a sort key; points outside every cell share the largest.
@@ -173,11 +216,6 @@ public:
     }
 
 private:
-    struct Item {
-        Point3d point;
-        std::uint32_t tag;
-    };
-
     bool cellOf(double v, std::int64_t& cell) const
     {
         const double f = std::floor(v / m_cell);
@@ -374,54 +412,58 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     const host::geom::Tol& tolerance = pointTolerance();
     const double reach = reachFor(tolerance.equalPoint());
 
-    // Every pipe of the index once: its layer is asked once, and a line enters both its ends
-    // (the index keeps one pipe per point, another line may end there too).
+    // Every line the index took gives its ends to the table of line ends, with the line as tag:
+    // also a line whose ends later lines took over in the index, which still ends there.
+    std::vector<PointCells::Item> lineEnds;
+    lineEnds.reserve(2 * m_indexedLines.size());
+    // The objects lie spread over the heap: each is fetched a few places before it is read.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < m_indexedLines.size(); ++k) {
+        if (k + kAhead < m_indexedLines.size())
+            __builtin_prefetch(m_indexedLines[k + kAhead].object());
+        ObjectPtr<host::db::Line> line(m_indexedLines[k]);
+        if (!line)
+            continue;
+        lineEnds.push_back({line->start(), m_indexedLines[k]});
+        lineEnds.push_back({line->end(), m_indexedLines[k]});
+    }
+    // The entries in the index's order, which is that of the drawing: a pipe's entries mostly
+    // follow one another, and its object is read once for them. Only the entries on the layers
+    // are asked about.
     const std::vector<plantools::connect::PointIndex::Entry>& ends = m_pipeEnds.entries();
-    // The ends as the search asks for them; its cells come once the tables are built.
     struct Query {
         std::uint64_t cell;
         std::uint32_t end;
-        std::uint32_t pipe; // the place of the end's pipe among the pipes
+        ObjectId pipe;
         Point3d point;
     };
-    std::vector<Query> queries(ends.size());
-    std::vector<ObjectId> pipes;
+    std::vector<Query> queries;
+    queries.reserve(ends.size());
     {
-        std::vector<std::pair<ObjectId, std::uint32_t>> byPipe(ends.size());
-        for (std::size_t e = 0; e < ends.size(); ++e)
-            byPipe[e] = {ends[e].id, static_cast<std::uint32_t>(e)};
-        std::sort(byPipe.begin(), byPipe.end());
-        for (const auto& [id, e] : byPipe) {
-            if (pipes.empty() || pipes.back() != id)
-                pipes.push_back(id);
-            queries[e] = {0, e, static_cast<std::uint32_t>(pipes.size() - 1), ends[e].point};
+        ObjectId last;
+        bool lastOnLayers = false;
+        for (std::size_t e = 0; e < ends.size(); ++e) {
+            if (e + kAhead < ends.size())
+                __builtin_prefetch(ends[e + kAhead].id.object());
+            const ObjectId id = ends[e].id;
+            if (e == 0 || id != last) {
+                last = id;
+                ObjectPtr<host::db::Entity> pipe(id);
+                lastOnLayers = pipe && contains(layerIds, pipe->layerId());
+            }
+            if (lastOnLayers)
+                queries.push_back({0, static_cast<std::uint32_t>(e), id, ends[e].point});
         }
     }
-    std::vector<char> onLayers(pipes.size(), 0);
     std::optional<PointCells> attributeCells, endCells;
     {
-        std::vector<Point3d> lineEnds;
-        std::vector<std::uint32_t> lineOfEnd; // the line's place among the pipes
-        lineEnds.reserve(2 * pipes.size());
-        lineOfEnd.reserve(2 * pipes.size());
-        for (std::size_t k = 0; k < pipes.size(); ++k) {
-            ObjectPtr<host::db::Entity> pipe(pipes[k]);
-            if (!pipe)
-                continue;
-            onLayers[k] = contains(layerIds, pipe->layerId());
-            if (const auto* line = host::db::cast<host::db::Line>(pipe.get())) {
-                lineEnds.push_back(line->start());
-                lineEnds.push_back(line->end());
-                lineOfEnd.insert(lineOfEnd.end(), 2, static_cast<std::uint32_t>(k));
-            }
-        }
-        std::vector<Point3d> attributePoints;
+        std::vector<PointCells::Item> attributePoints;
         attributePoints.reserve(m_attributesAt.size());
         for (const auto& entry : m_attributesAt)
-            attributePoints.push_back(entry.first);
+            attributePoints.push_back({entry.first, ObjectId()});
         const double cell = PointCells::cellFor({&attributePoints, &lineEnds}, reach);
-        attributeCells.emplace(attributePoints, std::vector<std::uint32_t>(), cell);
-        endCells.emplace(lineEnds, lineOfEnd, cell);
+        attributeCells.emplace(attributePoints, cell);
+        endCells.emplace(lineEnds, cell);
     }
 
     // The ends are tested cell by cell, so that the search walks both tables in order; they are
@@ -429,19 +471,15 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     // attribute's point, or at the end of another line, is no open end.
     for (Query& q : queries)
         q.cell = endCells->cellKeyOf(q.point);
-    std::sort(queries.begin(), queries.end(), [](const Query& a, const Query& b) {
-        return a.cell != b.cell ? a.cell < b.cell : a.end < b.end;
-    });
+    sortByKey(queries, [](const Query& q) { return q.cell; });
     std::vector<char> open(ends.size(), 0);
     for (const Query& q : queries) {
-        if (!onLayers[q.pipe])
-            continue;
         const Point3d& point = q.point;
-        if (attributeCells->any(point, reach, [&](const Point3d& at, std::uint32_t) {
+        if (attributeCells->any(point, reach, [&](const Point3d& at, ObjectId) {
                 return at.isEqualTo(point, tolerance);
             }))
             continue;
-        open[q.end] = !endCells->any(point, reach, [&](const Point3d& at, std::uint32_t line) {
+        open[q.end] = !endCells->any(point, reach, [&](const Point3d& at, ObjectId line) {
             return line != q.pipe && at.isEqualTo(point, tolerance);
         });
     }

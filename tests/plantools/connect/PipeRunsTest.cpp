@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -492,4 +493,57 @@ TEST(PipeRuns, RetracingThroughConnectorBoxesBesideTheDevicesInsertionPoint)
     EXPECT_TRUE(ObjectPtr<BlockReference>(radiator));
     EXPECT_TRUE(ObjectPtr<Line>(flowMain));
     EXPECT_TRUE(ObjectPtr<Line>(returnMain));
+}
+
+TEST(PipeRuns, AJointIsNoOpenEndWhenLaterLinesTookBothEndsOfALine)
+{
+    // The middle of a chain drawn first, then the lines at its two ends, and a tee whose stem is
+    // drawn before the run it meets: the index names the later line at each joint, and the
+    // earlier line still ends there.
+    ConnTestDrawing drawing;
+    const ObjectId first = drawing.addLine({0, 0, 0}, {1000, 0, 0});
+    drawing.addLine({0, 0, 0}, {0, 1000, 0});
+    drawing.addLine({1000, 0, 0}, {1000, 1000, 0});
+    drawing.addLine({5000, 0, 0}, {5000, 500, 0});
+    drawing.addLine({4000, 0, 0}, {5000, 0, 0});
+    drawing.addLine({5000, 0, 0}, {6000, 0, 0});
+    expectOpenEndsOnLayerOf(
+        first, {{0, 1000, 0}, {1000, 1000, 0}, {5000, 500, 0}, {4000, 0, 0}, {6000, 0, 0}});
+}
+
+TEST(PipeRuns, OpenPipeEndsOfManyLinesAreThoseNoOtherLineEndsNear)
+{
+    // Thousands of lines strewn over all four quadrants, a third of them starting at an end of
+    // an earlier one (on it, or 0.3 beside it): the ends reported are those that no other line
+    // ends within half a unit of, in the order they were drawn, as comparing every pair finds.
+    ConnTestDrawing drawing;
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> coordinate(-2.0e6, 2.0e6);
+    std::uniform_real_distribution<double> step(50.0, 3000.0);
+    std::vector<std::pair<Point3d, Point3d>> lines;
+    ObjectId first;
+    for (int k = 0; k < 3000; ++k) {
+        Point3d start(coordinate(random), coordinate(random), 0);
+        if (k % 3 == 2) {
+            const auto& earlier = lines[random() % lines.size()];
+            start = (random() % 2 ? earlier.first : earlier.second) +
+                    Vector3d(random() % 2 ? 0.3 : 0.0, 0, 0);
+        }
+        const Point3d end = start + Vector3d(step(random), step(random) - 1500.0, 0);
+        const ObjectId id = drawing.addLine(start, end);
+        if (k == 0)
+            first = id;
+        lines.emplace_back(start, end);
+    }
+    std::vector<Point3d> expected;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        for (const Point3d& end : {lines[k].first, lines[k].second}) {
+            bool near = false;
+            for (std::size_t other = 0; other < lines.size() && !near; ++other)
+                near = other != k && (end.distanceTo(lines[other].first) < 0.5 ||
+                                      end.distanceTo(lines[other].second) < 0.5);
+            if (!near)
+                expected.push_back(end);
+        }
+    EXPECT_EQ(openEndsOnLayerOf(first), expected);
 }

@@ -243,7 +243,12 @@ std::vector<ObjectId> ConnRunIndex::boxesMeeting(const host::geom::Extents3d& wi
 
 void ConnRunIndex::objectAppended(const host::db::Database&, const DbObject& object)
 {
-    if (isModelSpaceBox(object)) {
+    // Most objects a run adds are its records (dictionaries and xrecords) and its route lines:
+    // told by their exact type, none of them is a box, and the records are not looked up.
+    const std::type_info* type = &typeid(object);
+    if (type == &typeid(host::db::Dictionary) || type == &typeid(host::db::XRecord))
+        return;
+    if (type != &typeid(host::db::Line) && isModelSpaceBox(object)) {
         noteBox(object.objectId());
         return;
     }

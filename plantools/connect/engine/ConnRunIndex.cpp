@@ -243,15 +243,20 @@ std::vector<ObjectId> ConnRunIndex::boxesMeeting(const host::geom::Extents3d& wi
 
 void ConnRunIndex::objectAppended(const host::db::Database&, const DbObject& object)
 {
-    // Most objects a run adds are its records (dictionaries and xrecords) and its route lines:
-    // told by their exact type, none of them is a box, and the records are not looked up.
+    // A new object has an id of its own, in none of the lists yet: what matters is a new box
+    // and, as a box gets its attributes one by one, each attribute of a box. Most objects a run
+    // adds are its records (dictionaries and xrecords), its route lines and its boxes, told by
+    // their exact type.
     const std::type_info* type = &typeid(object);
-    if (type == &typeid(host::db::Dictionary) || type == &typeid(host::db::XRecord))
+    if (type == &typeid(host::db::Dictionary) || type == &typeid(host::db::XRecord) ||
+        type == &typeid(host::db::Line))
         return;
-    if (type != &typeid(host::db::Line) && isModelSpaceBox(object)) {
+    if (isModelSpaceBox(object)) {
         noteBox(object.objectId());
         return;
     }
+    if (type == &typeid(host::db::BlockReference))
+        return;
     objectModified(m_database, object);
 }
 

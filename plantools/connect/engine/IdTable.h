@@ -110,12 +110,15 @@ private:
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // Ids are addresses of slots the database hands out one after the other: a product with
-    // the golden ratio spreads them over the table's high bits.
+    // An id's place follows its handle: the database hands handles out one after the other
+    // and a run meets its objects mostly in that order, so the look-ups of one component and
+    // of the next fall into the same few cache lines of a large table instead of one line
+    // anywhere in it each. Handles of one kind spaced evenly wrap round the table onto a few
+    // shared places at worst, which the probe passes in a step or two; ids of other databases
+    // with the same handle only share a place.
     static std::size_t home(host::db::ObjectId id, std::size_t mask)
     {
-        const std::uint64_t key = static_cast<std::uint64_t>(id.hash());
-        return static_cast<std::size_t>(((key >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        return static_cast<std::size_t>(id.handle().value) & mask;
     }
     std::size_t slotOf(host::db::ObjectId id) const
     {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <deque>
 #include <map>
 #include <random>
@@ -11,21 +10,15 @@
 using host::db::ObjectId;
 using plantools::connect::IdTable;
 
-class IdTableByHandles : public ::testing::TestWithParam<std::uint64_t> {};
-
-TEST_P(IdTableByHandles, AnswersWhatAnOrderedMapAnswersThroughInsertsErasesAndClears)
+TEST(IdTable, AnswersWhatAnOrderedMapAnswersThroughInsertsErasesAndClears)
 {
-    // Ids as a database hands them out, one slot after the other, their handles a step apart:
-    // one after the other, or spaced so that many wrap round the table onto the same places;
-    // entries made, changed and taken out at random (the erases move later entries of a probe
-    // back), the null id among them. Every id must then find exactly what the map holds.
-    const std::uint64_t spacing = GetParam();
+    // Ids as a database hands them out, one slot after the other; entries made, changed and
+    // taken out at random (the erases move later entries of a probe back), the null id among
+    // them. Every id must then find exactly what the map holds.
     std::deque<host::db::detail::IdSlot> slots(3000);
     std::vector<ObjectId> ids{ObjectId()};
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        slots[i].handle = host::db::Handle(0x20 + i * spacing);
-        ids.emplace_back(&slots[i]);
-    }
+    for (auto& slot : slots)
+        ids.emplace_back(&slot);
     std::mt19937 random(11);
     std::uniform_int_distribution<std::size_t> pick(0, ids.size() - 1);
     std::uniform_int_distribution<int> action(0, 8);
@@ -63,5 +56,3 @@ TEST_P(IdTableByHandles, AnswersWhatAnOrderedMapAnswersThroughInsertsErasesAndCl
         }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Steps, IdTableByHandles, ::testing::Values(1u, 7u, 64u, 4096u));

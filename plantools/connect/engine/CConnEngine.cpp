@@ -859,13 +859,24 @@ bool CConnEngine::isConnectedObject(ObjectId id) const
     return m_services && m_services->frameworkConnections(id).has_value();
 }
 
+void CConnEngine::setRunIndex(const plantools::connect::ConnRunIndex* index)
+{
+    m_runIndex = index;
+    if (m_runIndex && m_services) {
+        const ConnEngineServices::BoxWindow window = m_services->connectorBoxWindow();
+        m_boxWindowUnit = window.unit;
+        m_boxWindowFitScale = window.fitScale;
+    }
+}
+
 ObjectId CConnEngine::findConnectorBoxAt(const host::geom::Point3d& point) const
 {
     if (!m_runIndex)
         return m_services->findConnectorBox(point);
-    return m_services->findConnectorBoxAmong(point, [this](const host::geom::Extents3d& window) {
-        return m_runIndex->boxesMeeting(window);
-    });
+    return m_services->findConnectorBoxAmong(
+        point,
+        [this](const host::geom::Extents3d& window) { return m_runIndex->boxesMeeting(window); },
+        ConnEngineServices::BoxWindow{m_boxWindowUnit, m_boxWindowFitScale});
 }
 
 ObjectId CConnEngine::getConnectorBox(ObjectId& boxId, const tAttrData& point, double rotation,

@@ -121,7 +121,8 @@ public:
 
     // The look-ups of the run that is under way, by which the engine finds boxes standing at a
     // point without walking the drawing; not owned, null outside a run.
-    void setRunIndex(const plantools::connect::ConnRunIndex* index) { m_runIndex = index; }
+    // The box search's window is read with it.
+    void setRunIndex(const plantools::connect::ConnRunIndex* index);
 
     // The connector box of a point: the linked one, in a run one standing at the point, else a
     // new one, which is recorded and linked. Water points put the run's installation type on it.
@@ -272,6 +273,9 @@ private:
 
     ConnEngineServices* m_services = nullptr;
     const plantools::connect::ConnRunIndex* m_runIndex = nullptr;
+    // The box search's drawing unit and fitting scale, read when the run began.
+    double m_boxWindowUnit = 1.0;
+    double m_boxWindowFitScale = 1.0;
     int m_mode = 0;
     int m_drawingType = 0;
     std::map<std::string, ConnTypes::EPipeType> m_layerCodes;

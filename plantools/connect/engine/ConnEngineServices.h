@@ -61,10 +61,19 @@ public:
     // the drawing lies outside it.
     using BoxLookup =
         std::function<std::vector<host::db::ObjectId>(const host::geom::Extents3d& window)>;
-    // The same search looking only at the boxes the look-up names instead of the whole drawing;
-    // services without it search the whole drawing.
+    // How far around a point the box search looks and how near a box must stand: the drawing
+    // unit and the fitting scale as the settings give them.
+    struct BoxWindow {
+        double unit = 1.0;
+        double fitScale = 1.0;
+    };
+    virtual BoxWindow connectorBoxWindow() { return {}; }
+    // The same search looking only at the boxes the look-up names instead of the whole drawing,
+    // with the window read before (a run reads it once: it draws without changing the
+    // settings); services without it search the whole drawing.
     virtual host::db::ObjectId findConnectorBoxAmong(const host::geom::Point3d& point,
-                                                     const BoxLookup& /*lookup*/)
+                                                     const BoxLookup& /*lookup*/,
+                                                     const BoxWindow& /*window*/)
     {
         return findConnectorBox(point);
     }

@@ -243,10 +243,20 @@ std::vector<ObjectId> ConnRunIndex::boxesMeeting(const host::geom::Extents3d& wi
 
 void ConnRunIndex::objectAppended(const host::db::Database&, const DbObject& object)
 {
+    // A new object has an id of its own, in none of the lists yet: what matters is a new box
+    // and, as a box gets its attributes one by one, each attribute of a box. Most objects a run
+    // adds are its records (dictionaries and xrecords), its route lines and its boxes, told by
+    // their exact type.
+    const std::type_info* type = &typeid(object);
+    if (type == &typeid(host::db::Dictionary) || type == &typeid(host::db::XRecord) ||
+        type == &typeid(host::db::Line))
+        return;
     if (isModelSpaceBox(object)) {
         noteBox(object.objectId());
         return;
     }
+    if (type == &typeid(host::db::BlockReference))
+        return;
     objectModified(m_database, object);
 }
 

@@ -110,12 +110,14 @@ private:
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // Ids are addresses of slots the database hands out one after the other: a product with
-    // the golden ratio spreads them over the table's high bits.
+    // Ids are addresses of slots the database hands out one after the other, a few to a block
+    // of memory, and a run meets its objects mostly in that order: an id's place follows its
+    // address, so that the look-ups of one component and of the next fall into the same few
+    // cache lines of a large table instead of one line anywhere in it each. Only the address
+    // counts, never what it points to: a table may still hold ids of a drawing that is gone.
     static std::size_t home(host::db::ObjectId id, std::size_t mask)
     {
-        const std::uint64_t key = static_cast<std::uint64_t>(id.hash());
-        return static_cast<std::size_t>(((key >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(id.hash()) >> 3) & mask;
     }
     std::size_t slotOf(host::db::ObjectId id) const
     {

@@ -89,18 +89,24 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
     return box;
 }
 
+ConnEngineServices::BoxWindow readConnectorBoxWindow(ConnEngineServices& services)
+{
+    ConnEngineServices::BoxWindow window;
+    if (TARVEXVARS* settings = services.settings()) {
+        settings->get("ZEICHNUNGSEINHEIT", window.unit, 2);
+        settings->get("FITSCALE", window.fitScale, 2);
+    }
+    return window;
+}
+
 host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
                                       const host::geom::Point3d& point,
-                                      const ConnEngineServices::BoxLookup* lookup)
+                                      const ConnEngineServices::BoxLookup* lookup,
+                                      const ConnEngineServices::BoxWindow* scale)
 {
-    TARVEXVARS* settings = services.settings();
-    double unit = 1.0;
-    double fitScale = 1.0;
-    if (settings) {
-        settings->get("ZEICHNUNGSEINHEIT", unit, 2);
-        settings->get("FITSCALE", fitScale, 2);
-    }
-    const double s = fitScale * unit;
+    const ConnEngineServices::BoxWindow read = scale ? *scale : readConnectorBoxWindow(services);
+    const double unit = read.unit;
+    const double s = read.fitScale * unit;
     const host::geom::Extents3d window(point - host::geom::Vector3d(s, s, 0),
                                        point + host::geom::Vector3d(s, s, 0));
     host::db::Database* db = host::db::workingDatabase();

@@ -23,12 +23,17 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
                                            const host::geom::Point3d& point, double rotation,
                                            double size, host::db::ObjectId layerId);
 
+// The drawing unit and fitting scale of the box search, from the settings (1 where unset).
+ConnEngineServices::BoxWindow readConnectorBoxWindow(ConnEngineServices& services);
+
 // The connector box standing at the point: only the first box met within the fitting scale
 // around it is examined, and it must stand at the point within one drawing unit. With a look-up
-// only the boxes it names for the window are examined, else every block of model space.
+// only the boxes it names for the window are examined, else every block of model space. Without
+// the scale given, the settings are read.
 host::db::ObjectId findConnectorBoxAt(ConnEngineServices& services,
                                       const host::geom::Point3d& point,
-                                      const ConnEngineServices::BoxLookup* lookup = nullptr);
+                                      const ConnEngineServices::BoxLookup* lookup = nullptr,
+                                      const ConnEngineServices::BoxWindow* scale = nullptr);
 
 // Replaces a manifold by its variant with `added` more outlets from the fittings folder; the id
 // becomes the new block's. Without such a file the old block stays and, unless quiet, the user

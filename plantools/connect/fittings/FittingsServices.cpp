@@ -9,10 +9,16 @@ host::db::ObjectId FittingsServices::findConnectorBox(const host::geom::Point3d&
     return findConnectorBoxAt(*this, point);
 }
 
-host::db::ObjectId FittingsServices::findConnectorBoxAmong(const host::geom::Point3d& point,
-                                                           const BoxLookup& lookup)
+ConnEngineServices::BoxWindow FittingsServices::connectorBoxWindow()
 {
-    return findConnectorBoxAt(*this, point, &lookup);
+    return readConnectorBoxWindow(*this);
+}
+
+host::db::ObjectId FittingsServices::findConnectorBoxAmong(const host::geom::Point3d& point,
+                                                           const BoxLookup& lookup,
+                                                           const BoxWindow& window)
+{
+    return findConnectorBoxAt(*this, point, &lookup, &window);
 }
 
 host::db::ObjectId FittingsServices::insertConnectorBox(const host::geom::Point3d& point,

@@ -8,8 +8,10 @@
 class FittingsServices : public ConnEngineServices {
 public:
     host::db::ObjectId findConnectorBox(const host::geom::Point3d& point) override;
+    BoxWindow connectorBoxWindow() override;
     host::db::ObjectId findConnectorBoxAmong(const host::geom::Point3d& point,
-                                             const BoxLookup& lookup) override;
+                                             const BoxLookup& lookup,
+                                             const BoxWindow& window) override;
     host::db::ObjectId insertConnectorBox(const host::geom::Point3d& point, double rotation,
                                           double size, host::db::ObjectId layerId) override;
     int writeComponentType(host::db::ObjectId blockId, const std::string& type) override;

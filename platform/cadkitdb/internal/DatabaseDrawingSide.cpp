@@ -32,16 +32,27 @@ constexpr std::size_t kChunkBytes = 250;
 ResultBuffer toXRecordData(const std::string& name, const VarRecord& record)
 {
     ResultBuffer data;
-    data.emplace_back(1, name);
-    data.emplace_back(70, record.saveType);
     // Blanks only occur inside texts, where the escaped form reads back the same; escaped, no
     // group starts or ends with a blank that a DXF reader might trim.
-    std::string text;
-    for (char c : encodeValue(record.value)) {
-        if (c == ' ')
-            text += "\\x20";
-        else
-            text += c;
+    std::string text = encodeValue(record.value);
+    if (text.find(' ') != std::string::npos) {
+        std::string escaped;
+        escaped.reserve(text.size() + 16);
+        for (char c : text) {
+            if (c == ' ')
+                escaped += "\\x20";
+            else
+                escaped += c;
+        }
+        text = std::move(escaped);
+    }
+    data.reserve(2 + (text.size() + kChunkBytes - 1) / kChunkBytes);
+    data.emplace_back(1, name);
+    data.emplace_back(70, record.saveType);
+    if (text.size() <= kChunkBytes) {
+        if (!text.empty())
+            data.emplace_back(3, std::move(text));
+        return data;
     }
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -205,10 +216,26 @@ public:
             return false;
         ObjectId ext = obj->extensionDictionary();
         if (ext.isNull()) {
+            // The object's first value: its dictionaries are made here and are empty, so the
+            // value goes straight in without looking up what cannot be there yet.
             auto made = obj->createExtensionDictionary();
             if (!made)
                 return false;
-            ext = *made;
+            obj.close();
+            ObjectId vars;
+            {
+                ObjectPtr<Dictionary> extDict(*made, OpenMode::ForWrite);
+                if (!extDict)
+                    return false;
+                auto madeVars = extDict->setAt(kDictionaryName, std::make_unique<Dictionary>());
+                if (!madeVars)
+                    return false;
+                vars = *madeVars;
+            }
+            ObjectPtr<Dictionary> varsDict(vars, OpenMode::ForWrite);
+            return varsDict &&
+                   varsDict->setAt(name, std::make_unique<XRecord>(toXRecordData(name, record)))
+                       .ok();
         }
         obj.close();
         ObjectId vars = createVarsDictionary(ext);

@@ -4,6 +4,7 @@
 #include "platform/Escapes.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,24 +67,50 @@ std::optional<int> parseInt32(const std::string& text)
     return static_cast<int>(*v);
 }
 
-std::string encodeItem(const ResbufItem& item)
+void appendNumber(std::string& out, long long v)
 {
-    std::string out = std::to_string(item.code) + "=";
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, ec == std::errc() ? end : buf);
+}
+
+// Appends the item's text form to `out`: a record of many items is written into one string
+// instead of one string per item joined afterwards.
+void appendItem(std::string& out, const ResbufItem& item)
+{
+    appendNumber(out, item.code);
+    out += '=';
     struct Visitor {
         std::string& out;
         void operator()(std::monostate) const {}
-        void operator()(int v) const { out += std::string("i") + std::to_string(v); }
-        void operator()(double v) const { out += std::string("d") + formatDouble(v); }
-        void operator()(const std::string& v) const { out += std::string("s") + escape(v); }
+        void operator()(int v) const
+        {
+            out += 'i';
+            appendNumber(out, v);
+        }
+        void operator()(double v) const
+        {
+            out += 'd';
+            out += formatDouble(v);
+        }
+        void operator()(const std::string& v) const
+        {
+            out += 's';
+            tvx::appendEscaped(out, v, kEscapes, isControl);
+        }
         void operator()(const host::geom::Point3d& p) const
         {
-            out += std::string("p") + formatDouble(p.x) + "," + formatDouble(p.y) + "," +
-                   formatDouble(p.z);
+            out += 'p';
+            out += formatDouble(p.x);
+            out += ',';
+            out += formatDouble(p.y);
+            out += ',';
+            out += formatDouble(p.z);
         }
         void operator()(const std::vector<std::uint8_t>& bytes) const
         {
             static const char* kHex = "0123456789ABCDEF";
-            out += "b";
+            out += 'b';
             for (std::uint8_t b : bytes) {
                 out += kHex[b >> 4];
                 out += kHex[b & 15];
@@ -91,7 +118,6 @@ std::string encodeItem(const ResbufItem& item)
         }
     };
     std::visit(Visitor{out}, item.value);
-    return out;
 }
 
 std::optional<ResbufItem> decodeItem(const std::string& text)
@@ -175,16 +201,24 @@ std::string formatDouble(double d)
 std::string encodeValue(const VarValue& value)
 {
     struct Visitor {
-        std::string operator()(int v) const { return std::string("I:") + std::to_string(v); }
+        std::string operator()(int v) const
+        {
+            std::string out("I:");
+            appendNumber(out, v);
+            return out;
+        }
         std::string operator()(double v) const { return std::string("D:") + formatDouble(v); }
         std::string operator()(const std::string& v) const { return std::string("S:") + escape(v); }
         std::string operator()(const ContainerValue& c) const
         {
-            std::string out = std::string("C:") + std::to_string(c.version) + ":";
+            std::string out("C:");
+            out.reserve(16 + 24 * c.items.size());
+            appendNumber(out, c.version);
+            out += ':';
             for (std::size_t i = 0; i < c.items.size(); ++i) {
                 if (i > 0)
                     out += ';';
-                out += encodeItem(c.items[i]);
+                appendItem(out, c.items[i]);
             }
             return out;
         }

@@ -8,16 +8,26 @@
 
 using namespace cadkitdb;
 
+namespace {
+
+// A record with an item of every kind.
+ContainerValue sampleRecord()
+{
+    return ContainerValue{3,
+                          {{5003, 7},
+                           {1070, -2},
+                           {40, 0.1},
+                           {300, std::string("a;b\\c")},
+                           {5009, host::geom::Point3d{1.5, -2.25, 1e-9}},
+                           {1004, std::vector<std::uint8_t>{0x00, 0xFF, 0x10}},
+                           {5019, std::monostate{}}}};
+}
+
+} // namespace
+
 TEST(VarValue, EncodedFormReadsBackToTheSameValueOnOneLine)
 {
-    ContainerValue container{3,
-                             {{5003, 7},
-                              {1070, -2},
-                              {40, 0.1},
-                              {300, std::string("a;b\\c")},
-                              {5009, host::geom::Point3d{1.5, -2.25, 1e-9}},
-                              {1004, std::vector<std::uint8_t>{0x00, 0xFF, 0x10}},
-                              {5019, std::monostate{}}}};
+    const ContainerValue container = sampleRecord();
     const VarValue cases[] = {
         VarValue{0},
         VarValue{INT_MAX},
@@ -40,6 +50,16 @@ TEST(VarValue, EncodedFormReadsBackToTheSameValueOnOneLine)
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, value);
     }
+}
+
+TEST(VarValue, EncodedFormIsTheOneDrawingsKeep)
+{
+    // Drawings saved before keep this form: a record must come out letter for letter the same.
+    EXPECT_EQ(encodeValue(VarValue{sampleRecord()}),
+              "C:3:5003=i7;1070=i-2;40=d0.1;300=sa\\sb\\\\c;5009=p1.5,-2.25,1e-09;1004=b00FF10;"
+              "5019=");
+    EXPECT_EQ(encodeValue(VarValue{-17}), "I:-17");
+    EXPECT_EQ(encodeValue(VarValue{std::string("x y;z")}), "S:x y\\sz");
 }
 
 TEST(VarValue, MalformedTextIsRejected)

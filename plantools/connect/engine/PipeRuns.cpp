@@ -94,8 +94,13 @@ std::unordered_map<std::string, bool>& runEndCache()
 // items share takes no pass.
 template <typename T, typename KeyOf> void sortByKey(std::vector<T>& items, KeyOf keyOf)
 {
-    if (items.size() < 2)
+    // A few thousand items fit the caches: there a comparison sort is quicker than eight counts
+    // of 256 places and a second array.
+    if (items.size() < 4096) {
+        std::stable_sort(items.begin(), items.end(),
+                         [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
         return;
+    }
     std::vector<std::array<std::uint32_t, 256>> counts(8);
     for (auto& count : counts)
         count.fill(0);

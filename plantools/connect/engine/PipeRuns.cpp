@@ -101,9 +101,7 @@ template <typename T, typename KeyOf> void sortByKey(std::vector<T>& items, KeyO
                          [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
         return;
     }
-    std::vector<std::array<std::uint32_t, 256>> counts(8);
-    for (auto& count : counts)
-        count.fill(0);
+    std::vector<std::array<std::uint32_t, 256>> counts(8); // zeroed
     for (const T& item : items) {
         const std::uint64_t key = keyOf(item);
         for (std::size_t b = 0; b < 8; ++b)

@@ -49,11 +49,6 @@ ResultBuffer toXRecordData(const std::string& name, const VarRecord& record)
     data.reserve(2 + (text.size() + kChunkBytes - 1) / kChunkBytes);
     data.emplace_back(1, name);
     data.emplace_back(70, record.saveType);
-    if (text.size() <= kChunkBytes) {
-        if (!text.empty())
-            data.emplace_back(3, std::move(text));
-        return data;
-    }
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t n = std::min(kChunkBytes, text.size() - pos);

@@ -28,11 +28,24 @@ Database* gWorkingDatabase = nullptr;
 template <typename R> void notifyAll(const std::vector<R*>& live, auto&& call)
 {
     // A reactor may remove itself or another one while being told: walk a copy and skip those
-    // that are gone.
-    std::vector<R*> copy = live;
-    for (R* r : copy)
-        if (std::find(live.begin(), live.end(), r) != live.end())
-            call(r);
+    // that are gone. A drawing has a handful of reactors and is told of every change: the copy
+    // stays on the stack unless there are many.
+    constexpr std::size_t kOnStack = 16;
+    const std::size_t count = live.size();
+    if (count == 0)
+        return;
+    R* onStack[kOnStack];
+    std::vector<R*> onHeap;
+    R* const* copy = onStack;
+    if (count <= kOnStack) {
+        std::copy(live.begin(), live.end(), onStack);
+    } else {
+        onHeap = live;
+        copy = onHeap.data();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::find(live.begin(), live.end(), copy[i]) != live.end())
+            call(copy[i]);
 }
 
 } // namespace

@@ -30,6 +30,9 @@ std::string Dictionary::uniqueAnonymousKey() const
 
 void Dictionary::enter(std::string upper, Entry entry)
 {
+    // Every anonymous key below the lowest free number is taken and that one is free, so only
+    // entering that very key moves the number on: other keys need no look-ups of "*A<n>".
+    const bool takesLowestFree = anonymousNumber(upper) == m_anonymousFrom;
     auto it = m_entries.find(upper);
     if (it != m_entries.end()) {
         m_keysById.erase({it->second.id, upper});
@@ -38,8 +41,9 @@ void Dictionary::enter(std::string upper, Entry entry)
         it = m_entries.emplace(upper, std::move(entry)).first;
     }
     m_keysById.emplace(it->second.id, std::move(upper));
-    while (m_entries.count("*A" + std::to_string(m_anonymousFrom)))
-        ++m_anonymousFrom;
+    if (takesLowestFree)
+        while (m_entries.count("*A" + std::to_string(m_anonymousFrom)))
+            ++m_anonymousFrom;
 }
 
 int Dictionary::anonymousNumber(std::string_view upper)

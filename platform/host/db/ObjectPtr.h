@@ -26,7 +26,7 @@ public:
     ObjectPtr() = default;
     explicit ObjectPtr(ObjectId id, OpenMode mode = OpenMode::ForRead, bool openErased = false)
     {
-        open(id, mode, openErased);
+        openQuietly(id, mode, openErased);
     }
     ~ObjectPtr() { close(); }
     ObjectPtr(const ObjectPtr&) = delete;
@@ -39,28 +39,15 @@ public:
             m_object = std::exchange(other.m_object, nullptr);
             m_mode = other.m_mode;
             m_status = std::move(other.m_status);
+            m_pending = other.m_pending;
         }
         return *this;
     }
 
     tvx::Status open(ObjectId id, OpenMode mode = OpenMode::ForRead, bool openErased = false)
     {
-        close();
-        tvx::Result<DbObject*> opened = openDbObject(id, mode, openErased);
-        if (!opened.ok()) {
-            m_status = opened.error();
-            return m_status;
-        }
-        T* typed = cast<T>(*opened);
-        if (!typed) {
-            closeDbObject(*opened, mode);
-            m_status = dbError(ErrorStatus::WrongObjectType, "object is of another class");
-            return m_status;
-        }
-        m_object = typed;
-        m_mode = mode;
-        m_status = tvx::success();
-        return m_status;
+        openQuietly(id, mode, openErased);
+        return status();
     }
     void close()
     {
@@ -71,16 +58,51 @@ public:
 
     bool ok() const { return m_object != nullptr; }
     explicit operator bool() const { return ok(); }
-    const tvx::Status& status() const { return m_status; }
+    const tvx::Status& status() const
+    {
+        // Most opens are asked only whether they worked (a test of an object's class among
+        // them): the messages are made when someone reads them.
+        if (m_pending == Pending::NotOpened)
+            m_status = dbError(ErrorStatus::NullObjectId, "not opened");
+        else if (m_pending == Pending::OtherClass)
+            m_status = dbError(ErrorStatus::WrongObjectType, "object is of another class");
+        m_pending = Pending::None;
+        return m_status;
+    }
     T* get() const { return m_object; }
     T* operator->() const { return m_object; }
     T& operator*() const { return *m_object; }
     OpenMode mode() const { return m_mode; }
 
 private:
+    enum class Pending : unsigned char { None, NotOpened, OtherClass };
+
+    void openQuietly(ObjectId id, OpenMode mode, bool openErased)
+    {
+        close();
+        tvx::Result<DbObject*> opened = openDbObject(id, mode, openErased);
+        if (!opened.ok()) {
+            m_status = opened.error();
+            m_pending = Pending::None;
+            return;
+        }
+        T* typed = cast<T>(*opened);
+        if (!typed) {
+            closeDbObject(*opened, mode);
+            m_pending = Pending::OtherClass;
+            return;
+        }
+        m_object = typed;
+        m_mode = mode;
+        m_status = tvx::success();
+        m_pending = Pending::None;
+    }
+
     T* m_object = nullptr;
     OpenMode m_mode = OpenMode::ForRead;
-    tvx::Status m_status = dbError(ErrorStatus::NullObjectId, "not opened");
+    // The status of the last open; a pending message replaces it when it is read.
+    mutable tvx::Status m_status = tvx::success();
+    mutable Pending m_pending = Pending::NotOpened;
 };
 
 } // namespace host::db

@@ -91,6 +91,35 @@ TEST(Database, ForwardReferenceResolvesWhenObjectArrives)
     EXPECT_GT(db.handseed().value, 0x500u);
 }
 
+TEST(Database, AnOpenTellsWhyItFailedWhenAsked)
+{
+    Database db;
+    const ObjectId line = addLine(db);
+    const ObjectPtr<Line> never;
+    ASSERT_FALSE(never.status().ok());
+    EXPECT_EQ(never.status().error().code, static_cast<int>(ErrorStatus::NullObjectId));
+
+    ObjectPtr<Circle> wrong;
+    const tvx::Status opened = wrong.open(line);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().code, static_cast<int>(ErrorStatus::WrongObjectType));
+    const ObjectPtr<Circle> moved(std::move(wrong));
+    ASSERT_FALSE(moved.status().ok());
+    EXPECT_EQ(moved.status().error().code, static_cast<int>(ErrorStatus::WrongObjectType));
+
+    // The last open counts: a failure after a success, a success after a failure.
+    ObjectPtr<Line> reused(line);
+    ASSERT_TRUE(reused.status().ok());
+    EXPECT_EQ(reused.open(ObjectId()).error().code, static_cast<int>(ErrorStatus::NullObjectId));
+    EXPECT_FALSE(reused.ok());
+    EXPECT_TRUE(reused.open(line).ok());
+    EXPECT_TRUE(reused.status().ok());
+    ObjectPtr<Circle> retried(line);
+    ASSERT_FALSE(retried.ok());
+    EXPECT_FALSE(retried.open(line).ok());
+    EXPECT_EQ(retried.status().error().code, static_cast<int>(ErrorStatus::WrongObjectType));
+}
+
 TEST(Database, OpeningChecksIdErasureAndClass)
 {
     Database db;

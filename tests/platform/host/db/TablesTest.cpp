@@ -164,6 +164,19 @@ TEST(Dictionary, KeysOfObjectsFollowRemovalsAndNewEntries)
     EXPECT_EQ(groups->nameAt(again), "*A2");
     EXPECT_EQ(groups->nameAt(*groups->setAt("*", std::make_unique<Group>("", false))), "*A4");
 
+    // Anonymous keys a reader enters out of order: the lowest free number is given out.
+    ObjectPtr<Dictionary> named(db.namedObjectsDictionaryId(), OpenMode::ForWrite);
+    const ObjectId second = *named->setAt("Z1", std::make_unique<Dictionary>());
+    const ObjectId first = *named->setAt("Z2", std::make_unique<Dictionary>());
+    ObjectPtr<Dictionary> read(*named->setAt("Gelesen", std::make_unique<Dictionary>()),
+                               OpenMode::ForWrite);
+    ASSERT_TRUE(read->setAt("*A2", second).ok());
+    ASSERT_TRUE(read->setAt("*A1", first).ok());
+    EXPECT_EQ(read->nameAt(*read->setAt("*", std::make_unique<Dictionary>())), "*A3");
+    ASSERT_TRUE(read->setAt("*A5", first).ok());
+    EXPECT_EQ(read->nameAt(*read->setAt("*", std::make_unique<Dictionary>())), "*A4");
+    EXPECT_EQ(read->nameAt(*read->setAt("*", std::make_unique<Dictionary>())), "*A6");
+
     // An object listed under two keys is named by the first in key order, then by the other.
     ASSERT_TRUE(groups->setAt("Zuleitung", anon[0]).ok());
     ASSERT_TRUE(groups->setAt("Abzweig", anon[0]).ok());

@@ -247,17 +247,18 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
     ObjectPtr<host::db::BlockTableRecord> modelSpace(db->modelSpaceId());
     if (!modelSpace)
         return;
-    const std::vector<ObjectId> ids = modelSpace->entityIds();
-    modelSpace.close();
+    // The record's own list, erased entities included: they fail to open below, and a copy
+    // without them would be one more pass over every object of a large drawing.
+    const std::vector<ObjectId>& ids = modelSpace->allEntityIds();
 
     // Lines first, then polylines, so that where both end at a point the polyline is named. A
-    // line's ends are read while its object is at hand (a large drawing's entities do not stay
-    // in the cache until a second pass) and entered a batch at a time.
+    // line's ends and layer are read while its object is at hand (a large drawing's entities do
+    // not stay in the cache until a second pass) and entered a batch at a time.
     m_pipeEnds.reset(2 * ids.size());
     std::vector<plantools::connect::PointIndex::Entry> batch;
     batch.reserve(kPointBatch);
-    auto enter = [&](const host::geom::Point3d& point, ObjectId id) {
-        batch.push_back({point, id});
+    auto enter = [&](const host::geom::Point3d& point, ObjectId id, ObjectId layer) {
+        batch.push_back({point, id, layer});
         if (batch.size() == kPointBatch) {
             m_pipeEnds.setAll(batch);
             batch.clear();
@@ -275,9 +276,10 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
         if (host::db::cast<host::db::Line>(object)) {
             ObjectPtr<host::db::Line> line(id);
             if (line) {
-                enter(line->start(), id);
-                enter(line->end(), id);
-                m_indexedLines.push_back(id);
+                const ObjectId layer = line->layerId();
+                enter(line->start(), id, layer);
+                enter(line->end(), id, layer);
+                m_indexedLines.push_back({id, line->start(), line->end()});
             }
         } else if (host::db::cast<host::db::LwPolyline>(object)) {
             polylines.push_back(id);
@@ -289,10 +291,15 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
         ObjectPtr<host::db::LwPolyline> polyline(id);
         if (!polyline || polyline->numVerts() == 0)
             continue;
-        enter(polyline->getPoint3dAt(0), id);
-        enter(polyline->getPoint3dAt(polyline->numVerts() - 1), id);
+        enter(polyline->getPoint3dAt(0), id, polyline->layerId());
+        enter(polyline->getPoint3dAt(polyline->numVerts() - 1), id, polyline->layerId());
     }
     m_pipeEnds.setAll(batch);
+    modelSpace.close();
+    // Rehashing from a handful of buckets over and over would cost a large drawing more than
+    // the entries themselves.
+    m_attributesAt.reserve(blocks.size());
+    m_blockNames.reserve(blocks.size());
     for (ObjectId id : blocks) {
         ObjectPtr<host::db::BlockReference> reference(id);
         if (!reference)

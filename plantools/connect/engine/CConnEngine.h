@@ -166,6 +166,8 @@ public:
                                    host::geom::Point3d& point);
     // Boilers, manifolds, pumps, valves, meters, tees, boxes and the like end a run.
     bool isRunEndBlock(host::db::ObjectId blockReferenceId) const;
+    // The pipe ends on the layers where no other line ends and no attribute sits, in the
+    // drawing's order: of the drawing as the index took it, whose objects it does not open.
     void findOpenPipeEnds(const std::vector<host::db::ObjectId>& layerIds,
                           std::vector<host::geom::Point3d>& points) const;
     // Takes the device's connection routes away and reports, per connection point of mask 8447,
@@ -289,9 +291,14 @@ private:
     double m_drawingUnit = 1.0;
     std::string m_installationType;
     plantools::connect::PointIndex m_pipeEnds;
-    // Every line whose ends the index took, in the drawing's order: a line whose ends later
-    // lines took over in the index still ends there.
-    std::vector<host::db::ObjectId> m_indexedLines;
+    // Every line whose ends the index took, with its ends, in the drawing's order: a line whose
+    // ends later lines took over in the index still ends there.
+    struct IndexedLine {
+        host::db::ObjectId id;
+        host::geom::Point3d start;
+        host::geom::Point3d end;
+    };
+    std::vector<IndexedLine> m_indexedLines;
     PointMap<host::db::ObjectId> m_attributesAt;
     std::unordered_map<host::db::ObjectId, std::string> m_blockNames;
     std::vector<host::db::ObjectId> m_created;

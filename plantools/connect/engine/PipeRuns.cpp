@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -87,42 +88,64 @@ std::unordered_map<std::string, bool>& runEndCache()
     return cache;
 }
 
-// Sorts the items by a 64-bit key, a byte at a time from the lowest, keeping the order of items
-// with equal keys. Each pass reads the items in order and writes them to 256 places that move
-// forward, so the cost per item stays the same however many there are (a comparison sort's grows
-// with their number, and its jumps through a large array leave the caches). A byte that all
-// items share takes no pass.
-template <typename T, typename KeyOf> void sortByKey(std::vector<T>& items, KeyOf keyOf)
+// Sorts [first, last) by a 64-bit key, using scratch (as long) for the items on their way; items
+// with equal keys end in no particular order. One pass deals the items out to buckets by the
+// leading bits of their key's distance from the smallest, a power of two of them about one per
+// few dozen items, so that each bucket fits the cache and is sorted where it lies. The cost per
+// item so stays the same however many there are: a comparison sort over the whole array, or a
+// radix sort's several passes, would each time jump through an array far larger than the
+// caches. A bucket still large, where many points share a column, is dealt out again by the
+// next bits.
+template <typename T, typename KeyOf> void sortByKey(T* first, T* last, T* scratch, KeyOf keyOf)
 {
-    // A few thousand items fit the caches: there a comparison sort is quicker than eight counts
-    // of 256 places and a second array.
-    if (items.size() < 4096) {
-        std::stable_sort(items.begin(), items.end(),
-                         [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    auto byKey = [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); };
+    constexpr std::size_t kSmall = 2048;
+    if (n < kSmall) {
+        std::sort(first, last, byKey);
         return;
     }
-    std::vector<std::array<std::uint32_t, 256>> counts(8); // zeroed
-    for (const T& item : items) {
-        const std::uint64_t key = keyOf(item);
-        for (std::size_t b = 0; b < 8; ++b)
-            ++counts[b][(key >> (8 * b)) & 0xFFu];
+    std::uint64_t lo = ~std::uint64_t(0);
+    std::uint64_t hi = 0;
+    for (const T* item = first; item != last; ++item) {
+        const std::uint64_t key = keyOf(*item);
+        lo = std::min(lo, key);
+        hi = std::max(hi, key);
     }
-    std::vector<T> other(items.size());
-    for (std::size_t b = 0; b < 8; ++b) {
-        std::array<std::uint32_t, 256>& places = counts[b];
-        const std::size_t shift = 8 * b;
-        if (places[(keyOf(items.front()) >> shift) & 0xFFu] == items.size())
+    if (lo == hi)
+        return;
+    const int bits = std::clamp(static_cast<int>(std::bit_width(n / 32)), 8, 16);
+    const int span = static_cast<int>(std::bit_width(hi - lo));
+    const int shift = std::max(span - bits, 0);
+    std::vector<std::uint32_t> places((std::size_t(1) << bits) + 1, 0);
+    for (const T* item = first; item != last; ++item)
+        ++places[((keyOf(*item) - lo) >> shift) + 1];
+    for (std::size_t b = 1; b < places.size(); ++b)
+        places[b] += places[b - 1];
+    std::vector<std::uint32_t> next(places.begin(), places.end() - 1);
+    for (const T* item = first; item != last; ++item)
+        scratch[next[(keyOf(*item) - lo) >> shift]++] = *item;
+    for (std::size_t b = 0; b + 1 < places.size(); ++b) {
+        T* from = scratch + places[b];
+        T* to = scratch + places[b + 1];
+        if (from == to)
             continue;
-        std::uint32_t sum = 0;
-        for (std::uint32_t& place : places) {
-            const std::uint32_t count = place;
-            place = sum;
-            sum += count;
-        }
-        for (const T& item : items)
-            other[places[(keyOf(item) >> shift) & 0xFFu]++] = item;
-        items.swap(other);
+        // The bucket's own stretch of the items serves as its scratch; it is copied there once
+        // sorted, while still in the cache.
+        if (static_cast<std::size_t>(to - from) < kSmall)
+            std::sort(from, to, byKey);
+        else
+            sortByKey(from, to, first + places[b], keyOf);
+        std::copy(from, to, first + places[b]);
     }
+}
+
+template <typename T, typename KeyOf> void sortByKey(std::vector<T>& items, KeyOf keyOf)
+{
+    if (items.size() < 2)
+        return;
+    std::vector<T> scratch(items.size());
+    sortByKey(items.data(), items.data() + items.size(), scratch.data(), keyOf);
 }
 
 // Points binned by square cells of the plan and laid out cell by cell, the cells in the order
@@ -169,6 +192,8 @@ public:
         }
         sortByKey(keyed, [](const Keyed& k) { return k.key; });
         m_items.reserve(keyed.size());
+        m_keys.reserve(keyed.size());
+        m_begins.reserve(keyed.size() + 1);
         for (std::size_t i = 0; i < keyed.size(); ++i) {
             if (i == 0 || keyed[i].key != keyed[i - 1].key) {
                 m_keys.push_back(keyed[i].key);
@@ -419,20 +444,12 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     // also a line whose ends later lines took over in the index, which still ends there.
     std::vector<PointCells::Item> lineEnds;
     lineEnds.reserve(2 * m_indexedLines.size());
-    // The objects lie spread over the heap: each is fetched a few places before it is read.
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t k = 0; k < m_indexedLines.size(); ++k) {
-        if (k + kAhead < m_indexedLines.size())
-            __builtin_prefetch(m_indexedLines[k + kAhead].object());
-        ObjectPtr<host::db::Line> line(m_indexedLines[k]);
-        if (!line)
-            continue;
-        lineEnds.push_back({line->start(), m_indexedLines[k]});
-        lineEnds.push_back({line->end(), m_indexedLines[k]});
+    for (const IndexedLine& line : m_indexedLines) {
+        lineEnds.push_back({line.start, line.id});
+        lineEnds.push_back({line.end, line.id});
     }
-    // The entries in the index's order, which is that of the drawing: a pipe's entries mostly
-    // follow one another, and its object is read once for them. Only the entries on the layers
-    // are asked about.
+    // The entries in the index's order, which is that of the drawing. Only the entries on the
+    // layers are asked about.
     const std::vector<plantools::connect::PointIndex::Entry>& ends = m_pipeEnds.entries();
     struct Query {
         std::uint64_t cell;
@@ -442,22 +459,9 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     };
     std::vector<Query> queries;
     queries.reserve(ends.size());
-    {
-        ObjectId last;
-        bool lastOnLayers = false;
-        for (std::size_t e = 0; e < ends.size(); ++e) {
-            if (e + kAhead < ends.size())
-                __builtin_prefetch(ends[e + kAhead].id.object());
-            const ObjectId id = ends[e].id;
-            if (e == 0 || id != last) {
-                last = id;
-                ObjectPtr<host::db::Entity> pipe(id);
-                lastOnLayers = pipe && contains(layerIds, pipe->layerId());
-            }
-            if (lastOnLayers)
-                queries.push_back({0, static_cast<std::uint32_t>(e), id, ends[e].point});
-        }
-    }
+    for (std::size_t e = 0; e < ends.size(); ++e)
+        if (contains(layerIds, ends[e].layer))
+            queries.push_back({0, static_cast<std::uint32_t>(e), ends[e].id, ends[e].point});
     std::optional<PointCells> attributeCells, endCells;
     {
         std::vector<PointCells::Item> attributePoints;

@@ -43,9 +43,10 @@ std::size_t PointIndex::findPlace(const host::geom::Point3d& point, std::uint32_
     return kEmpty;
 }
 
-void PointIndex::set(const host::geom::Point3d& point, host::db::ObjectId id)
+void PointIndex::set(const host::geom::Point3d& point, host::db::ObjectId id,
+                     host::db::ObjectId layer)
 {
-    setWithKey(point, hashPointKey(point), id);
+    setWithKey(Entry{point, id, layer}, hashPointKey(point));
 }
 
 void PointIndex::setAll(const std::vector<Entry>& points)
@@ -59,18 +60,18 @@ void PointIndex::setAll(const std::vector<Entry>& points)
     for (std::size_t k = 0; k < points.size(); ++k) {
         if (k + kAhead < points.size() && !m_slots.empty())
             __builtin_prefetch(&m_slots[homeOf(keys[k + kAhead], m_slots.size() - 1)]);
-        setWithKey(points[k].point, keys[k], points[k].id);
+        setWithKey(points[k], keys[k]);
     }
 }
 
-void PointIndex::setWithKey(const host::geom::Point3d& point, std::uint32_t key,
-                            host::db::ObjectId id)
+void PointIndex::setWithKey(const Entry& entry, std::uint32_t key)
 {
     if (m_slots.empty())
         reset(0);
     std::size_t slot = 0;
-    if (const std::size_t place = findPlace(point, key, slot); place != kEmpty) {
-        m_entries[place].id = id;
+    if (const std::size_t place = findPlace(entry.point, key, slot); place != kEmpty) {
+        m_entries[place].id = entry.id;
+        m_entries[place].layer = entry.layer;
         return;
     }
     if (2 * (m_entries.size() + 1) > m_slots.size()) {
@@ -80,7 +81,7 @@ void PointIndex::setWithKey(const host::geom::Point3d& point, std::uint32_t key,
             slot = (slot + 1) & (m_slots.size() - 1);
     }
     m_slots[slot] = Slot{key, static_cast<std::uint32_t>(m_entries.size())};
-    m_entries.push_back(Entry{point, id});
+    m_entries.push_back(entry);
     m_keys.push_back(key);
 }
 

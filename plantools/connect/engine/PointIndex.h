@@ -12,25 +12,27 @@
 namespace plantools::connect {
 
 // The points a drawing's pipes end at (or its attributes sit at), each with the object last
-// entered there. A point matches an entry when both have the same point key and lie within the
-// module's point tolerance; the entry keeps the point it was first entered with. The entries stay
-// in the order they were first entered, which is the order a walk over the index reports them.
-// They sit in one array, found through a second array of slots (key and place, probed from the
-// key's place): a look-up reads one or two cache lines, and filling the index allocates twice,
-// not once per point.
+// entered there and that object's layer. A point matches an entry when both have the same point key
+// and lie within the module's point tolerance; the entry keeps the point it was first entered with.
+// The entries stay in the order they were first entered, which is the order a walk over the index
+// reports them. They sit in one array, found through a second array of slots (key and place, probed
+// from the key's place): a look-up reads one or two cache lines, and filling the index allocates
+// twice, not once per point.
 class PointIndex {
 public:
     struct Entry {
         host::geom::Point3d point;
         host::db::ObjectId id;
+        host::db::ObjectId layer; // as the object had it when entered
     };
 
     // Empties the index and makes room for this many points without growing.
     void reset(std::size_t expected);
 
-    // Enters the object at the point: a matching entry takes the object, otherwise the point is
-    // appended.
-    void set(const host::geom::Point3d& point, host::db::ObjectId id);
+    // Enters the object at the point: a matching entry takes the object and its layer, otherwise
+    // the point is appended.
+    void set(const host::geom::Point3d& point, host::db::ObjectId id,
+             host::db::ObjectId layer = {});
 
     // Enters the objects at their points one after the other, as set() does; the slots of the
     // points further on are fetched while the earlier ones are entered.
@@ -49,7 +51,7 @@ private:
     };
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
-    void setWithKey(const host::geom::Point3d& point, std::uint32_t key, host::db::ObjectId id);
+    void setWithKey(const Entry& entry, std::uint32_t key);
     std::size_t findPlace(const host::geom::Point3d& point, std::uint32_t key,
                           std::size_t& slot) const;
     void grow(std::size_t slots);

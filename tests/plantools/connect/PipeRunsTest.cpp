@@ -513,37 +513,43 @@ TEST(PipeRuns, AJointIsNoOpenEndWhenLaterLinesTookBothEndsOfALine)
 
 TEST(PipeRuns, OpenPipeEndsOfManyLinesAreThoseNoOtherLineEndsNear)
 {
-    // Thousands of lines strewn over all four quadrants, a third of them starting at an end of
-    // an earlier one (on it, or 0.3 beside it): the ends reported are those that no other line
-    // ends within half a unit of, in the order they were drawn, as comparing every pair finds.
-    ConnTestDrawing drawing;
-    std::mt19937 random(20261216);
-    std::uniform_real_distribution<double> coordinate(-2.0e6, 2.0e6);
-    std::uniform_real_distribution<double> step(50.0, 3000.0);
-    std::vector<std::pair<Point3d, Point3d>> lines;
-    ObjectId first;
-    for (int k = 0; k < 3000; ++k) {
-        Point3d start(coordinate(random), coordinate(random), 0);
-        if (k % 3 == 2) {
-            const auto& earlier = lines[random() % lines.size()];
-            start = (random() % 2 ? earlier.first : earlier.second) +
-                    Vector3d(random() % 2 ? 0.3 : 0.0, 0, 0);
+    // Thousands of lines, a third of them starting at an end of an earlier one (on it, or 0.3
+    // beside it): the ends reported are those that no other line ends within half a unit of, in
+    // the order they were drawn, as comparing every pair finds. The lines are strewn over all
+    // four quadrants, or start in one column, as a riser scheme's do, where thousands of points
+    // share a column of the search's cells.
+    for (const bool column : {false, true}) {
+        SCOPED_TRACE(column ? "one column" : "strewn");
+        ConnTestDrawing drawing;
+        std::mt19937 random(20261216);
+        std::uniform_real_distribution<double> coordinate(-2.0e6, 2.0e6);
+        std::uniform_real_distribution<double> step(50.0, 3000.0);
+        std::vector<std::pair<Point3d, Point3d>> lines;
+        ObjectId first;
+        for (int k = 0; k < 3000; ++k) {
+            const double x = coordinate(random);
+            Point3d start(column ? 0.0 : x, coordinate(random), 0);
+            if (k % 3 == 2) {
+                const auto& earlier = lines[random() % lines.size()];
+                start = (random() % 2 ? earlier.first : earlier.second) +
+                        Vector3d(random() % 2 ? 0.3 : 0.0, 0, 0);
+            }
+            const Point3d end = start + Vector3d(step(random), step(random) - 1500.0, 0);
+            const ObjectId id = drawing.addLine(start, end);
+            if (k == 0)
+                first = id;
+            lines.emplace_back(start, end);
         }
-        const Point3d end = start + Vector3d(step(random), step(random) - 1500.0, 0);
-        const ObjectId id = drawing.addLine(start, end);
-        if (k == 0)
-            first = id;
-        lines.emplace_back(start, end);
+        std::vector<Point3d> expected;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            for (const Point3d& end : {lines[k].first, lines[k].second}) {
+                bool near = false;
+                for (std::size_t other = 0; other < lines.size() && !near; ++other)
+                    near = other != k && (end.distanceTo(lines[other].first) < 0.5 ||
+                                          end.distanceTo(lines[other].second) < 0.5);
+                if (!near)
+                    expected.push_back(end);
+            }
+        EXPECT_EQ(openEndsOnLayerOf(first), expected);
     }
-    std::vector<Point3d> expected;
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        for (const Point3d& end : {lines[k].first, lines[k].second}) {
-            bool near = false;
-            for (std::size_t other = 0; other < lines.size() && !near; ++other)
-                near = other != k && (end.distanceTo(lines[other].first) < 0.5 ||
-                                      end.distanceTo(lines[other].second) < 0.5);
-            if (!near)
-                expected.push_back(end);
-        }
-    EXPECT_EQ(openEndsOnLayerOf(first), expected);
 }

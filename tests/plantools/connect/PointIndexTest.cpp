@@ -41,12 +41,14 @@ struct EntryList {
                 return &entry;
         return nullptr;
     }
-    void set(const Point3d& point, ObjectId id)
+    void set(const Point3d& point, ObjectId id, ObjectId layer)
     {
-        if (const PointIndex::Entry* found = find(point))
+        if (const PointIndex::Entry* found = find(point)) {
             const_cast<PointIndex::Entry*>(found)->id = id;
-        else
-            entries.push_back({point, id});
+            const_cast<PointIndex::Entry*>(found)->layer = layer;
+        } else {
+            entries.push_back({point, id, layer});
+        }
     }
 };
 
@@ -147,9 +149,10 @@ TEST_F(PointIndexTest, AnswersAsAWalkOverItsEntries)
             for (int step = 0; step < 3000; ++step) {
                 const Point3d point = near();
                 const ObjectId id = ids[pick(random)];
-                index.set(point, id);
-                walk.set(point, id);
-                entered.push_back({point, id});
+                const ObjectId layer = ids[pick(random)];
+                index.set(point, id, layer);
+                walk.set(point, id, layer);
+                entered.push_back({point, id, layer});
             }
             PointIndex atOnce;
             atOnce.reset(expected);
@@ -159,6 +162,7 @@ TEST_F(PointIndexTest, AnswersAsAWalkOverItsEntries)
                 for (std::size_t k = 0; k < walk.entries.size(); ++k) {
                     ASSERT_EQ(filled->entries()[k].point, walk.entries[k].point) << k;
                     ASSERT_EQ(filled->entries()[k].id, walk.entries[k].id) << k;
+                    ASSERT_EQ(filled->entries()[k].layer, walk.entries[k].layer) << k;
                 }
             }
             for (int q = 0; q < 3000; ++q) {

@@ -140,12 +140,58 @@ template <typename T, typename KeyOf> void sortByKey(T* first, T* last, T* scrat
     }
 }
 
-template <typename T, typename KeyOf> void sortByKey(std::vector<T>& items, KeyOf keyOf)
+// Hands the items to `take` in runs sorted by key, the runs in the order of their keys, without
+// ever sorting the whole array: the items are dealt out to cache-sized buckets as sortByKey deals
+// them, and each bucket is sorted and taken while it is in the cache. `each` calls its argument
+// with every item's key and the item, in the same order each time; it is called three times
+// (the keys' range, the buckets' counts, the deal), which costs less than keeping the keys.
+template <typename T, typename Each, typename Take> void inKeyOrder(Each each, Take take)
 {
-    if (items.size() < 2)
+    struct Keyed {
+        std::uint64_t key;
+        T item;
+    };
+    auto keyOf = [](const Keyed& k) { return k.key; };
+    auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+    std::uint64_t lo = ~std::uint64_t(0);
+    std::uint64_t hi = 0;
+    std::size_t n = 0;
+    each([&](std::uint64_t key, const T&) {
+        lo = std::min(lo, key);
+        hi = std::max(hi, key);
+        ++n;
+    });
+    if (n == 0)
         return;
-    std::vector<T> scratch(items.size());
-    sortByKey(items.data(), items.data() + items.size(), scratch.data(), keyOf);
+    const int bits = std::clamp(static_cast<int>(std::bit_width(n / 32)), 8, 16);
+    const int span = static_cast<int>(std::bit_width(hi - lo));
+    const int shift = std::max(span - bits, 0);
+    std::vector<std::uint32_t> places((std::size_t(1) << bits) + 1, 0);
+    each([&](std::uint64_t key, const T&) { ++places[((key - lo) >> shift) + 1]; });
+    for (std::size_t b = 1; b < places.size(); ++b)
+        places[b] += places[b - 1];
+    std::vector<Keyed> dealt(n);
+    {
+        std::vector<std::uint32_t> next(places.begin(), places.end() - 1);
+        each([&](std::uint64_t key, const T& item) {
+            dealt[next[(key - lo) >> shift]++] = Keyed{key, item};
+        });
+    }
+    std::vector<Keyed> spare;
+    for (std::size_t b = 0; b + 1 < places.size(); ++b) {
+        Keyed* from = dealt.data() + places[b];
+        Keyed* to = dealt.data() + places[b + 1];
+        if (from == to)
+            continue;
+        if (static_cast<std::size_t>(to - from) < 2048) {
+            std::sort(from, to, byKey);
+        } else {
+            // Many points in one column: rare, and dealt out again by the next bits.
+            spare.resize(static_cast<std::size_t>(to - from));
+            sortByKey(from, to, spare.data(), keyOf);
+        }
+        take(static_cast<const Keyed*>(from), static_cast<const Keyed*>(to));
+    }
 }
 
 // Points binned by square cells of the plan and laid out cell by cell, the cells in the order
@@ -162,46 +208,42 @@ public:
         ObjectId tag;
     };
 
-    // The cell width for tables of all the point sets, so that they share the cells' order.
-    static double cellFor(std::initializer_list<const std::vector<Item>*> sets, double reach)
+    // The cell width for tables of point sets whose coordinates lie within `farthest` of zero
+    // (a bound found over all the sets, so that they share the cells' order).
+    static double cellFor(double farthest, double reach)
     {
-        double farthest = 1.0;
-        for (const std::vector<Item>* items : sets)
-            for (const Item& item : *items)
-                for (const double c : {item.point.x, item.point.y})
-                    if (std::isfinite(c))
-                        farthest = std::max(farthest, std::fabs(c));
         // Cells finer than the coordinates can tell apart would number beyond 32 bits.
-        return std::max({2.0 * reach, farthest * 1e-8, 1e-9});
+        return std::max({2.0 * reach, std::max(farthest, 1.0) * 1e-8, 1e-9});
     }
 
-    PointCells(const std::vector<Item>& items, double cell) : m_cell(cell)
+    // The points `each` gives (calling its argument with each point and tag, the same each
+    // time), at most `count` of them. The points travel with their keys through the sort:
+    // gathering them afterwards by their places would jump through the whole array once per
+    // point.
+    template <typename Each>
+    PointCells(double cell, std::size_t count, Each each) : m_perCell(1.0 / cell)
     {
-        // The items travel with their keys through the sort: gathering them afterwards by
-        // their places would jump through the whole array once per item.
-        struct Keyed {
-            std::uint64_t key;
-            Item item;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(items.size());
-        for (const Item& item : items) {
-            std::uint64_t key = 0;
-            if (cellKey(item.point.x, item.point.y, key))
-                keyed.push_back({key, item});
-        }
-        sortByKey(keyed, [](const Keyed& k) { return k.key; });
-        m_items.reserve(keyed.size());
-        m_keys.reserve(keyed.size());
-        m_begins.reserve(keyed.size() + 1);
-        for (std::size_t i = 0; i < keyed.size(); ++i) {
-            if (i == 0 || keyed[i].key != keyed[i - 1].key) {
-                m_keys.push_back(keyed[i].key);
-                m_begins.push_back(static_cast<std::uint32_t>(i));
-            }
-            m_items.push_back(keyed[i].item);
-        }
-        m_begins.push_back(static_cast<std::uint32_t>(keyed.size()));
+        m_items.reserve(count);
+        m_keys.reserve(count);
+        m_begins.reserve(count + 1);
+        inKeyOrder<Item>(
+            [&](auto give) {
+                each([&](const Point3d& point, ObjectId tag) {
+                    std::uint64_t key = 0;
+                    if (cellKey(point.x, point.y, key))
+                        give(key, Item{point, tag});
+                });
+            },
+            [&](const auto* first, const auto* last) {
+                for (const auto* keyed = first; keyed != last; ++keyed) {
+                    if (m_keys.empty() || keyed->key != m_keys.back()) {
+                        m_keys.push_back(keyed->key);
+                        m_begins.push_back(static_cast<std::uint32_t>(m_items.size()));
+                    }
+                    m_items.push_back(keyed->item);
+                }
+            });
+        m_begins.push_back(static_cast<std::uint32_t>(m_items.size()));
     }
 
     // The cell of the point as a sort key; points outside every cell share the largest.
@@ -246,7 +288,9 @@ public:
 private:
     bool cellOf(double v, std::int64_t& cell) const
     {
-        const double f = std::floor(v / m_cell);
+        // By the reciprocal: a product costs a fraction of a quotient, and any rounding moves a
+        // point across a cell's border for the tables and the search alike.
+        const double f = std::floor(v * m_perCell);
         if (!(std::fabs(f) < 2.0e9))
             return false; // also for NaN; no stored point lies that far out
         cell = static_cast<std::int64_t>(f);
@@ -269,7 +313,7 @@ private:
                static_cast<std::uint64_t>(y + kBias);
     }
 
-    double m_cell = 1.0;
+    double m_perCell = 1.0;              // cells per unit
     std::vector<std::uint64_t> m_keys;   // the cells' keys, ascending
     std::vector<std::uint32_t> m_begins; // each cell's first item, then the end of the last
     std::vector<Item> m_items;           // the points cell by cell
@@ -440,56 +484,64 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     const host::geom::Tol& tolerance = pointTolerance();
     const double reach = reachFor(tolerance.equalPoint());
 
+    // One cell width for both tables, so that they share the cells' order.
+    double farthest = 0.0;
+    auto reachOut = [&](const Point3d& point) {
+        for (const double c : {point.x, point.y})
+            if (std::isfinite(c))
+                farthest = std::max(farthest, std::fabs(c));
+    };
+    for (const IndexedLine& line : m_indexedLines) {
+        reachOut(line.start);
+        reachOut(line.end);
+    }
+    for (const auto& entry : m_attributesAt)
+        reachOut(entry.first);
+    const double cell = PointCells::cellFor(farthest, reach);
+    PointCells attributeCells(cell, m_attributesAt.size(), [&](auto give) {
+        for (const auto& entry : m_attributesAt)
+            give(entry.first, ObjectId());
+    });
     // Every line the index took gives its ends to the table of line ends, with the line as tag:
     // also a line whose ends later lines took over in the index, which still ends there.
-    std::vector<PointCells::Item> lineEnds;
-    lineEnds.reserve(2 * m_indexedLines.size());
-    for (const IndexedLine& line : m_indexedLines) {
-        lineEnds.push_back({line.start, line.id});
-        lineEnds.push_back({line.end, line.id});
-    }
-    // The entries in the index's order, which is that of the drawing. Only the entries on the
-    // layers are asked about.
+    PointCells endCells(cell, 2 * m_indexedLines.size(), [&](auto give) {
+        for (const IndexedLine& line : m_indexedLines) {
+            give(line.start, line.id);
+            give(line.end, line.id);
+        }
+    });
+
+    // The index's entries on the layers are tested cell by cell, so that the search walks both
+    // tables in order; they are reported in the drawing's order, the order the index first took
+    // their points. An end at an attribute's point, or at the end of another line, is no open
+    // end.
     const std::vector<plantools::connect::PointIndex::Entry>& ends = m_pipeEnds.entries();
     struct Query {
-        std::uint64_t cell;
         std::uint32_t end;
         ObjectId pipe;
         Point3d point;
     };
-    std::vector<Query> queries;
-    queries.reserve(ends.size());
-    for (std::size_t e = 0; e < ends.size(); ++e)
-        if (contains(layerIds, ends[e].layer))
-            queries.push_back({0, static_cast<std::uint32_t>(e), ends[e].id, ends[e].point});
-    std::optional<PointCells> attributeCells, endCells;
-    {
-        std::vector<PointCells::Item> attributePoints;
-        attributePoints.reserve(m_attributesAt.size());
-        for (const auto& entry : m_attributesAt)
-            attributePoints.push_back({entry.first, ObjectId()});
-        const double cell = PointCells::cellFor({&attributePoints, &lineEnds}, reach);
-        attributeCells.emplace(attributePoints, cell);
-        endCells.emplace(lineEnds, cell);
-    }
-
-    // The ends are tested cell by cell, so that the search walks both tables in order; they are
-    // reported in the drawing's order, the order the index first took their points. An end at an
-    // attribute's point, or at the end of another line, is no open end.
-    for (Query& q : queries)
-        q.cell = endCells->cellKeyOf(q.point);
-    sortByKey(queries, [](const Query& q) { return q.cell; });
     std::vector<char> open(ends.size(), 0);
-    for (const Query& q : queries) {
-        const Point3d& point = q.point;
-        if (attributeCells->any(point, reach, [&](const Point3d& at, ObjectId) {
-                return at.isEqualTo(point, tolerance);
-            }))
-            continue;
-        open[q.end] = !endCells->any(point, reach, [&](const Point3d& at, ObjectId line) {
-            return line != q.pipe && at.isEqualTo(point, tolerance);
+    inKeyOrder<Query>(
+        [&](auto give) {
+            for (std::size_t e = 0; e < ends.size(); ++e)
+                if (contains(layerIds, ends[e].layer))
+                    give(endCells.cellKeyOf(ends[e].point),
+                         Query{static_cast<std::uint32_t>(e), ends[e].id, ends[e].point});
+        },
+        [&](const auto* first, const auto* last) {
+            for (const auto* keyed = first; keyed != last; ++keyed) {
+                const Query& q = keyed->item;
+                const Point3d& point = q.point;
+                if (attributeCells.any(point, reach, [&](const Point3d& at, ObjectId) {
+                        return at.isEqualTo(point, tolerance);
+                    }))
+                    continue;
+                open[q.end] = !endCells.any(point, reach, [&](const Point3d& at, ObjectId line) {
+                    return line != q.pipe && at.isEqualTo(point, tolerance);
+                });
+            }
         });
-    }
     for (std::size_t e = 0; e < ends.size(); ++e)
         if (open[e])
             points.push_back(ends[e].point);

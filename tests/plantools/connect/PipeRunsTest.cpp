@@ -517,9 +517,12 @@ TEST(PipeRuns, OpenPipeEndsOfManyLinesAreThoseNoOtherLineEndsNear)
     // beside it): the ends reported are those that no other line ends within half a unit of, in
     // the order they were drawn, as comparing every pair finds. The lines are strewn over all
     // four quadrants, or start in one column, as a riser scheme's do, where thousands of points
-    // share a column of the search's cells.
-    for (const bool column : {false, true}) {
-        SCOPED_TRACE(column ? "one column" : "strewn");
+    // share a column of the search's cells. Thousands of polylines beyond the lines, to either
+    // side, end where no line ends: every polyline end is open, reported after the lines'.
+    enum Layout { kStrewn, kColumn, kPolylinesBeyond };
+    for (const Layout layout : {kStrewn, kColumn, kPolylinesBeyond}) {
+        SCOPED_TRACE(layout);
+        const bool column = layout == kColumn;
         ConnTestDrawing drawing;
         std::mt19937 random(20261216);
         std::uniform_real_distribution<double> coordinate(-2.0e6, 2.0e6);
@@ -549,6 +552,14 @@ TEST(PipeRuns, OpenPipeEndsOfManyLinesAreThoseNoOtherLineEndsNear)
                                           end.distanceTo(lines[other].second) < 0.5);
                 if (!near)
                     expected.push_back(end);
+            }
+        if (layout == kPolylinesBeyond)
+            for (int k = 0; k < 2500; ++k) {
+                const double x = (k % 2 ? 3.0e6 : -5.0e6) + 700.0 * (k / 2);
+                const double y = -1.0e5 + 80.0 * k;
+                drawing.addPolyline({{x, y}, {x + 300.0, y + 10.0}, {x + 600.0, y}});
+                expected.push_back({x, y, 0});
+                expected.push_back({x + 600.0, y, 0});
             }
         EXPECT_EQ(openEndsOnLayerOf(first), expected);
     }

@@ -3,7 +3,8 @@
 // of 1,000 to 100,000 pipes: copies of a small network with a chain of bends, a tee, a pipe off
 // a connection point and a joint whose ends lie a little apart. Only the index and the search
 // are timed; building the drawing is not. Reports the time per pipe (wall and processor time) and
-// the peak memory.
+// the peak memory. Each size runs warm (from the caches the last run left) and cold (after the
+// caches were filled with other bytes).
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
@@ -18,6 +19,7 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -106,7 +108,31 @@ struct Drawing {
     }
 };
 
-void BM_OpenPipeEnds(benchmark::State& state)
+// More bytes than the last-level cache holds, written over before a cold run: the drawing and
+// the engine's tables then come from memory, as after a user's other work, where a warm run of a
+// small drawing finds them all in the core's own caches.
+std::vector<char>& cacheSweeper()
+{
+    static std::vector<char> bytes = [] {
+        const long lastLevel = sysconf(_SC_LEVEL3_CACHE_SIZE) > 0 ? sysconf(_SC_LEVEL3_CACHE_SIZE)
+                                                                  : sysconf(_SC_LEVEL2_CACHE_SIZE);
+        const std::size_t size =
+            std::clamp<std::size_t>(2 * static_cast<std::size_t>(std::max(lastLevel, 0L)),
+                                    std::size_t(64) << 20, std::size_t(1) << 30);
+        return std::vector<char>(size, 1);
+    }();
+    return bytes;
+}
+
+void sweepCaches()
+{
+    std::vector<char>& bytes = cacheSweeper();
+    for (std::size_t k = 0; k < bytes.size(); k += 64)
+        ++bytes[k];
+    benchmark::DoNotOptimize(bytes.data());
+}
+
+void runOpenPipeEnds(benchmark::State& state, bool cold)
 {
     const int pipes = static_cast<int>(state.range(0));
     const int copies = pipes / kPipesPerNetwork;
@@ -118,6 +144,11 @@ void BM_OpenPipeEnds(benchmark::State& state)
     double leastProcessor = std::numeric_limits<double>::infinity();
     std::size_t found = 0;
     for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            sweepCaches();
+            state.ResumeTiming();
+        }
         const double cpuStart = processSeconds();
         const auto start = std::chrono::steady_clock::now();
         engine.indexDrawingPoints(&drawing.database);
@@ -138,6 +169,16 @@ void BM_OpenPipeEnds(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+void BM_OpenPipeEnds(benchmark::State& state)
+{
+    runOpenPipeEnds(state, false);
+}
+
+void BM_OpenPipeEndsCold(benchmark::State& state)
+{
+    runOpenPipeEnds(state, true);
+}
+
 // The smaller drawings run more often: their fastest run is then as little disturbed by other
 // work on the machine as that of the larger ones.
 BENCHMARK(BM_OpenPipeEnds)
@@ -151,6 +192,21 @@ BENCHMARK(BM_OpenPipeEnds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPipeEnds)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPipeEndsCold)
+    ->Arg(1000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPipeEndsCold)
+    ->Arg(10000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPipeEndsCold)
     ->Arg(100000)
     ->Iterations(3)
     ->UseManualTime()

@@ -265,7 +265,10 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
         }
     };
     std::vector<ObjectId> polylines;
-    std::vector<ObjectId> blocks;
+    // A block's attributes and name are read with the block, whose attributes mostly lie right
+    // behind it, and entered after the walk in the drawing's order.
+    std::vector<std::pair<host::geom::Point3d, ObjectId>> attributes;
+    std::vector<std::pair<ObjectId, std::string>> blockNames;
     // The objects lie spread over the heap: each is fetched a few ids before it is read.
     constexpr std::size_t kAhead = 8;
     for (std::size_t k = 0; k < ids.size(); ++k) {
@@ -284,7 +287,15 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
         } else if (host::db::cast<host::db::LwPolyline>(object)) {
             polylines.push_back(id);
         } else if (host::db::cast<host::db::BlockReference>(object)) {
-            blocks.push_back(id);
+            ObjectPtr<host::db::BlockReference> reference(id);
+            if (!reference)
+                continue;
+            for (ObjectId attributeId : reference->attributeIds()) {
+                ObjectPtr<host::db::Attribute> attribute(attributeId);
+                if (attribute)
+                    attributes.emplace_back(attribute->position(), attributeId);
+            }
+            blockNames.emplace_back(id, reference->blockName());
         }
     }
     for (ObjectId id : polylines) {
@@ -298,19 +309,12 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
     modelSpace.close();
     // Rehashing from a handful of buckets over and over would cost a large drawing more than
     // the entries themselves.
-    m_attributesAt.reserve(blocks.size());
-    m_blockNames.reserve(blocks.size());
-    for (ObjectId id : blocks) {
-        ObjectPtr<host::db::BlockReference> reference(id);
-        if (!reference)
-            continue;
-        for (ObjectId attributeId : reference->attributeIds()) {
-            ObjectPtr<host::db::Attribute> attribute(attributeId);
-            if (attribute)
-                m_attributesAt[attribute->position()] = attributeId;
-        }
-        m_blockNames[id] = reference->blockName();
-    }
+    m_attributesAt.reserve(attributes.size());
+    m_blockNames.reserve(blockNames.size());
+    for (const auto& [position, attributeId] : attributes)
+        m_attributesAt[position] = attributeId;
+    for (auto& [id, name] : blockNames)
+        m_blockNames[id] = std::move(name);
 }
 
 int CConnEngine::findPipeEndAtPoint(const host::geom::Point3d& point, ObjectId& pipeId) const

@@ -166,7 +166,9 @@ void runOpenPipeEnds(benchmark::State& state, bool cold)
     state.counters["us_per_pipe"] = fastest / pipes * 1e6;
     state.counters["cpu_us_per_pipe"] = leastProcessor / pipes * 1e6;
     state.counters["open_ends"] = static_cast<double>(found);
-    state.counters["peak_MB"] = peakMegabytes();
+    // The cold runs' process also holds the bytes that sweep the caches.
+    if (!cold)
+        state.counters["peak_MB"] = peakMegabytes();
 }
 
 void BM_OpenPipeEnds(benchmark::State& state)

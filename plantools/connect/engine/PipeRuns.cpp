@@ -88,21 +88,39 @@ std::unordered_map<std::string, bool>& runEndCache()
     return cache;
 }
 
+// Deals n items with keys from lo to hi out to `out` (room for n), bucket after bucket, by the
+// leading bits of a key's distance from lo: a power of two of buckets, about one per few dozen
+// items, so that each bucket fits the cache. `each` calls its argument with every item's key and
+// the item, in the same order both times (the buckets' counts, then the deal). Returns each
+// bucket's first place in `out`, then the end of the last.
+template <typename T, typename Each>
+std::vector<std::uint32_t> dealByKey(std::uint64_t lo, std::uint64_t hi, std::size_t n, T* out,
+                                     Each each)
+{
+    const int bits = std::clamp(static_cast<int>(std::bit_width(n / 32)), 8, 16);
+    const int span = static_cast<int>(std::bit_width(hi - lo));
+    const int shift = std::max(span - bits, 0);
+    std::vector<std::uint32_t> places((std::size_t(1) << bits) + 1, 0);
+    each([&](std::uint64_t key, const T&) { ++places[((key - lo) >> shift) + 1]; });
+    for (std::size_t b = 1; b < places.size(); ++b)
+        places[b] += places[b - 1];
+    std::vector<std::uint32_t> next(places.begin(), places.end() - 1);
+    each([&](std::uint64_t key, const T& item) { out[next[(key - lo) >> shift]++] = item; });
+    return places;
+}
+
 // Sorts [first, last) by a 64-bit key, using scratch (as long) for the items on their way; items
-// with equal keys end in no particular order. One pass deals the items out to buckets by the
-// leading bits of their key's distance from the smallest, a power of two of them about one per
-// few dozen items, so that each bucket fits the cache and is sorted where it lies. The cost per
-// item so stays the same however many there are: a comparison sort over the whole array, or a
-// radix sort's several passes, would each time jump through an array far larger than the
-// caches. A bucket still large, where many points share a column, is dealt out again by the
+// with equal keys end in no particular order. A few thousand items are sorted where they lie.
+// More are dealt out to buckets, each of which is then sorted where it lies, in the cache: the
+// cost per item so stays the same however many there are, where a comparison sort over the whole
+// array, or a radix sort's several passes, would each time jump through an array far larger than
+// the caches. A bucket still large, where many points share a column, is dealt out again by the
 // next bits.
 template <typename T, typename KeyOf> void sortByKey(T* first, T* last, T* scratch, KeyOf keyOf)
 {
     const std::size_t n = static_cast<std::size_t>(last - first);
-    auto byKey = [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); };
-    constexpr std::size_t kSmall = 2048;
-    if (n < kSmall) {
-        std::sort(first, last, byKey);
+    if (n < 2048) {
+        std::sort(first, last, [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
         return;
     }
     std::uint64_t lo = ~std::uint64_t(0);
@@ -114,45 +132,31 @@ template <typename T, typename KeyOf> void sortByKey(T* first, T* last, T* scrat
     }
     if (lo == hi)
         return;
-    const int bits = std::clamp(static_cast<int>(std::bit_width(n / 32)), 8, 16);
-    const int span = static_cast<int>(std::bit_width(hi - lo));
-    const int shift = std::max(span - bits, 0);
-    std::vector<std::uint32_t> places((std::size_t(1) << bits) + 1, 0);
-    for (const T* item = first; item != last; ++item)
-        ++places[((keyOf(*item) - lo) >> shift) + 1];
-    for (std::size_t b = 1; b < places.size(); ++b)
-        places[b] += places[b - 1];
-    std::vector<std::uint32_t> next(places.begin(), places.end() - 1);
-    for (const T* item = first; item != last; ++item)
-        scratch[next[(keyOf(*item) - lo) >> shift]++] = *item;
+    const std::vector<std::uint32_t> places = dealByKey(lo, hi, n, scratch, [&](auto put) {
+        for (const T* item = first; item != last; ++item)
+            put(keyOf(*item), *item);
+    });
     for (std::size_t b = 0; b + 1 < places.size(); ++b) {
-        T* from = scratch + places[b];
-        T* to = scratch + places[b + 1];
-        if (from == to)
-            continue;
         // The bucket's own stretch of the items serves as its scratch; it is copied there once
         // sorted, while still in the cache.
-        if (static_cast<std::size_t>(to - from) < kSmall)
-            std::sort(from, to, byKey);
-        else
-            sortByKey(from, to, first + places[b], keyOf);
+        T* from = scratch + places[b];
+        T* to = scratch + places[b + 1];
+        sortByKey(from, to, first + places[b], keyOf);
         std::copy(from, to, first + places[b]);
     }
 }
 
 // Hands the items to `take` in runs sorted by key, the runs in the order of their keys, without
-// ever sorting the whole array: the items are dealt out to cache-sized buckets as sortByKey deals
-// them, and each bucket is sorted and taken while it is in the cache. `each` calls its argument
-// with every item's key and the item, in the same order each time; it is called three times
-// (the keys' range, the buckets' counts, the deal), which costs less than keeping the keys.
+// ever sorting the whole array: the items are dealt out as sortByKey deals them, and each bucket
+// is sorted and taken while it is in the cache. `each` calls its argument with every item's key
+// and the item, in the same order each time; it is called three times (the keys' range, the
+// buckets' counts, the deal), which costs less than keeping the keys.
 template <typename T, typename Each, typename Take> void inKeyOrder(Each each, Take take)
 {
     struct Keyed {
         std::uint64_t key;
         T item;
     };
-    auto keyOf = [](const Keyed& k) { return k.key; };
-    auto byKey = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
     std::uint64_t lo = ~std::uint64_t(0);
     std::uint64_t hi = 0;
     std::size_t n = 0;
@@ -163,33 +167,18 @@ template <typename T, typename Each, typename Take> void inKeyOrder(Each each, T
     });
     if (n == 0)
         return;
-    const int bits = std::clamp(static_cast<int>(std::bit_width(n / 32)), 8, 16);
-    const int span = static_cast<int>(std::bit_width(hi - lo));
-    const int shift = std::max(span - bits, 0);
-    std::vector<std::uint32_t> places((std::size_t(1) << bits) + 1, 0);
-    each([&](std::uint64_t key, const T&) { ++places[((key - lo) >> shift) + 1]; });
-    for (std::size_t b = 1; b < places.size(); ++b)
-        places[b] += places[b - 1];
     std::vector<Keyed> dealt(n);
-    {
-        std::vector<std::uint32_t> next(places.begin(), places.end() - 1);
-        each([&](std::uint64_t key, const T& item) {
-            dealt[next[(key - lo) >> shift]++] = Keyed{key, item};
-        });
-    }
+    const std::vector<std::uint32_t> places = dealByKey(lo, hi, n, dealt.data(), [&](auto put) {
+        each([&](std::uint64_t key, const T& item) { put(key, Keyed{key, item}); });
+    });
     std::vector<Keyed> spare;
     for (std::size_t b = 0; b + 1 < places.size(); ++b) {
         Keyed* from = dealt.data() + places[b];
         Keyed* to = dealt.data() + places[b + 1];
         if (from == to)
             continue;
-        if (static_cast<std::size_t>(to - from) < 2048) {
-            std::sort(from, to, byKey);
-        } else {
-            // Many points in one column: rare, and dealt out again by the next bits.
-            spare.resize(static_cast<std::size_t>(to - from));
-            sortByKey(from, to, spare.data(), keyOf);
-        }
+        spare.resize(std::max(spare.size(), static_cast<std::size_t>(to - from)));
+        sortByKey(from, to, spare.data(), [](const Keyed& k) { return k.key; });
         take(static_cast<const Keyed*>(from), static_cast<const Keyed*>(to));
     }
 }

@@ -18,7 +18,10 @@
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/geom/Tol.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace ConnTypes;
@@ -236,7 +239,11 @@ std::vector<ObjectId>& CConnEngine::takeCreatedIds(bool take)
 void CConnEngine::indexDrawingPoints(host::db::Database* database)
 {
     m_pipeEnds.reset(0);
+    m_lineEntries = 0;
+    m_lineEntriesOfPolylines.clear();
     m_indexedLines.clear();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    m_indexedExtent = plantools::connect::PlanBox{kInf, kInf, -kInf, -kInf};
     m_attributesAt = PointMap<ObjectId>(kPointIndexBuckets);
     m_blockNames = std::unordered_map<ObjectId, std::string>(kPointIndexBuckets);
     setPointTolerance(m_drawingUnit);
@@ -253,16 +260,43 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
 
     // Lines first, then polylines, so that where both end at a point the polyline is named. A
     // line's ends and layer are read while its object is at hand (a large drawing's entities do
-    // not stay in the cache until a second pass) and entered a batch at a time.
+    // not stay in the cache until a second pass) and entered a batch at a time. Where each line
+    // end went in the index is kept with the line, for the search for open ends, and which of the
+    // lines' entries polylines took over.
     m_pipeEnds.reset(2 * ids.size());
+    m_indexedLines.reserve(ids.size());
+    auto extend = [this](const host::geom::Point3d& point) {
+        plantools::connect::PlanBox& box = m_indexedExtent;
+        if (std::isfinite(point.x)) {
+            box.minX = std::min(box.minX, point.x);
+            box.maxX = std::max(box.maxX, point.x);
+        }
+        if (std::isfinite(point.y)) {
+            box.minY = std::min(box.minY, point.y);
+            box.maxY = std::max(box.maxY, point.y);
+        }
+    };
     std::vector<plantools::connect::PointIndex::Entry> batch;
     batch.reserve(kPointBatch);
-    auto enter = [&](const host::geom::Point3d& point, ObjectId id, ObjectId layer) {
-        batch.push_back({point, id, layer});
-        if (batch.size() == kPointBatch) {
-            m_pipeEnds.setAll(batch);
-            batch.clear();
+    std::vector<std::uint32_t> places;
+    places.reserve(kPointBatch);
+    std::size_t lineEndsPlaced = 0;
+    auto enterBatch = [&](bool ofLines) {
+        places.clear();
+        m_pipeEnds.setAll(batch, &places);
+        for (const std::uint32_t place : places) {
+            if (ofLines)
+                m_indexedLines[lineEndsPlaced / 2].places[lineEndsPlaced++ % 2] = place;
+            else if (place < m_lineEntries)
+                m_lineEntriesOfPolylines.push_back(place);
         }
+        batch.clear();
+    };
+    auto enter = [&](const host::geom::Point3d& point, ObjectId id, ObjectId layer, bool ofLine) {
+        batch.push_back({point, id, layer});
+        extend(point);
+        if (batch.size() == kPointBatch)
+            enterBatch(ofLine);
     };
     std::vector<ObjectId> polylines;
     // A block's attributes and name are read with the block, whose attributes mostly lie right
@@ -280,9 +314,9 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
             ObjectPtr<host::db::Line> line(id);
             if (line) {
                 const ObjectId layer = line->layerId();
-                enter(line->start(), id, layer);
-                enter(line->end(), id, layer);
-                m_indexedLines.push_back({id, line->start(), line->end()});
+                m_indexedLines.push_back({line->start(), line->end(), {0, 0}});
+                enter(line->start(), id, layer, true);
+                enter(line->end(), id, layer, true);
             }
         } else if (host::db::cast<host::db::LwPolyline>(object)) {
             polylines.push_back(id);
@@ -292,20 +326,24 @@ void CConnEngine::indexDrawingPoints(host::db::Database* database)
                 continue;
             for (ObjectId attributeId : reference->attributeIds()) {
                 ObjectPtr<host::db::Attribute> attribute(attributeId);
-                if (attribute)
+                if (attribute) {
                     attributes.emplace_back(attribute->position(), attributeId);
+                    extend(attribute->position());
+                }
             }
             blockNames.emplace_back(id, reference->blockName());
         }
     }
+    enterBatch(true);
+    m_lineEntries = m_pipeEnds.size();
     for (ObjectId id : polylines) {
         ObjectPtr<host::db::LwPolyline> polyline(id);
         if (!polyline || polyline->numVerts() == 0)
             continue;
-        enter(polyline->getPoint3dAt(0), id, polyline->layerId());
-        enter(polyline->getPoint3dAt(polyline->numVerts() - 1), id, polyline->layerId());
+        enter(polyline->getPoint3dAt(0), id, polyline->layerId(), false);
+        enter(polyline->getPoint3dAt(polyline->numVerts() - 1), id, polyline->layerId(), false);
     }
-    m_pipeEnds.setAll(batch);
+    enterBatch(false);
     modelSpace.close();
     // Rehashing from a handful of buckets over and over would cost a large drawing more than
     // the entries themselves.

@@ -5,6 +5,7 @@
 #include "plantools/connect/engine/IdTable.h"
 #include "plantools/connect/engine/PointIndex.h"
 #include "plantools/connect/engine/PointKey.h"
+#include "plantools/connect/engine/SpatialGrid.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
@@ -291,14 +292,22 @@ private:
     double m_drawingUnit = 1.0;
     std::string m_installationType;
     plantools::connect::PointIndex m_pipeEnds;
-    // Every line whose ends the index took, with its ends, in the drawing's order: a line whose
-    // ends later lines took over in the index still ends there.
+    // The entries made for lines, which come before those made for polylines, and the places of
+    // those of them a polyline's end took over.
+    std::size_t m_lineEntries = 0;
+    std::vector<std::uint32_t> m_lineEntriesOfPolylines;
+    // Every line whose ends the index took, with its ends and their places in the index (as
+    // setAll() reports them), in the drawing's order: a line whose ends later lines took over in
+    // the index still ends there.
     struct IndexedLine {
-        host::db::ObjectId id;
         host::geom::Point3d start;
         host::geom::Point3d end;
+        std::uint32_t places[2];
     };
     std::vector<IndexedLine> m_indexedLines;
+    // The plan's extent of the finite coordinates of the points the index took and of the
+    // attributes; an empty extent has its least above its greatest.
+    plantools::connect::PlanBox m_indexedExtent;
     PointMap<host::db::ObjectId> m_attributesAt;
     std::unordered_map<host::db::ObjectId, std::string> m_blockNames;
     std::vector<host::db::ObjectId> m_created;

@@ -29,10 +29,13 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 using namespace ConnTypes;
 using host::db::ObjectId;
@@ -88,24 +91,55 @@ std::unordered_map<std::string, bool>& runEndCache()
     return cache;
 }
 
-// Deals n items with keys from lo to hi out to `out` (room for n), bucket after bucket, by the
-// leading bits of a key's distance from lo: a power of two of buckets, about one per few dozen
-// items, so that each bucket fits the cache. `each` calls its argument with every item's key and
-// the item, in the same order both times (the buckets' counts, then the deal). Returns each
-// bucket's first place in `out`, then the end of the last.
-template <typename T, typename Each>
-std::vector<std::uint32_t> dealByKey(std::uint64_t lo, std::uint64_t hi, std::size_t n, T* out,
-                                     Each each)
+// Room for items each written once before it is read. A vector would first fill it with
+// default values: one more pass over memory as large as the items.
+template <typename T> class Unfilled {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    Unfilled() = default;
+    explicit Unfilled(std::size_t n)
+        : m_items(n ? static_cast<T*>(::operator new(n * sizeof(T))) : nullptr), m_size(n)
+    {
+    }
+    T* data() const { return m_items.get(); }
+    std::size_t size() const { return m_size; }
+    const T* begin() const { return m_items.get(); }
+    const T* end() const { return m_items.get() + m_size; }
+    const T& operator[](std::size_t k) const { return m_items.get()[k]; }
+
+private:
+    struct Free {
+        void operator()(T* items) const { ::operator delete(items); }
+    };
+    std::unique_ptr<T, Free> m_items;
+    std::size_t m_size = 0;
+};
+
+// Deals items with keys from lo to hi out, bucket after bucket, by the leading bits of a key's
+// distance from lo (a key outside the range goes to the nearest end): a power of two of
+// buckets, about one per few dozen of the `expected` items, so that each bucket fits the cache.
+// `each` calls its argument with every item's key and the item, in the same order both times
+// (the buckets' counts, then the deal); `room` is asked for room for all the items, into which
+// they are dealt. Returns each bucket's first place, then the end of the last.
+template <typename T, typename Each, typename Room>
+std::vector<std::uint32_t> dealByKey(std::uint64_t lo, std::uint64_t hi, std::size_t expected,
+                                     Each each, Room room)
 {
-    const int bits = std::clamp(static_cast<int>(std::bit_width(n / 32)), 8, 16);
+    hi = std::max(hi, lo);
+    const int bits = std::clamp(static_cast<int>(std::bit_width(expected / 32)), 8, 16);
     const int span = static_cast<int>(std::bit_width(hi - lo));
     const int shift = std::max(span - bits, 0);
+    auto bucketOf = [&](std::uint64_t key) { return (std::clamp(key, lo, hi) - lo) >> shift; };
     std::vector<std::uint32_t> places((std::size_t(1) << bits) + 1, 0);
-    each([&](std::uint64_t key, const T&) { ++places[((key - lo) >> shift) + 1]; });
+    each([&](std::uint64_t key, const T&) { ++places[bucketOf(key) + 1]; });
     for (std::size_t b = 1; b < places.size(); ++b)
         places[b] += places[b - 1];
+    T* out = room(static_cast<std::size_t>(places.back()));
     std::vector<std::uint32_t> next(places.begin(), places.end() - 1);
-    each([&](std::uint64_t key, const T& item) { out[next[(key - lo) >> shift]++] = item; });
+    each([&](std::uint64_t key, const T& item) {
+        std::construct_at(out + next[bucketOf(key)]++, item);
+    });
     return places;
 }
 
@@ -132,10 +166,13 @@ template <typename T, typename KeyOf> void sortByKey(T* first, T* last, T* scrat
     }
     if (lo == hi)
         return;
-    const std::vector<std::uint32_t> places = dealByKey(lo, hi, n, scratch, [&](auto put) {
-        for (const T* item = first; item != last; ++item)
-            put(keyOf(*item), *item);
-    });
+    const std::vector<std::uint32_t> places = dealByKey<T>(
+        lo, hi, n,
+        [&](auto put) {
+            for (const T* item = first; item != last; ++item)
+                put(keyOf(*item), *item);
+        },
+        [&](std::size_t) { return scratch; });
     for (std::size_t b = 0; b + 1 < places.size(); ++b) {
         // The bucket's own stretch of the items serves as its scratch; it is copied there once
         // sorted, while still in the cache.
@@ -146,55 +183,60 @@ template <typename T, typename KeyOf> void sortByKey(T* first, T* last, T* scrat
     }
 }
 
+// An item with its sort key.
+template <typename T> struct Keyed {
+    std::uint64_t key;
+    T item;
+};
+
 // Hands the items to `take` in runs sorted by key, the runs in the order of their keys, without
 // ever sorting the whole array: the items are dealt out as sortByKey deals them, and each bucket
-// is sorted and taken while it is in the cache. `each` calls its argument with every item's key
-// and the item, in the same order each time; it is called three times (the keys' range, the
-// buckets' counts, the deal), which costs less than keeping the keys.
-template <typename T, typename Each, typename Take> void inKeyOrder(Each each, Take take)
+// is sorted and taken while it is in the cache. Returns the items, with their keys, in that
+// order. The keys lie from lo to hi (a key outside goes with the nearest end), which the caller
+// knows, so that the items are not gone over for it; `expected` is about as many items as there
+// are. `each` calls its argument with every item's key and the item, in the same order each
+// time; it is called twice (the buckets' counts, the deal), which costs less than keeping the
+// keys.
+template <typename T, typename Each, typename Take>
+Unfilled<Keyed<T>> inKeyOrder(std::uint64_t lo, std::uint64_t hi, std::size_t expected, Each each,
+                              Take take)
 {
-    struct Keyed {
-        std::uint64_t key;
-        T item;
-    };
-    std::uint64_t lo = ~std::uint64_t(0);
-    std::uint64_t hi = 0;
-    std::size_t n = 0;
-    each([&](std::uint64_t key, const T&) {
-        lo = std::min(lo, key);
-        hi = std::max(hi, key);
-        ++n;
-    });
-    if (n == 0)
-        return;
-    std::vector<Keyed> dealt(n);
-    const std::vector<std::uint32_t> places = dealByKey(lo, hi, n, dealt.data(), [&](auto put) {
-        each([&](std::uint64_t key, const T& item) { put(key, Keyed{key, item}); });
-    });
-    std::vector<Keyed> spare;
+    Unfilled<Keyed<T>> dealt;
+    const std::vector<std::uint32_t> places = dealByKey<Keyed<T>>(
+        lo, hi, expected,
+        [&](auto put) {
+            each([&](std::uint64_t key, const T& item) { put(key, Keyed<T>{key, item}); });
+        },
+        [&](std::size_t n) {
+            dealt = Unfilled<Keyed<T>>(n);
+            return dealt.data();
+        });
+    std::vector<Keyed<T>> spare;
     for (std::size_t b = 0; b + 1 < places.size(); ++b) {
-        Keyed* from = dealt.data() + places[b];
-        Keyed* to = dealt.data() + places[b + 1];
+        Keyed<T>* from = dealt.data() + places[b];
+        Keyed<T>* to = dealt.data() + places[b + 1];
         if (from == to)
             continue;
         spare.resize(std::max(spare.size(), static_cast<std::size_t>(to - from)));
-        sortByKey(from, to, spare.data(), [](const Keyed& k) { return k.key; });
-        take(static_cast<const Keyed*>(from), static_cast<const Keyed*>(to));
+        sortByKey(from, to, spare.data(), [](const Keyed<T>& k) { return k.key; });
+        take(static_cast<const Keyed<T>*>(from), static_cast<const Keyed<T>*>(to));
     }
+    return dealt;
 }
 
 // Points binned by square cells of the plan and laid out cell by cell, the cells in the order
-// of their columns, and in a column of their rows, each point beside its tag. A search for the
-// points near many others, made in the cells' order, then walks the points in order: it keeps
-// its place in each of the three columns a point's neighbours can lie in and moves it forward
-// from one point to the next, where a table probed by hash would send every look-up to a random
-// place of a large array. A cell is at least twice the reach: the points within reach of a
-// point lie in at most four cells.
+// of their columns, and in a column of their rows, each point beside its cell's key and its tag.
+// A search for the points near many others, made in the cells' order, then walks the points in
+// order: it keeps its place in each of the three columns a point's neighbours can lie in and
+// moves it forward from one point to the next, where a table probed by hash would send every
+// look-up to a random place of a large array. A cell is at least twice the reach: the points
+// within reach of a point lie in at most four cells.
 class PointCells {
 public:
     struct Item {
         Point3d point;
-        ObjectId tag;
+        std::uint32_t tag = 0;   // whose point it is, as the table's maker counts
+        std::uint32_t place = 0; // the point's place in the point index, as setAll() gives it
     };
 
     // The cell width for tables of point sets whose coordinates lie within `farthest` of zero
@@ -205,34 +247,40 @@ public:
         return std::max({2.0 * reach, std::max(farthest, 1.0) * 1e-8, 1e-9});
     }
 
-    // The points `each` gives (calling its argument with each point and tag, the same each
-    // time), at most `count` of them. The points travel with their keys through the sort:
+    // The points `each` gives (calling its argument with each item, the same each time), about
+    // `expected` of them, which lie within the extent (the plan's extent of all the sets). The
+    // points travel with their keys through the sort, and the sorted array is the table:
     // gathering them afterwards by their places would jump through the whole array once per
-    // point.
+    // point, and copying them out would pass over it once more.
     template <typename Each>
-    PointCells(double cell, std::size_t count, Each each) : m_perCell(1.0 / cell)
+    PointCells(double cell, const PlanBox& extent, std::size_t expected, Each each)
+        : m_perCell(1.0 / cell)
     {
-        m_items.reserve(count);
-        m_keys.reserve(count);
-        m_begins.reserve(count + 1);
-        inKeyOrder<Item>(
+        const auto [lo, hi] = keyRange(extent);
+        m_items = inKeyOrder<Item>(
+            lo, hi, expected,
             [&](auto give) {
-                each([&](const Point3d& point, ObjectId tag) {
+                each([&](const Item& item) {
                     std::uint64_t key = 0;
-                    if (cellKey(point.x, point.y, key))
-                        give(key, Item{point, tag});
+                    if (cellKey(item.point.x, item.point.y, key))
+                        give(key, item);
                 });
             },
-            [&](const auto* first, const auto* last) {
-                for (const auto* keyed = first; keyed != last; ++keyed) {
-                    if (m_keys.empty() || keyed->key != m_keys.back()) {
-                        m_keys.push_back(keyed->key);
-                        m_begins.push_back(static_cast<std::uint32_t>(m_items.size()));
-                    }
-                    m_items.push_back(keyed->item);
-                }
-            });
-        m_begins.push_back(static_cast<std::uint32_t>(m_items.size()));
+            [](const auto*, const auto*) {});
+    }
+
+    // The points with their cells' keys, cell by cell; a point outside every cell is left out.
+    const Unfilled<Keyed<Item>>& items() const { return m_items; }
+
+    // The keys of the first and the last cell of the extent; an empty extent gives a last
+    // before the first.
+    std::pair<std::uint64_t, std::uint64_t> keyRange(const PlanBox& extent) const
+    {
+        auto cellAt = [&](double v) {
+            return static_cast<std::int64_t>(std::clamp(std::floor(v * m_perCell), -2.0e9, 2.0e9));
+        };
+        return {packed(cellAt(extent.minX), cellAt(extent.minY)),
+                packed(cellAt(extent.maxX), cellAt(extent.maxY))};
     }
 
     // The cell of the point as a sort key; points outside every cell share the largest.
@@ -250,26 +298,26 @@ public:
         if (!cellOf(p.x, cx) || !cellOf(p.y, cy) || !cellOf(p.x - reach, x0) ||
             !cellOf(p.y - reach, y0) || !cellOf(p.x + reach, x1) || !cellOf(p.y + reach, y1))
             return false;
+        const std::size_t size = m_items.size();
         for (std::int64_t x = x0; x <= x1; ++x) {
-            // The column's place moves to the first cell at or after the row below the point's,
-            // which never lies before the last point's when the points come in order.
+            // The column's place moves to the first point at or after the row below the
+            // point's, which never lies before the last point's when the points come in order.
             const std::size_t column = static_cast<std::size_t>(x - cx + 1);
-            std::size_t elsewhere = m_keys.size();
+            std::size_t elsewhere = size;
             std::size_t& at = column < 3 ? m_places[column] : elsewhere;
             const std::uint64_t from = packed(x, cy - 1);
-            if (at > 0 && m_keys[at - 1] >= from)
-                at = static_cast<std::size_t>(std::lower_bound(m_keys.begin(), m_keys.end(), from) -
-                                              m_keys.begin());
-            while (at < m_keys.size() && m_keys[at] < from)
+            if (at > 0 && m_items[at - 1].key >= from)
+                at = static_cast<std::size_t>(
+                    std::lower_bound(
+                        m_items.begin(), m_items.end(), from,
+                        [](const Keyed<Item>& k, std::uint64_t v) { return k.key < v; }) -
+                    m_items.begin());
+            while (at < size && m_items[at].key < from)
                 ++at;
             const std::uint64_t first = packed(x, y0), last = packed(x, y1);
-            for (std::size_t c = at; c < m_keys.size() && m_keys[c] <= last; ++c) {
-                if (m_keys[c] < first)
-                    continue;
-                for (std::uint32_t k = m_begins[c]; k < m_begins[c + 1]; ++k)
-                    if (test(m_items[k].point, m_items[k].tag))
-                        return true;
-            }
+            for (std::size_t k = at; k < size && m_items[k].key <= last; ++k)
+                if (m_items[k].key >= first && test(m_items[k].item.point, m_items[k].item.tag))
+                    return true;
         }
         return false;
     }
@@ -303,9 +351,7 @@ private:
     }
 
     double m_perCell = 1.0;              // cells per unit
-    std::vector<std::uint64_t> m_keys;   // the cells' keys, ascending
-    std::vector<std::uint32_t> m_begins; // each cell's first item, then the end of the last
-    std::vector<Item> m_items;           // the points cell by cell
+    Unfilled<Keyed<Item>> m_items;       // the points cell by cell, with their cells' keys
     std::size_t m_places[3] = {0, 0, 0}; // the search's place in the columns left, at, right
 };
 
@@ -470,69 +516,85 @@ int CConnEngine::tracePipeRun(tPipeRun& run)
 void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
                                    std::vector<Point3d>& points) const
 {
+    using plantools::connect::PointIndex;
     const host::geom::Tol& tolerance = pointTolerance();
     const double reach = reachFor(tolerance.equalPoint());
 
-    // One cell width for both tables, so that they share the cells' order.
+    // One cell width for both tables, so that they share the cells' order, from the extent of
+    // the points the index took.
+    const PlanBox& extent = m_indexedExtent;
     double farthest = 0.0;
-    auto reachOut = [&](const Point3d& point) {
-        for (const double c : {point.x, point.y})
-            if (std::isfinite(c))
-                farthest = std::max(farthest, std::fabs(c));
-    };
-    for (const IndexedLine& line : m_indexedLines) {
-        reachOut(line.start);
-        reachOut(line.end);
-    }
-    for (const auto& entry : m_attributesAt)
-        reachOut(entry.first);
+    for (const double bound : {extent.minX, extent.minY, extent.maxX, extent.maxY})
+        if (std::isfinite(bound))
+            farthest = std::max(farthest, std::fabs(bound));
     const double cell = PointCells::cellFor(farthest, reach);
-    PointCells attributeCells(cell, m_attributesAt.size(), [&](auto give) {
+    PointCells attributeCells(cell, extent, m_attributesAt.size(), [&](auto give) {
         for (const auto& entry : m_attributesAt)
-            give(entry.first, ObjectId());
+            give(PointCells::Item{entry.first});
     });
-    // Every line the index took gives its ends to the table of line ends, with the line as tag:
-    // also a line whose ends later lines took over in the index, which still ends there.
-    PointCells endCells(cell, 2 * m_indexedLines.size(), [&](auto give) {
-        for (const IndexedLine& line : m_indexedLines) {
-            give(line.start, line.id);
-            give(line.end, line.id);
+    // Every line the index took gives its ends to the table of line ends, tagged with the
+    // line's number: also a line whose ends later lines took over in the index, which still
+    // ends there.
+    PointCells endCells(cell, extent, 2 * m_indexedLines.size(), [&](auto give) {
+        for (std::size_t k = 0; k < m_indexedLines.size(); ++k) {
+            const IndexedLine& line = m_indexedLines[k];
+            const auto number = static_cast<std::uint32_t>(k);
+            give(PointCells::Item{line.start, number, line.places[0]});
+            give(PointCells::Item{line.end, number, line.places[1]});
         }
     });
 
-    // The index's entries on the layers are tested cell by cell, so that the search walks both
-    // tables in order; they are reported in the drawing's order, the order the index first took
-    // their points. An end at an attribute's point, or at the end of another line, is no open
-    // end.
-    const std::vector<plantools::connect::PointIndex::Entry>& ends = m_pipeEnds.entries();
+    // An end at an attribute's point, or at the end of another line, is no open end. What lies
+    // near an entry's point is asked once per entry, in the order of the cells, so that the
+    // search walks both tables in order.
+    enum Near : char { kUnasked, kTaken, kFree };
+    const std::vector<PointIndex::Entry>& ends = m_pipeEnds.entries();
+    std::vector<char> near(ends.size(), kUnasked);
+    constexpr std::uint32_t kNoLine = ~std::uint32_t(0);
+    auto takenNear = [&](const Point3d& point, std::uint32_t pipe) {
+        auto atPoint = [&](const Point3d& at, std::uint32_t) {
+            return at.isEqualTo(point, tolerance);
+        };
+        return attributeCells.any(point, reach, atPoint) ||
+               endCells.any(point, reach, [&](const Point3d& at, std::uint32_t line) {
+                   return line != pipe && at.isEqualTo(point, tolerance);
+               });
+    };
+    // An entry made for a line keeps that line's end as its point, which so lies in the table of
+    // line ends, in the cells' order: the table walks itself, asking for the line the entry was
+    // made for. Another line that took the entry over ends near it, so is found; an entry a
+    // polyline took over has the line's own end at its point, so is no open end either way.
+    for (const auto& keyed : endCells.items()) {
+        const PointCells::Item& end = keyed.item;
+        if (end.place & PointIndex::kAppended)
+            near[end.place & ~PointIndex::kAppended] =
+                takenNear(end.point, end.tag) ? kTaken : kFree;
+    }
+    for (const std::uint32_t place : m_lineEntriesOfPolylines)
+        near[place] = kTaken;
+    // The entries polylines made are asked about cell by cell; every line is another than
+    // their pipe.
     struct Query {
         std::uint32_t end;
-        ObjectId pipe;
         Point3d point;
     };
-    std::vector<char> open(ends.size(), 0);
-    inKeyOrder<Query>(
+    const auto [lo, hi] = endCells.keyRange(extent);
+    (void)inKeyOrder<Query>(
+        lo, hi, ends.size() - m_lineEntries,
         [&](auto give) {
-            for (std::size_t e = 0; e < ends.size(); ++e)
+            for (std::size_t e = m_lineEntries; e < ends.size(); ++e)
                 if (contains(layerIds, ends[e].layer))
                     give(endCells.cellKeyOf(ends[e].point),
-                         Query{static_cast<std::uint32_t>(e), ends[e].id, ends[e].point});
+                         Query{static_cast<std::uint32_t>(e), ends[e].point});
         },
         [&](const auto* first, const auto* last) {
-            for (const auto* keyed = first; keyed != last; ++keyed) {
-                const Query& q = keyed->item;
-                const Point3d& point = q.point;
-                if (attributeCells.any(point, reach, [&](const Point3d& at, ObjectId) {
-                        return at.isEqualTo(point, tolerance);
-                    }))
-                    continue;
-                open[q.end] = !endCells.any(point, reach, [&](const Point3d& at, ObjectId line) {
-                    return line != q.pipe && at.isEqualTo(point, tolerance);
-                });
-            }
+            for (const auto* keyed = first; keyed != last; ++keyed)
+                near[keyed->item.end] = takenNear(keyed->item.point, kNoLine) ? kTaken : kFree;
         });
+    // Reported in the drawing's order, the order the index first took their points. A point no
+    // cell holds has nothing near.
     for (std::size_t e = 0; e < ends.size(); ++e)
-        if (open[e])
+        if (near[e] != kTaken && contains(layerIds, ends[e].layer))
             points.push_back(ends[e].point);
 }
 

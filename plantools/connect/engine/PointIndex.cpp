@@ -49,7 +49,7 @@ void PointIndex::set(const host::geom::Point3d& point, host::db::ObjectId id,
     setWithKey(Entry{point, id, layer}, hashPointKey(point));
 }
 
-void PointIndex::setAll(const std::vector<Entry>& points)
+void PointIndex::setAll(const std::vector<Entry>& points, std::vector<std::uint32_t>* places)
 {
     // The slots of a large drawing's points lie far apart in memory: asked for a few points
     // ahead, their fetches overlap instead of each entry waiting for its own.
@@ -60,11 +60,13 @@ void PointIndex::setAll(const std::vector<Entry>& points)
     for (std::size_t k = 0; k < points.size(); ++k) {
         if (k + kAhead < points.size() && !m_slots.empty())
             __builtin_prefetch(&m_slots[homeOf(keys[k + kAhead], m_slots.size() - 1)]);
-        setWithKey(points[k], keys[k]);
+        const std::uint32_t place = setWithKey(points[k], keys[k]);
+        if (places)
+            places->push_back(place);
     }
 }
 
-void PointIndex::setWithKey(const Entry& entry, std::uint32_t key)
+std::uint32_t PointIndex::setWithKey(const Entry& entry, std::uint32_t key)
 {
     if (m_slots.empty())
         reset(0);
@@ -72,7 +74,7 @@ void PointIndex::setWithKey(const Entry& entry, std::uint32_t key)
     if (const std::size_t place = findPlace(entry.point, key, slot); place != kEmpty) {
         m_entries[place].id = entry.id;
         m_entries[place].layer = entry.layer;
-        return;
+        return static_cast<std::uint32_t>(place);
     }
     if (2 * (m_entries.size() + 1) > m_slots.size()) {
         grow(2 * m_slots.size());
@@ -80,9 +82,11 @@ void PointIndex::setWithKey(const Entry& entry, std::uint32_t key)
         while (m_slots[slot].place != kEmpty)
             slot = (slot + 1) & (m_slots.size() - 1);
     }
-    m_slots[slot] = Slot{key, static_cast<std::uint32_t>(m_entries.size())};
+    const auto place = static_cast<std::uint32_t>(m_entries.size());
+    m_slots[slot] = Slot{key, place};
     m_entries.push_back(entry);
     m_keys.push_back(key);
+    return place | kAppended;
 }
 
 const PointIndex::Entry* PointIndex::find(const host::geom::Point3d& point) const

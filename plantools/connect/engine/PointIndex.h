@@ -34,9 +34,13 @@ public:
     void set(const host::geom::Point3d& point, host::db::ObjectId id,
              host::db::ObjectId layer = {});
 
+    // Marks a place setAll() reports for a point that was appended.
+    static constexpr std::uint32_t kAppended = 0x80000000u;
+
     // Enters the objects at their points one after the other, as set() does; the slots of the
-    // points further on are fetched while the earlier ones are entered.
-    void setAll(const std::vector<Entry>& points);
+    // points further on are fetched while the earlier ones are entered. With `places`, appends
+    // each point's place in entries(), with kAppended where the point made a new entry.
+    void setAll(const std::vector<Entry>& points, std::vector<std::uint32_t>* places = nullptr);
 
     // The entry matching the point (the first one entered when several match); null when none.
     const Entry* find(const host::geom::Point3d& point) const;
@@ -51,7 +55,7 @@ private:
     };
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
-    void setWithKey(const Entry& entry, std::uint32_t key);
+    std::uint32_t setWithKey(const Entry& entry, std::uint32_t key);
     std::size_t findPlace(const host::geom::Point3d& point, std::uint32_t key,
                           std::size_t& slot) const;
     void grow(std::size_t slots);

@@ -511,6 +511,24 @@ TEST(PipeRuns, AJointIsNoOpenEndWhenLaterLinesTookBothEndsOfALine)
         first, {{0, 1000, 0}, {1000, 1000, 0}, {5000, 500, 0}, {4000, 0, 0}, {6000, 0, 0}});
 }
 
+TEST(PipeRuns, OpenPipeEndsWhereAPolylineTookALinesEndOrALineHasNoLength)
+{
+    // A polyline that ends where a line ends takes the point over in the index, and the line
+    // still ends there: neither end is open. Where a polyline ends at both ends of a line, or a
+    // line at a polyline's end, the same. A line of no length has one open end, its only point.
+    ConnTestDrawing drawing;
+    const ObjectId first = drawing.addLine({0, 0, 0}, {1000, 0, 0});
+    drawing.addPolyline({{1000, 0}, {1000, 500}, {2000, 500}});
+    drawing.addLine({3000, 0, 0}, {4000, 0, 0});
+    drawing.addPolyline({{3000, 0}, {3500, 800}, {4000, 0}});
+    drawing.addLine({5000, 0, 0}, {5000, 0, 0});
+    drawing.addPolyline({{6000, 0}, {6000, 900}});
+    drawing.addLine({6000, 900, 0}, {6500, 900, 0});
+    EXPECT_EQ(openEndsOnLayerOf(first),
+              (std::vector<Point3d>{
+                  {0, 0, 0}, {5000, 0, 0}, {6500, 900, 0}, {2000, 500, 0}, {6000, 0, 0}}));
+}
+
 TEST(PipeRuns, OpenPipeEndsOfManyLinesAreThoseNoOtherLineEndsNear)
 {
     // Thousands of lines, a third of them starting at an end of an earlier one (on it, or 0.3

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <random>
 #include <vector>
@@ -146,17 +147,25 @@ TEST_F(PointIndexTest, AnswersAsAWalkOverItsEntries)
                 return Point3d(0, 0, 0) + (at.asVector() + shift) * unit;
             };
             std::vector<PointIndex::Entry> entered;
+            std::vector<std::uint32_t> walkPlaces;
             for (int step = 0; step < 3000; ++step) {
                 const Point3d point = near();
                 const ObjectId id = ids[pick(random)];
                 const ObjectId layer = ids[pick(random)];
+                const PointIndex::Entry* matched = walk.find(point);
+                walkPlaces.push_back(matched
+                                         ? static_cast<std::uint32_t>(matched - walk.entries.data())
+                                         : static_cast<std::uint32_t>(walk.entries.size()) |
+                                               PointIndex::kAppended);
                 index.set(point, id, layer);
                 walk.set(point, id, layer);
                 entered.push_back({point, id, layer});
             }
             PointIndex atOnce;
             atOnce.reset(expected);
-            atOnce.setAll(entered);
+            std::vector<std::uint32_t> places;
+            atOnce.setAll(entered, &places);
+            EXPECT_EQ(places, walkPlaces) << "each point's place, marked where it was appended";
             for (const PointIndex* filled : {&index, &atOnce}) {
                 ASSERT_EQ(filled->size(), walk.entries.size());
                 for (std::size_t k = 0; k < walk.entries.size(); ++k) {

@@ -239,12 +239,16 @@ public:
         std::uint32_t place = 0; // the point's place in the point index, as setAll() gives it
     };
 
-    // The cell width for tables of point sets whose coordinates lie within `farthest` of zero
-    // (a bound found over all the sets, so that they share the cells' order).
-    static double cellFor(double farthest, double reach)
+    // The cell width for tables of point sets within the extent (that of all the sets, so that
+    // they share the cells' order).
+    static double cellFor(const PlanBox& extent, double reach)
     {
+        double farthest = 1.0;
+        for (const double bound : {extent.minX, extent.minY, extent.maxX, extent.maxY})
+            if (std::isfinite(bound))
+                farthest = std::max(farthest, std::fabs(bound));
         // Cells finer than the coordinates can tell apart would number beyond 32 bits.
-        return std::max({2.0 * reach, std::max(farthest, 1.0) * 1e-8, 1e-9});
+        return std::max({2.0 * reach, farthest * 1e-8, 1e-9});
     }
 
     // The points `each` gives (calling its argument with each item, the same each time), about
@@ -523,11 +527,7 @@ void CConnEngine::findOpenPipeEnds(const std::vector<ObjectId>& layerIds,
     // One cell width for both tables, so that they share the cells' order, from the extent of
     // the points the index took.
     const PlanBox& extent = m_indexedExtent;
-    double farthest = 0.0;
-    for (const double bound : {extent.minX, extent.minY, extent.maxX, extent.maxY})
-        if (std::isfinite(bound))
-            farthest = std::max(farthest, std::fabs(bound));
-    const double cell = PointCells::cellFor(farthest, reach);
+    const double cell = PointCells::cellFor(extent, reach);
     PointCells attributeCells(cell, extent, m_attributesAt.size(), [&](auto give) {
         for (const auto& entry : m_attributesAt)
             give(PointCells::Item{entry.first});

@@ -11,6 +11,7 @@
 #include "platform/host/geom/Tol.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using host::db::ArchWall;
@@ -506,6 +507,133 @@ bool AecDbWall::readBare(const host::db::Entity& entity)
     return true;
 }
 
+// ---- the outline cleaned up at the joints
+
+namespace {
+
+double wallCross(const Vector3d& a, const Vector3d& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+// The two faces of a wall in the plan: [0] the left one, [1] the right one, from the start's end.
+std::array<LineSeg3d, 2> wallFaces(const AecDbWall& wall)
+{
+    const ArchWall shape(wallPlan(wall.startPoint()), wallPlan(wall.endPoint()), wall.width(),
+                         wall.baseHeight() > 0.0 ? wall.baseHeight() : 1.0,
+                         wallHostJustify(wall.justificationType()));
+    return shape.faces();
+}
+
+// Where along `face` (from its start, in its direction) the line of `other` crosses it; none
+// for lines running side by side.
+std::optional<double> wallCrossing(const LineSeg3d& face, const LineSeg3d& other)
+{
+    const Vector3d u = face.endPoint() - face.startPoint();
+    const Vector3d v = other.endPoint() - other.startPoint();
+    const double denominator = wallCross(u.normal(), v.normal());
+    // Walls meeting at less than a degree run on in line: their faces do not cross.
+    if (std::fabs(denominator) < 0.0174524)
+        return std::nullopt;
+    return wallCross(other.startPoint() - face.startPoint(), v) / wallCross(u.normal(), v);
+}
+
+} // namespace
+
+AecDbWall::CleanedOutline AecDbWall::cleanedOutline(const std::vector<AecDbWall>& walls) const
+{
+    CleanedOutline outline;
+    const double along = length();
+    const std::array<LineSeg3d, 2> faces = wallFaces(*this);
+    outline.corners = {faces[0].startPoint(), faces[0].endPoint(), faces[1].endPoint(),
+                       faces[1].startPoint()};
+    if (along <= host::geom::Tol::global().equalPoint())
+        return outline;
+    const Vector3d u = direction();
+    const Vector3d left(-u.y, u.x, 0.0);
+    // Per face (left, right): where it begins and ends along the wall, and where it is broken.
+    double from[2] = {0.0, 0.0};
+    double to[2] = {along, along};
+    std::vector<std::pair<double, double>> gaps[2];
+    bool joined[2] = {false, false};
+    const WallConnectionQuery query(*this, walls);
+    for (int i = 0; i < query.count(); ++i) {
+        const auto other = std::find_if(walls.begin(), walls.end(), [&](const AecDbWall& w) {
+            return w.id() == query.referedId(i);
+        });
+        if (other == walls.end())
+            continue;
+        const std::array<LineSeg3d, 2> otherFaces = wallFaces(*other);
+        const WallConnectionQuery::ConnectionType here = query.referingType(i);
+        const WallConnectionQuery::ConnectionType there = query.referedType(i);
+        // The other wall's faces, each with the side of it it faces (its outward normal).
+        const Vector3d otherLeft(-other->direction().y, other->direction().x, 0.0);
+        const Vector3d normals[2] = {otherLeft, -otherLeft};
+        if (here == WallConnectionQuery::START || here == WallConnectionQuery::END) {
+            const int end = here == WallConnectionQuery::START ? 0 : 1;
+            // Into this wall from the joint, and into the other one.
+            const Vector3d into = end == 0 ? u : -u;
+            const int near = normals[0].dotProduct(into) > 0.0 ? 0 : 1;
+            for (int f = 0; f < 2; ++f) {
+                int face = near;
+                if (there != WallConnectionQuery::MID) {
+                    const Vector3d away = there == WallConnectionQuery::START ? other->direction()
+                                                                              : -other->direction();
+                    if (std::fabs(wallCross(away, u)) < 0.0174524)
+                        continue;
+                    // The face turned to the other wall ends on the other's near face, the one
+                    // turned away goes round the corner to its far face.
+                    const double side = away.dotProduct(left) > 0.0 ? 1.0 : -1.0;
+                    const double faceSide = f == 0 ? 1.0 : -1.0;
+                    face = side == faceSide ? near : 1 - near;
+                }
+                const std::optional<double> at = wallCrossing(faces[f], otherFaces[face]);
+                if (!at)
+                    continue;
+                (end == 0 ? from[f] : to[f]) = *at;
+                joined[end] = true;
+            }
+        } else if (here == WallConnectionQuery::MID) {
+            // Another wall meets this one in its middle: the face turned to it is broken where
+            // the other's faces reach it (both faces, when the other runs through).
+            const Vector3d away =
+                there == WallConnectionQuery::START ? other->direction() : -other->direction();
+            for (int f = 0; f < 2; ++f) {
+                const double faceSide = f == 0 ? 1.0 : -1.0;
+                if (there != WallConnectionQuery::MID &&
+                    (away.dotProduct(left) > 0.0 ? 1.0 : -1.0) != faceSide)
+                    continue;
+                const std::optional<double> a = wallCrossing(faces[f], otherFaces[0]);
+                const std::optional<double> b = wallCrossing(faces[f], otherFaces[1]);
+                if (a && b)
+                    gaps[f].emplace_back(std::min(*a, *b), std::max(*a, *b));
+            }
+        }
+    }
+    Point3d ends[2][2]; // [end][face]
+    for (int f = 0; f < 2; ++f) {
+        const Point3d origin = faces[f].startPoint();
+        ends[0][f] = origin + u * from[f];
+        ends[1][f] = origin + u * to[f];
+        std::sort(gaps[f].begin(), gaps[f].end());
+        double at = from[f];
+        for (const auto& [gapFrom, gapTo] : gaps[f]) {
+            if (gapFrom > at)
+                outline.faces.emplace_back(origin + u * at, origin + u * std::min(gapFrom, to[f]));
+            at = std::max(at, gapTo);
+            if (at >= to[f])
+                break;
+        }
+        if (to[f] > at)
+            outline.faces.emplace_back(origin + u * at, origin + u * to[f]);
+    }
+    for (int end = 0; end < 2; ++end)
+        if (!joined[end])
+            outline.ends.emplace_back(ends[end][0], ends[end][1]);
+    outline.corners = {ends[0][0], ends[1][0], ends[1][1], ends[0][1]};
+    return outline;
+}
+
 // ---- custom geometry
 
 namespace {
@@ -626,7 +754,35 @@ WallConnectionQuery::WallConnectionQuery(const AecDbWall& wall,
     collect(wall, ids);
 }
 
+WallConnectionQuery::WallConnectionQuery(const AecDbWall& wall, const std::vector<AecDbWall>& walls)
+{
+    if (wall.id().isNull() || wall.dontCleanup())
+        return;
+    std::vector<const AecDbWall*> others;
+    others.reserve(walls.size());
+    for (const AecDbWall& other : walls)
+        others.push_back(&other);
+    collect(wall, others);
+}
+
 void WallConnectionQuery::collect(const AecDbWall& wall, const std::vector<ObjectId>& ids)
+{
+    std::vector<AecDbWall> opened;
+    opened.reserve(ids.size());
+    for (const ObjectId id : ids) {
+        AecDbWall other;
+        if (id != wall.id() && other.open(id))
+            opened.push_back(std::move(other));
+    }
+    std::vector<const AecDbWall*> others;
+    others.reserve(opened.size());
+    for (const AecDbWall& other : opened)
+        others.push_back(&other);
+    collect(wall, others);
+}
+
+void WallConnectionQuery::collect(const AecDbWall& wall,
+                                  const std::vector<const AecDbWall*>& others)
 {
     const double eps = host::geom::Tol::global().equalPoint();
     const LineSeg3d here(wallPlan(wall.cleanupLine().startPoint()),
@@ -637,11 +793,29 @@ void WallConnectionQuery::collect(const AecDbWall& wall, const std::vector<Objec
         const double slack = eps / line.length();
         return t > slack && t < 1.0 - slack && line.distanceTo(p) <= radius;
     };
-    for (const ObjectId id : ids) {
-        if (id == wall.id())
-            continue;
-        AecDbWall other;
-        if (!other.open(id) || other.dontCleanup() ||
+    // Where `p` meets `wall` when it lies on or within its body (its faces or its centre line
+    // give way by the radius): at an end of it or in its middle; none outside. Architects stop a
+    // wall at the face of the one it meets as often as on its axis.
+    auto inBody = [&](const AecDbWall& body, const Point3d& p, double radius) {
+        const LineSeg3d middle(wallPlan(body.centerCurve().startPoint()),
+                               wallPlan(body.centerCurve().endPoint()));
+        const double t = middle.paramOf(p);
+        const double slack = eps / middle.length();
+        if (t < -slack || t > 1.0 + slack ||
+            middle.line().distanceTo(p) > body.width() / 2.0 + radius + eps)
+            return NONE;
+        return t <= slack ? START : t >= 1.0 - slack ? END : MID;
+    };
+    auto add = [&](ObjectId other, ConnectionType here, ConnectionType there) {
+        for (const Connection& c : m_connections)
+            if (c.other == other && c.here == here && c.there == there)
+                return;
+        m_connections.push_back({other, here, there});
+    };
+    for (const AecDbWall* pointer : others) {
+        const AecDbWall& other = *pointer;
+        const ObjectId id = other.id();
+        if (id == wall.id() || other.dontCleanup() ||
             other.cleanupGroupDefId() != wall.cleanupGroupDefId())
             continue;
         const LineSeg3d there(wallPlan(other.cleanupLine().startPoint()),
@@ -659,13 +833,25 @@ void WallConnectionQuery::collect(const AecDbWall& wall, const std::vector<Objec
                     atEnd = thereAtEnd[b] = true;
                 }
             }
-            if (!atEnd && onMiddle(there, hereEnds[a], ra))
+            if (atEnd)
+                continue;
+            if (onMiddle(there, hereEnds[a], ra)) {
                 m_connections.push_back({id, a == 0 ? START : END, MID});
+            } else if (const ConnectionType at = inBody(other, hereEnds[a], ra); at != NONE) {
+                add(id, a == 0 ? START : END, at);
+                if (at != MID)
+                    thereAtEnd[at == START ? 0 : 1] = true;
+            }
         }
-        for (int b = 0; b < 2; ++b)
-            if (!thereAtEnd[b] &&
-                onMiddle(here, thereEnds[b], std::max(other.cleanupRadiusAt(b), eps)))
+        for (int b = 0; b < 2; ++b) {
+            if (thereAtEnd[b])
+                continue;
+            const double rb = std::max(other.cleanupRadiusAt(b), eps);
+            if (onMiddle(here, thereEnds[b], rb))
                 m_connections.push_back({id, MID, b == 0 ? START : END});
+            else if (const ConnectionType at = inBody(wall, thereEnds[b], rb); at != NONE)
+                add(id, at, b == 0 ? START : END);
+        }
     }
 }
 

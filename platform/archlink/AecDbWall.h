@@ -15,6 +15,7 @@
 #include "platform/host/geom/Vector3d.h"
 #include "platform/modeler/Modeler.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -215,6 +216,19 @@ public:
     // here, openings hold no openings.
     std::vector<host::db::ObjectId> getOpeningsFor(bool nested) const;
 
+    // The wall's outline at its base as the host shows it, cleaned up at its joints with the
+    // walls it is connected to among `walls` (the walls of its block, opened): a face ends where
+    // it meets the face of a wall joined at its end, a face is broken where a wall meets it in
+    // its middle, and only an end no wall is joined to keeps its end line. The pieces of the
+    // faces run in the wall's direction; `corners` are the outline's corners at the joints (left
+    // start, left end, right end, right start), the area the wall covers with its corners.
+    struct CleanedOutline {
+        std::vector<host::geom::LineSeg3d> faces;
+        std::vector<host::geom::LineSeg3d> ends;
+        std::array<host::geom::Point3d, 4> corners;
+    };
+    CleanedOutline cleanedOutline(const std::vector<AecDbWall>& walls) const;
+
 protected:
     const char* appName() const override { return kAecWallApp; }
     const char* kindText() const override { return "AEC_WALL"; }
@@ -245,7 +259,8 @@ private:
 };
 
 // The walls a wall is connected to, found the way the cleanup finds them: an end of one wall
-// within its cleanup radius of the other's cleanup line (at an end of it, or between them).
+// within its cleanup radius of the other's cleanup line (at an end of it, or between them), or
+// on or within the other's body (at the body's end, or between them).
 // Both walls must lie in the same block, clean up, and share their cleanup group; the plan
 // alone counts, so walls above or below are reported too.
 class WallConnectionQuery {
@@ -256,6 +271,8 @@ public:
     // The same query asked of `candidates` only (walls of the same block that the caller found
     // near the wall), for a caller that would otherwise ask it of every wall of a large plan.
     WallConnectionQuery(const AecDbWall& wall, const std::vector<host::db::ObjectId>& candidates);
+    // The same asked of walls the caller opened already (walls of the same block).
+    WallConnectionQuery(const AecDbWall& wall, const std::vector<AecDbWall>& walls);
 
     int count() const { return static_cast<int>(m_connections.size()); }
     host::db::ObjectId referedId(int index) const;
@@ -265,6 +282,7 @@ public:
 
 private:
     void collect(const AecDbWall& wall, const std::vector<host::db::ObjectId>& ids);
+    void collect(const AecDbWall& wall, const std::vector<const AecDbWall*>& others);
 
     struct Connection {
         host::db::ObjectId other;

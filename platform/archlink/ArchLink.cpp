@@ -1,7 +1,9 @@
 #include "platform/archlink/ArchLink.h"
 
+#include "platform/archlink/AecDbWall.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/ArchWall.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 
 namespace archlink {
 namespace {
@@ -55,8 +59,50 @@ std::vector<ObjectId> select(const host::db::resbuf* filter)
     return ids;
 }
 
-// The wall lines of an entity in the plan: a plan line, or the two faces of an architecture wall.
-void addWallLines(ObjectId id, std::vector<WallLine>& lines)
+// The architecture walls of the blocks asked about, each block's opened once: a wall's outline
+// is cleaned up against the walls it is joined to.
+class BlockWalls {
+public:
+    const std::vector<AecDbWall>& of(ObjectId wall)
+    {
+        ObjectId owner;
+        if (host::db::ObjectPtr<host::db::Entity> entity(wall); entity.ok())
+            owner = entity->ownerId();
+        auto found = m_byOwner.find(owner);
+        if (found != m_byOwner.end())
+            return found->second;
+        std::vector<AecDbWall>& walls = m_byOwner[owner];
+        std::vector<ObjectId> ids;
+        if (host::db::ObjectPtr<host::db::BlockTableRecord> block(owner); block.ok())
+            ids = block->entityIds();
+        for (const ObjectId id : ids) {
+            if (!host::db::ObjectPtr<host::db::ArchWall>(id).ok())
+                continue;
+            AecDbWall opened;
+            if (opened.open(id))
+                walls.push_back(std::move(opened));
+        }
+        return walls;
+    }
+
+    // The outline the host shows of an architecture wall; none for another entity.
+    std::optional<AecDbWall::CleanedOutline> outlineOf(ObjectId id)
+    {
+        const std::vector<AecDbWall>& walls = of(id);
+        const auto wall = std::find_if(walls.begin(), walls.end(),
+                                       [id](const AecDbWall& w) { return w.id() == id; });
+        if (wall == walls.end())
+            return std::nullopt;
+        return wall->cleanedOutline(walls);
+    }
+
+private:
+    std::map<ObjectId, std::vector<AecDbWall>> m_byOwner;
+};
+
+// The wall lines of an entity in the plan: a plan line, or the faces of an architecture wall as
+// the host shows them, cleaned up where other walls join it.
+void addWallLines(ObjectId id, std::vector<WallLine>& lines, BlockWalls& walls)
 {
     auto add = [&](const Point3d& a, const Point3d& b) {
         if (plan(a).distanceTo(plan(b)) > kPickDistance)
@@ -66,14 +112,15 @@ void addWallLines(ObjectId id, std::vector<WallLine>& lines)
         add(line->start(), line->end());
         return;
     }
-    if (host::db::ObjectPtr<host::db::ArchWall> wall(id); wall.ok())
-        for (const LineSeg3d& face : wall->faces())
+    if (const auto outline = walls.outlineOf(id))
+        for (const LineSeg3d& face : outline->faces)
             add(face.startPoint(), face.endPoint());
 }
 
 std::vector<WallLine> wallLines(const std::vector<CString>& layerMasks)
 {
     std::vector<WallLine> lines;
+    BlockWalls walls;
     std::vector<ObjectId> seen;
     for (const CString& mask : layerMasks) {
         host::db::resbuf* filter =
@@ -85,7 +132,7 @@ std::vector<WallLine> wallLines(const std::vector<CString>& layerMasks)
             if (std::find(seen.begin(), seen.end(), id) != seen.end())
                 continue;
             seen.push_back(id);
-            addWallLines(id, lines);
+            addWallLines(id, lines, walls);
         }
     }
     return lines;
@@ -139,6 +186,7 @@ std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
     if (!plane.normal().isParallelTo(Vector3d(0, 0, 1)))
         return out;
     const double z = plane.pointOnPlane().z;
+    BlockWalls walls;
     for (const ObjectId id : entities) {
         if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
             continue;
@@ -149,10 +197,20 @@ std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
             if (!a.isEqualTo(b))
                 out.push_back({LineSeg3d(a, b), id});
         } else if (host::db::ObjectPtr<host::db::ArchWall> wall(id); wall.ok()) {
-            if (const auto section = wall->sectionAt(z))
-                for (const LineSeg3d& edge : *section)
-                    if (!edge.startPoint().isEqualTo(edge.endPoint()))
-                        out.push_back({edge, id});
+            // Cut at the plane's height, the wall shows its outline cleaned up at its joints.
+            if (!wall->sectionAt(z))
+                continue;
+            wall.close();
+            const auto outline = walls.outlineOf(id);
+            if (!outline)
+                continue;
+            for (const auto* edges : {&outline->faces, &outline->ends})
+                for (const LineSeg3d& edge : *edges) {
+                    const Point3d a(edge.startPoint().x, edge.startPoint().y, z);
+                    const Point3d b(edge.endPoint().x, edge.endPoint().y, z);
+                    if (!a.isEqualTo(b))
+                        out.push_back({LineSeg3d(a, b), id});
+                }
         }
     }
     return out;

@@ -148,6 +148,8 @@ TEST(HousedeskCreateWalls, AFlatOfFiveRoomsGetsItsWallsAndARunReplacesThemOnce)
 
     // Without Schlafen: Flur's east face and the Küche's north face have no partner beyond
     // x 8000 and y 5000, so the north wall, the long inner wall and the east wall end there.
+    // The wall between Flur and Schlafen, which no contour gives any more, is no wall a new one
+    // replaces: it stays as it stood.
     const tCreateWallsE2eWalls w4 = createWallsE2eRead(fewer);
     EXPECT_EQ(w4.walls, createWallsE2eSorted({
                             "120,120-11880,120 w240 h2550",
@@ -158,6 +160,7 @@ TEST(HousedeskCreateWalls, AFlatOfFiveRoomsGetsItsWallsAndARunReplacesThemOnce)
                             "120,5057.5-4057.5,5057.5 w115 h2550",
                             "4057.5,5057.5-8000,5057.5 w115 h2550",
                             "4057.5,5057.5-4057.5,7880 w115 h2550",
+                            "8057.5,5057.5-8057.5,7880 w115 h2550",
                         }));
 
     // Cancelled: the walls before the run, the very same ones.
@@ -172,7 +175,7 @@ TEST(HousedeskCreateWalls, APreWallStandsAgainstAGeneratedWall)
     e2e::TempFolder home;
     const fs::path output = folder / "bad.dxf";
     // A bath of 3760 x 2760 inside outer walls of 240; a pre-wall 2400 long and 200 deep placed
-    // by picking the north wall's room face (y 3000), 700 from its corner.
+    // by picking the north wall's room face (y 3000), 300 from its corner.
     const std::string script =
         "#desktop DlgDrawingMode | Nebeneinander=1\n"
         "InputStoreyContour\n0,0\n4240,0\n4240,3240\n0,3240\nSchließen\n500,500\n"
@@ -183,14 +186,14 @@ TEST(HousedeskCreateWalls, APreWallStandsAgainstAGeneratedWall)
         "BP_InstallWall\n"
         "#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | Laenge1=2400 | Hoehe1=1500 | "
         "Hoehe2=1500 | Tiefe=200 | Zeichnen\n"
-        "2000,3000\n700\n"
+        "2000,3000\n300\n"
         "#dialog CVorwandDlg | Beenden\n";
     const e2e::CadhostResult result =
         e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     // The pick found a building wall: the dialog asks for the distance from its corner, as it
     // does on the walls of the bathroom example.
-    EXPECT_TRUE(result.hasLine("Abstand aus der Ecke <0>: 700")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Abstand aus der Ecke <0>: 300")) << result.transcript;
     const tCreateWallsE2eWalls walls = createWallsE2eRead(output);
     EXPECT_EQ(walls.walls.size(), 4u);
 
@@ -202,7 +205,9 @@ TEST(HousedeskCreateWalls, APreWallStandsAgainstAGeneratedWall)
         if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh.ok())
             body = mesh->vertexPositions();
     ASSERT_FALSE(body.empty());
-    // Its back on the wall's face, its front 200 into the room, 2400 along the face.
+    // Its back on the wall's face, its front 200 into the room, 2400 along the face, beginning
+    // 300 from the corner the user sees: the west wall's room face at x 240, not the walls'
+    // axes meeting at x 120.
     double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
     for (const host::geom::Point3d& p : body) {
         minX = std::min(minX, p.x);
@@ -212,7 +217,8 @@ TEST(HousedeskCreateWalls, APreWallStandsAgainstAGeneratedWall)
     }
     EXPECT_NEAR(maxY, 3000, 1e-6);
     EXPECT_NEAR(minY, 2800, 1e-6);
-    EXPECT_NEAR(maxX - minX, 2400, 1e-6);
+    EXPECT_NEAR(minX, 540, 1e-6);
+    EXPECT_NEAR(maxX, 2940, 1e-6);
 }
 
 TEST(HousedeskCreateWalls, OpenEndsAreReportedAndDeleteWallsIsOneUndoStep)

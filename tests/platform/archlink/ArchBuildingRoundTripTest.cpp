@@ -314,13 +314,14 @@ TEST(ArchBuilding, SmallBuildingComesBackEqualSavesByteIdenticalAndReadsElsewher
     EXPECT_GT(entities, 0);
     EXPECT_EQ(lwpolylines, 5); // two walls, two openings, the space
 
-    // The pre-wall search still cuts the walls kept this way.
+    // The pre-wall search still cuts the walls kept this way, as the host shows them: joined at
+    // their corner, each with its two faces and the end line of its free end.
     const auto lines = archlink::getLineSetInPlane(
         host::geom::Plane(Point3d(0, 0, 1000), Vector3d(0, 0, 1)),
         std::vector<ObjectId>{reopened->getObjectId(made.wallA.handle()),
                               reopened->getObjectId(made.wallB.handle())},
         {});
-    EXPECT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines.size(), 6u);
 }
 
 } // namespace

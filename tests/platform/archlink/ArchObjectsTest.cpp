@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,7 @@ using host::db::Database;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::db::OpenMode;
+using host::geom::LineSeg3d;
 using host::geom::Point2d;
 using host::geom::Point3d;
 using host::geom::Vector3d;
@@ -50,6 +54,21 @@ ObjectId appendWall(Database& db, const Point3d& start, const Point3d& end)
 {
     AecDbWall wall = makeWall(start, end);
     return wall.append(&db);
+}
+
+// What the connection query of a wall finds: the other wall, the place on this one and on it.
+using ArchConnections = std::vector<
+    std::tuple<ObjectId, WallConnectionQuery::ConnectionType, WallConnectionQuery::ConnectionType>>;
+
+ArchConnections archConnectionsOf(ObjectId id)
+{
+    AecDbWall wall;
+    EXPECT_TRUE(wall.open(id));
+    const WallConnectionQuery q(wall);
+    ArchConnections found;
+    for (int i = 0; i < q.count(); ++i)
+        found.emplace_back(q.referedId(i), q.referingType(i), q.referedType(i));
+    return found;
 }
 
 TEST(ArchWalls, CentreLineFollowsTheJustification)
@@ -126,9 +145,10 @@ TEST(ArchWalls, AWallMadeElsewhereOpensWithDefaultsAndTakesTheseData)
     EXPECT_EQ(wall.width(), 175.0);
     EXPECT_EQ(wall.baseHeight(), 2750.0);
     EXPECT_FALSE(wall.hasRoofLine());
-    // Its centre line runs 87.5 to the left of +Y, where the other wall's starts.
+    // Its centre line runs 87.5 to the left of +Y; the other wall starts on its right face, at
+    // its end: on its body, so joined whichever line it cleans up along.
     expectPoint(wall.centerCurve().startPoint(), {-87.5, 0, 0}, "centre of a right-justified wall");
-    EXPECT_EQ(WallConnectionQuery(wall).count(), 0);
+    EXPECT_EQ(WallConnectionQuery(wall).count(), 1);
     wall.setUseJustificationLineForCleanups(true);
     ASSERT_TRUE(wall.setRoofLine(AecWallCutLine(0)));
     ASSERT_TRUE(wall.write());
@@ -254,27 +274,19 @@ TEST(ArchWalls, ConnectionsAtEndsMiddlesAndWithinTheCleanupRadius)
     AecDbWall apart = makeWall({0, 0, 0}, {-3000, 0, 0});
     apart.setDontCleanup(true);
     ASSERT_FALSE(apart.append(&db).isNull());
-    // 100 short of B's end.
-    const ObjectId d = appendWall(db, {4000, 3100, 0}, {6000, 3100, 0});
+    // 200 short of B's end, its face 100 short.
+    const ObjectId d = appendWall(db, {4000, 3200, 0}, {6000, 3200, 0});
 
     using Q = WallConnectionQuery;
-    using Found = std::vector<std::tuple<ObjectId, Q::ConnectionType, Q::ConnectionType>>;
-    auto query = [](ObjectId id) {
-        AecDbWall wall;
-        EXPECT_TRUE(wall.open(id));
-        const Q q(wall);
-        Found found;
-        for (int i = 0; i < q.count(); ++i)
-            found.emplace_back(q.referedId(i), q.referingType(i), q.referedType(i));
-        return found;
-    };
+    using Found = ArchConnections;
+    const auto query = archConnectionsOf;
     EXPECT_EQ(query(a),
               (Found{{b, Q::END, Q::START}, {c, Q::MID, Q::START}, {above, Q::START, Q::START}}));
     EXPECT_EQ(query(c), (Found{{a, Q::START, Q::MID}}));
     EXPECT_EQ(query(b), (Found{{a, Q::START, Q::END}}));
 
     // D's start reaches B's end once its cleanup radius there spans the gap.
-    for (const auto& [radius, connected] : {std::pair{99.0, false}, std::pair{101.0, true}}) {
+    for (const auto& [radius, connected] : {std::pair{199.0, false}, std::pair{201.0, true}}) {
         AecDbWall wall;
         ASSERT_TRUE(wall.open(d));
         AecWallCleanupRadiusOverride o;
@@ -289,6 +301,86 @@ TEST(ArchWalls, ConnectionsAtEndsMiddlesAndWithinTheCleanupRadius)
     }
     EXPECT_EQ(Q(AecDbWall()).count(), 0);
     EXPECT_EQ(Q(AecDbWall()).referingType(0), Q::NONE);
+}
+
+TEST(ArchWalls, TheOutlineIsCleanedUpAtTheJointsAsTheHostShowsIt)
+{
+    // A wall 240 wide along x, a wall turning north at its end (a corner), a partition of 115
+    // standing on its middle.
+    Database db;
+    const ObjectId a = appendWall(db, {0, 0, 0}, {4000, 0, 0});
+    const ObjectId b = appendWall(db, {4000, 0, 0}, {4000, 3000, 0});
+    AecDbWall partition = makeWall({2000, 0, 0}, {2000, 3000, 0}, 115);
+    const ObjectId c = partition.append(&db);
+    for (const ObjectId id : {a, b}) {
+        AecDbWall w;
+        ASSERT_TRUE(w.open(id));
+        ASSERT_TRUE(w.setInstanceWidth(240));
+        ASSERT_TRUE(w.write());
+    }
+    std::vector<AecDbWall> walls(3);
+    ASSERT_TRUE(walls[0].open(a));
+    ASSERT_TRUE(walls[1].open(b));
+    ASSERT_TRUE(walls[2].open(c));
+    // Each line as "x,y-x,y" to a thousandth.
+    using Lines = std::vector<std::string>;
+    const auto lines = [](const std::vector<LineSeg3d>& segments) {
+        Lines out;
+        for (const LineSeg3d& s : segments) {
+            char text[128];
+            std::snprintf(text, sizeof text, "%.3f,%.3f-%.3f,%.3f", s.startPoint().x,
+                          s.startPoint().y, s.endPoint().x, s.endPoint().y);
+            out.emplace_back(text);
+        }
+        return out;
+    };
+    // The inner face ends on the corner wall's inner face and is broken by the partition, the
+    // outer face goes round the corner; only the free end keeps its end line.
+    const AecDbWall::CleanedOutline outlineA = walls[0].cleanedOutline(walls);
+    EXPECT_EQ(lines(outlineA.faces),
+              (Lines{"0.000,120.000-1942.500,120.000", "2057.500,120.000-3880.000,120.000",
+                     "0.000,-120.000-4120.000,-120.000"}));
+    EXPECT_EQ(lines(outlineA.ends), (Lines{"0.000,120.000-0.000,-120.000"}));
+    const AecDbWall::CleanedOutline outlineB = walls[1].cleanedOutline(walls);
+    EXPECT_EQ(lines(outlineB.faces),
+              (Lines{"3880.000,120.000-3880.000,3000.000", "4120.000,-120.000-4120.000,3000.000"}));
+    EXPECT_EQ(lines(outlineB.ends), (Lines{"3880.000,3000.000-4120.000,3000.000"}));
+    // The partition stands on the wall's face.
+    const AecDbWall::CleanedOutline outlineC = walls[2].cleanedOutline(walls);
+    EXPECT_EQ(lines(outlineC.faces),
+              (Lines{"1942.500,120.000-1942.500,3000.000", "2057.500,120.000-2057.500,3000.000"}));
+    EXPECT_EQ(lines(outlineC.ends), (Lines{"1942.500,3000.000-2057.500,3000.000"}));
+}
+
+TEST(ArchWalls, AnEndOnOrWithinTheOtherWallsBodyIsConnected)
+{
+    using Q = WallConnectionQuery;
+    using Found = ArchConnections;
+    Database db;
+    const auto wall = [&db](const Point3d& start, const Point3d& end, double width,
+                            int justification) {
+        AecDbWall made = makeWall(start, end, width);
+        EXPECT_TRUE(made.setJustificationType(justification));
+        return made.append(&db);
+    };
+    // A wall 300 wide about its axis; a partition stopping at its face; a wall starting inside
+    // it at its start; one stopping 250 short of its axis.
+    const ObjectId a = wall({0, 0, 0}, {6000, 0, 0}, 300, AecDbWall::kCenter);
+    const ObjectId partition = wall({3000, 150, 0}, {3000, 3000, 0}, 115, AecDbWall::kCenter);
+    const ObjectId corner = wall({0, 100, 0}, {0, 3000, 0}, 300, AecDbWall::kCenter);
+    (void)wall({5000, 400, 0}, {5000, 3000, 0}, 115, AecDbWall::kCenter);
+    // A wall whose base line is its left face (its body lies to the right, below it): a wall
+    // stopping at its lower face meets it, one stopping 10 above its base line does not.
+    const ObjectId left = wall({0, -1000, 0}, {6000, -1000, 0}, 300, AecDbWall::kLeft);
+    const ObjectId below = wall({3000, -2000, 0}, {3000, -1300, 0}, 115, AecDbWall::kCenter);
+    (void)wall({4000, -2000, 0}, {4000, -990, 0}, 115, AecDbWall::kCenter);
+
+    const auto query = archConnectionsOf;
+    EXPECT_EQ(query(a), (Found{{partition, Q::MID, Q::START}, {corner, Q::START, Q::START}}));
+    EXPECT_EQ(query(partition), (Found{{a, Q::START, Q::MID}}));
+    EXPECT_EQ(query(corner), (Found{{a, Q::START, Q::START}}));
+    EXPECT_EQ(query(left), (Found{{below, Q::MID, Q::END}}));
+    EXPECT_EQ(query(below), (Found{{left, Q::END, Q::MID}}));
 }
 
 TEST(ArchOpenings, EndPointsFollowTheAnchorAndItsFlips)

@@ -7,6 +7,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 
 namespace housedesk::app {
@@ -50,6 +51,14 @@ void defineFrameworkComponents()
     for (const Component& c : kComponents)
         FrameworkHelpers::appendKomponente(translate(c.display), c.key, translate(c.abbreviation),
                                            7, c.lineweight);
+}
+
+void defineWallComponent(host::db::Database* db)
+{
+    if (tvxKomponentenManager::instance().getAtDictkuerzel("WÄNDE", db))
+        return;
+    (void)FrameworkHelpers::appendKomponente(translate("@Komponente@Wände"), "WÄNDE",
+                                             translate("@LKzl Komp 'Wände'@WÄNDE"), 7, 25, db);
 }
 
 } // namespace housedesk::app

@@ -6,6 +6,10 @@
 #include "platform/frame3dui/TvxAppArx.h"
 #include "platform/mfc/CString.h"
 
+namespace host::db {
+class Database;
+}
+
 namespace housedesk::app {
 
 // The name the module is known by to the framework, its translations and its registry key.
@@ -26,5 +30,10 @@ public:
 // The framework's layer components of the building manager, and the registered application
 // "TARVEX", in the current drawing.
 void defineFrameworkComponents();
+
+// The layer component of the building's walls with their doors, windows and openings, in `db`
+// (the working drawing when none is given), unless it has one: the walls the IFC import brings
+// and those CreateWalls makes lie on the same layers.
+void defineWallComponent(host::db::Database* db = nullptr);
 
 } // namespace housedesk::app

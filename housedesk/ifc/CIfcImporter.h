@@ -202,6 +202,13 @@ public:
     // of the objects and the report of what was left out. False when the conversion was
     // stopped; the message then says why, and the drawing keeps what was made so far.
     bool convertModel();
+    // A warning with the size found when what was made is far larger or smaller than a building
+    // can be (a length unit the file declares wrongly); true when the size is plausible.
+    bool checkBuildingSize();
+    // Each storey's outline (a storey contour round its outer walls, on its contour layer), made
+    // from the walls and rooms on it, for a storey that has walls and no outline; how many were
+    // made.
+    int makeStoreyOutlines();
     // The storeys of the file in their order: elevations (millimetres, two decimals) and names,
     // the counters of the model checks. Sets `storeyStructure` to 1 when the file has storeys.
     bool convertStoreys(int& storeyStructure);
@@ -447,8 +454,10 @@ public:
     // solids, united. True when a body was set (or the element has one or is made of parts);
     // `noBody` when the representation has no items.
     bool curtainWallBody(IfcBuildingElement& element, bool& noBody);
-    // An opening's axis, width, depth and height from its vertical swept solid (file units).
-    bool openingFromSweptSolid(IfcOpening& opening);
+    // An opening's axis, width, depth and height from its vertical swept solid (file units); in
+    // a wall running along `wallDirection` (in the world) the profile's line along it is the axis.
+    bool openingFromSweptSolid(IfcOpening& opening,
+                               const host::geom::Vector3d* wallDirection = nullptr);
     // A wall's computed axis, width and height from its swept solid's measuring lines, and its
     // body when it is to have one.
     bool wallFromSweptSolid(IfcWall& wall);
@@ -476,6 +485,9 @@ public:
     bool convertWallParts(IfcWall& wall);
     // The justification of the axis against the body's computed axis; false without both.
     bool findJustification(IfcWall& wall);
+    // The justification, and the axis moved across the wall when the layer set lies off it, so
+    // that the host wall covers the body: false when the body does not run along the axis.
+    bool placeOnBody(IfcWall& wall);
     // The wall's body as custom geometry of the host wall's style components.
     void attachWallBody(IfcWall& wall, ObjectId hostWall);
 
@@ -648,6 +660,8 @@ private:
     int m_objectsMade = 0;
     bool m_noArchitecture = false;
     std::map<host::db::ObjectId, std::vector<ifcPropertySet>> m_roomPropertySets;
+    // The roof contours made, by their corners: a face that several roofs share is made once.
+    std::map<std::string, host::db::ObjectId> m_roofContours;
     std::vector<double> m_storeyElevations;
     std::map<double, std::string> m_storeyNameByElevation;
     std::map<std::string, double, std::less<>> m_storeyElevationByName;

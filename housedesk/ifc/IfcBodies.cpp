@@ -560,7 +560,7 @@ Vector3d bodiesLineDirection(const Polyline3d& line)
 
 } // namespace
 
-bool CIfcImporter::openingFromSweptSolid(IfcOpening& opening)
+bool CIfcImporter::openingFromSweptSolid(IfcOpening& opening, const Vector3d* wallDirection)
 {
     BodiesProfile profile;
     if (!bodiesSweptProfile(*this, opening.representation, profile))
@@ -583,7 +583,18 @@ bool CIfcImporter::openingFromSweptSolid(IfcOpening& opening)
     std::unique_ptr<Polyline3d> axis;
     double width = 0.0;
     double across = 0.0;
-    if (!d1.isZeroLength() && d1.isParallelTo(x)) {
+    // In a wall, the line that runs along the wall is the opening's axis, whichever axis of its
+    // profile it follows: a square profile may well run across the wall along its X axis.
+    const auto alongWall = [&](const Vector3d& d) {
+        return wallDirection != nullptr && !d.isZeroLength() &&
+               d.transformedBy(opening.placement()).isParallelTo(*wallDirection);
+    };
+    if (alongWall(d1) || alongWall(d2)) {
+        const bool first = alongWall(d1);
+        width = curveLength(first ? line1.get() : line2.get());
+        across = curveLength(first ? line2.get() : line1.get());
+        axis = std::move(first ? line1 : line2);
+    } else if (!d1.isZeroLength() && d1.isParallelTo(x)) {
         width = curveLength(line1.get());
         across = curveLength(line2.get());
         axis = std::move(line1);
@@ -608,6 +619,11 @@ bool CIfcImporter::wallFromSweptSolid(IfcWall& wall)
         return false;
     BodiesProfile profile;
     if (!bodiesSweptProfile(*this, wall.representation, profile))
+        return false;
+    // Only a profile standing on the floor and extruded upwards is the wall's plan: one extruded
+    // sideways (a gable drawn in its own plane) is measured from its body.
+    const Vector3d up = profile.direction.transformedBy(wall.placement());
+    if (up.isZeroLength() || !up.isParallelTo(Vector3d::kZAxis))
         return false;
     const double depth = profile.depth;
     std::unique_ptr<Polyline3d>& line1 = profile.line1;

@@ -168,7 +168,7 @@ bool CIfcImporter::placeInWall(IfcWall& wall, IfcBuildingElement& element)
     double height = 0.0;
     double depth = -1.0;
     auto* opening = dynamic_cast<IfcOpening*>(&element);
-    if (opening && openingFromSweptSolid(*opening)) {
+    if (opening && openingFromSweptSolid(*opening, &along)) {
         // 3. a vertical extrusion: its outline along the wall; the end met first along the
         // wall is where it begins, whichever way the profile runs.
         Point3d s, e;

@@ -68,8 +68,10 @@ void tvxIfcImport()
                                           "keine Objekte der Datei übernommen werden: nur die "
                                           "Geschosse wurden angelegt.");
     summary.DoModal();
-    if (!openIfcDrawing(dialog.targetPath.str()))
+    if (!openIfcDrawing(dialog.targetPath.str())) {
+        host::editor::editor().failCommand({});
         return;
+    }
     if (summary.openReport != 0)
         UpdateAndShowReportNavigatorDlg(CString(), false);
 }

@@ -15,13 +15,19 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/geom/Extents3d.h"
 #include "platform/mfc/CWaitCursor.h"
 #include "platform/mfc/CWnd.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace housedesk::ifc {
@@ -158,8 +164,14 @@ bool CIfcImporter::run(const std::string& sourcePath, const std::string& targetP
     try {
         done = runStages(sourcePath, target, work.string());
     } catch (const std::exception& failure) {
-        // A reader's failure ends the import like any other: nothing of it is kept.
-        m_message = std::string("IFC-File parsing Error: ") + failure.what();
+        // A reader's failure ends the import like any other: nothing of it is kept. The
+        // library's own words go to the log; the user reads them in the program's language.
+        log("FEHLER", failure.what());
+        const bool memory = dynamic_cast<const std::bad_alloc*>(&failure) != nullptr;
+        m_message = std::string("IFC-File parsing Error: ") +
+                    app::translate(memory ? "Der Speicher reicht für die IFC-Datei nicht aus."
+                                          : "Die IFC-Datei konnte nicht gelesen werden.")
+                        .str();
         done = false;
         if (CLogger::IsStarted())
             CLogger::Stop();
@@ -229,6 +241,7 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     // nor a storey, or found nothing in it to import, gives none: the template, or its storeys
     // alone, beside the file would pass for an import.
     (void)convertModel();
+    (void)checkBuildingSize();
     // A conversion the user stopped gives what it made so far, nothing included.
     if (!m_stoppedByUser && m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
         std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
@@ -275,6 +288,46 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     return true;
 }
 
+bool CIfcImporter::checkBuildingSize()
+{
+    if (!m_database || m_modelSpace == nullptr)
+        return true;
+    host::geom::Extents3d extents;
+    bool any = false;
+    for (const host::db::ObjectId id : m_modelSpace->entityIds()) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (!entity)
+            continue;
+        const tvx::Result<host::geom::Extents3d> own = entity->getGeomExtents();
+        if (!own)
+            continue;
+        extents.addExt(*own);
+        any = true;
+    }
+    if (!any)
+        return true;
+    // The longest buildings reach about a kilometre, the tallest not much more; a house is
+    // metres long. A building beyond 2 km, or all of it within a metre, has its lengths in
+    // another unit than the file declares.
+    constexpr double kLargest = 2'000'000.0;
+    constexpr double kSmallest = 1'000.0;
+    const host::geom::Vector3d size = extents.maxPoint() - extents.minPoint();
+    const double longest = std::max({size.x, size.y, size.z});
+    if (!std::isfinite(longest) || (longest <= kLargest && longest >= kSmallest))
+        return true;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  app::translate("Das importierte Gebäude misst %.2f m × %.2f m × %.2f m und ist "
+                                 "damit %s als ein Gebäude sein kann. Bitte die Längeneinheit der "
+                                 "IFC-Datei prüfen.")
+                      .GetString(),
+                  size.x / 1000.0, size.y / 1000.0, size.z / 1000.0,
+                  app::translate(longest > kLargest ? "weit größer" : "weit kleiner").GetString());
+    log("WARNUNG", text);
+    addReport(text, 1);
+    return false;
+}
+
 void CIfcImporter::prepareDrawingSettings()
 {
     m_settings = std::make_unique<TARVEXVARS>(m_database.get());
@@ -314,10 +367,12 @@ void CIfcImporter::defineImportComponents()
         const char* layerKey;
         int colour;
     } components[] = {
-        {"Wände", "WÄNDE", "WAENDE", 7},         {"Fenster", "FENSTER", "FENSTER", 4},
-        {"Türen", "TÜREN", "TUEREN", 3},         {"Durchbrüche", "DURCHBR", "DURCHBR", 6},
+        {"Fenster", "FENSTER", "FENSTER", 4},
+        {"Türen", "TÜREN", "TUEREN", 3},
+        {"Durchbrüche", "DURCHBR", "DURCHBR", 6},
         {"Zeichnen", "ZEICHNEN", "ZEICHNEN", 8},
     };
+    app::defineWallComponent(db);
     for (const auto& c : components)
         (void)FrameworkHelpers::appendKomponente(app::translate(c.display), c.key, c.layerKey,
                                                  c.colour, 25, db);

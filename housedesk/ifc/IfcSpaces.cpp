@@ -225,6 +225,19 @@ bool CIfcImporter::findSlabFaces(const std::vector<IfcObjFace>& polygons,
     // faces and the triangles of one face do not each become a contour.
     const bool anyHorizontal = std::any_of(planes.begin(), planes.end(), isHorizontal);
     std::vector<std::size_t> horizontal;
+    // Each lower face once, however many faces of the upper plane it pairs with (a triangulated
+    // slab pairs every triangle of its top with every one of its bottom), and facing up, as a
+    // contour lies.
+    std::vector<bool> taken(polygons.size(), false);
+    const auto take = [&](std::size_t k) {
+        if (taken[k])
+            return;
+        taken[k] = true;
+        IfcObjFace face = polygons[k];
+        if (planes[k]->normal().z < 0.0)
+            std::reverse(face.points.begin(), face.points.end());
+        faces.push_back(std::move(face));
+    };
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         if (!planes[i]) {
             log("FEHLER", noPlane);
@@ -249,11 +262,14 @@ bool CIfcImporter::findSlabFaces(const std::vector<IfcObjFace>& polygons,
             const Point3d c = spacesCentre(polygons[i].points);
             const Vector3d m = planes[j]->normal();
             const double up = -planes[j]->signedDistanceTo(c) / m.z;
-            faces.push_back(up > 0.0 ? polygons[i] : polygons[j]);
+            // Faces of one plane (the triangles of one side) are no pair.
+            if (std::abs(up) <= kSpacesCoplanarMm * m_lengthScale)
+                continue;
+            take(up > 0.0 ? i : j);
         }
     }
     if (faces.size() == before && !horizontal.empty())
-        faces.push_back(polygons[horizontal.front()]);
+        take(horizontal.front());
     return faces.size() > before;
 }
 
@@ -525,7 +541,24 @@ ObjectId CIfcImporter::createRoomContour(const IfcObjFace& outline,
 ObjectId CIfcImporter::createRoofContour(const IfcObjFace& outline,
                                          const std::vector<IfcObjFace>& holes)
 {
-    return createContour(tvxDbContourArea::kRoof, outline, holes);
+    // Its corners to a hundredth of a millimetre, in any order and sense.
+    std::vector<std::string> corners;
+    for (const Point3d& p : spacesOpen(outline.points, kSpacesClosingPoint)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.2f,%.2f,%.2f", p.x / m_lengthScale, p.y / m_lengthScale,
+                      p.z / m_lengthScale);
+        corners.emplace_back(text);
+    }
+    std::sort(corners.begin(), corners.end());
+    std::string key;
+    for (const std::string& corner : corners)
+        key += corner + ";";
+    if (const auto made = m_roofContours.find(key); made != m_roofContours.end())
+        return made->second;
+    const ObjectId contour = createContour(tvxDbContourArea::kRoof, outline, holes);
+    if (!contour.isNull())
+        m_roofContours.emplace(std::move(key), contour);
+    return contour;
 }
 
 // --- property sets ---------------------------------------------------------------------------

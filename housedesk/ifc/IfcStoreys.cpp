@@ -2,6 +2,7 @@
 // elevations, the elements each storey contains, the checks of the model, the storey table of the
 // drawing, the room data and the report of what was left out.
 #include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/building/RoomData.h"
 #include "housedesk/building/RoomLabelInsert.h"
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/ifc/CDlgRoomDataMapping.h"
@@ -27,6 +28,7 @@
 #include "platform/win/WinInput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -255,6 +257,7 @@ bool CIfcImporter::convertModel()
                         .str();
         }
         assignStoreysAndLayers();
+        (void)makeStoreyOutlines();
     }
     if (m_modelSpace != nullptr)
         m_objectsMade = static_cast<int>(m_modelSpace->entityIds().size() - entitiesBefore);
@@ -836,13 +839,28 @@ bool CIfcImporter::runRoomDataMapping()
     return true;
 }
 
+namespace {
+
+// A number as the file writes it ("20.", "2.15E3"); none for anything else.
+std::optional<double> ifcMappedNumber(const std::string& text)
+{
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || rest != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 void CIfcImporter::applyRoomDataMapping(host::db::ObjectId roomContour)
 {
     tvxDbContourArea contour;
     if (!m_settings || !contour.open(roomContour) || contour.getLabelId().isNull())
         return;
-    host::db::ObjectPtr<host::db::BlockReference> label(contour.getLabelId(),
-                                                        host::db::OpenMode::ForWrite);
+    const host::db::ObjectId labelId = contour.getLabelId();
+    host::db::ObjectPtr<host::db::BlockReference> label(labelId, host::db::OpenMode::ForWrite);
     if (!label)
         return;
     const auto sets = m_roomPropertySets.find(roomContour);
@@ -852,14 +870,37 @@ void CIfcImporter::applyRoomDataMapping(host::db::ObjectId roomContour)
     CDlgRoomDataMapping mapping;
     if (!mapping.ReadMapping(m_settings->getString("RoomDataMapping", 0)))
         return;
+    // The room's data as the label keeps it: its attributes, shown as the label shows them
+    // ("20°C", "2150 W"), and the room-data record beside them, which keeps a value the label
+    // has no attribute for (the shipped label shows no loads).
+    building::CRoomData data;
+    bool numbers = false;
     for (const tRoomProperty& row : mapping.rows()) {
         CString tag = row.key;
         if (!roomDataTagOf(tag))
             continue;
         const std::string value =
             findPropertyValue(row.property.str(), row.propertySet.str(), sets->second);
-        (void)building::setBlockAttributeText(*label, tag, CString(value));
+        const std::optional<double> number = ifcMappedNumber(value);
+        CString text(value);
+        if (tag == "RNR") {
+            data.m_roomNumber = text;
+        } else if (tag == "RNAME") {
+            data.m_roomName = text;
+        } else if (number && (tag == "TI" || tag == "TIKUEHL")) {
+            (tag == "TI" ? data.m_heatingTemp : data.m_coolingTemp) = *number;
+            text = building::formatRoomTemperature(*number);
+            numbers = true;
+        } else if (number) {
+            (tag == "RHEATLOAD+" ? data.m_heatingLoad : data.m_coolingLoad) = *number;
+            text = building::formatRoomLoad(*number);
+            numbers = true;
+        }
+        (void)building::setBlockAttributeText(*label, tag, text);
     }
+    label.close();
+    if (numbers)
+        (void)m_settings->set(building::kRoomDataKey, data, 4, labelId);
 }
 
 namespace {

@@ -203,11 +203,75 @@ bool CIfcImporter::prepareWall(IfcWall& wall)
     // 8. style
     assignWallStyle(wall);
     // 9. justification
-    if (wall.isPart == 0 && wall.representationAxis() && !findJustification(wall))
-        wallReport(wall,
-                   "@Option \"Ausrichtung\" heißt im englischen Autocad \"Justify\"@Ausrichtung "
-                   "der Wand konnte nicht bestimmt werden. Ggf. Ausrichtung anpassen.",
-                   1, true);
+    if (wall.isPart == 0 && wall.representationAxis()) {
+        if (!findJustification(wall))
+            wallReport(wall,
+                       "@Option \"Ausrichtung\" heißt im englischen Autocad \"Justify\"@"
+                       "Ausrichtung der Wand konnte nicht bestimmt werden. Ggf. Ausrichtung "
+                       "anpassen.",
+                       1, true);
+        else if (!placeOnBody(wall))
+            wallReport(wall,
+                       "Die Wand konnte nicht auf ihren Körper gelegt werden: ihre Achse läuft "
+                       "nicht parallel zum Wandkörper. Ggf. Lage der Wand prüfen.",
+                       1, true);
+    }
+    return true;
+}
+
+bool CIfcImporter::placeOnBody(IfcWall& wall)
+{
+    // A layer set may lie anywhere across its reference line (its direction and offset say
+    // where): the host wall only knows its faces or its middle on the base line. The base line
+    // is moved across onto the face or middle nearest to the axis, so that the wall covers the
+    // body the file gives it.
+    const Curve3d* axis = wall.representationAxis();
+    const Curve3d* body = wall.bodyAxis.get();
+    if (!axis || !body || axis->kind() != Curve3d::Kind::kPolyline ||
+        body->kind() != Curve3d::Kind::kPolyline || !(wall.width > 0.0))
+        return true;
+    Point3d as, ae, bs, be;
+    if (!axis->startPoint(as) || !axis->endPoint(ae) || !body->startPoint(bs) ||
+        !body->endPoint(be))
+        return true;
+    const Matrix3d& placement = wall.placement();
+    const auto plan = [&](const Point3d& p) {
+        Point3d q = p.transformedBy(placement);
+        q.z = 0.0;
+        return q;
+    };
+    Vector3d along = plan(ae) - plan(as);
+    Vector3d bodyAlong = plan(be) - plan(bs);
+    if (along.isZeroLength() || bodyAlong.isZeroLength())
+        return true;
+    along = along.normal();
+    bodyAlong = bodyAlong.normal();
+    if (std::fabs(along.x * bodyAlong.y - along.y * bodyAlong.x) > 1e-6)
+        return false;
+    const Vector3d left(-along.y, along.x, 0.0);
+    // The middle of the body to the left of the axis, from both ends of the body's line.
+    const double middle =
+        ((plan(bs) - plan(as)).dotProduct(left) + (plan(be) - plan(as)).dotProduct(left)) / 2.0;
+    // Where each justification puts the middle: to the right of a left face, on the base line,
+    // to the left of a right face.
+    const double half = wall.width / 2.0;
+    const double shifts[3] = {-half, 0.0, half};
+    int justification = 1;
+    for (int j = 0; j < 3; ++j)
+        if (std::fabs(middle - shifts[j]) < std::fabs(middle - shifts[justification]))
+            justification = j;
+    wall.justification = justification;
+    const double across = middle - shifts[justification];
+    // Below a hundredth of a millimetre the axis stays as the file gives it.
+    if (std::fabs(across) <= 0.01 * m_lengthScale)
+        return true;
+    const std::optional<Matrix3d> back = placement.inverse();
+    if (!back)
+        return true;
+    Vector3d move = (left * across).transformedBy(*back);
+    std::unique_ptr<Curve3d> moved = axis->copy();
+    moved->transformBy(Matrix3d::translation(move));
+    wall.setRepresentationAxis(std::move(moved));
     return true;
 }
 

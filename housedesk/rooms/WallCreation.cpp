@@ -2,6 +2,7 @@
 // joined, crossing stubs deleted, aligned walls merged with their roof profiles.
 #include "housedesk/rooms/WallGenerator.h"
 
+#include "housedesk/app/CApp.h"
 #include "housedesk/building/WallConnectionList.h"
 #include "housedesk/rooms/WallRoofGeometry.h"
 
@@ -227,8 +228,7 @@ void CWallGenerator::CreateWalls()
     const tvxFrameworkManager& framework = tvxFrameworkManager::instance();
     // The walls' layer component belongs to the framework's architecture layers; a drawing
     // that never had architecture walls lacks it, and would get no walls at all.
-    if (!tvxKomponentenManager::instance().getAtDictkuerzel("WÄNDE"))
-        (void)FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25);
+    app::defineWallComponent();
     for (tKantenPaar& record : m_walls) {
         if (cancelled())
             return;

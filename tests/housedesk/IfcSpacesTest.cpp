@@ -290,6 +290,33 @@ TEST(IfcSpaces, SlabFacesTakeTheLowerOfParallelFaces)
                                            "umgewandelt werden. SlabFace nicht gefunden.");
 }
 
+TEST(IfcSpaces, ATriangulatedSlabGivesEachLowerTriangleOnceFacingUp)
+{
+    // A pitched slab 200 thick as a brep exporters write it: its top and its bottom two triangles
+    // each, the bottom ones turned outwards (facing down), and a slanted end.
+    CIfcImporter importer;
+    const auto at = [](double x, double y, double z) { return Point3d(x, y, z + y); };
+    const std::vector<IfcObjFace> polygons{
+        {{at(0, 0, 283), at(1000, 0, 283), at(1000, 1000, 283)}},
+        {{at(0, 0, 283), at(1000, 1000, 283), at(0, 1000, 283)}},
+        {{at(0, 0, 0), at(1000, 1000, 0), at(1000, 0, 0)}},
+        {{at(0, 0, 0), at(0, 1000, 0), at(1000, 1000, 0)}},
+        {{at(0, 0, 0), at(1000, 0, 0), at(1000, 0, 283), at(0, 0, 283)}},
+    };
+    std::vector<IfcObjFace> faces;
+    ASSERT_TRUE(importer.findSlabFaces(polygons, faces));
+    ASSERT_EQ(faces.size(), 2u);
+    for (const IfcObjFace& face : faces) {
+        ASSERT_EQ(face.points.size(), 3u);
+        const host::geom::Vector3d normal =
+            (face.points[1] - face.points[0]).crossProduct(face.points[2] - face.points[0]);
+        EXPECT_GT(normal.z, 0.0);
+        for (const Point3d& p : face.points)
+            EXPECT_DOUBLE_EQ(p.z, p.y);
+    }
+    EXPECT_NE(faces[0].points, faces[1].points);
+}
+
 TEST(IfcSpaces, RoomDataTagsOfTheMappingTargets)
 {
     const std::pair<const char*, const char*> rows[] = {

@@ -124,6 +124,12 @@ double CContour::getArea() const
     return contour.open(m_areaId) ? contour.flaeche().getArea(false) : 0.0;
 }
 
+double CContour::getNetArea() const
+{
+    tvxDbContourArea contour;
+    return contour.open(m_areaId) ? contour.flaeche().getArea(true) : 0.0;
+}
+
 ObjectId CContour::getLabelId() const
 {
     tvxDbContourArea contour;

@@ -62,6 +62,8 @@ public:
     std::vector<tKonturSegment>& segments() { return m_segments; }
 
     double getArea() const;
+    // The area less its holes (a column, a shaft); 0 when the area cannot be opened.
+    double getNetArea() const;
     host::db::ObjectId getLabelId() const;
     bool setLabelId(host::db::ObjectId label);
 

@@ -18,6 +18,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CFileDialog.h"
 #include "platform/win/WinUi.h"
 
@@ -284,12 +285,25 @@ void cmdDialuxIn()
         host::editor::acutPrintf("\n%s: %s\n",
                                  app::translate("Die Datei kann nicht gelesen werden").GetString(),
                                  path.c_str());
+        host::editor::editor().failCommand({});
         return;
     }
     // A refused file leaves nothing behind: luminaires of a file cut short or meant for another
-    // drawing are not drawn.
-    if (!loadStfFile(document, path, currentStfReadContext()))
+    // drawing are not drawn. The reader said why; the command did not do what it was asked,
+    // unless the user chose not to read a file of another drawing.
+    StfReadContext context = currentStfReadContext();
+    bool declined = false;
+    if (context.ask)
+        context.ask = [ask = context.ask, &declined](const CString& question) {
+            const bool yes = ask(question);
+            declined = !yes;
+            return yes;
+        };
+    if (!loadStfFile(document, path, context)) {
         clearStfDocument(document);
+        if (!declined)
+            host::editor::editor().failCommand({});
+    }
 }
 
 void cmdDialuxDraw()

@@ -152,6 +152,11 @@ void cmdFindRoomContour()
                 building::adoptLayerKey(contour.areaId(), label);
             else
                 ElementLoeschen(contour.areaId());
+        } else {
+            host::editor::acutPrintf(
+                "\n%s",
+                app::translate("Um den gewählten Punkt wurde kein geschlossener Raum gefunden.")
+                    .GetString());
         }
         if (db)
             db->endUndoGroup();

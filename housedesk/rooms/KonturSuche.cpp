@@ -8,6 +8,7 @@
 
 #include "platform/archlink/AecDbWall.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
 #include "platform/host/geom/Line3d.h"
 #include "platform/host/geom/Tol.h"
 
@@ -73,6 +74,14 @@ const host::geom::CircArc3d* CKonturSuche::centreArcOf(int element) const
         return nullptr;
     const auto& arc = m_arcs[static_cast<std::size_t>(element)];
     return arc ? &*arc : nullptr;
+}
+
+double CKonturSuche::halfWidthOf(int segment) const
+{
+    const int element = m_segments[static_cast<std::size_t>(segment)].element;
+    if (element < 0 || static_cast<std::size_t>(element) >= m_elements.size())
+        return 0.0;
+    return m_elements[static_cast<std::size_t>(element)].width / 2.0;
 }
 
 int CKonturSuche::segmentOfWall(ObjectId id) const
@@ -144,7 +153,6 @@ std::vector<tKsJunction> CKonturSuche::junctionsOf(int segment) const
             const Point3d b = arc.closestPointTo(there.endPoint());
             j.point = a.distanceTo(there.startPoint()) <= b.distanceTo(there.endPoint()) ? a : b;
         } else if (j.typeHere == 2) {
-            middle = true;
             // The point of this wall's line nearest to the connected piece.
             const Line3d here = seg.line.line();
             const LineSeg3d& there = m_segments[static_cast<std::size_t>(other)].line;
@@ -158,6 +166,30 @@ std::vector<tKsJunction> CKonturSuche::junctionsOf(int segment) const
                 j.point = *cross;
             else
                 j.point = here.closestPointTo(da <= db ? there.startPoint() : there.endPoint());
+            // Within the other wall's body from this wall's end: the wall runs over the corner
+            // (architects draw the outer walls so), and the junction is its end.
+            const double reach = halfWidthOf(other) + Tol::global().equalPoint();
+            if (seg.line.startPoint().distanceTo(j.point) <= reach) {
+                j.typeHere = 1;
+                j.overhang = true;
+            } else if (seg.line.endPoint().distanceTo(j.point) <= reach) {
+                j.typeHere = 3;
+                j.overhang = true;
+            } else {
+                middle = true;
+            }
+        }
+        if (j.typeThere == 2 && (j.typeHere == 1 || j.typeHere == 3) &&
+            !centreArcOf(m_segments[static_cast<std::size_t>(other)].element)) {
+            // The same seen from this wall: its end lies where the other wall runs over a corner.
+            const LineSeg3d& there = m_segments[static_cast<std::size_t>(other)].line;
+            const Point3d end = j.typeHere == 1 ? seg.line.startPoint() : seg.line.endPoint();
+            const Point3d foot = there.line().closestPointTo(end);
+            const double reach = halfWidthOf(segment) + Tol::global().equalPoint();
+            if (there.startPoint().distanceTo(foot) <= reach)
+                j.typeThere = 1;
+            else if (there.endPoint().distanceTo(foot) <= reach)
+                j.typeThere = 3;
         }
         junctions.push_back(j);
     }
@@ -351,6 +383,15 @@ void CKonturSuche::buildGraph()
         if (middles > 0)
             through.push_back({i, middles});
     }
+    // The walls running over corners end where they meet.
+    for (int i = 0; i < count; ++i)
+        for (const tKsJunction& j : junctions[static_cast<std::size_t>(i)]) {
+            if (!j.overhang)
+                continue;
+            LineSeg3d& line = m_segments[static_cast<std::size_t>(i)].line;
+            line = j.typeHere == 1 ? LineSeg3d(j.point, line.endPoint())
+                                   : LineSeg3d(line.startPoint(), j.point);
+        }
     std::stable_sort(through.begin(), through.end(),
                      [](const tThrough& a, const tThrough& b) { return a.middles > b.middles; });
 
@@ -663,8 +704,8 @@ bool CKonturSuche::find(const Point3d& point, std::vector<Point3d>& points, Obje
     if (m_segments.empty())
         return false;
     const double eps = Tol::global().equalPoint();
-    int start = -1;
-    double best = 1.7976931348623157e308;
+    // The segments whose perpendicular foot from the point lies inside them, nearest first.
+    std::vector<std::pair<double, int>> starts;
     for (std::size_t i = 0; i < m_segments.size(); ++i) {
         const tKsSegment& s = m_segments[i];
         const double length = s.line.length();
@@ -673,34 +714,41 @@ bool CKonturSuche::find(const Point3d& point, std::vector<Point3d>& points, Obje
         const double t = s.line.paramOf(point);
         if (t <= eps / length || t >= 1.0 - eps / length)
             continue;
-        const double d = s.line.distanceTo(point);
-        if (d < best) {
-            best = d;
-            start = static_cast<int>(i);
-        }
+        starts.emplace_back(s.line.distanceTo(point), static_cast<int>(i));
     }
-    if (start < 0)
-        return false;
-    const LineSeg3d& line = m_segments[static_cast<std::size_t>(start)].line;
-    double angle = ksSignedAngle(line.endPoint() - line.startPoint(), point - line.startPoint());
-    if (angle < 0.0)
-        angle += 2.0 * std::numbers::pi;
-    m_side = angle < std::numbers::pi;
-    m_abort = false;
-    m_path.clear();
-    m_start = {start, 0};
-    if (!traceLoop(start, 0))
-        return false;
-    for (std::size_t i = m_path.size(); i-- > 0;)
-        if (m_segments[static_cast<std::size_t>(m_path[i].segment)].line.length() <= m_unit)
-            m_path.erase(m_path.begin() + static_cast<std::ptrdiff_t>(i));
-    buildPolygon(m_path, points);
-    if (points.size() < 3)
-        return false;
-    wallId =
-        m_elements[static_cast<std::size_t>(m_segments[static_cast<std::size_t>(start)].element)]
-            .id;
-    return true;
+    std::sort(starts.begin(), starts.end());
+    // A ring is the room only when it encloses the point: a walk from the nearest wall may lead
+    // round the building instead (from outside it, or where a wall ends open). The next walls
+    // are tried, a few of them, before the click finds nothing.
+    constexpr std::size_t kTries = 4;
+    for (std::size_t k = 0; k < starts.size() && k < kTries; ++k) {
+        const int start = starts[k].second;
+        const LineSeg3d& line = m_segments[static_cast<std::size_t>(start)].line;
+        double angle =
+            ksSignedAngle(line.endPoint() - line.startPoint(), point - line.startPoint());
+        if (angle < 0.0)
+            angle += 2.0 * std::numbers::pi;
+        m_side = angle < std::numbers::pi;
+        m_abort = false;
+        m_path.clear();
+        m_start = {start, 0};
+        if (!traceLoop(start, 0))
+            continue;
+        for (std::size_t i = m_path.size(); i-- > 0;)
+            if (m_segments[static_cast<std::size_t>(m_path[i].segment)].line.length() <= m_unit)
+                m_path.erase(m_path.begin() + static_cast<std::ptrdiff_t>(i));
+        points.clear();
+        buildPolygon(m_path, points);
+        if (points.size() < 3 ||
+            !tvxFlaecheMitPunkten(points).isPointInside(point, false, true, true))
+            continue;
+        wallId = m_elements[static_cast<std::size_t>(
+                                m_segments[static_cast<std::size_t>(start)].element)]
+                     .id;
+        return true;
+    }
+    points.clear();
+    return false;
 }
 
 } // namespace housedesk::rooms

@@ -35,6 +35,9 @@ struct tKsJunction {
     int typeHere = 0; // 0 none, 1 start, 2 middle, 3 end
     int typeThere = 0;
     host::geom::Point3d point;
+    // A wall running over the corner into the body of the wall it meets: the junction is at its
+    // end, which moves back to the junction point.
+    bool overhang = false;
 };
 
 class CKonturSuche {
@@ -43,7 +46,7 @@ public:
     explicit CKonturSuche(const std::vector<tKantenPaar>& elements);
 
     // The contour along the inner wall faces of the closed ring of walls round `point`, and the
-    // object id of the wall at which the walk started; false when no closed ring was found.
+    // object id of the wall at which the walk started; false when no closed ring encloses it.
     bool find(const host::geom::Point3d& point, std::vector<host::geom::Point3d>& points,
               host::db::ObjectId& wallId);
 
@@ -76,6 +79,8 @@ private:
     void link(const tKsLink& a, const tKsLink& b);
     host::geom::Point3d endPoint(const tKsLink& at) const;
     int segmentOfWall(host::db::ObjectId id) const;
+    // Half the width of the segment's wall element.
+    double halfWidthOf(int segment) const;
     // The centre arc of the wall element when it is an arced wall, where the element lies.
     const host::geom::CircArc3d* centreArcOf(int element) const;
 

@@ -256,7 +256,8 @@ void CRoomAnalysis::computeRoomGeometry(tRaumInfo& room)
     }
 
     // 8. Floor areas.
-    room.netFloorArea = contour.getArea();
+    // A column or a shaft standing in the room is no floor of it.
+    room.netFloorArea = contour.getNetArea();
     room.grossFloorArea = building::getPolygonArea(corners);
     m_grossOutline = corners;
 }

@@ -65,6 +65,35 @@ void showWallLayers()
         tvxFrameworkManager::instance().ensureLayerVisibility(1, mask);
 }
 
+// Whether a wall found from the contours takes the place of `wall`: one running side by side
+// with it, their bodies overlapping across, along more than 10 units of it. (Where the found
+// walls end short of it, the rest of it goes with it: two walls in one place stand nowhere.)
+bool wallGenReplaced(const std::vector<tKantenPaar>& found, const AecDbWall& wall, double unit)
+{
+    const auto plan = [](Point3d p) {
+        p.z = 0.0;
+        return p;
+    };
+    const LineSeg3d middle(plan(wall.centerCurve().startPoint()),
+                           plan(wall.centerCurve().endPoint()));
+    const double length = middle.length();
+    if (length <= 0.0)
+        return false;
+    const Vector3d u = middle.direction();
+    double covered = 0.0;
+    for (const tKantenPaar& record : found) {
+        const LineSeg3d axis(plan(record.axis.startPoint()), plan(record.axis.endPoint()));
+        if (axis.length() <= 0.0 || !axis.direction().isParallelTo(u, Tol(1e-6, 0.0174533)) ||
+            axis.line().distanceTo(middle.midPoint()) > (record.width + wall.width()) / 2.0)
+            continue;
+        const double a0 = (axis.startPoint() - middle.startPoint()).dotProduct(u);
+        const double a1 = (axis.endPoint() - middle.startPoint()).dotProduct(u);
+        covered +=
+            std::max(0.0, std::min(std::max(a0, a1), length) - std::max(std::min(a0, a1), 0.0));
+    }
+    return covered > 10.0 * unit;
+}
+
 } // namespace
 
 int eraseWalls(const std::vector<ObjectId>& ids, CWallGeneratorProgress* progress)
@@ -229,6 +258,10 @@ void CWallGenerator::collectExistingWalls(std::vector<ObjectId>& ids)
         if (found->second.IsEmpty())
             continue;
         if (m_progress && m_selected.find(found->second) == m_selected.end())
+            continue;
+        // A wall no new one takes the place of stays as it is, with its openings: the contours
+        // may not give every wall of the storey (an imported building's rooms and outline).
+        if (!wallGenReplaced(m_walls, wall, m_unit))
             continue;
         ids.push_back(id);
         const auto openings = openingsOf.find(id);

@@ -45,9 +45,9 @@ public:
     // Removes from `ids` the entities on a storey layer whose storey was not chosen; only with
     // a progress dialog (a run without one takes every storey).
     void filterBySelectedStoreys(std::vector<host::db::ObjectId>& ids) const;
-    // The architecture walls of the chosen storeys (walls on layers without a storey are left
-    // alone),
-    // and their openings are noted to be made again in the new walls.
+    // The architecture walls of the chosen storeys that a wall found from the contours takes the
+    // place of (walls on layers without a storey, and walls no found one replaces, are left
+    // alone); their openings are noted to be made again in the new walls.
     void collectExistingWalls(std::vector<host::db::ObjectId>& ids);
     // The noted openings made again in the new walls that stand where they were.
     void CreateOpenings();

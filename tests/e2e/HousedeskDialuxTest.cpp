@@ -220,7 +220,9 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
               "DialuxLabel\n500,1000\n-240,0\n\n";
     const e2e::CadhostResult in = e2e::runCadhostFresh(
         folder, home.path(), script, {"-i", drawing.string(), "-o", lit.string()});
-    ASSERT_EQ(in.status, 0) << in.transcript << in.errors;
+    // The three refused files fail the run; the one the user chose not to read does not.
+    ASSERT_EQ(in.status, 1) << in.transcript << in.errors;
+    EXPECT_TRUE(in.hasLine("3 command(s) or step(s) failed.")) << in.transcript;
     const std::string none = "Es wurden noch keine Beleuchtungsdaten geladen.";
     // Before any import and after each refused file: nothing to draw.
     std::size_t count = 0;

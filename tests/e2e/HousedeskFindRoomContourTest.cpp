@@ -1,6 +1,6 @@
 // FindRoomContour run by a new user on an architect's plan of walls: each click into a room
 // draws the room contour along the inner wall faces and places its label; a click into a room
-// whose walls leave a wide gap draws nothing and the prompt comes again; a label the user
+// whose walls leave a wide gap draws nothing, says so, and the prompt comes again; a label the user
 // cancels takes its contour with it; a room closed by an arced wall gets a contour that follows
 // the arc as chords.
 #include "tests/e2e/CadhostRun.h"
@@ -99,8 +99,9 @@ TEST(HousedeskFindRoomContour, ClicksIntoRoomsDrawTheirContoursAlongTheInnerWall
                              "\n",
                              {"-i", input.string(), "-o", output.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    // The open room asked again without drawing: the prompt follows the prompt.
-    EXPECT_TRUE(result.hasLine("Einen Punkt im Raum wählen: 18000,1500\n\nEinen Punkt im Raum "
+    // The open room asked again without drawing, saying why.
+    EXPECT_TRUE(result.hasLine("Einen Punkt im Raum wählen: 18000,1500\n\nUm den gewählten Punkt "
+                               "wurde kein geschlossener Raum gefunden.\n\nEinen Punkt im Raum "
                                "wählen: "))
         << result.transcript;
     EXPECT_EQ(e2e::independentCheck(output), "");

@@ -391,16 +391,20 @@ TEST_F(WallGeneratorTest, ARunReplacesOnlyTheWallsOfTheChosenStoreys)
 {
     room(0, 0, 4000, 3000);
     room(4240, 0, 8000, 3000);
-    // An old wall on EG's wall layer, one on OG1's and one on a layer of no storey.
+    // An old wall on EG's wall layer where the new wall between the rooms goes, one on EG's
+    // layer away from every room, one on OG1's and one on a layer of no storey.
     ASSERT_TRUE(FrameworkHelpers::appendKomponente("Wände", "WÄNDE", "WÄNDE", 7, 25).ok());
-    const ObjectId onEg = wall({0, 5000, 0}, {4000, 5000, 0}, 240);
+    const ObjectId onEg = wall({4120, 0, 0}, {4120, 3000, 0}, 240);
+    const ObjectId apart = wall({0, 5000, 0}, {4000, 5000, 0}, 240);
     const ObjectId onOg1 = wall({0, 6000, 0}, {4000, 6000, 0}, 240);
     const ObjectId onNone = wall({0, 7000, 0}, {4000, 7000, 0}, 240);
     {
         AecDbWall w;
-        ASSERT_TRUE(w.open(onEg));
-        w.setLayer(layerOf("EG", "WÄNDE"));
-        ASSERT_TRUE(w.write());
+        for (const ObjectId id : {onEg, apart}) {
+            ASSERT_TRUE(w.open(id));
+            w.setLayer(layerOf("EG", "WÄNDE"));
+            ASSERT_TRUE(w.write());
+        }
         ASSERT_TRUE(w.open(onOg1));
         w.setLayer(layerOf("OG1", "WÄNDE"));
         ASSERT_TRUE(w.write());
@@ -410,16 +414,18 @@ TEST_F(WallGeneratorTest, ARunReplacesOnlyTheWallsOfTheChosenStoreys)
         // No storey chosen: every contour lies on a storey that was not chosen; nothing changes.
         CWallGenerator generator;
         EXPECT_FALSE(generator.run(&progress));
-        EXPECT_EQ(standing().size(), 3u);
+        EXPECT_EQ(standing().size(), 4u);
     }
     CWallGenerator generator;
     generator.selectStorey("EG");
     EXPECT_TRUE(generator.run(&progress));
-    // EG's old wall gave way to the new one; OG1's and the one of no storey stand.
+    // EG's old wall gave way to the new one; EG's wall no new one replaces, OG1's and the one of
+    // no storey stand.
     EXPECT_TRUE(onEg.isErased());
+    EXPECT_FALSE(apart.isErased());
     EXPECT_FALSE(onOg1.isErased());
     EXPECT_FALSE(onNone.isErased());
-    EXPECT_EQ(standing().size(), 3u);
+    EXPECT_EQ(standing().size(), 4u);
 }
 
 TEST_F(WallGeneratorTest, OpeningsOfTheReplacedWallsAreMadeAgainInTheNewOnes)

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -499,6 +501,31 @@ TEST(HousedeskIfcWalls, CreateWallsOnTheImportedGroundFloorMakesItsWallsFromTheR
     EXPECT_EQ(layers.size(), 1u) << *layers.begin();
     // The door and the window went into the new walls.
     EXPECT_EQ(made.openings.size(), 2u);
+}
+
+TEST(HousedeskIfcWalls, AMillimetreFileDeclaredInMetresIsReportedWithTheSizeFound)
+{
+    // The probe house with its length unit declared as the metre: a building kilometres long.
+    std::ifstream in(kIfcWallsProbe, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string millimetre = "IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.)";
+    ASSERT_NE(text.find(millimetre), std::string::npos);
+    text.replace(text.find(millimetre), millimetre.size(), "IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.)");
+    e2e::TempFolder folder;
+    const fs::path wrong = folder / "metres.ifc";
+    std::ofstream(wrong, std::ios::binary) << text;
+    e2e::TempFolder work;
+    const e2e::CadhostResult result = ifcWallsImport(wrong, work);
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("[Warnung] IFC-Import: Das importierte Gebäude misst 10300.00 m × "
+                               "10300.00 m × 2750.00 m und ist damit weit größer als ein Gebäude "
+                               "sein kann. Bitte die Längeneinheit der IFC-Datei prüfen."))
+        << result.transcript;
+    // As the file declares it, the house raises no such doubt.
+    e2e::TempFolder right;
+    const e2e::CadhostResult plain = ifcWallsImport(kIfcWallsProbe, right);
+    ASSERT_EQ(plain.status, 0) << plain.transcript << plain.errors;
+    EXPECT_FALSE(plain.hasLine("Längeneinheit")) << plain.transcript;
 }
 
 } // namespace

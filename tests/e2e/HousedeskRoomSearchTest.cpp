@@ -290,4 +290,39 @@ TEST(HousedeskRoomSearch, FindsTheSixRoomsOfATwoStoreyHouseWithNamesAreasAndWall
     e2e::checkDrawingAndPicture(output, "room_search.png");
 }
 
+TEST(HousedeskRoomSearch, AColumnStandingInARoomIsNoFloorOfIt)
+{
+    // The house with a column of 1 x 1 m in the living room: a hole of its room contour.
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path input = folder / "haus-stuetze.dxf";
+    ASSERT_NO_FATAL_FAILURE(e2e::roomSearchE2eWriteHouse(input));
+    {
+        auto drawing = e2e::readDrawing(input);
+        ASSERT_NE(drawing, nullptr);
+        ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        const std::vector<ObjectId> ids = space->entityIds();
+        space.close();
+        int holed = 0;
+        for (ObjectId id : ids) {
+            tvxDbContourArea area;
+            if (!area.open(id) || area.getType() != tvxDbContourArea::kRoom ||
+                !area.flaeche().isPointInside({2500, 4000, 0}, false, true, false))
+                continue;
+            area.addLoch({{2000, 3500, 0}, {3000, 3500, 0}, {3000, 4500, 0}, {2000, 4500, 0}});
+            ASSERT_TRUE(area.write());
+            ++holed;
+        }
+        ASSERT_EQ(holed, 1);
+        ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, input).ok());
+    }
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home.path(), "#desktop DlgDrawingMode | Uebereinander=1\nRoomSearch\n",
+        {"-i", input.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // 35.36 m² between the wall faces less the column's square metre; the gross area stays.
+    EXPECT_TRUE(result.hasLine("  Wohnen: 34.36 m² netto, 40.00 m² brutto, 4 Wände\n"))
+        << result.transcript;
+}
+
 } // namespace

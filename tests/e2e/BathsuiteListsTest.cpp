@@ -269,7 +269,7 @@ TEST(BathsuiteLists, BillOfMaterialsAndSawListsArePrintedAndExported)
             for (std::string cell; std::getline(parts, cell, '\t');)
                 cells.push_back(cell);
             ASSERT_EQ(cells.size(), 5u) << sheetRows[2 + i];
-            EXPECT_EQ(cells[0], rows[i].position);
+            EXPECT_EQ(cells[0], "#" + rows[i].position) << "the position is a number";
             ASSERT_EQ(cells[1].front(), '#');
             EXPECT_NEAR(std::stod(cells[1].substr(1)), std::stod(rows[i].quantity), 1e-5);
             EXPECT_EQ(cells[2], rows[i].unit);

@@ -68,6 +68,8 @@ TEST(HousedeskIfcImport, ACorpusFileBecomesTheOpenedDrawing)
 
     const fs::path target = folder / "revit2011_wall1.dxf";
     ASSERT_TRUE(fs::exists(target)) << result.transcript;
+    EXPECT_TRUE(result.hasLine("IFC-Import: Zeichnung geschrieben: " + target.string()))
+        << result.transcript;
     EXPECT_EQ(e2e::independentCheck(target), "");
     // The navigator asked for lists the report; the drawing type read in the drawing now
     // current is the new drawing's.

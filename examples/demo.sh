@@ -113,5 +113,8 @@ check "$bathroom" "$build/demo/bathroom-plan.png"
 echo "Plan of the bathroom: $build/demo/bathroom-plan.png"
 check "$bathroom" "$build/demo/bathroom-front.png" --view front
 echo "Front elevation of the bathroom: $build/demo/bathroom-front.png"
-check "$build/demo/haus.dxf" "$build/demo/haus.png"
-echo "Plan of the imported house: $build/demo/haus.png"
+# One plan per storey of the imported house: its walls, door or window, room and label.
+check "$build/demo/haus.dxf" "$build/demo/haus-eg.png" --layers "EG_*"
+echo "Ground floor of the imported house: $build/demo/haus-eg.png"
+check "$build/demo/haus.dxf" "$build/demo/haus-og1.png" --layers "OG1_*"
+echo "Upper floor of the imported house: $build/demo/haus-og1.png"

@@ -576,7 +576,14 @@ ObjectId CIfcImporter::createRoofContour(const IfcObjFace& outline,
         key += corner + ";";
     if (const auto made = m_roofContours.find(key); made != m_roofContours.end())
         return made->second;
-    const ObjectId contour = createContour(tvxDbContourArea::kRoof, outline, holes);
+    // A roof face lies facing up, however the file's body turns it (a face of a single-face
+    // body, a slab's underside): the roof's heights are read from its upper side.
+    IfcObjFace up = outline;
+    if (const std::optional<Plane> plane =
+            spacesPolygonPlane(spacesOpen(outline.points, kSpacesClosingPoint));
+        plane && plane->normal().z < 0.0)
+        std::reverse(up.points.begin(), up.points.end());
+    const ObjectId contour = createContour(tvxDbContourArea::kRoof, up, holes);
     if (!contour.isNull())
         m_roofContours.emplace(std::move(key), contour);
     return contour;

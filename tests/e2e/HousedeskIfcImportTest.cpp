@@ -254,6 +254,9 @@ struct IfcE2eMade {
     int doors = 0;
     int rooms = 0;
     int roofs = 0;
+    // Roof contours with the corners of one made before, and roof contours facing down.
+    int roofsTwice = 0;
+    int roofsDown = 0;
     int curtainWalls = 0;
     int labelled = 0;
     int offStorey = 0;
@@ -263,6 +266,7 @@ IfcE2eMade ifcE2eMade(host::db::Database* drawing)
 {
     IfcE2eMade made;
     std::set<CString> storeyKeys;
+    std::set<std::string> roofCorners;
     for (const tvxGeschossRecord& record : tvxGeschossManager::instance().getAll(drawing))
         storeyKeys.insert(record.dictKey);
     host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
@@ -284,6 +288,19 @@ IfcE2eMade ifcE2eMade(host::db::Database* drawing)
             made.labelled += area.getLabelId().isNull() ? 0 : 1;
         } else if (area.open(id) && area.getType() == tvxDbContourArea::kRoof) {
             ++made.roofs;
+            // Its corners to a tenth of a millimetre, in any order and sense.
+            std::vector<std::string> corners;
+            for (const host::geom::Point3d& p : area.outline()) {
+                char text[96];
+                std::snprintf(text, sizeof text, "%.1f,%.1f,%.1f", p.x, p.y, p.z);
+                corners.emplace_back(text);
+            }
+            std::sort(corners.begin(), corners.end());
+            std::string key;
+            for (const std::string& corner : corners)
+                key += corner + ";";
+            made.roofsTwice += roofCorners.insert(key).second ? 0 : 1;
+            made.roofsDown += area.normal().z < -1e-9 ? 1 : 0;
         } else {
             counted = false;
         }
@@ -431,6 +448,9 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
         EXPECT_LE(accounted, count("IFCOPENINGELEMENT"));
         EXPECT_GE(accounted + ifcE2eRoofOpenings(entry.path()), count("IFCOPENINGELEMENT"));
         EXPECT_EQ(made.curtainWalls + left("IFCCURTAINWALL"), count("IFCCURTAINWALL"));
+        // Each roof face is one contour, lying as a roof lies: facing up.
+        EXPECT_EQ(made.roofsTwice, 0);
+        EXPECT_EQ(made.roofsDown, 0);
         // Every object made lies on a layer of one of the drawing's storeys.
         EXPECT_EQ(made.offStorey, 0);
         EXPECT_EQ(made.labelled, made.rooms);

@@ -5,6 +5,7 @@
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcImportDialogs.h"
 
+#include "platform/basekit/CLogger.h"
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/editor/AcEd.h"
@@ -67,6 +68,12 @@ void tvxIfcImport()
         summary.headline = app::translate("Der IFC-Import wurde abgeschlossen, es konnten aber "
                                           "keine Objekte der Datei übernommen werden: nur die "
                                           "Geschosse wurden angelegt.");
+    // The summary gives counts; every message is in the log, which the user is told of.
+    if (const CString log = basekit::CLogger::GetLogFile(); !log.IsEmpty())
+        host::editor::acutPrintf(
+            "\n%s %s\n",
+            app::translate("Der vollständige Bericht des IFC-Imports steht in").GetString(),
+            log.GetString());
     summary.DoModal();
     if (!openIfcDrawing(dialog.targetPath.str()))
         return;

@@ -43,7 +43,6 @@ public:
         auto* material = static_cast<CComboBox*>(GetDlgItem(1007));
         for (const char* m : {"Kupfer", "Stahl", "Kunststoff"})
             material->AddString(m);
-        material->setDropDownList();
         auto* medium = static_cast<CListBox*>(GetDlgItem(1008));
         for (const char* m : {"VL", "RL"})
             medium->AddString(m);
@@ -263,7 +262,8 @@ TEST_F(DialogDriver, UnansweredOrMisfittingAnswersCancelAndSayWhy)
          {{"CDlgRohr", {{"Medium", "GAS"}}, "OK"}},
          "control \"Medium\" (list box) has no item \"GAS\"; it lists \"VL\", \"RL\"",
          0},
-        // A drop-down list takes none of its own words: the value is refused, not dropped.
+        // A combo read by its index is a drop-down list: a value in no item is refused, not
+        // dropped.
         {"item not in a combo's list",
          {{"CDlgRohr", {{"Material", "Messing"}}, "OK", "rohr.scr:7"}},
          "rohr.scr:7: dialog \"CDlgRohr\": control \"Material\" (combo) has no item "

@@ -48,6 +48,8 @@ void tvxIfcImport()
 
     CIfcImporter importer;
     importer.setObstacleFlag(dialog.obstacleFlag);
+    // Taken before the import, which ends the log when it is done.
+    const CString log = basekit::CLogger::GetLogFile();
     const bool done = importer.run(dialog.sourcePath.str(), dialog.targetPath.str());
     const std::string message = importer.getMessage();
     if (!done) {
@@ -69,7 +71,7 @@ void tvxIfcImport()
                                           "keine Objekte der Datei übernommen werden: nur die "
                                           "Geschosse wurden angelegt.");
     // The summary gives counts; every message is in the log, which the user is told of.
-    if (const CString log = basekit::CLogger::GetLogFile(); !log.IsEmpty())
+    if (!log.IsEmpty())
         host::editor::acutPrintf(
             "\n%s %s\n",
             app::translate("Der vollständige Bericht des IFC-Imports steht in").GetString(),

@@ -55,8 +55,11 @@ std::string storedHeatingScheme(const fs::path& drawing)
 // The picture as PNG beside it; the PNG is kept in TVX_KEEP_PNG_DIR when that is set.
 void renderSchemeEditorPng(const fs::path& svg)
 {
-    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "rsvg-convert is missing";
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "rsvg-convert (librsvg2-bin, installed by scripts/install-deps.sh) is "
+                         "missing: the picture cannot be drawn";
+        return;
+    }
     const fs::path png = fs::path(svg).replace_extension(".png");
     const std::string command =
         "rsvg-convert -b white -o '" + png.string() + "' '" + svg.string() + "' 2>&1";
@@ -266,7 +269,7 @@ TEST(SchemeEditor, SymbolsArePlacedSelectedDeletedAndMovedWithTheMouse)
     TempFolder folder;
     const fs::path home = folder / "home";
     fs::create_directories(home);
-    // A new drawing: the new scheme takes the building's 5 storeys (EG, OG1, OG2, DG, G4); two
+    // A new drawing: the new scheme takes the building's 5 storeys (KG, EG, OG1, OG2, DG); two
     // strands are added on the right, so the scheme has 3 strands, and strand 1 is chosen again.
     // The canvas as the user sees it: storey s in the row from 588 - 76 s to 624 - 76 s, the
     // strand in the column 528..564, slot k of the right side centred at 585 + 39 k, of the
@@ -368,7 +371,7 @@ TEST(SchemeEditor, ABuildingFileIsImportedAndABrokenOneChangesNothing)
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("broken.pro")) << "the reason names the file\n" << result.transcript;
     const std::string svg = readText(kept);
-    for (const char* key : {">EG<", ">OG1<", ">OG2<", ">DG<", ">G4<"})
+    for (const char* key : {">KG<", ">EG<", ">OG1<", ">OG2<", ">DG<"})
         EXPECT_NE(svg.find(key), std::string::npos) << key << ": the new scheme stayed";
     const std::string stored = storedHeatingScheme(out);
     EXPECT_EQ(storedCount(stored, "Storey"), 2) << stored;

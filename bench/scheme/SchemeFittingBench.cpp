@@ -292,8 +292,8 @@ Figures measure(int consumers)
         if (f.planned) {
             f.berechnen = runScript({"SchemeConverter", "#dialog DlgSchemeConverter | Berechnen",
                                      "#dialog DlgSchemeConverter | Schliessen"});
-            f.erstellen = runScript({"SchemeConverter", "#dialog DlgSchemeConverter | Erstellen",
-                                     "#dialog DlgSchemeConverter | Schliessen"});
+            // A scheme made closes the dialog; one refused leaves it to close without answers.
+            f.erstellen = runScript({"SchemeConverter", "#dialog DlgSchemeConverter | Erstellen"});
         }
         (void)documents.closeDocument(*document);
     }

@@ -62,6 +62,29 @@ echo "Bathroom drawing written: $bathroom"
 # The saw labels of its frames, printed as PDF pages beside the label tree they were made from.
 cp "$build/demo/user/data/TARVEX/labellib/Etiketten.pdf" "$build/demo/bathroom-sawlabels.pdf"
 echo "Saw labels of the bathroom's frames: $build/demo/bathroom-sawlabels.pdf"
+# Its bill of materials printed and exported as a workbook, and its optimised saw list printed,
+# through the print dialog (TvxDrucken) for both walls picked in one window.
+bom="$build/demo/bathroom-stueckliste.pdf"
+bomxlsx="$build/demo/bathroom-stueckliste.xlsx"
+sawlist="$build/demo/bathroom-saegeliste.pdf"
+rm -f "$bom" "$bomxlsx" "$sawlist"
+walls=$'W\n-200,-1100\n2600,100\n'
+{
+    printf 'TvxDrucken\n#dialog Drucken | Thema=Material-Stückliste | Objekte\n%s\n' "$walls"
+    printf '#dialog Drucken | Drucken=1 | Datei=%s | OK\n' "$(realpath -m "$bom")"
+    printf 'TvxDrucken\n#dialog Drucken | Thema=Material-Stückliste | Exportieren=1 | Format=XLS | Datei=%s | OK\n%s\n' \
+        "$(realpath -m "$bomxlsx")" "$walls"
+    printf 'TvxDrucken\n#dialog Drucken | Thema=Sägeliste - optimiert | Objekte\n%s\n' "$walls"
+    printf '#dialog Drucken | Drucken=1 | Datei=%s | OK\n' "$(realpath -m "$sawlist")"
+} > "$build/demo/bathroom-lists.scr"
+run -i "$bathroom" -o "$build/demo/bathroom-lists.dxf" "$build/demo/bathroom-lists.scr"
+test -s "$bom" && test -s "$bomxlsx" && test -s "$sawlist"
+echo "Bill of materials of the bathroom's frames: $bom (as a workbook: $bomxlsx)"
+echo "Saw list of the bathroom's frames, rails optimised: $sawlist"
+# Their first pages as pictures.
+pdftoppm -png -r 100 -singlefile "$bom" "$build/demo/bathroom-stueckliste"
+pdftoppm -png -r 100 -singlefile "$sawlist" "$build/demo/bathroom-saegeliste"
+echo "Pictures of the lists' first pages: $build/demo/bathroom-stueckliste.png, $build/demo/bathroom-saegeliste.png"
 
 # An IFC architecture file imported from the building manager's button into a new drawing beside
 # it: its storeys make the drawing's storey table, its walls, door, window and rooms come in, the
@@ -76,7 +99,7 @@ echo "IFC import written: $build/demo/haus.dxf"
 
 # Every drawing is checked by an independent reader and drawn as a picture; a drawing it finds
 # fault with, or a checker that cannot run, fails the demo.
-check() { /usr/bin/python3 "$checker" "$@"; }
+check() { /usr/bin/python3 "$checker" --no-absolute-paths "$@"; }
 check "$out"
 check "$connected" "$build/demo/connect.png"
 echo "Picture of the connected drawing: $build/demo/connect.png"

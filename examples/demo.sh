@@ -6,11 +6,12 @@
 # The demo keeps its own user folders and registry under the build folder, so it starts the
 # same way on every machine and leaves the user's own settings alone.
 set -euo pipefail
-build="${1:-build}"
+build="$(realpath -m "${1:-build}")"
 here="$(cd "$(dirname "$0")" && pwd)"
 checker="$here/../scripts/dxfcheck.py"
 
 # Each run starts from fresh user folders, as a first start of the suite would.
+# The demo's own scripts name their files relative to build/demo, where `in_demo` runs them.
 run() {
     local user="$build/demo/user"
     rm -rf "$user"
@@ -20,6 +21,7 @@ run() {
 }
 
 mkdir -p "$build/demo"
+in_demo() { (cd "$build/demo" && run "$@"); }
 out="$build/demo/demo.dxf"
 run -o "$out" "$here/demo.scr"
 echo "Drawing written: $out"
@@ -68,16 +70,7 @@ bom="$build/demo/bathroom-stueckliste.pdf"
 bomxlsx="$build/demo/bathroom-stueckliste.xlsx"
 sawlist="$build/demo/bathroom-saegeliste.pdf"
 rm -f "$bom" "$bomxlsx" "$sawlist"
-walls=$'W\n-200,-1100\n2600,100\n'
-{
-    printf 'TvxDrucken\n#dialog Drucken | Thema=Material-Stückliste | Objekte\n%s\n' "$walls"
-    printf '#dialog Drucken | Drucken=1 | Datei=%s | OK\n' "$(realpath -m "$bom")"
-    printf 'TvxDrucken\n#dialog Drucken | Thema=Material-Stückliste | Exportieren=1 | Format=XLS | Datei=%s | OK\n%s\n' \
-        "$(realpath -m "$bomxlsx")" "$walls"
-    printf 'TvxDrucken\n#dialog Drucken | Thema=Sägeliste - optimiert | Objekte\n%s\n' "$walls"
-    printf '#dialog Drucken | Drucken=1 | Datei=%s | OK\n' "$(realpath -m "$sawlist")"
-} > "$build/demo/bathroom-lists.scr"
-run -i "$bathroom" -o "$build/demo/bathroom-lists.dxf" "$build/demo/bathroom-lists.scr"
+in_demo -i bathroom.dxf -o bathroom-lists.dxf "$here/bathroom-lists.scr"
 test -s "$bom" && test -s "$bomxlsx" && test -s "$sawlist"
 echo "Bill of materials of the bathroom's frames: $bom (as a workbook: $bomxlsx)"
 echo "Saw list of the bathroom's frames, rails optimised: $sawlist"
@@ -89,12 +82,9 @@ echo "Pictures of the lists' first pages: $build/demo/bathroom-stueckliste.png, 
 # An IFC architecture file imported from the building manager's button into a new drawing beside
 # it: its storeys make the drawing's storey table, its walls, door, window and rooms come in, the
 # elements it leaves out are reported.
-ifc="$build/demo/haus.ifc"
-cp "$here/haus.ifc" "$ifc"
+cp "$here/haus.ifc" "$build/demo/haus.ifc"
 rm -f "$build/demo/haus.dxf" "$build/demo/haus.bak"
-printf '#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=%s | OK\n#dialog CDlgRoomDataMapping | OK\n#dialog CDlgIfcImportSuccessful | Ja\n' \
-    "$(realpath -m "$ifc")" > "$build/demo/ifc-import.scr"
-run "$build/demo/ifc-import.scr"
+in_demo "$here/ifc-import.scr"
 echo "IFC import written: $build/demo/haus.dxf"
 
 # Every drawing is checked by an independent reader and drawn as a picture; a drawing it finds
@@ -113,5 +103,8 @@ check "$bathroom" "$build/demo/bathroom-plan.png"
 echo "Plan of the bathroom: $build/demo/bathroom-plan.png"
 check "$bathroom" "$build/demo/bathroom-front.png" --view front
 echo "Front elevation of the bathroom: $build/demo/bathroom-front.png"
-check "$build/demo/haus.dxf" "$build/demo/haus.png"
-echo "Plan of the imported house: $build/demo/haus.png"
+# One plan per storey of the imported house: its walls, door or window, room and label.
+check "$build/demo/haus.dxf" "$build/demo/haus-eg.png" --layers "EG_*"
+echo "Ground floor of the imported house: $build/demo/haus-eg.png"
+check "$build/demo/haus.dxf" "$build/demo/haus-og1.png" --layers "OG1_*"
+echo "Upper floor of the imported house: $build/demo/haus-og1.png"

@@ -2,8 +2,9 @@
 // the commands a user has (examples/storeys.scr): the template's storeys made a basement, a ground
 // floor and an upper floor stacked one above the other; on each a storey outline, a room, a
 // heating route and a radiator connected to it; walls made on all storeys at once; a pre-wall on
-// the upper floor; a new scheme in the scheme editor that lists the house's storeys. The lists
-// to pick storeys from follow the drawing with a basement, without one and with ten storeys.
+// the upper floor; the room search over all storeys; a new scheme in the scheme editor that lists
+// the house's storeys. The lists to pick storeys from follow the drawing with a basement, without
+// one and with ten storeys.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/ConnectionRecords.h"
 
@@ -162,6 +163,22 @@ TEST(HouseStoreys, EveryStoreyIsPlannedOnItsOwnFloorTheBasementIncluded)
         EXPECT_NEAR(extents->maxPoint().y, 6000.0, 1.0);
     }
     EXPECT_EQ(preWalls, 1);
+
+    // The building manager's room search on the saved house finds the room of every storey, the
+    // basement's included, with its walls: 7760 x 5760 between the outer walls' faces, 8240 x
+    // 6240 to their outer faces.
+    const e2e::CadhostResult rooms = e2e::runCadhostFresh(
+        folder, home.path(), "#desktop DlgDrawingMode | Uebereinander=1\nRoomSearch\n",
+        {"-i", house.string(), "-o", (folder / "haus-raeume.dxf").string()});
+    ASSERT_EQ(rooms.status, 0) << rooms.transcript << rooms.errors;
+    EXPECT_TRUE(rooms.hasLine("Kellergeschoss:\n"
+                              "  Raum KG: 44.70 m² netto, 51.42 m² brutto, 4 Wände\n"
+                              "Erdgeschoss:\n"
+                              "  Raum EG: 44.70 m² netto, 51.42 m² brutto, 4 Wände\n"
+                              "Obergeschoss:\n"
+                              "  Raum OG: 44.70 m² netto, 51.42 m² brutto, 4 Wände\n"
+                              "Erfasste Räume: 3\n"))
+        << rooms.transcript;
 
     // A new scheme of the house, in the drawing made a scheme drawing: its rows are the house's
     // three storeys, the basement below, and no other.

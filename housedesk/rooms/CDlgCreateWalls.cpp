@@ -187,7 +187,7 @@ void CDlgCreateWalls::pump()
     const std::string name = dialogName();
     while (isOpen() && !m_generator.cancelled() && driver.queuedAnswerNames(name)) {
         const auto answer = driver.takeDialogAnswer(name);
-        if (!answer || !applyAnswer(answer->controls, answer->button))
+        if (!answer || !applyAnswer(*answer))
             break;
     }
 }

@@ -77,6 +77,16 @@ TEST(HousedeskIfcImport, ACorpusFileBecomesTheOpenedDrawing)
     EXPECT_TRUE(result.hasLine("Command: TVXIFCIMPORT")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Report-Navigator:")) << result.transcript;
     EXPECT_TRUE(result.hasLine("(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\n2\n")) << result.transcript;
+    // The summary only counts; the command line names the log with every message, in the
+    // user's state folder.
+    const std::string logIntro = "Der vollständige Bericht des IFC-Imports steht in ";
+    const size_t at = result.transcript.find(logIntro);
+    ASSERT_NE(at, std::string::npos) << result.transcript;
+    const size_t from = at + logIntro.size();
+    const fs::path log = result.transcript.substr(from, result.transcript.find('\n', from) - from);
+    EXPECT_EQ(log.string().rfind((home.path() / ".local/state/TARVEX/").string(), 0), 0u) << log;
+    EXPECT_EQ(log.extension(), ".log");
+    EXPECT_TRUE(fs::is_regular_file(log)) << log;
 
     for (const fs::path& drawingFile : {target, output}) {
         SCOPED_TRACE(drawingFile.string());

@@ -7,6 +7,8 @@
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/internal/DxfReader.h"
 
+#include "bench/BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -316,35 +318,14 @@ void BM_WriteImages(benchmark::State& state)
 }
 BENCHMARK(BM_WriteImages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The peak resident memory of this process so far, in MB: the kernel's high-water mark, which
-// (unlike getrusage) starts anew in a fresh program.
-double processPeakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return peakMegabytes();
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The processor time of this process so far (all threads, user and system): on a busy machine
-// it shows the work done where the wall time also counts the waiting for a processor.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double cpuSecondsSince(double start)
 {
-    return cpuSeconds() - start;
+    return benchCpuSeconds() - start;
 }
 
 // The steps run in processes of their own: "write N FILE" and "read FILE", printing
@@ -356,11 +337,11 @@ int runStep(int argc, char** argv)
         const int entities = std::atoi(argv[2]);
         const auto db = buildDrawing(entities / 4);
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = cpuSeconds();
+        const double startCpu = benchCpuSeconds();
         if (!host::dxf::writeDxfFile(*db, argv[3]))
             return 1;
         std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
-                    processPeakMegabytes());
+                    benchPeakMegabytes());
         return 0;
     }
     if (step == "--foreign" && argc == 4) {
@@ -372,18 +353,18 @@ int runStep(int argc, char** argv)
         if (!db)
             return 1;
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = cpuSeconds();
+        const double startCpu = benchCpuSeconds();
         if (!host::dxf::writeDxfFile(**db, argv[3]))
             return 1;
         std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
-                    processPeakMegabytes());
+                    benchPeakMegabytes());
         return 0;
     }
     if (step == "--read-threads" && argc == 4) {
         // The entities built on this many threads from the first byte on, appended on this one:
         // to weigh that against reading on one thread on the machine at hand.
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = cpuSeconds();
+        const double startCpu = benchCpuSeconds();
         auto file = host::dxf::FileText::open(argv[3]);
         if (!file)
             return 1;
@@ -394,42 +375,20 @@ int runStep(int argc, char** argv)
         if (!db)
             return 1;
         std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
-                    processPeakMegabytes());
+                    benchPeakMegabytes());
         return 0;
     }
     if (step == "--read" && argc == 3) {
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = cpuSeconds();
+        const double startCpu = benchCpuSeconds();
         auto db = host::dxf::readDxfFile(argv[2]);
         if (!db)
             return 1;
         std::printf("%.3f %.3f %.1f\n", secondsSince(start), cpuSecondsSince(startCpu),
-                    processPeakMegabytes());
+                    benchPeakMegabytes());
         return 0;
     }
     return 2;
-}
-
-// Runs a command and returns the numbers of its last output line; empty when it failed.
-std::vector<double> figuresOf(const std::string& command)
-{
-    std::vector<double> figures;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return figures;
-    char line[512];
-    std::string last;
-    while (std::fgets(line, sizeof line, pipe))
-        last = line;
-    if (::pclose(pipe) != 0)
-        return {};
-    const char* p = last.c_str();
-    char* end = nullptr;
-    for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
-        figures.push_back(v);
-        p = end;
-    }
-    return figures;
 }
 
 // ezdxf reads the file (timed, peak memory after reading) and writes it again (timed): wall and
@@ -453,7 +412,7 @@ print('%.3f %.3f %.1f %.3f %.3f' % (r, rc, p, time.perf_counter() - t, time.proc
 std::vector<double> timedFiguresOf(const std::string& command, double& wallSeconds)
 {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<double> figures = figuresOf(command);
+    std::vector<double> figures = benchFiguresOf(command);
     wallSeconds = secondsSince(start);
     return figures;
 }
@@ -479,6 +438,9 @@ void sideBySide(const char* self, int entities)
                 std::filesystem::exists(file)
                     ? static_cast<double>(std::filesystem::file_size(file)) / 1e6
                     : 0.0);
+    if (read.size() == 3 && entities >= 1000000)
+        benchTableRow("DXF read inside the process, " + std::to_string(entities) + " entities",
+                      read[0], 0.0, "s", 0.0, "< 1.5 s", read[0] < 1.5);
     if (write.size() == 3 && read.size() == 3) {
         std::printf("  TARVEX  read %7.2f s (cpu %.2f s; process %.2f s)  peak %6.0f MB   "
                     "write %6.2f s (cpu %.2f s; peak %.0f MB with the drawing built)\n",
@@ -512,6 +474,16 @@ void sideBySide(const char* self, int entities)
                 "faster (cpu %.1fx)\n",
                 ez[0] / read[0], ez[1] / read[1], (ezWall - ez[3]) / readWall, read[2] / ez[2],
                 ez[3] / write[0], ez[4] / write[1]);
+            const double wholeRatio = (ezWall - ez[3]) / readWall;
+            const double memoryShare = read[2] / ez[2];
+            benchTableRow("DXF read, whole process, " + std::to_string(entities) + " entities",
+                          readWall, ezWall - ez[3], "s", wholeRatio, ">= 50x", wholeRatio >= 50);
+            benchTableRow("DXF read, peak memory, " + std::to_string(entities) + " entities",
+                          read[2], ez[2], "MB", memoryShare, "<= 1/8 (0.125)",
+                          memoryShare <= 0.125);
+            benchTableRow("DXF write, inside the process, " + std::to_string(entities) +
+                              " entities",
+                          write[0], ez[3], "s", ez[3] / write[0], "faster", ez[3] > write[0]);
         } else {
             std::printf("  ezdxf   failed\n");
         }
@@ -539,6 +511,8 @@ void foreignDrawing(const char* self)
     const int units = std::getenv("TVX_DXF_BENCH_FOREIGN_UNITS")
                           ? std::atoi(std::getenv("TVX_DXF_BENCH_FOREIGN_UNITS"))
                           : 100000;
+    if (units <= 0)
+        return;
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tvx_dxf_foreign_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -548,10 +522,11 @@ void foreignDrawing(const char* self)
         std::system(
             (quotedSelf + " --foreign " + std::to_string(units) + " '" + file + "'").c_str()) == 0;
     const std::vector<double> read =
-        made ? figuresOf(quotedSelf + " --read '" + file + "'") : std::vector<double>();
-    const std::vector<double> write = made ? figuresOf(quotedSelf + " --resave '" + file + "' '" +
-                                                       (dir / "again.dxf").string() + "'")
-                                           : std::vector<double>();
+        made ? benchFiguresOf(quotedSelf + " --read '" + file + "'") : std::vector<double>();
+    const std::vector<double> write =
+        made ? benchFiguresOf(quotedSelf + " --resave '" + file + "' '" +
+                              (dir / "again.dxf").string() + "'")
+             : std::vector<double>();
     std::printf("\nForeign DXF of %d entities and %d objects (%.0f MB), each step in a fresh "
                 "process:\n",
                 3 * units, units,

@@ -3,16 +3,27 @@
 // and 5,000 walls on 1, 10 and 50 storeys, which should grow linearly with the walls, and the
 // corpus files' times.
 #include "housedesk/ifc/CIfcImporter.h"
+
+#include "bench/BenchProcess.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +182,126 @@ BENCHMARK_CAPTURE(BM_IfcImportCorpus, configuration,
                   std::string("building_element_configuration_wall.ifc"))
     ->Unit(benchmark::kMillisecond);
 
+// The steps run in processes of their own: "--walls N FILE" writes a model of N walls with
+// openings on one storey; "--structure FILE" reads a file and scans its structure, printing
+// "seconds cpu_seconds peak_MB".
+int runIfcBenchStep(int argc, char** argv)
+{
+    const std::string step = argv[1];
+    if (step == "--walls" && argc == 4) {
+        // With the whole header another reader needs (its schema above all).
+        std::string text = makeIfcImportBenchFile(std::atoi(argv[2]), 1);
+        const std::string brief = "FILE_NAME('bench','');\n";
+        const auto at = text.find(brief);
+        if (at != std::string::npos)
+            text.replace(at, brief.size(),
+                         "FILE_DESCRIPTION(('ViewDefinition [CoordinationView]'),'2;1');\n"
+                         "FILE_NAME('bench.ifc','2026-01-01T00:00:00',(''),(''),'','','');\n"
+                         "FILE_SCHEMA(('IFC2X3'));\n");
+        std::ofstream(argv[3], std::ios::binary) << text;
+        return 0;
+    }
+    if (step == "--structure" && argc == 3) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = benchCpuSeconds();
+        housedesk::ifc::CIfcImporter importer;
+        std::string message;
+        if (!importer.loadFile(argv[2], message))
+            return 1;
+        importer.attachDatabase(std::make_unique<host::db::Database>());
+        if (!importer.scanStructure())
+            return 1;
+        std::printf("%.4f %.4f %.1f\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    benchCpuSeconds() - cpu, benchPeakMegabytes());
+        return 0;
+    }
+    return 2;
+}
+
+// The folder holding node_modules/web-ifc, installed for the benchmarks only, outside the
+// repository: TVX_BENCH_ANCHORS, else ~/.cache/tvx-bench-anchors.
+std::string webIfcModules()
+{
+    const char* dir = std::getenv("TVX_BENCH_ANCHORS");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base =
+        dir && *dir ? std::filesystem::path(dir)
+        : home      ? std::filesystem::path(home) / ".cache/tvx-bench-anchors"
+                    : std::filesystem::path();
+    const auto modules = base / "node_modules";
+    return std::filesystem::exists(modules / "web-ifc") ? modules.string() : std::string();
+}
+
+// One file read and scanned by this program and opened and walked by web-ifc, each in a fresh
+// process, the processor time inside the process (the best of three; on a shared machine the
+// wall time mostly counts the waiting) side by side: a row of the table.
+void ifcSideBySide(const std::string& self, const std::string& what, const std::string& file,
+                   double goal)
+{
+    const std::string modules = webIfcModules();
+    double ours = 0, theirs = 0;
+    for (int run = 0; run < 3; ++run) {
+        const auto a = benchFiguresOf("'" + self + "' --structure '" + file + "'");
+        if (a.size() == 3 && (ours == 0 || a[1] < ours))
+            ours = a[1];
+        if (modules.empty())
+            continue;
+        const auto b = benchFiguresOf(
+            "NODE_PATH='" + modules +
+            "' node '" TVX_SOURCE_DIR "/bench/ifc/webifc-structure.js' '" + file + "' 2>/dev/null");
+        if (b.size() == 3 && (theirs == 0 || b[1] < theirs))
+            theirs = b[1];
+    }
+    const double mb = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    char title[256];
+    std::snprintf(title, sizeof title, "IFC read + structure, processor time, %s (%.1f MB)",
+                  what.c_str(), mb);
+    const double ratio = ours > 0 && theirs > 0 ? theirs / ours : 0;
+    char goalText[32];
+    std::snprintf(goalText, sizeof goalText, ">= %gx", goal);
+    benchTableRow(title, ours, theirs, "s", ratio, goalText, ratio >= goal,
+                  "web-ifc not installed");
+}
+
+// The rows of the table: the corpus files, then generated wall models of about 5 and 53 MB.
+void ifcTable(const std::string& self)
+{
+    const auto corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    if (std::filesystem::exists(corpus)) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(corpus))
+            if (entry.path().extension() == ".ifc" && entry.file_size() >= 100000)
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            ifcSideBySide(self, file.filename().string(), file.string(), 5.0);
+    }
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tvx_ifc_table_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    // About 520 bytes a wall with its opening and window: files of about 5 and 52 MB.
+    for (const int walls : {10'000, 100'000}) {
+        const std::string file = (dir / ("walls" + std::to_string(walls) + ".ifc")).string();
+        if (std::system(
+                ("'" + self + "' --walls " + std::to_string(walls) + " '" + file + "'").c_str()) ==
+            0)
+            ifcSideBySide(self, std::to_string(walls) + " walls with openings, one storey", file,
+                          3.0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (argc > 1 && std::string(argv[1]) == "--table") {
+        ifcTable(self);
+        return 0;
+    }
+    if (argc > 1 && (std::string(argv[1]) == "--walls" || std::string(argv[1]) == "--structure"))
+        return runIfcBenchStep(argc, argv);
+    return runBenchmarks(argc, argv);
+}

@@ -7,6 +7,7 @@
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/mfc/CDataExchange.h"
 
 #include <climits>
@@ -191,6 +192,9 @@ void CDlgDrawingMode::DoDataExchange(CDataExchange* dx)
     if (dx->m_bSaveAndValidate && store && (m_mode == 0 || m_mode == 1)) {
         store->set("GM_DRAWING_MODE", m_mode, 2);
         store->set("FR3D_ZEICHNUNGSTYP", m_mode == 1 ? 2 : 0, 2);
+        // Stacked, the current storey's floor is the plane new work stands on; side by side,
+        // every storey's floor lies at 0.
+        frame3d::applyStoreyPlane();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/StringTools.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/ActiveParts.h"
+#include "platform/frame3d/DrawingVariables.h"
 #include "platform/frame3d/internal/FrameworkStore.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -14,10 +16,12 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/editor/Editor.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -190,7 +194,95 @@ int countOnLayers(const std::set<ObjectId>& layers, Database* db)
     return count;
 }
 
+// The settings store of the drawing: the process's store for the working drawing, else one bound
+// to the drawing.
+class DrawingStore {
+public:
+    explicit DrawingStore(Database* db)
+    {
+        if (db == host::db::workingDatabase()) {
+            m_store = GetTarvexVarsPtr();
+        } else {
+            m_own = std::make_unique<TARVEXVARS>(db);
+            m_store = m_own.get();
+        }
+    }
+    TARVEXVARS* operator->() const { return m_store; }
+    explicit operator bool() const { return m_store != nullptr; }
+
+private:
+    std::unique_ptr<TARVEXVARS> m_own;
+    TARVEXVARS* m_store = nullptr;
+};
+
+// Save type 2: the value wherever the variable is defined (the framework defines these in the
+// drawing).
+constexpr int kWhereDefined = 2;
+constexpr int kInDrawing = 0;
+
+void moveUcsOntoHeight(double height)
+{
+    host::editor::Editor& ed = host::editor::editor();
+    host::geom::Point3d origin;
+    host::geom::Vector3d x, y, z;
+    ed.ucs().getCoordSystem(origin, x, y, z);
+    if (std::fabs(z.z - 1.0) > 1e-9) {
+        // A plane tilted by a route or a user: the storey's plane is level.
+        ed.setUcs(host::geom::Matrix3d::alignCoordSys(
+            host::geom::Point3d(0, 0, height), host::geom::Vector3d::kXAxis,
+            host::geom::Vector3d::kYAxis, host::geom::Vector3d::kZAxis));
+        return;
+    }
+    if (origin.z == height)
+        return;
+    origin.z = height;
+    ed.setUcs(host::geom::Matrix3d::alignCoordSys(origin, x, y, z));
+}
+
 } // namespace
+
+std::optional<double> storeyPlaneHeight(const tvxGeschossRecord& storey, Database* db)
+{
+    db = internal::resolve(db);
+    if (!db)
+        return std::nullopt;
+    DrawingStore store(db);
+    if (!store)
+        return std::nullopt;
+    const int type = store->getInt("FR3D_ZEICHNUNGSTYP", kWhereDefined, eDrawingPlan);
+    if (type == eDrawingScheme)
+        return std::nullopt;
+    if (type != eDrawing3D)
+        return 0.0;
+    double unit = store->getDouble("ZEICHNUNGSEINHEIT", kWhereDefined, 1.0);
+    if (!std::isfinite(unit) || unit <= 0.0)
+        unit = 1.0;
+    return storey.elevation * unit;
+}
+
+void applyStoreyPlane(Database* db)
+{
+    db = internal::resolve(db);
+    if (!db)
+        return;
+    const auto current = storeys().getActSelection(db);
+    if (!current)
+        return;
+    const std::optional<double> height = storeyPlaneHeight(*current, db);
+    if (!height)
+        return;
+    DrawingStore store(db);
+    double unit = store->getDouble("ZEICHNUNGSEINHEIT", kWhereDefined, 1.0);
+    if (!std::isfinite(unit) || unit <= 0.0)
+        unit = 1.0;
+    // The construction height is kept in mm, as the storey table keeps its heights.
+    const double construction = *height / unit;
+    if (store->getDouble("KONSTRUKTIONSHOEHE", kWhereDefined, 0.0) != construction &&
+        store->set("KONSTRUKTIONSHOEHE", construction, kWhereDefined) == 0)
+        (void)store->make_set("KONSTRUKTIONSHOEHE", construction, kInDrawing);
+    if (db == host::db::workingDatabase())
+        moveUcsOntoHeight(*height);
+}
 
 std::vector<tvxGeschossRecord> storeysByHeight(Database* db)
 {
@@ -360,7 +452,12 @@ tvx::Status relevelStorey(const CString& storey, double elevation, double height
     record.height = height;
     if (auto st = storeys().updateRec(record, db); !st)
         return st;
-    return renumber(db);
+    if (auto st = renumber(db); !st)
+        return st;
+    // New work on the current storey follows its floor.
+    if (same(storeys().getActDictkuerzel(db), record.dictKey))
+        applyStoreyPlane(db);
+    return tvx::success();
 }
 
 tvx::Result<CString> removeStorey(const CString& storey, Database* db)
@@ -408,6 +505,7 @@ tvx::Result<CString> removeStorey(const CString& storey, Database* db)
         return st.error();
     if (auto st = renumber(db); !st)
         return st.error();
+    applyStoreyPlane(db);
     return current;
 }
 
@@ -416,7 +514,10 @@ tvx::Status setCurrentStorey(const CString& storey, Database* db)
     auto found = namedStorey(storey, db);
     if (!found)
         return found.error();
-    return storeys().setActSelection(found->dictKey, db);
+    if (auto st = storeys().setActSelection(found->dictKey, db); !st)
+        return st;
+    applyStoreyPlane(db);
+    return tvx::success();
 }
 
 tvx::Status loadStoreysFromNode(const basekit::CNode& node, Database* db)

@@ -51,7 +51,22 @@ tvx::Status relevelStorey(const CString& storey, double elevation, double height
 // go with it. When it was the current storey, the one below it (else above) becomes current.
 // Gives the dictionary key of the current storey afterwards.
 tvx::Result<CString> removeStorey(const CString& storey, host::db::Database* db = nullptr);
+// Makes the storey current: new work goes to its layers and onto its working plane (below).
 tvx::Status setCurrentStorey(const CString& storey, host::db::Database* db = nullptr);
+
+// The height (drawing units) at which new work of the storey is drawn: where the drawing stacks
+// its storeys (a 3D drawing), the storey's floor at its elevation; where it lays them out side
+// by side (plans, isometrics), every storey's floor lies at 0. Nothing in a scheme drawing, whose
+// storeys are rows of the scheme.
+std::optional<double> storeyPlaneHeight(const tvxGeschossRecord& storey,
+                                        host::db::Database* db = nullptr);
+// Puts the working plane onto the current storey: the construction height (KONSTRUKTIONSHOEHE)
+// becomes the plane's height in mm and, in the working drawing, the user coordinate system's
+// origin moves up or down onto it (its axes and its x and y kept while its plane lies level;
+// a tilted system is given the world's axes). The edits above that change the current storey or
+// its elevation call it; a change of drawing type calls it too. Nothing happens in a scheme
+// drawing or a drawing without a current storey.
+void applyStoreyPlane(host::db::Database* db = nullptr);
 
 // The storeys a calculation module hands over: one child node "Geschoss" per storey with the
 // leaves "Name", "Kote" (elevation, mm) and "Hoehe" (height, mm). A storey of a known name is

@@ -15,6 +15,7 @@
 #include "platform/host/editor/internal/Text.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -34,6 +35,62 @@ constexpr HeaderVar kHeaderVars[] = {
     {"CECOLOR", 62},   {"CELTYPE", 6}, {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
     {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70},  {"TEXTSIZE", 40}, {"TRACEWID", 40},
 };
+
+// The user coordinate system a drawing keeps: its origin and axes in world coordinates, under
+// the header variables other CAD programs read too. A drawing in the world system keeps none.
+constexpr const char* kUcsOrigin = "$UCSORG";
+constexpr const char* kUcsXAxis = "$UCSXDIR";
+constexpr const char* kUcsYAxis = "$UCSYDIR";
+
+std::optional<host::geom::Point3d> headerPoint(const Database& db, const char* name)
+{
+    for (const auto& [key, groups] : db.otherHeaderVariables())
+        if (key == name && !groups.empty() && groups.front().code() == 10 &&
+            groups.front().type() == host::db::ValueType::Point) {
+            const host::geom::Point3d p = groups.front().asPoint();
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+                return p;
+        }
+    return std::nullopt;
+}
+
+// The system the drawing was saved in; the world system when it keeps none or one whose axes
+// make no system.
+host::geom::Matrix3d storedUcs(const Database& db)
+{
+    using host::geom::Vector3d;
+    const auto origin = headerPoint(db, kUcsOrigin);
+    const auto x = headerPoint(db, kUcsXAxis);
+    const auto y = headerPoint(db, kUcsYAxis);
+    if (!origin || !x || !y)
+        return host::geom::Matrix3d::kIdentity;
+    const Vector3d xAxis = Vector3d(x->x, x->y, x->z).normal();
+    const Vector3d z = xAxis.crossProduct(Vector3d(y->x, y->y, y->z)).normal();
+    if (xAxis.isZeroLength() || z.isZeroLength())
+        return host::geom::Matrix3d::kIdentity;
+    return host::geom::Matrix3d::alignCoordSys(*origin, xAxis, z.crossProduct(xAxis), z);
+}
+
+void storeUcs(const host::geom::Matrix3d& ucs, Database& db)
+{
+    auto& header = db.otherHeaderVariables();
+    std::erase_if(header, [](const auto& entry) {
+        return entry.first == kUcsOrigin || entry.first == kUcsXAxis || entry.first == kUcsYAxis;
+    });
+    if (ucs.isEqualTo(host::geom::Matrix3d::kIdentity))
+        return;
+    host::geom::Point3d origin;
+    host::geom::Vector3d x, y, z;
+    ucs.getCoordSystem(origin, x, y, z);
+    header.emplace_back(kUcsOrigin, host::db::ResultBuffer{TypedValue(10, origin)});
+    header.emplace_back(kUcsXAxis,
+                        host::db::ResultBuffer{TypedValue(10, host::geom::Point3d(x.x, x.y, x.z))});
+    header.emplace_back(kUcsYAxis,
+                        host::db::ResultBuffer{TypedValue(10, host::geom::Point3d(y.x, y.y, y.z))});
+}
+
+// The drawing whose system the editor holds.
+Database* g_ucsDrawing = nullptr;
 
 std::string layerName(const Database& db)
 {
@@ -182,7 +239,17 @@ void drawingActivated(Editor& editor, Database* db)
     commandUndo().attach(db);
     selectionState() = SelectionState();
     SysVars& vars = editor.sysVars();
+    // Each drawing has its own user coordinate system: the one left keeps it for its return.
+    host::geom::Matrix3d ucs = editor.ucs();
+    if (db != g_ucsDrawing) {
+        if (g_ucsDrawing && host::app::documentManager().documentOf(g_ucsDrawing))
+            storeUcs(ucs, *g_ucsDrawing);
+        g_ucsDrawing = db;
+        ucs = db ? storedUcs(*db) : host::geom::Matrix3d::kIdentity;
+    }
     vars.resetDrawingVariables();
+    // After the reset, which took the system's variables with the others.
+    editor.setUcs(ucs);
     if (!db)
         return;
     vars.setInternal("CLAYER", layerName(*db));
@@ -217,6 +284,8 @@ void drawingActivated(Editor& editor, Database* db)
 
 void storeDrawingVariables(Editor& editor, Database& db)
 {
+    if (&db == g_ucsDrawing)
+        storeUcs(editor.ucs(), db);
     auto& header = db.otherHeaderVariables();
     for (const HeaderVar& hv : kHeaderVars) {
         auto value = editor.sysVars().get(hv.name);

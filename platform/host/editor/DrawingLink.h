@@ -14,9 +14,12 @@ class Editor;
 // layer of the drawing). Call once at start-up.
 void linkEditorToDrawings(Editor& editor);
 
-// A drawing became current: undo follows it, its variables are read (defaults for what it lacks).
+// A drawing became current: undo follows it, its variables are read (defaults for what it lacks),
+// and its user coordinate system is the editor's again (the world system for a drawing that
+// keeps none); the drawing left keeps the system it had.
 void drawingActivated(Editor& editor, host::db::Database* db);
-// Before a drawing is written: the variables it keeps are stored in its header.
+// Before a drawing is written: the variables it keeps, its user coordinate system among them,
+// are stored in its header.
 void storeDrawingVariables(Editor& editor, host::db::Database& db);
 
 } // namespace host::editor

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace host::editor {
 
@@ -358,6 +359,44 @@ ObjectId pickSpaceId(const host::db::Database& db)
                : db.paperSpaceId();
 }
 
+namespace {
+
+// The entities of the pick space that may meet the plan box from `min` to `max`, bottom first.
+// Without a draw-order table model space is drawn in the order it holds its entities, the order
+// of the plan index's answer: only the entities near the box are looked at. Otherwise (paper
+// space, an order table) every entity is.
+template <typename Fn>
+void forEachEntityMeeting(const host::db::Database& db, const Point3d& min, const Point3d& max,
+                          Fn fn)
+{
+    const ObjectId spaceId = pickSpaceId(db);
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(spaceId);
+    if (spaceId == db.modelSpaceId() && space && !hasDrawOrderTable(*space)) {
+        space.close();
+        for (ObjectId id : modelSpaceEntitiesMeeting(db, min, max))
+            if (host::db::ObjectPtr<host::db::Entity> e(id); e && !e->isErased())
+                fn(id, *e);
+        return;
+    }
+    space.close();
+    forEachEntity(db, false, fn);
+}
+
+// The plan box round the points of a window, polygon or fence.
+std::pair<Point3d, Point3d> planBoxOf(const std::vector<Point3d>& points)
+{
+    Point3d lo = points.front(), hi = points.front();
+    for (const Point3d& p : points) {
+        lo.x = std::min(lo.x, p.x);
+        lo.y = std::min(lo.y, p.y);
+        hi.x = std::max(hi.x, p.x);
+        hi.y = std::max(hi.y, p.y);
+    }
+    return {lo, hi};
+}
+
+} // namespace
+
 std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
                                      const std::vector<Point3d>& points,
                                      const SelectionFilter* filter, double pickTolerance)
@@ -383,32 +422,44 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
             out.push_back(*id);
         return out;
     }
-    forEachEntity(db, mode == SelectMode::All, [&](ObjectId id, const host::db::Entity& e) {
+    if (mode == SelectMode::All) {
+        forEachEntity(db, true, [&](ObjectId id, const host::db::Entity& e) {
+            if (!filter || filter->matches(e))
+                out.push_back(id);
+        });
+        return out;
+    }
+    const std::size_t needed =
+        mode == SelectMode::Window || mode == SelectMode::Crossing || mode == SelectMode::Fence ? 2
+                                                                                                : 3;
+    if (points.size() < needed)
+        return out;
+    // Window and crossing take their two corners only.
+    const auto [lo, hi] = planBoxOf(mode == SelectMode::Window || mode == SelectMode::Crossing
+                                        ? std::vector<Point3d>{points[0], points[1]}
+                                        : points);
+    forEachEntityMeeting(db, lo, hi, [&](ObjectId id, const host::db::Entity& e) {
         if (filter && !filter->matches(e))
             return;
-        if (mode == SelectMode::All) {
-            out.push_back(id);
-            return;
-        }
         if (layerHidden(e))
             return;
         const auto chains = entityChains(e);
         bool take = false;
         switch (mode) {
         case SelectMode::Window:
-            take = points.size() >= 2 && chainsInsideBox(chains, boxOf(points[0], points[1]));
+            take = chainsInsideBox(chains, boxOf(points[0], points[1]));
             break;
         case SelectMode::Crossing:
-            take = points.size() >= 2 && chainsCrossBox(chains, boxOf(points[0], points[1]));
+            take = chainsCrossBox(chains, boxOf(points[0], points[1]));
             break;
         case SelectMode::WindowPolygon:
-            take = points.size() >= 3 && chainsInsidePolygon(chains, points);
+            take = chainsInsidePolygon(chains, points);
             break;
         case SelectMode::CrossingPolygon:
-            take = points.size() >= 3 && chainsCrossPolygon(chains, points);
+            take = chainsCrossPolygon(chains, points);
             break;
         case SelectMode::Fence:
-            take = points.size() >= 2 && chainsCrossFence(chains, points);
+            take = chainsCrossFence(chains, points);
             break;
         default:
             break;
@@ -435,20 +486,8 @@ std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3
             best = id;
         }
     };
-    const ObjectId spaceId = pickSpaceId(db);
-    host::db::ObjectPtr<host::db::BlockTableRecord> space(spaceId);
-    if (spaceId == db.modelSpaceId() && space && !hasDrawOrderTable(*space)) {
-        // Without a draw-order table the entities are drawn in the order model space holds
-        // them, the order of the plan index's answer: only the entities near the point count.
-        space.close();
-        const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
-        for (ObjectId id : modelSpaceEntitiesMeeting(db, point - reach, point + reach))
-            if (host::db::ObjectPtr<host::db::Entity> e(id); e && !e->isErased())
-                consider(id, *e);
-        return best;
-    }
-    space.close();
-    forEachEntity(db, false, consider);
+    const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
+    forEachEntityMeeting(db, point - reach, point + reach, consider);
     return best;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/frame3d/StoreyEdits.h"
 
 #include "platform/basekit/CNode.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/DrawingVariables.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -13,6 +15,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +289,103 @@ TEST(StoreyEdits, AStoreyHoldingObjectsStaysAndAnEmptyOneGoesWithItsLayers)
     auto last = frame3d::removeStorey("OG1", &db);
     ASSERT_FALSE(last.ok());
     EXPECT_NE(last.error().message.find("letzte Geschoss"), std::string::npos);
+}
+
+// The working drawing with the framework's drawing variables, of the given type; the user
+// coordinate system starts turned by 30 degrees about z, its origin at (100, 200, 0).
+class StoreyPlane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host::db::setWorkingDatabase(&db);
+        frame3d::defineDrawingVariables(store());
+        host::editor::editor().setUcs(turned(Point3d(100, 200, 0)));
+    }
+    void TearDown() override
+    {
+        host::editor::editor().setUcs(host::geom::Matrix3d::kIdentity);
+        host::db::setWorkingDatabase(nullptr);
+    }
+    static host::geom::Matrix3d turned(const Point3d& origin)
+    {
+        const double a = 30.0 * 3.14159265358979323846 / 180.0;
+        return host::geom::Matrix3d::alignCoordSys(origin, {std::cos(a), std::sin(a), 0},
+                                                   {-std::sin(a), std::cos(a), 0},
+                                                   host::geom::Vector3d::kZAxis);
+    }
+    TARVEXVARS* store() { return GetTarvexVarsPtr(); }
+    double construction() { return store()->getDouble("KONSTRUKTIONSHOEHE", 2); }
+    const host::geom::Matrix3d& ucs() { return host::editor::editor().ucs(); }
+
+    Database db;
+};
+
+TEST_F(StoreyPlane, StackedStoreysPutTheWorkingPlaneOnTheCurrentStoreysFloor)
+{
+    ASSERT_TRUE(store()->set("FR3D_ZEICHNUNGSTYP", frame3d::eDrawing3D, 2));
+    // Each storey made current in turn, the basement included: the system's origin moves up or
+    // down onto the floor, its x and y and its turn kept; the ground floor puts it back.
+    for (const auto& [storey, elevation] :
+         {std::pair{"OG1", 2750.0}, {"KG", -2750.0}, {"DG", 8250.0}, {"EG", 0.0}}) {
+        SCOPED_TRACE(storey);
+        ASSERT_TRUE(frame3d::setCurrentStorey(storey, &db).ok());
+        EXPECT_TRUE(ucs().isEqualTo(turned(Point3d(100, 200, elevation))));
+        EXPECT_EQ(construction(), elevation);
+    }
+
+    // Re-levelled, the current storey takes the plane along; another storey's levels do not.
+    ASSERT_TRUE(frame3d::setCurrentStorey("OG2", &db).ok());
+    ASSERT_TRUE(frame3d::relevelStorey("OG2", 5750, 2500, &db).ok());
+    EXPECT_EQ(construction(), 5750.0);
+    ASSERT_TRUE(frame3d::relevelStorey("OG1", 2750, 3000, &db).ok());
+    EXPECT_TRUE(ucs().isEqualTo(turned(Point3d(100, 200, 5750))));
+
+    // The current storey removed: the plane goes to the storey below, which takes over.
+    ASSERT_TRUE(frame3d::removeStorey("OG2", &db).ok());
+    EXPECT_EQ(construction(), 2750.0);
+    EXPECT_TRUE(ucs().isEqualTo(turned(Point3d(100, 200, 2750))));
+
+    // A tilted system (left by a route that climbed) gives way to a level one on the floor.
+    host::editor::editor().setUcs(host::geom::Matrix3d::alignCoordSys(
+        Point3d(5, 5, 5), host::geom::Vector3d::kXAxis, host::geom::Vector3d::kZAxis,
+        -host::geom::Vector3d::kYAxis));
+    ASSERT_TRUE(frame3d::setCurrentStorey("KG", &db).ok());
+    EXPECT_TRUE(ucs().isEqualTo(host::geom::Matrix3d::translation({0, 0, -2750})));
+
+    // Drawing units of a tenth of a millimetre: the plane lies ten times as high in them, the
+    // construction height stays in mm.
+    ASSERT_TRUE(store()->set("ZEICHNUNGSEINHEIT", 10.0, 2));
+    ASSERT_TRUE(frame3d::setCurrentStorey("OG1", &db).ok());
+    EXPECT_TRUE(ucs().isEqualTo(host::geom::Matrix3d::translation({0, 0, 27500})));
+    EXPECT_EQ(construction(), 2750.0);
+}
+
+TEST_F(StoreyPlane, StoreysSideBySideAllStandAtZeroAndASchemeKeepsItsSystem)
+{
+    // A plan lays its storeys out side by side: every floor is at 0, whatever was set before.
+    ASSERT_TRUE(store()->set("KONSTRUKTIONSHOEHE", 2750.0, 2));
+    host::editor::editor().setUcs(turned(Point3d(100, 200, 2750)));
+    ASSERT_TRUE(frame3d::setCurrentStorey("OG2", &db).ok());
+    EXPECT_EQ(construction(), 0.0);
+    EXPECT_TRUE(ucs().isEqualTo(turned(Point3d(100, 200, 0))));
+    EXPECT_EQ(frame3d::storeyPlaneHeight(*frame3d::findStorey("OG2", &db), &db), 0.0);
+
+    // A scheme's storeys are rows of the scheme: the system and the construction height stay.
+    ASSERT_TRUE(store()->set("FR3D_ZEICHNUNGSTYP", frame3d::eDrawingScheme, 2));
+    ASSERT_TRUE(store()->set("KONSTRUKTIONSHOEHE", 500.0, 2));
+    host::editor::editor().setUcs(turned(Point3d(100, 200, 700)));
+    ASSERT_TRUE(frame3d::setCurrentStorey("KG", &db).ok());
+    EXPECT_EQ(construction(), 500.0);
+    EXPECT_TRUE(ucs().isEqualTo(turned(Point3d(100, 200, 700))));
+    EXPECT_FALSE(frame3d::storeyPlaneHeight(*frame3d::findStorey("KG", &db), &db));
+
+    // A drawing that is not the working one gets its construction height; the editor's system
+    // belongs to the working drawing and stays.
+    Database other;
+    ASSERT_TRUE(TARVEXVARS(&other).make_set("FR3D_ZEICHNUNGSTYP", frame3d::eDrawing3D, 0));
+    ASSERT_TRUE(frame3d::setCurrentStorey("OG1", &other).ok());
+    EXPECT_EQ(TARVEXVARS(&other).getDouble("KONSTRUKTIONSHOEHE", 2), 2750.0);
+    EXPECT_TRUE(ucs().isEqualTo(turned(Point3d(100, 200, 700))));
 }
 
 } // namespace

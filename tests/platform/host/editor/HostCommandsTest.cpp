@@ -175,6 +175,43 @@ TEST_F(HostCommands, UcsMovesWhereTypedPointsLand)
     EXPECT_EQ(*ed().sysVars().getPoint("UCSORG"), Point3d(0, 0, 0));
 }
 
+// Each drawing keeps its own user coordinate system: another drawing starts in the world system,
+// the first has its own again on its return, and a saved drawing opens in the system it was
+// saved in.
+TEST_F(HostCommands, EachDrawingKeepsItsUserCoordinateSystemAndSavesIt)
+{
+    auto& documents = host::app::documentManager();
+    host::app::Document* first = documents.curDocument();
+    EXPECT_EQ(run({"UCS", "100,50,2750", "UCS", "Z", "90"}), 0);
+    auto origin = [&] { return *ed().sysVars().getPoint("UCSORG"); };
+    ASSERT_TRUE(origin().isEqualTo(Point3d(100, 50, 2750), kTol));
+
+    auto second = documents.newDocument();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(ed().ucs().isEqualTo(host::geom::Matrix3d::kIdentity));
+    ASSERT_TRUE(documents.activateDocument(first).ok());
+    EXPECT_TRUE(origin().isEqualTo(Point3d(100, 50, 2750), kTol));
+    EXPECT_TRUE(ed().ucsToWorld(Point3d(10, 0, 0)).isEqualTo(Point3d(100, 60, 2750), kTol));
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ucs-" + std::to_string(::getpid()) + ".dxf");
+    ASSERT_TRUE(host::session::saveCurrentDrawing(path.string()).ok());
+    auto reopened = documents.openDocument(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(origin().isEqualTo(Point3d(100, 50, 2750), kTol));
+    EXPECT_TRUE(ed().ucsToWorld(Point3d(10, 0, 0)).isEqualTo(Point3d(100, 60, 2750), kTol));
+
+    // Back in the world system, a drawing saves none.
+    EXPECT_EQ(run({"UCS", ""}), 0);
+    ASSERT_TRUE(host::session::saveCurrentDrawing(path.string()).ok());
+    auto world = documents.openDocument(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(world);
+    for (const auto& [name, groups] : (*world)->database()->otherHeaderVariables())
+        EXPECT_NE(name.rfind("$UCS", 0), 0u) << name;
+}
+
 TEST_F(HostCommands, ZoomSetsTheViewSize)
 {
     struct Row {

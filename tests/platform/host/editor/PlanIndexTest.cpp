@@ -12,6 +12,7 @@
 #include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/Selection.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Tol.h"
 
 #include <algorithm>
@@ -153,6 +154,65 @@ TEST_F(PlanIndexTest, APickFindsWhatAWalkOverEveryEntityFinds)
             picked += expected.has_value();
         }
     EXPECT_GT(picked, 1000);
+}
+
+// Windows, crossings, polygons and fences over a drawing that was edited (moved, erased and new
+// entities) take what a test of every entity takes, in the same order.
+TEST_F(PlanIndexTest, AreaSelectionsTakeWhatATestOfEveryEntityTakes)
+{
+    namespace ed = host::editor;
+    std::vector<ObjectId> moved;
+    for (int i = 0; i < 20; ++i) {
+        add(std::make_unique<host::db::Line>(Point3d(i * 6.0, 0, 0), Point3d(i * 6.0 + 3, 90, 0)));
+        add(std::make_unique<host::db::Circle>(Point3d(i * 5.0, 80 - i * 4.0, 0), Vector3d::kZAxis,
+                                               1.0 + i % 3));
+        moved.push_back(add(std::make_unique<host::db::Text>(Point3d(i * 4.0, i * 4.5, 0), "T")));
+    }
+    (void)ed::modelSpaceEntitiesMeeting(db(), Point3d(), Point3d()); // the index is made
+    for (std::size_t i = 0; i < moved.size(); i += 3) {
+        ObjectPtr<host::db::Entity> e(moved[i], OpenMode::ForWrite);
+        ASSERT_TRUE(e->transformBy(host::geom::Matrix3d::translation(Vector3d(40, -30, 0))));
+    }
+    for (std::size_t i = 1; i < moved.size(); i += 4) {
+        ObjectPtr<host::db::Entity> e(moved[i], OpenMode::ForWrite);
+        ASSERT_TRUE(e->erase());
+    }
+    add(std::make_unique<host::db::Line>(Point3d(-20, 50, 0), Point3d(200, 55, 0)));
+
+    ObjectPtr<host::db::BlockTableRecord> space(db().modelSpaceId());
+    const std::vector<ObjectId> all = space->entityIds();
+    space.close();
+    auto walk = [&](auto takes) {
+        std::vector<ObjectId> out;
+        for (ObjectId id : all)
+            if (ObjectPtr<host::db::Entity> e(id);
+                e && !e->isErased() && takes(ed::entityChains(*e)))
+                out.push_back(id);
+        return out;
+    };
+    int taken = 0;
+    for (double x = -25; x < 130; x += 11.3)
+        for (double y = -35; y < 100; y += 13.1) {
+            const Point3d a(x, y, 0), b(x + 17, y + 9, 0), c(x + 8, y + 25, 0);
+            const ed::Box2 box = ed::boxOf(a, b);
+            const std::vector<Point3d> polygon{a, b, c};
+            const auto window = walk([&](const auto& ch) { return ed::chainsInsideBox(ch, box); });
+            const auto crossing = walk([&](const auto& ch) { return ed::chainsCrossBox(ch, box); });
+            EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Window, {a, b}, nullptr, 0.1),
+                      window);
+            EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Crossing, {b, a}, nullptr, 0.1),
+                      crossing);
+            EXPECT_EQ(
+                ed::selectEntities(db(), ed::SelectMode::CrossingPolygon, polygon, nullptr, 0.1),
+                walk([&](const auto& ch) { return ed::chainsCrossPolygon(ch, polygon); }));
+            EXPECT_EQ(
+                ed::selectEntities(db(), ed::SelectMode::WindowPolygon, polygon, nullptr, 0.1),
+                walk([&](const auto& ch) { return ed::chainsInsidePolygon(ch, polygon); }));
+            EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Fence, polygon, nullptr, 0.1),
+                      walk([&](const auto& ch) { return ed::chainsCrossFence(ch, polygon); }));
+            taken += static_cast<int>(window.size() + crossing.size());
+        }
+    EXPECT_GT(taken, 100);
 }
 
 TEST_F(PlanIndexTest, AnObjectSnapFindsWhatItFindsAmongEveryEntity)

@@ -13,6 +13,7 @@
 #include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Viewport.h"
+#include "platform/host/dxf/TextCodec.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -101,7 +103,7 @@ bool labelBeyondFrame(const SheetPart& part, const PlotLabel& label)
 }
 
 void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
-              const SheetPart& part, std::map<std::string, int>& notPrinted)
+              const SheetPart& part, std::map<std::string, std::set<ObjectId>>& notPrinted)
 {
     const PlotPicture& picture = part.picture;
     auto x = [&](double px) { return part.offsetX + px / part.scale; };
@@ -115,7 +117,7 @@ void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
     const auto toSheet = [&](const Point2d& p) { return Point2d(x(p.x), y(p.y)); };
     for (const PlotImage& image : picture.images)
         if (!drawPlotImage(cairo, cr, image, toSheet))
-            ++notPrinted["IMAGE"];
+            notPrinted["IMAGE"].insert(image.id);
     for (const PlotFill& fill : picture.fills) {
         if (std::all_of(fill.rings.begin(), fill.rings.end(),
                         [&](const auto& ring) { return pointsBeyondFrame(part, ring); }))
@@ -157,16 +159,19 @@ void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
         frame.yy = label.up.y / part.scale;
         frame.x0 = x(label.at.x);
         frame.y0 = y(label.at.y);
-        if (!(std::fabs(frame.xx * frame.yy - frame.xy * frame.yx) > 1e-12))
+        const double determinant = frame.xx * frame.yy - frame.xy * frame.yx;
+        if (!(std::fabs(determinant) > 1e-12) || !std::isfinite(determinant) ||
+            !std::isfinite(frame.x0) || !std::isfinite(frame.y0))
             continue;
+        const std::string text = host::dxf::soundUtf8(label.text);
         cairo.save(cr);
         cairo.transform(cr, &frame);
         cairo.set_font_size(cr, kFontPerCapHeight);
         cairo_text_extents_t extents;
-        cairo.text_extents(cr, label.text.c_str(), &extents);
+        cairo.text_extents(cr, text.c_str(), &extents);
         cairo.move_to(cr, -label.alignX * extents.x_advance, label.alignY);
         cairo.set_source_rgb(cr, label.colour.r, label.colour.g, label.colour.b);
-        cairo.show_text(cr, label.text.c_str());
+        cairo.show_text(cr, text.c_str());
         cairo.restore(cr);
     }
     cairo.restore(cr);
@@ -174,7 +179,7 @@ void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
 
 // The sheet laid out with cairo; empty when written, else what went wrong.
 std::string writePdf(const Sheet& sheet, const std::string& path,
-                     std::map<std::string, int>& notPrinted)
+                     std::map<std::string, std::set<ObjectId>>& notPrinted)
 {
     std::string cairoMissing;
     const cairoload::CairoApi* const loaded = cairoload::cairoApi(&cairoMissing);
@@ -201,13 +206,16 @@ std::string writePdf(const Sheet& sheet, const std::string& path,
         cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         cairo.set_font_size(cr, 2.5 * kFontPerCapHeight);
         cairo.move_to(cr, kPlotMargin, sheet.height - kPlotMargin / 2.0 + 1.25);
-        cairo.show_text(cr, sheet.footer.c_str());
+        cairo.show_text(cr, host::dxf::soundUtf8(sheet.footer).c_str());
     }
     cairo.show_page(cr);
+    // Drawing that cairo refused leaves its context in error: the page is then not whole.
+    std::string why;
+    if (cairo.status(cr) != CAIRO_STATUS_SUCCESS)
+        why = cairo.status_to_string(cairo.status(cr));
     cairo.destroy(cr);
     cairo.surface_finish(surface);
-    std::string why;
-    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    if (why.empty() && cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS)
         why = cairo.status_to_string(cairo.surface_status(surface));
     cairo.surface_destroy(surface);
     return why;
@@ -369,10 +377,10 @@ void plotCommand(Editor& ed)
     auto path = plotFile(ed);
     if (!path)
         return;
-    std::map<std::string, int> notPrinted;
+    std::map<std::string, std::set<ObjectId>> notPrinted;
     for (const SheetPart& part : sheet->parts)
-        for (const auto& [kind, count] : part.picture.notPrinted)
-            notPrinted[kind] += count;
+        for (const auto& [kind, ids] : part.picture.notPrinted)
+            notPrinted[kind].insert(ids.begin(), ids.end());
     // Written beside the file and put in its place when complete: a failed plot leaves an
     // earlier file as it was.
     const std::string part = *path + ".part";
@@ -391,7 +399,8 @@ void plotCommand(Editor& ed)
     }
     int left = 0;
     std::string kinds;
-    for (const auto& [kind, count] : notPrinted) {
+    for (const auto& [kind, ids] : notPrinted) {
+        const int count = static_cast<int>(ids.size());
         kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
         left += count;
     }

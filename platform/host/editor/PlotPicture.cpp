@@ -226,7 +226,10 @@ private:
         return m_layers.emplace(layerId, look).first->second;
     }
 
-    void notPrinted(const Entity& entity) { ++m_picture.notPrinted[entity.dxfName()]; }
+    void notPrinted(const Entity& entity)
+    {
+        m_picture.notPrinted[entity.dxfName()].insert(entity.objectId());
+    }
 
     void collect(const Entity& entity, const Matrix3d& toWorld, const Inherited& parent, int depth,
                  bool inBlock)
@@ -384,9 +387,13 @@ private:
         stroke.points.reserve(points.size());
         for (const Point3d& p : points) {
             const Point2d q = flat(p.transformedBy(toPlane));
-            m_picture.cover(q);
+            // A point beyond all numbers has no place on a sheet: its line is left out.
+            if (!std::isfinite(q.x) || !std::isfinite(q.y))
+                return;
             stroke.points.push_back(q);
         }
+        for (const Point2d& q : stroke.points)
+            m_picture.cover(q);
         m_picture.strokes.push_back(std::move(stroke));
     }
 
@@ -399,11 +406,15 @@ private:
             flatRing.reserve(ring.size());
             for (const Point3d& p : ring) {
                 const Point2d q = flat(p.transformedBy(toPlane));
-                m_picture.cover(q);
+                if (!std::isfinite(q.x) || !std::isfinite(q.y))
+                    return;
                 flatRing.push_back(q);
             }
             fill.rings.push_back(std::move(flatRing));
         }
+        for (const auto& ring : fill.rings)
+            for (const Point2d& q : ring)
+                m_picture.cover(q);
         m_picture.fills.push_back(std::move(fill));
     }
 
@@ -422,8 +433,10 @@ private:
                         alignX,
                         alignY,
                         colour};
-        // Seen edge on, a text shows nothing.
-        if (std::fabs(label.along.x * label.up.y - label.along.y * label.up.x) < kEdgeOn)
+        // Seen edge on, a text shows nothing; one beyond all numbers has no place.
+        const double area = label.along.x * label.up.y - label.along.y * label.up.x;
+        if (!(std::fabs(area) >= kEdgeOn) || !std::isfinite(area) || !std::isfinite(label.at.x) ||
+            !std::isfinite(label.at.y))
             return;
         // Roughly the box the text covers, for the extents.
         const double width = 0.7 * static_cast<double>(label.text.size());
@@ -559,7 +572,8 @@ private:
         for (const Point2d& corner :
              {origin, origin + across, origin + upward, origin + across + upward})
             m_picture.cover(corner);
-        m_picture.images.push_back({def->sourceFileName(), origin, across, upward});
+        m_picture.images.push_back(
+            {image.objectId(), def->sourceFileName(), origin, across, upward});
     }
 
     host::db::Database& m_db;

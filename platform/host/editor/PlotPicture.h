@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ struct PlotLabel {
 
 // A raster image: its file, its lower left corner and the vectors of its whole width and height.
 struct PlotImage {
+    db::ObjectId id;
     std::string file;
     geom::Point2d origin;
     geom::Vector2d across;
@@ -70,8 +72,9 @@ struct PlotPicture {
     std::vector<PlotFill> fills;
     std::vector<PlotLabel> labels;
     std::vector<PlotImage> images;
-    // Objects that could not be drawn, by kind ("WIPEOUT", "ACAD_TABLE" ...), with their count.
-    std::map<std::string, int> notPrinted;
+    // Objects that could not be drawn, by kind ("WIPEOUT", "ACAD_TABLE" ...): each once, however
+    // often the views show it.
+    std::map<std::string, std::set<db::ObjectId>> notPrinted;
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
 

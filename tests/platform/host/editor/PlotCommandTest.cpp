@@ -199,8 +199,11 @@ TEST(PlotPicture, WallsDimensionsRegionsAndPointsAreDrawnAndObjectsWithoutADrawi
     EXPECT_TRUE(std::any_of(picture.strokes.begin(), picture.strokes.end(), [](const auto& s) {
         return s.points.size() == 1 && s.points[0].isEqualTo(Point2d(7000, 0));
     })) << "the point, a dot";
-    EXPECT_EQ(picture.notPrinted,
-              (std::map<std::string, int>{{"ACAD_TABLE", 1}, {"DIMENSION", 1}, {"WIPEOUT", 2}}));
+    std::map<std::string, std::size_t> notPrinted;
+    for (const auto& [kind, ids] : picture.notPrinted)
+        notPrinted[kind] = ids.size();
+    EXPECT_EQ(notPrinted, (std::map<std::string, std::size_t>{
+                              {"ACAD_TABLE", 1}, {"DIMENSION", 1}, {"WIPEOUT", 2}}));
 }
 
 TEST(PlotPicture, AViewportShowsModelSpaceFromItsDirectionWithoutTheLayersFrozenInIt)
@@ -419,8 +422,12 @@ TEST_F(PlotSheetCommand, TheCurrentSheetIsPrintedOnItsPaperWithWhatEachViewportS
     ASSERT_EQ(run({"-LAYOUT", "Set", "Blatt"}), 0);
     const fs::path pdf = m_temp.path() / "blatt.pdf";
     host::app::uiDriver().queueFileAnswer(pdf.string());
+    // A kind nothing draws, seen through both viewports, is one object left out.
+    add(std::make_unique<host::db::ProxyEntity>("WIPEOUT", host::db::RawGroups()));
     ASSERT_EQ(run({"PLOT"}), 0);
-    EXPECT_TRUE(said("Plotted to " + pdf.string() + ": layout \"Blatt\" on 297 x 210 mm."));
+    EXPECT_TRUE(said("Not printed, nothing here draws them: 1 WIPEOUT."));
+    EXPECT_TRUE(said("Plotted to " + pdf.string() +
+                     ": layout \"Blatt\" on 297 x 210 mm; 1 object not printed."));
     const auto [width, height] = mediaBox(fileText(pdf));
     EXPECT_NEAR(width, 297 * 72 / 25.4, 0.01);
     EXPECT_NEAR(height, 210 * 72 / 25.4, 0.01);
@@ -579,6 +586,19 @@ TEST_F(PlotCommand, ImagesArePlacedFromTheirFilesAndAMissingFileIsNamed)
     host::app::uiDriver().queueFileAnswer(without.string());
     ASSERT_EQ(run({"PLOT"}), 0);
     EXPECT_TRUE(said("Not printed, nothing here draws them: 1 IMAGE."));
+}
+
+TEST_F(PlotCommand, TextsThatAreNoSoundUtf8PrintWithTheRestOfTheSheet)
+{
+    addText("Wand \xff\xfe", Point3d(0, 0, 0), "0");
+    addText("Decke", Point3d(0, 1000, 0), "0");
+    const fs::path pdf = m_temp.path() / "zeichen.pdf";
+    host::app::uiDriver().queueFileAnswer(pdf.string());
+    ASSERT_EQ(run({"PLOT"}), 0);
+    if (auto text = pdfText(pdf)) {
+        EXPECT_NE(text->find("Wand ??"), std::string::npos) << *text;
+        EXPECT_NE(text->find("Decke"), std::string::npos) << *text;
+    }
 }
 
 TEST_F(PlotCommand, NothingToPlotOrNoFileWritesNothing)

@@ -64,6 +64,13 @@ echo "Bathroom drawing written: $bathroom"
 # The saw labels of its frames, printed as PDF pages beside the label tree they were made from.
 cp "$build/demo/user/data/TARVEX/labellib/Etiketten.pdf" "$build/demo/bathroom-sawlabels.pdf"
 echo "Saw labels of the bathroom's frames: $build/demo/bathroom-sawlabels.pdf"
+# The mounting plan of its first wall on the template's sheet of three views, printed.
+mountingplan="$build/demo/bathroom-mountingplan.pdf"
+printf 'BP_IwLayout\n1800,-200\n\n#dialog DlgStringSelect | Auswahl=A3 Ansichten | OK\n#file %s\nPLOT\n' \
+    "$(realpath -m "$mountingplan")" > "$build/demo/mountingplan.scr"
+run -i "$bathroom" -o "$build/demo/bathroom-plans.dxf" "$build/demo/mountingplan.scr"
+test -s "$mountingplan"
+echo "Mounting plan of the bathroom's first wall, printed: $mountingplan"
 
 # An IFC architecture file imported from the building manager's button into a new drawing beside
 # it: its storeys make the drawing's storey table, its walls, door, window and rooms come in, the

@@ -8,7 +8,7 @@
 set -euo pipefail
 build="${1:-build}"
 here="$(cd "$(dirname "$0")" && pwd)"
-checker="$here/../../shared/tools/dxfcheck.py"
+checker="$here/../scripts/dxfcheck.py"
 
 # Each run starts from fresh user folders, as a first start of the suite would.
 run() {
@@ -46,10 +46,8 @@ editor="$build/demo/scheme-editor.svg"
 printf '(tvxsetvar "FR3D_ZEICHNUNGSTYP" 1)\n#desktop press bnSchemaAssistentH\n#dialog DlgSchemeGenerator | @picture=%s | Beenden\n' \
     "$(realpath -m "$editor")" > "$build/demo/scheme-editor.scr"
 run -i "$scheme" -o "$build/demo/scheme-editor.dxf" "$build/demo/scheme-editor.scr"
-if command -v rsvg-convert > /dev/null; then
-    rsvg-convert -b white -o "$build/demo/scheme-editor.png" "$editor"
-    echo "Picture of the scheme generator's canvas: $build/demo/scheme-editor.png"
-fi
+rsvg-convert -b white -o "$build/demo/scheme-editor.png" "$editor"
+echo "Picture of the scheme generator's canvas: $build/demo/scheme-editor.png"
 
 # The drinking-water scheme of a saved scheme file, drawn through the same service.
 sanitary="$build/demo/sanitary-scheme.dxf"
@@ -83,20 +81,21 @@ printf '#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=%s | OK\n#dialog
 run "$build/demo/ifc-import.scr"
 echo "IFC import written: $build/demo/haus.dxf"
 
-if [ -x /usr/bin/python3 ] && [ -f "$checker" ]; then
-    /usr/bin/python3 "$checker" "$out"
-    /usr/bin/python3 "$checker" "$connected" "$build/demo/connect.png"
-    echo "Picture of the connected drawing: $build/demo/connect.png"
-    /usr/bin/python3 "$checker" "$connected3d" "$build/demo/connect3d.png"
-    echo "Picture of the connected 3D drawing: $build/demo/connect3d.png"
-    /usr/bin/python3 "$checker" "$scheme" "$build/demo/scheme.png"
-    echo "Picture of the heating scheme: $build/demo/scheme.png"
-    /usr/bin/python3 "$checker" "$sanitary" "$build/demo/sanitary-scheme.png"
-    echo "Picture of the drinking-water scheme: $build/demo/sanitary-scheme.png"
-    /usr/bin/python3 "$checker" "$bathroom" "$build/demo/bathroom-plan.png"
-    echo "Plan of the bathroom: $build/demo/bathroom-plan.png"
-    /usr/bin/python3 "$here/../scripts/render-view.py" "$bathroom" "$build/demo/bathroom-front.png" front
-    echo "Front elevation of the bathroom: $build/demo/bathroom-front.png"
-    /usr/bin/python3 "$checker" "$build/demo/haus.dxf" "$build/demo/haus.png"
-    echo "Plan of the imported house: $build/demo/haus.png"
-fi
+# Every drawing is checked by an independent reader and drawn as a picture; a drawing it finds
+# fault with, or a checker that cannot run, fails the demo.
+check() { /usr/bin/python3 "$checker" "$@"; }
+check "$out"
+check "$connected" "$build/demo/connect.png"
+echo "Picture of the connected drawing: $build/demo/connect.png"
+check "$connected3d" "$build/demo/connect3d.png" --view iso
+echo "Picture of the connected 3D drawing, seen from the south-east: $build/demo/connect3d.png"
+check "$scheme" "$build/demo/scheme.png"
+echo "Picture of the heating scheme: $build/demo/scheme.png"
+check "$sanitary" "$build/demo/sanitary-scheme.png"
+echo "Picture of the drinking-water scheme: $build/demo/sanitary-scheme.png"
+check "$bathroom" "$build/demo/bathroom-plan.png"
+echo "Plan of the bathroom: $build/demo/bathroom-plan.png"
+check "$bathroom" "$build/demo/bathroom-front.png" --view front
+echo "Front elevation of the bathroom: $build/demo/bathroom-front.png"
+check "$build/demo/haus.dxf" "$build/demo/haus.png"
+echo "Plan of the imported house: $build/demo/haus.png"

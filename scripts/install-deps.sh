@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ make ccache clang-format clang
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     zlib1g-dev libboost-dev
-    python3 python3-ezdxf python3-matplotlib
+    python3 python3-ezdxf python3-matplotlib fonts-dejavu-core
     universal-ctags
     librsvg2-bin
     libcairo2-dev

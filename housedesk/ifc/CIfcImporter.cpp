@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace housedesk::ifc {
@@ -54,13 +53,21 @@ bool CIfcImporter::loadText(std::string_view fileText, std::string& message)
 
 bool CIfcImporter::loadFile(const std::string& path, std::string& message)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
+    // Read in one piece into a string of the file's size: a string stream that grows as it reads
+    // copied a large model several times over.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::string text;
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(text.data(), size);
+    }
+    if (size <= 0 || !in || in.gcount() != size) {
         message = "IFC File not readable";
         return false;
     }
-    return loadText(text.view(), message);
+    return loadText(text, message);
 }
 
 std::string CIfcImporter::getEntityText(std::string_view ref) const

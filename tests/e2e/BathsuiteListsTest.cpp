@@ -64,8 +64,6 @@ double listsE2ePanelledArea(const std::string& text, int& boards)
 // per row, cells apart by tabs, numbers marked with "#".
 std::string listsE2eXlsxRows(const fs::path& file)
 {
-    if (!fs::exists("/usr/bin/python3"))
-        return "";
     const std::string script = R"(
 import sys, zipfile, xml.etree.ElementTree as ET
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}

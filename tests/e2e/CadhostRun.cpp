@@ -163,10 +163,7 @@ std::unique_ptr<host::db::Database> readDrawing(const fs::path& path)
 
 std::string independentCheck(const fs::path& path)
 {
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return {};
-    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+    const tvxtest::PythonRun check = tvxtest::checkDxf({path.string()});
     if (check.exitCode == 0)
         return {};
     return "dxfcheck exit " + std::to_string(check.exitCode) + ": " + check.output;
@@ -174,13 +171,10 @@ std::string independentCheck(const fs::path& path)
 
 void checkDrawingAndPicture(const fs::path& drawing, const std::string& picture)
 {
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (!fs::exists("/usr/bin/python3") || !fs::exists(checker))
-        return;
-    // One run both checks the drawing and renders it: it fails on any problem it finds.
+    // One run both checks the drawing and renders it: it fails on any problem it finds, and
+    // when the checker cannot run at all.
     const fs::path png = drawing.parent_path() / picture;
-    const tvxtest::PythonRun check =
-        tvxtest::runPythonChecker(checker, {drawing.string(), png.string()});
+    const tvxtest::PythonRun check = tvxtest::checkDxf({drawing.string(), png.string()});
     EXPECT_EQ(check.exitCode, 0) << drawing << ": " << check.output;
     const bool drawn = fs::exists(png) && fs::file_size(png) > 0;
     EXPECT_TRUE(drawn) << png;

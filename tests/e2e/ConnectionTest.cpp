@@ -347,16 +347,7 @@ TEST(ConnectionExample, ConnectsEveryComponentToThePipesOfItsMedia)
         << "everything new belongs to a connection: no mark or substitute is left";
 
     // The independent reader takes the result and draws it.
-    EXPECT_EQ(independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "connected.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + out.string() +
-                                    "' '" + png.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(fs::exists(png));
-        EXPECT_GT(fs::file_size(png), 0u);
-    }
+    checkDrawingAndPicture(out, "connected.png");
 }
 
 TEST(ConnectionExample, ASecondRunConnectsNothingTwice)

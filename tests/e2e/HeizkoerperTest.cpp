@@ -172,18 +172,7 @@ TEST(Heizkoerper, TypedInAndProjectRadiatorsAreDrawnReadBackAndAssigned)
     EXPECT_EQ(after[1].roomName, "Kueche");
     EXPECT_EQ(after[2].block, "V_HK_0600_1000_100_HGU") << "outside the window";
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "heizkoerper.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + out.string() +
-                                    "' '" + png.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
-            fs::copy_file(png, fs::path(keep) / "heizkoerper.png",
-                          fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "heizkoerper.png");
 }
 
 TEST(Heizkoerper, RefusedActionsChangeNothing)

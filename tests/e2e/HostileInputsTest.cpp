@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The hostile inputs of that name, made in the folder; false (and the test skipped) without
+// The hostile inputs of that name, made in the folder; false (and the test failed) without
 // Python.
 bool makeHostileInputs(const fs::path& folder, const std::vector<std::string>& names)
 {
@@ -61,7 +61,7 @@ TEST(HostileInputs, WorkbooksChosenAsTheFmDatabaseAreRefusedOrReadWithoutRunning
     for (const auto& c : cases)
         names.push_back(c.file);
     if (!makeHostileInputs(folder.path(), names))
-        GTEST_SKIP() << "no Python to make the hostile inputs";
+        FAIL() << "no Python to make the hostile inputs";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path file = folder / c.file;
@@ -94,7 +94,7 @@ TEST(HostileInputs, ADrainageDocumentOfAMillionPointsIsRefusedAndDrawsNothing)
     const fs::path home = folder / "home";
     fs::create_directories(home);
     if (!makeHostileInputs(folder.path(), {"long-pipe.drainage"}))
-        GTEST_SKIP() << "no Python to make the hostile inputs";
+        FAIL() << "no Python to make the hostile inputs";
     const fs::path file = folder / "long-pipe.drainage";
     const fs::path out = folder / "drawn.dxf";
     const std::string before = e2e::readText(file);
@@ -121,7 +121,7 @@ TEST(HostileInputs, AMediumTableOfAHugeHeatCapacityKeepsTheRadiatorDialogShut)
     fs::copy(fs::path(TVX_CADHOST).parent_path(), stage, fs::copy_options::recursive);
     const fs::path table = stage / "Data/Calculation/Wasser.mdd";
     if (!makeHostileInputs(table.parent_path(), {"Wasser.mdd"}))
-        GTEST_SKIP() << "no Python to make the hostile inputs";
+        FAIL() << "no Python to make the hostile inputs";
     const std::string before = e2e::readText(table);
     const e2e::CadhostResult run = e2e::runCadhostFreshAt(stage / fs::path(TVX_CADHOST).filename(),
                                                           folder, home, "HEIZKOERPER\n", {});

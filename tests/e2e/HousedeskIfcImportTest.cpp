@@ -339,9 +339,8 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
         ASSERT_TRUE(fs::exists(target));
         EXPECT_EQ(e2e::independentCheck(target), "");
         if (const char* keep = std::getenv("TVX_KEEP_PNG")) {
-            const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
             const fs::path png = fs::path(keep) / fs::path(file).replace_extension("png");
-            (void)tvxtest::runPythonChecker(checker, {target.string(), png.string()});
+            (void)tvxtest::checkDxf({target.string(), png.string()});
         }
         const auto drawing = e2e::readDrawing(target);
         ASSERT_TRUE(drawing);

@@ -190,17 +190,7 @@ TEST(RadiatorService, DrawnConnectedRedrawnAndLabelled)
     EXPECT_EQ(texts["TYPMOD"], "Typ22-600/1200");
     EXPECT_EQ(texts["QHK+"], "850 W");
 
-    EXPECT_EQ(e2e::independentCheck(out), "");
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "radiator.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" + out.string() +
-                                    "' '" + png.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
-    }
+    e2e::checkDrawingAndPicture(out, "radiator.png");
 }
 
 // A radiator 200 deep, connected, redrawn 100 deep through the service: its connections come 50

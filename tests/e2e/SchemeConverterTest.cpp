@@ -298,17 +298,7 @@ TEST(SchemeConverterTest, TwoRisersOverThreeStoreysGiveTheSchemeDrawingBesideThe
     EXPECT_EQ(CollectObjectsOfClass("AcDbBlockReference", "*Model_Space", original.get()).size(),
               15u);
 
-    const fs::path checker = fs::path(TVX_SOURCE_DIR) / "../shared/tools/dxfcheck.py";
-    if (fs::exists("/usr/bin/python3") && fs::exists(checker)) {
-        const fs::path png = folder / "scheme.png";
-        const std::string command = "/usr/bin/python3 '" + checker.string() + "' '" +
-                                    scheme.string() + "' '" + png.string() + "' > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        EXPECT_TRUE(fs::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR"))
-            fs::copy_file(png, fs::path(keep) / "scheme-two-risers.png",
-                          fs::copy_options::overwrite_existing);
-    }
+    checkDrawingAndPicture(scheme, "scheme-two-risers.png");
 }
 
 TEST(SchemeConverterTest, APlanDrawingGetsTheMessageAndNoDialog)

@@ -377,13 +377,9 @@ TEST_F(HousedeskStructure, TreeWithRoomDataComesBackEqualFromDxf)
     EXPECT_DOUBLE_EQ(read.m_coolingLoad, 450.0);
 
     docs.setFileFormat(nullptr, nullptr);
-    const std::filesystem::path checker =
-        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (std::filesystem::exists(checker) && std::filesystem::exists("/usr/bin/python3")) {
-        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path});
-        if (check.exitCode != 2) {
-            EXPECT_EQ(check.exitCode, 0) << check.output;
-        }
+    const tvxtest::PythonRun check = tvxtest::checkDxf({path});
+    if (check.exitCode != 2) {
+        EXPECT_EQ(check.exitCode, 0) << check.output;
     }
 }
 

@@ -268,14 +268,8 @@ TEST(IfcCorpusBodies, TwoHousesAreDrawnWithTheirBodiesAndReadByAnIndependentRead
         const win::test::TempDir dir;
         const auto path = dir.path() / "house.dxf";
         ASSERT_TRUE(host::dxf::writeDxfFile(*importer->database(), path).ok());
-        const std::string checker =
-            (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py")
-                .string();
-        if (!std::system(nullptr) || !std::ifstream(checker).good())
-            continue;
         const auto png = dir.path() / "house.png";
-        const tvxtest::PythonRun check =
-            tvxtest::runPythonChecker(checker, {path.string(), png.string()});
+        const tvxtest::PythonRun check = tvxtest::checkDxf({path.string(), png.string()});
         EXPECT_EQ(check.exitCode, 0) << check.output;
         EXPECT_TRUE(std::filesystem::exists(png));
         // TVX_KEEP_PNG names a folder that gets the drawing and its picture to look at.

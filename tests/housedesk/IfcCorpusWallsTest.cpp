@@ -187,13 +187,8 @@ TEST(IfcCorpusWalls, TheExampleWallStandsWithItsWindowAndSurvivesAReopening)
         SCOPED_TRACE("reopened");
         check(**reopened);
     }
-    const std::string checker =
-        (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py").string();
-    if (!std::system(nullptr) || !std::ifstream(checker).good())
-        return;
     const auto png = dir.path() / "wall.png";
-    const tvxtest::PythonRun run =
-        tvxtest::runPythonChecker(checker, {path.string(), png.string()});
+    const tvxtest::PythonRun run = tvxtest::checkDxf({path.string(), png.string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(std::filesystem::exists(png));
     if (const char* keep = std::getenv("TVX_KEEP_PNG"))

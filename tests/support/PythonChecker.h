@@ -247,6 +247,24 @@ inline PythonRun runPythonChecker(const std::filesystem::path& script,
                                true, {script.string()});
 }
 
+// The repository's independent DXF checker and renderer (scripts/dxfcheck.py, on python3-ezdxf).
+inline std::filesystem::path dxfChecker()
+{
+    return std::filesystem::path(TVX_SOURCE_DIR) / "scripts" / "dxfcheck.py";
+}
+
+// Runs the DXF checker: `dxfcheck.py DRAWING [PICTURE] [OPTIONS...]`. Exit 0 is a clean drawing;
+// a checker that cannot run at all (no python3, no ezdxf: exit 3, 127 or -1) is never 0, so an
+// absent checker fails the check instead of passing it.
+inline PythonRun checkDxf(const std::vector<std::string>& args)
+{
+    PythonRun run = runPythonChecker(dxfChecker(), args);
+    if (run.exitCode == -1 || run.exitCode == 127)
+        run.output = "the DXF checker could not be run (/usr/bin/python3 " + dxfChecker().string() +
+                     "): " + run.output;
+    return run;
+}
+
 // `/usr/bin/python3 -c CODE ARGS...`: its exit code and what it printed, errors left out.
 inline PythonRun runPythonSnippet(const std::string& code, const std::vector<std::string>& args)
 {

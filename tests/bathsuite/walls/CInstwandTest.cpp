@@ -556,9 +556,7 @@ TEST_F(InstwandDrawing, WallWithPartsSavedAndReopened)
         path, "import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
               "print(len(a.errors), sorted(len(list(e.faces())) "
               "for e in d.modelspace().query(\"POLYLINE\") if e.is_poly_face_mesh))");
-    if (!read.empty()) {
-        EXPECT_EQ(read, "0 [6, 6]\n");
-    }
+    EXPECT_EQ(read, "0 [6, 6]\n");
     host::dxf::test::expectIndependentCheckPasses(path);
 }
 

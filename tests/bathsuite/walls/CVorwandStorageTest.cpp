@@ -115,9 +115,7 @@ TEST_F(PreWallStorage, DrawnWallComesBackFromTheSavedDrawing)
         path, "import sys, ezdxf; d = ezdxf.readfile(sys.argv[1]); a = d.audit(); "
               "print(len(a.errors), [len(list(e.faces())) "
               "for e in d.modelspace().query(\"POLYLINE\") if e.is_poly_face_mesh])");
-    if (!read.empty()) {
-        EXPECT_EQ(read, "0 [24]\n");
-    }
+    EXPECT_EQ(read, "0 [24]\n");
     host::dxf::test::expectIndependentCheckPasses(path);
 }
 

@@ -31,11 +31,9 @@
 #include <string_view>
 #include <utility>
 
-// Runs a snippet of the independent reader on the file; its output, or "" without the reader.
+// Runs a snippet of the independent reader on the file; its output ("" when it cannot run).
 inline std::string independentReader(const std::filesystem::path& file, const std::string& script)
 {
-    if (!std::filesystem::exists("/usr/bin/python3"))
-        return "";
     return tvxtest::runPythonSnippet(script, {file.string()}).output;
 }
 

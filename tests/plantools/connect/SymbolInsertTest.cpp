@@ -103,16 +103,13 @@ protected:
         return id;
     }
 
-    // Saved, and checked by the independent reader where the machine has one.
+    // Saved, and checked by the independent reader.
     void saveAndCheck(const std::string& name)
     {
         const fs::path path = m_files.path() / name;
         auto saved = host::dxf::writeDxfFile(*m_db, path);
         ASSERT_TRUE(saved.ok()) << saved.error().message;
-        const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-        if (!fs::exists(checker) || !fs::exists("/usr/bin/python3"))
-            return;
-        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+        const tvxtest::PythonRun check = tvxtest::checkDxf({path.string()});
         EXPECT_EQ(check.exitCode, 0) << check.output;
     }
 

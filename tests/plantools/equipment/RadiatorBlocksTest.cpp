@@ -10,6 +10,7 @@
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/Solid.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -464,15 +465,6 @@ TEST_F(RadiatorFittingsTest, WithPumpThePumpSitsOnTheReturnAndThePreventerOnTheF
     expectPoint(m.lines[0].end, -460, -30);
 }
 
-namespace {
-
-bool ezdxfAvailable()
-{
-    return std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") == 0;
-}
-
-} // namespace
-
 // The radiator blocks of a drawing: the three views of a radiator with its connections, the front
 // views with the shipped valve and with pump and preventer, inserted side by side.
 TEST_F(RadiatorBlocksTest, ThreeViewsWithFittingsDrawnSavedCheckedAndReopened)
@@ -523,18 +515,11 @@ TEST_F(RadiatorBlocksTest, ThreeViewsWithFittingsDrawnSavedCheckedAndReopened)
     fs::create_directories(folder);
     const fs::path dxf = folder / "radiators.dxf";
     ASSERT_TRUE(host::dxf::writeDxfFile(database, dxf).ok());
-    // The independent reader lies beside the test data; a clone without them checks nothing.
-    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (ezdxfAvailable() && fs::exists(checker)) {
+    {
         const fs::path png = folder / "radiators.png";
-        const std::string run = "/usr/bin/python3 '" + checker.string() + "' '" + dxf.string() +
-                                "' '" + png.string() + "' > '" + (folder / "check.txt").string() +
-                                "' 2>&1";
-        EXPECT_EQ(std::system(run.c_str()), 0);
-        std::ifstream report(folder / "check.txt");
-        const std::string text((std::istreambuf_iterator<char>(report)),
-                               std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("problems=0"), std::string::npos) << text;
+        const tvxtest::PythonRun check = tvxtest::checkDxf({dxf.string(), png.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        EXPECT_NE(check.output.find("problems=0"), std::string::npos) << check.output;
         EXPECT_TRUE(fs::exists(png));
         if (const char* keep = std::getenv("TVX_KEEP_PNG"))
             fs::copy_file(png, fs::path(keep), fs::copy_options::overwrite_existing);

@@ -89,10 +89,7 @@ protected:
         auto back = host::dxf::readDxfFile(path, &warnings);
         ASSERT_TRUE(back.ok()) << back.error().message;
         EXPECT_TRUE(warnings.empty()) << warnings.front();
-        const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-        if (!fs::exists(checker) || !fs::exists("/usr/bin/python3"))
-            GTEST_SKIP() << "no independent DXF reader here";
-        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+        const tvxtest::PythonRun check = tvxtest::checkDxf({path.string()});
         EXPECT_EQ(check.exitCode, 0) << check.output;
     }
 

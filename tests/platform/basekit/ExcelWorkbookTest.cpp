@@ -70,7 +70,7 @@ XlsxBook excelTestBook()
 TEST(ExcelWorkbook, WrittenWorkbookOpensInOpenpyxlWithCellsFillsAndWidths)
 {
     if (!excelTestHasOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is needed (scripts/install-deps.sh)";
     win::test::TempDir dir;
     const fs::path file = dir.path() / "db.xlsx";
     {
@@ -136,7 +136,7 @@ TEST(ExcelWorkbook, WrittenWorkbookOpensInOpenpyxlWithCellsFillsAndWidths)
 TEST(ExcelWorkbook, WorkbookWrittenByOpenpyxlReadsBack)
 {
     if (!excelTestHasOpenpyxl())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+        FAIL() << "python3-openpyxl is needed (scripts/install-deps.sh)";
     win::test::TempDir dir;
     const fs::path file = dir.path() / "fremd.xlsx";
     ASSERT_EQ(excelTestPython(dir.path(), "import openpyxl\n"

@@ -43,14 +43,10 @@ ObjectId buildrecAppendText(Database& db, const Point3d& at, const char* text)
     return id ? *id : ObjectId();
 }
 
-// What the independent reader says of the file; empty when it is clean or not installed.
+// What the independent reader says of the file; empty when it is clean.
 std::string buildrecIndependentCheck(const std::filesystem::path& path)
 {
-    const std::filesystem::path checker =
-        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
-        return {};
-    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+    const tvxtest::PythonRun check = tvxtest::checkDxf({path.string()});
     return check.exitCode == 0 ? std::string() : check.output;
 }
 

@@ -128,8 +128,7 @@ TEST(TarvexDim, SavedDimensionsAreMeasuredAsWrittenByAnotherReader)
         "    print(d.dxf.text, round(line.dxf.start.distance(line.dxf.end)), d.dxf.geometry,"
         " len(block))\n",
         std::vector<std::string>{path.string()});
-    if (measured.exitCode == -1)
-        GTEST_SKIP() << "no independent reader";
+    ASSERT_EQ(measured.exitCode, 0) << "the independent reader could not run";
     // Its text, the dimension line in its block, which holds all six parts.
     EXPECT_EQ(measured.output, "1200 1200 *D1 6\n1150 1150 *D2 6\n");
 }

@@ -44,7 +44,7 @@ std::string readBack(const std::string& file)
 TEST(CDC, RecordsShapesWithTheirPaintAsSvg)
 {
     if (!std::filesystem::exists("/usr/bin/python3"))
-        GTEST_SKIP() << "no python3 to read the SVG back";
+        FAIL() << "python3 is needed to read the SVG back";
     CDC dc(200, 100);
     CPen red(PS_SOLID, 2, RGB(255, 0, 0));
     CPen dashed(PS_DASH, 1, RGB(0, 0, 255));

@@ -342,18 +342,12 @@ TEST(ModelerDbSolid, ASolidInTheDrawingIsAMeshThatReadsBackAsTheSolid)
     const win::test::TempDir dir;
     const auto path = dir.path() / "solid.dxf";
     ASSERT_TRUE(host::dxf::writeDxfFile(db, path).ok());
-    const std::string checker =
-        (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py").string();
-    if (std::system(nullptr) && std::ifstream(checker).good()) {
-        const auto png = dir.path() / "solid.png";
-        const tvxtest::PythonRun check =
-            tvxtest::runPythonChecker(checker, {path.string(), png.string()});
-        EXPECT_EQ(check.exitCode, 0) << check.output;
-        EXPECT_TRUE(std::filesystem::exists(png));
-        if (const char* keep = std::getenv("TVX_KEEP_PNG"))
-            std::filesystem::copy_file(png, keep,
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
+    const auto png = dir.path() / "solid.png";
+    const tvxtest::PythonRun check = tvxtest::checkDxf({path.string(), png.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_TRUE(std::filesystem::exists(png));
+    if (const char* keep = std::getenv("TVX_KEEP_PNG"))
+        std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
     auto reread = host::dxf::readDxfFile(path);
     ASSERT_TRUE(reread.ok());
     host::db::ObjectId found;

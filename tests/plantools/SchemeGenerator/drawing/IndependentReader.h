@@ -20,15 +20,11 @@ inline void checkWithIndependentReader(host::db::Database& db, const char* name,
     const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
     auto saved = host::dxf::writeDxfFile(db, path);
     ASSERT_TRUE(saved.ok()) << saved.error().message;
-    const std::filesystem::path checker =
-        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
-        GTEST_SKIP() << "no independent DXF reader here";
     const std::string png = path.string() + ".png";
     std::vector<std::string> args{path.string()};
     if (picture)
         args.push_back(png);
-    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, args);
+    const tvxtest::PythonRun check = tvxtest::checkDxf(args);
     EXPECT_EQ(check.exitCode, 0) << check.output;
     if (picture) {
         EXPECT_TRUE(std::filesystem::exists(png));

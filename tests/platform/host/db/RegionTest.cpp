@@ -104,12 +104,8 @@ TEST(Region, SurvivesTheDrawingFile)
     EXPECT_EQ(loops->front(), loop);
     EXPECT_EQ(elevation, 2.0);
     EXPECT_FALSE(e->isVisible());
-    const std::string checker =
-        (std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py").string();
-    if (std::system(nullptr) && std::ifstream(checker).good()) {
-        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
-        EXPECT_EQ(check.exitCode, 0) << check.output;
-    }
+    const tvxtest::PythonRun check = tvxtest::checkDxf({path.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
 TEST(Region, ForeignRegionDataIsNoneOfOurs)

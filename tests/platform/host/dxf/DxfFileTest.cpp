@@ -5,6 +5,7 @@
 #include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "tests/platform/host/dxf/SampleDrawing.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -219,19 +220,11 @@ TEST(DxfFile, GroupsAreAnonymousByTheKeyTheyAreListedUnder)
 
 TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
 {
-    const char* python = "/usr/bin/python3";
-    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (!fs::exists(python) || !fs::exists(checker))
-        GTEST_SKIP() << "no independent checker on this machine";
     const fs::path file = tempPath("sample.dxf");
     ASSERT_TRUE(writeDxfFile(*sample::buildSampleDrawing(), file));
-    const std::string command = std::string(python) + " " + checker.string() + " " + file.string() +
-                                " > " + file.string() + ".log 2>&1";
-    const int status = std::system(command.c_str());
-    const std::string log = *readWholeFile(file.string() + ".log");
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    const tvxtest::PythonRun check = tvxtest::checkDxf({file.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
     fs::remove(file);
-    fs::remove(file.string() + ".log");
 }
 
 TEST(DxfFile, UnknownTypesAreKeptAndWrittenBack)

@@ -17,15 +17,11 @@
 
 namespace host::dxf::test {
 
-// The file must stay readable for other CAD programs; the independent checker, where the
-// machine has one, says so (its exit code 2 means it could not run).
+// The file must stay readable for other CAD programs; the independent checker says so. A
+// drawing its strict reader cannot load at all (exit 2) is left to the comparison below.
 inline void expectIndependentCheckPasses(const std::filesystem::path& path)
 {
-    const std::filesystem::path checker =
-        std::filesystem::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (!std::filesystem::exists(checker) || !std::filesystem::exists("/usr/bin/python3"))
-        return;
-    const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {path.string()});
+    const tvxtest::PythonRun check = tvxtest::checkDxf({path.string()});
     if (check.exitCode != 2) {
         EXPECT_EQ(check.exitCode, 0) << "dxfcheck found problems in " << path << "\n"
                                      << check.output;
@@ -33,19 +29,14 @@ inline void expectIndependentCheckPasses(const std::filesystem::path& path)
 }
 
 // The saved drawing opens in the independent reader's strict mode, audits clean and holds the
-// entities, names, texts and extended data of the original (where the machine has that reader).
+// entities, names, texts and extended data of the original.
 inline void expectSameInIndependentReader(const std::filesystem::path& original,
                                           const std::filesystem::path& saved)
 {
     const std::filesystem::path compare =
         std::filesystem::path(TVX_SOURCE_DIR) / "tests/platform/host/dxf/compare_dxf.py";
-    if (!std::filesystem::exists("/usr/bin/python3"))
-        return;
     const tvxtest::PythonRun compared =
         tvxtest::runPythonChecker(compare, {original.string(), saved.string()});
-    // Without the reader the comparison cannot import it; that is no finding about the file.
-    if (compared.output.find("No module named 'ezdxf'") != std::string::npos)
-        return;
     EXPECT_EQ(compared.exitCode, 0) << compared.output;
 }
 

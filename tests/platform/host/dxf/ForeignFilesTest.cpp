@@ -1122,8 +1122,8 @@ TEST(DxfForeignFiles, HatchEdgesOfEveryKindAreReadAndWrittenAsDxfDefinesThem)
     EXPECT_EQ(back->loops(), read->loops());
 
     // The independent reader finds the same edges.
-    if (tvxtest::runPythonSnippet("import ezdxf", {}).exitCode != 0)
-        GTEST_SKIP() << "python3 with ezdxf is not on this machine";
+    ASSERT_EQ(tvxtest::runPythonSnippet("import ezdxf", {}).exitCode, 0)
+        << "python3 with ezdxf is needed (scripts/install-deps.sh)";
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("tvx_edges_" + std::to_string(::getpid()) + ".dxf");
     std::ofstream(file) << saved;

@@ -196,9 +196,6 @@ TEST(DxfHostile, CycleThroughTwoBlocksNamesBoth)
 
 TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
 {
-    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
-    if (!fs::exists(checker) || tvxtest::runPythonSnippet("import ezdxf", {}).exitCode != 0)
-        GTEST_SKIP() << "python3 with ezdxf or the checker is not on this machine";
     const fs::path dir = fs::temp_directory_path() / ("tvx_hostile_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (const char* name :
@@ -207,12 +204,12 @@ TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
         SCOPED_TRACE(name);
         const fs::path file = hostile(name);
         if (!fs::exists(file))
-            continue;
+            GTEST_SKIP() << file << " is not present";
         auto db = readDxfFile(file);
         ASSERT_TRUE(db) << db.error().message;
         const fs::path saved = dir / name;
         ASSERT_TRUE(writeDxfFile(**db, saved));
-        const tvxtest::PythonRun check = tvxtest::runPythonChecker(checker, {saved.string()});
+        const tvxtest::PythonRun check = tvxtest::checkDxf({saved.string()});
         EXPECT_EQ(check.exitCode, 0) << check.output;
     }
     fs::remove_all(dir);

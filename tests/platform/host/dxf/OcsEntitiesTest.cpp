@@ -343,9 +343,7 @@ bool ocsEzdxfAvailable()
 
 TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
 {
-    if (!ocsEzdxfAvailable())
-        GTEST_SKIP() << "python3 with ezdxf is not on this machine";
-    const fs::path checker = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
+    ASSERT_TRUE(ocsEzdxfAvailable()) << "python3 with ezdxf is needed (scripts/install-deps.sh)";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Drawing d = buildDrawing(c.normal);
@@ -383,13 +381,10 @@ TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
         }
         EXPECT_EQ(seen, expected.size()) << *readWholeFile(out);
 
-        if (fs::exists(checker)) {
-            const fs::path png = ocsTempPath("entities.png");
-            const tvxtest::PythonRun check =
-                tvxtest::runPythonChecker(checker, {file.string(), png.string()});
-            EXPECT_EQ(check.exitCode, 0) << check.output;
-            fs::remove(png);
-        }
+        const fs::path png = ocsTempPath("entities.png");
+        const tvxtest::PythonRun check = tvxtest::checkDxf({file.string(), png.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        fs::remove(png);
         fs::remove(file);
         fs::remove(script);
         fs::remove(out);

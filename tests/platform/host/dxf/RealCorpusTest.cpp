@@ -29,10 +29,8 @@ TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
     const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "dxf-real";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << corpus << " is not present";
-    if (!ezdxfAvailable())
-        GTEST_SKIP() << "python3 with ezdxf is not on this machine";
+    ASSERT_TRUE(ezdxfAvailable()) << "python3 with ezdxf is needed (scripts/install-deps.sh)";
     const fs::path compare = fs::path(TVX_SOURCE_DIR) / "tests/platform/host/dxf/compare_dxf.py";
-    const fs::path dxfcheck = fs::path(TVX_TESTDATA_DIR).parent_path() / "tools" / "dxfcheck.py";
     const fs::path dir =
         fs::temp_directory_path() / ("tvx_real_corpus_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -66,11 +64,8 @@ TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
         const tvxtest::PythonRun compared =
             tvxtest::runPythonChecker(compare, {file.string(), saved.string()});
         EXPECT_EQ(compared.exitCode, 0) << compared.output;
-        if (fs::exists(dxfcheck)) {
-            const tvxtest::PythonRun checked =
-                tvxtest::runPythonChecker(dxfcheck, {saved.string()});
-            EXPECT_EQ(checked.exitCode, 0) << checked.output;
-        }
+        const tvxtest::PythonRun checked = tvxtest::checkDxf({saved.string()});
+        EXPECT_EQ(checked.exitCode, 0) << checked.output;
     }
     // The saved files stay for a look when something failed.
     if (HasFailure())

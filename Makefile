@@ -25,8 +25,10 @@ build: configure
 demo: build
 	bash examples/demo.sh $(BUILD)
 
+# Tests that need files or rights this machine lacks skip; each is named with its reason.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	    python3 scripts/list-skips.py $(BUILD); exit $$status
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DTVX_BENCH=ON $(CMAKE_FLAGS)

@@ -6,11 +6,12 @@
 # The demo keeps its own user folders and registry under the build folder, so it starts the
 # same way on every machine and leaves the user's own settings alone.
 set -euo pipefail
-build="${1:-build}"
+build="$(realpath -m "${1:-build}")"
 here="$(cd "$(dirname "$0")" && pwd)"
 checker="$here/../scripts/dxfcheck.py"
 
 # Each run starts from fresh user folders, as a first start of the suite would.
+# The demo's own scripts name their files relative to build/demo, where `in_demo` runs them.
 run() {
     local user="$build/demo/user"
     rm -rf "$user"
@@ -20,6 +21,7 @@ run() {
 }
 
 mkdir -p "$build/demo"
+in_demo() { (cd "$build/demo" && run "$@"); }
 out="$build/demo/demo.dxf"
 run -o "$out" "$here/demo.scr"
 echo "Drawing written: $out"
@@ -62,28 +64,32 @@ echo "Bathroom drawing written: $bathroom"
 # The saw labels of its frames, printed as PDF pages beside the label tree they were made from.
 cp "$build/demo/user/data/TARVEX/labellib/Etiketten.pdf" "$build/demo/bathroom-sawlabels.pdf"
 echo "Saw labels of the bathroom's frames: $build/demo/bathroom-sawlabels.pdf"
-# The mounting plan of its first wall on the template's sheet of three views, printed.
-mountingplan="$build/demo/bathroom-mountingplan.pdf"
-printf 'BP_IwLayout\n1800,-200\n\n#dialog DlgStringSelect | Auswahl=A3 Ansichten | OK\n#file %s\nPLOT\n' \
-    "$(realpath -m "$mountingplan")" > "$build/demo/mountingplan.scr"
-run -i "$bathroom" -o "$build/demo/bathroom-plans.dxf" "$build/demo/mountingplan.scr"
-test -s "$mountingplan"
-echo "Mounting plan of the bathroom's first wall, printed: $mountingplan"
+# Its bill of materials printed and exported as a workbook, and its optimised saw list printed,
+# through the print dialog (TvxDrucken) for both walls picked in one window.
+bom="$build/demo/bathroom-stueckliste.pdf"
+bomxlsx="$build/demo/bathroom-stueckliste.xlsx"
+sawlist="$build/demo/bathroom-saegeliste.pdf"
+rm -f "$bom" "$bomxlsx" "$sawlist"
+in_demo -i bathroom.dxf -o bathroom-lists.dxf "$here/bathroom-lists.scr"
+test -s "$bom" && test -s "$bomxlsx" && test -s "$sawlist"
+echo "Bill of materials of the bathroom's frames: $bom (as a workbook: $bomxlsx)"
+echo "Saw list of the bathroom's frames, rails optimised: $sawlist"
+# Their first pages as pictures.
+pdftoppm -png -r 100 -singlefile "$bom" "$build/demo/bathroom-stueckliste"
+pdftoppm -png -r 100 -singlefile "$sawlist" "$build/demo/bathroom-saegeliste"
+echo "Pictures of the lists' first pages: $build/demo/bathroom-stueckliste.png, $build/demo/bathroom-saegeliste.png"
 
 # An IFC architecture file imported from the building manager's button into a new drawing beside
 # it: its storeys make the drawing's storey table, its walls, door, window and rooms come in, the
 # elements it leaves out are reported.
-ifc="$build/demo/haus.ifc"
-cp "$here/haus.ifc" "$ifc"
+cp "$here/haus.ifc" "$build/demo/haus.ifc"
 rm -f "$build/demo/haus.dxf" "$build/demo/haus.bak"
-printf '#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=%s | OK\n#dialog CDlgRoomDataMapping | OK\n#dialog CDlgIfcImportSuccessful | Ja\n' \
-    "$(realpath -m "$ifc")" > "$build/demo/ifc-import.scr"
-run "$build/demo/ifc-import.scr"
+in_demo "$here/ifc-import.scr"
 echo "IFC import written: $build/demo/haus.dxf"
 
 # Every drawing is checked by an independent reader and drawn as a picture; a drawing it finds
 # fault with, or a checker that cannot run, fails the demo.
-check() { /usr/bin/python3 "$checker" "$@"; }
+check() { /usr/bin/python3 "$checker" --no-absolute-paths "$@"; }
 check "$out"
 check "$connected" "$build/demo/connect.png"
 echo "Picture of the connected drawing: $build/demo/connect.png"
@@ -97,5 +103,8 @@ check "$bathroom" "$build/demo/bathroom-plan.png"
 echo "Plan of the bathroom: $build/demo/bathroom-plan.png"
 check "$bathroom" "$build/demo/bathroom-front.png" --view front
 echo "Front elevation of the bathroom: $build/demo/bathroom-front.png"
-check "$build/demo/haus.dxf" "$build/demo/haus.png"
-echo "Plan of the imported house: $build/demo/haus.png"
+# One plan per storey of the imported house: its walls, door or window, room and label.
+check "$build/demo/haus.dxf" "$build/demo/haus-eg.png" --layers "EG_*"
+echo "Ground floor of the imported house: $build/demo/haus-eg.png"
+check "$build/demo/haus.dxf" "$build/demo/haus-og1.png" --layers "OG1_*"
+echo "Upper floor of the imported house: $build/demo/haus-og1.png"

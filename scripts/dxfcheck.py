@@ -149,6 +149,10 @@ def render(doc, picture, args):
             layer = entity.dxf.get("layer", "0").upper()
             return any(fnmatch.fnmatchcase(layer, p) for p in patterns)
 
+        # A picture of a storey that has nothing on it would show an empty sheet and pass.
+        if not any(filter_func(e) for e in msp):
+            raise LookupError(f"no entity lies on a layer matching {args.layers}")
+
     qsave(
         msp,
         picture,

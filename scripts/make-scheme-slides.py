@@ -12,6 +12,10 @@ ribs, connections below), the floor-heating manifold "FHManifold" (flow and retu
 outlets), the T-piece "TPeace" and the flat station "WoSt" (a cabinet with its heat exchanger,
 the station's block being the one chosen in the station dialog).
 
+The strand column shows a strand's valve standing in the vertical strand: "H_STRV_Vert",
+"DIFFREG_Vert" and "H_701_Vert" are the balancing valve, the differential-pressure regulator (on
+the flow) and the shut-off valve turned upright; they have slides on the canvas only.
+
 The slides go where the scheme generator looks for them: the canvas in
 "Symbol Toolbars/Heizung/Slides/", the symbol palette beside the generator file in
 "planlib/Slides/". The generator file "planlib/Generator_Heating.sym" lists the symbols by page.
@@ -43,6 +47,13 @@ PAGES = [
         ("H_SF", "Schmutzfänger", None),
         ("H_PUMP2", "Umwälzpumpe", None),
     ]),
+]
+
+# Upright slides of the strand column: (slide name, block it shows turned by 90 degrees).
+UPRIGHT = [
+    ("H_STRV_Vert", "H_STRV"),
+    ("DIFFREG_Vert", "H_DIFFREG_A"),
+    ("H_701_Vert", "H_701"),
 ]
 
 
@@ -168,6 +179,11 @@ def main(data):
             for folder in targets:
                 with open(os.path.join(folder, block + ".sld"), "w", encoding="utf-8") as f:
                     f.write(svg_of(shapes))
+    for slide, block in UPRIGHT:
+        shapes = shapes_of(read_entities(os.path.join(blocks, block + ".dxf")))
+        upright = [[(-y, x) for x, y in s] for s in shapes]
+        with open(os.path.join(targets[0], slide + ".sld"), "w", encoding="utf-8") as f:
+            f.write(svg_of(upright))
     with open(os.path.join(data, "planlib", "Generator_Heating.sym"), "w", encoding="utf-8") as f:
         f.write(generator_file())
 

@@ -264,8 +264,8 @@ bool CStueckliste::countTotals(double area, int boardCount, const std::vector<tS
     const double fillerKg = area * 0.3;
     if (units.filler == 0)
         filler.quantity = fillerKg;
-    else
-        fillerPacks.quantity = fillerKg / 5.0;
+    else // filler is sold in whole packs of 5 kg: a part of a pack cannot be ordered
+        fillerPacks.quantity = std::ceil(fillerKg / 5.0);
     return railsFit;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CNode.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/labellib/labellib.h"
 #include "platform/mfc/CList.h"
 
@@ -45,6 +46,15 @@ bool printSawLabels(const tSaegeliste& list)
     if (app::CApp* app = app::application())
         folders.AddTail(app->Get(DllModule::eTemplates));
     labellib2(&folders, root.get());
+    // The label program prints into a file of its own; the user is told which, or why not.
+    const labellib::PrintResult& printed = labellib::lastResult();
+    if (printed.ok)
+        host::editor::acutPrintf(app::translate("\n%d Sägeetiketten gedruckt: %s\n").GetString(),
+                                 printed.labels, printed.pdfFile.c_str());
+    else
+        host::editor::acutPrintf(
+            app::translate("\nDie Sägeetiketten konnten nicht gedruckt werden: %s\n").GetString(),
+            printed.error.c_str());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/win/WinUi.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -153,7 +154,7 @@ bool CStueckliste::writeAsd(const CString& path)
         file.fixed(boardArea.quantity / oneBoard, boardNumber, boards.unit);
     fixed(fillerPacks.quantity, FixedArticleNumbers::filler, fillerPacks);
     if (filler.quantity > 0)
-        file.fixed(filler.quantity / 5.0, FixedArticleNumbers::filler, fillerPacks.unit);
+        file.fixed(std::ceil(filler.quantity / 5.0), FixedArticleNumbers::filler, fillerPacks.unit);
     fixed(screws.quantity, FixedArticleNumbers::screw, screws);
     fixed(mountingSets.quantity, FixedArticleNumbers::mountingSet, mountingSets);
     for (const std::unique_ptr<tItem>& item : items) {

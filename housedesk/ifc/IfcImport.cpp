@@ -60,6 +60,9 @@ void tvxIfcImport()
     }
     if (!message.empty())
         AfxMessageBox(message.c_str(), kIfcExclamationBox);
+    host::editor::acutPrintf(
+        app::translate("\nIFC-Import: Zeichnung geschrieben: %s\n").GetString(),
+        dialog.targetPath.GetString());
     CDlgIfcImportSuccessful summary(importer.infoCount(), importer.warningCount(),
                                     importer.errorCount());
     // A drawing of storeys alone is no finished import of the building's objects.

@@ -228,8 +228,15 @@ XlsxBook partsListBook(const std::vector<PartsListRow>& rows)
         for (const std::string* text : {&r.count, &r.number, &r.name, &r.remark}) {
             if (!text->empty()) {
                 excel::XlsxCell cell;
-                cell.kind = excel::XlsxCell::Kind::Text;
-                cell.text = *text;
+                // A part's count is a number the spreadsheet can sum; the headings stay text.
+                if (text == &r.count &&
+                    text->find_first_not_of("0123456789") == std::string::npos) {
+                    cell.kind = excel::XlsxCell::Kind::Number;
+                    cell.number = leadingNumber(*text);
+                } else {
+                    cell.kind = excel::XlsxCell::Kind::Text;
+                    cell.text = *text;
+                }
                 sheet->cells[{row, column}] = std::move(cell);
             }
             ++column;

@@ -227,7 +227,7 @@ TEST(BathsuiteLists, BillOfMaterialsAndSawListsArePrintedAndExported)
         ++packages[3];
     std::vector<std::vector<std::string>> expected;
     char filler[32];
-    std::snprintf(filler, sizeof filler, "%g", area * 0.3 / 5);
+    std::snprintf(filler, sizeof filler, "%g", std::ceil(area * 0.3 / 5));
     expected.push_back({std::to_string(rails), "Stck", "4590500", "Stavik Schiene 5m"});
     const char* packageNumbers[4] = {"4590610", "4590605", "4590603", "4590601"};
     const char* packageNames[4] = {"10", "5", "3", "1"};
@@ -269,7 +269,7 @@ TEST(BathsuiteLists, BillOfMaterialsAndSawListsArePrintedAndExported)
             for (std::string cell; std::getline(parts, cell, '\t');)
                 cells.push_back(cell);
             ASSERT_EQ(cells.size(), 5u) << sheetRows[2 + i];
-            EXPECT_EQ(cells[0], rows[i].position);
+            EXPECT_EQ(cells[0], "#" + rows[i].position) << "the position is a number";
             ASSERT_EQ(cells[1].front(), '#');
             EXPECT_NEAR(std::stod(cells[1].substr(1)), std::stod(rows[i].quantity), 1e-5);
             EXPECT_EQ(cells[2], rows[i].unit);
@@ -287,7 +287,8 @@ TEST(BathsuiteLists, BillOfMaterialsAndSawListsArePrintedAndExported)
                   rails);
     EXPECT_NE(asd.find(railLine), std::string::npos) << asd;
     char fillerLine[64];
-    std::snprintf(fillerLine, sizeof fillerLine, ":%.2f:TALV:4590710:0::Stck\r\n", area * 0.3 / 5);
+    std::snprintf(fillerLine, sizeof fillerLine, ":%.2f:TALV:4590710:0::Stck\r\n",
+                  std::ceil(area * 0.3 / 5));
     EXPECT_NE(asd.find(fillerLine), std::string::npos) << asd;
     EXPECT_NE(asd.find("[ENDE_POSITIONEN]\r\n[ENDE_TITEL]\r\n[ENDE_GEWERK]\r\n[ENDE_LOS]\r\n"),
               std::string::npos);

@@ -62,6 +62,11 @@ TEST(BathsuiteSawLabels, TwoFramedWallsAreNumberedByLengthAndGetOneLabelPerPiece
     const fs::path pdf = home.path() / ".local/share/TARVEX/labellib/Etiketten.pdf";
     ASSERT_TRUE(fs::exists(tree)) << result.transcript;
     ASSERT_TRUE(fs::exists(pdf));
+    // The command says where the labels went.
+    EXPECT_NE(result.transcript.find(std::to_string(profiles.size()) +
+                                     " Sägeetiketten gedruckt: " + pdf.string()),
+              std::string::npos)
+        << result.transcript;
     std::unique_ptr<CNode> root(CNode::ReadFromFile(CString(tree.string().c_str())));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(static_cast<std::size_t>(root->GetChildCount()), profiles.size());

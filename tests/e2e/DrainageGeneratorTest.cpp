@@ -631,7 +631,8 @@ TEST(DrainageGenerator, ThePartsListOfThePlacedDrainsIsPrintedAsAPdf)
               std::string::npos)
         << result.transcript;
     if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed: the rows are not read back";
+        FAIL() << "pdftotext (poppler-utils, installed by scripts/install-deps.sh) is missing: "
+                  "the rows cannot be read back";
     const fs::path text = folder / "list.txt";
     const std::string command =
         "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "' 2>&1";

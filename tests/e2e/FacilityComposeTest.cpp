@@ -44,7 +44,8 @@ std::string composeE2eOpenpyxl(const fs::path& workbook)
         "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
         "print(int(ws.column_dimensions['C'].width), int(ws.column_dimensions['D'].width))\n"
         "for row in ws.iter_rows(values_only=True):\n"
-        "    print('|'.join('' if v is None else str(v) for v in row))\" '" +
+        "    print('|'.join('' if v is None else ('#' if isinstance(v, (int, float)) else '') + "
+        "str(v) for v in row))\" '" +
         workbook.string() + "' > '" + out.string() + "' 2>&1";
     if (std::system(command.c_str()) != 0)
         return "openpyxl failed: " + e2e::readText(out);
@@ -98,30 +99,28 @@ TEST(FacilityComposeE2e, ThreeItemsAreComposedWithListsAndTexts)
         EXPECT_EQ(composeE2eBlocks(*db), blocks) << file;
     }
 
-    // The parts list of item 100: A7 twice in the boiler and once in the store.
-    if (std::system("/usr/bin/python3 -c 'import openpyxl' > /dev/null 2>&1") == 0) {
-        EXPECT_EQ(composeE2eOpenpyxl(output / "100_Kompakt" / "100-Stueckliste.xlsx"),
-                  "80 80\n"
-                  "Wärmeerzeuger|||\n"
-                  "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
-                  "1|A12|Kesselkörper|Edelstahl\n"
-                  "3|A7|Brenner|modulierend\n"
-                  "Speicher|||\n"
-                  "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
-                  "1|B3|Speicherfühler|NTC\n"
-                  "1|B9|Anschlussgruppe|DN 25\n");
-        EXPECT_EQ(composeE2eOpenpyxl(output / "101_Komfort" / "101-Stueckliste.xlsx"),
-                  "80 80\n"
-                  "Wärmeerzeuger|||\n"
-                  "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
-                  "1|A14|Kesselkörper groß|Edelstahl\n"
-                  "1|A7|Brenner|modulierend\n"
-                  "Speicher|||\n"
-                  "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
-                  "1|B3|Speicherfühler|NTC\n"
-                  "1|B5|Speicher 300 l|emailliert\n"
-                  "1|B9|Anschlussgruppe|DN 25\n");
-    }
+    // The parts list of item 100: A7 twice in the boiler and once in the store; counts are numbers.
+    EXPECT_EQ(composeE2eOpenpyxl(output / "100_Kompakt" / "100-Stueckliste.xlsx"),
+              "80 80\n"
+              "Wärmeerzeuger|||\n"
+              "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
+              "#1|A12|Kesselkörper|Edelstahl\n"
+              "#3|A7|Brenner|modulierend\n"
+              "Speicher|||\n"
+              "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
+              "#1|B3|Speicherfühler|NTC\n"
+              "#1|B9|Anschlussgruppe|DN 25\n");
+    EXPECT_EQ(composeE2eOpenpyxl(output / "101_Komfort" / "101-Stueckliste.xlsx"),
+              "80 80\n"
+              "Wärmeerzeuger|||\n"
+              "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
+              "#1|A14|Kesselkörper groß|Edelstahl\n"
+              "#1|A7|Brenner|modulierend\n"
+              "Speicher|||\n"
+              "Anzahl|Bauteil-Nr|Bauteil|Bemerkung\n"
+              "#1|B3|Speicherfühler|NTC\n"
+              "#1|B5|Speicher 300 l|emailliert\n"
+              "#1|B9|Anschlussgruppe|DN 25\n");
 
     // The texts, in the system's 8-bit code page.
     const fs::path item = output / "100_Kompakt";

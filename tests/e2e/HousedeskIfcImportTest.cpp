@@ -54,7 +54,8 @@ TEST(HousedeskIfcImport, ACorpusFileBecomesTheOpenedDrawing)
 {
     const fs::path corpusFile = kIfcE2eCorpus / "revit2011_wall1.ifc";
     if (!fs::exists(corpusFile))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     e2e::TempFolder folder;
     e2e::TempFolder home;
     // The user's own copy of the file: the drawing is made beside it.
@@ -68,6 +69,8 @@ TEST(HousedeskIfcImport, ACorpusFileBecomesTheOpenedDrawing)
 
     const fs::path target = folder / "revit2011_wall1.dxf";
     ASSERT_TRUE(fs::exists(target)) << result.transcript;
+    EXPECT_TRUE(result.hasLine("IFC-Import: Zeichnung geschrieben: " + target.string()))
+        << result.transcript;
     EXPECT_EQ(e2e::independentCheck(target), "");
     // The navigator asked for lists the report; the drawing type read in the drawing now
     // current is the new drawing's.
@@ -294,7 +297,8 @@ IfcE2eMade ifcE2eMade(host::db::Database* drawing)
 TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatItLeftOut)
 {
     if (!fs::is_directory(kIfcE2eCorpus))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     int files = 0;
     for (const auto& entry : fs::directory_iterator(kIfcE2eCorpus)) {
         if (entry.path().extension() != ".ifc")
@@ -472,7 +476,8 @@ TEST(HousedeskIfcImport, TheRoomDataMappingFillsTheLabelsOrItsCancelEndsTheRunWi
     // Four spaces, contained in the building (the file has no storey).
     const fs::path corpusFile = kIfcE2eCorpus / "acad2010_objects.ifc";
     if (!fs::exists(corpusFile))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     // The import of a fresh copy with the mapping dialog answered so.
     const auto importWith = [&corpusFile](const e2e::TempFolder& folder,
                                           const std::string& mappingAnswer) {
@@ -532,7 +537,8 @@ TEST(HousedeskIfcImport, EscapeDuringTheConversionStillGivesTheOpenedDrawing)
 {
     const fs::path corpusFile = kIfcE2eCorpus / "tested_sample_project.ifc";
     if (!fs::exists(corpusFile))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     e2e::TempFolder folder;
     e2e::TempFolder home;
     const fs::path source = folder / corpusFile.filename();
@@ -559,7 +565,8 @@ TEST(HousedeskIfcImport, TheStoreysOfTheFileMakeTheStoreyTable)
     // agrees), each holding walls and roofs.
     const fs::path corpusFile = kIfcE2eCorpus / "Roof-01_BCAD.ifc";
     if (!fs::exists(corpusFile))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     e2e::TempFolder folder;
     e2e::TempFolder home;
     const IfcE2eImported imported = ifcE2eImportCopy(corpusFile, folder, home);

@@ -55,8 +55,11 @@ std::string storedHeatingScheme(const fs::path& drawing)
 // The picture as PNG beside it; the PNG is kept in TVX_KEEP_PNG_DIR when that is set.
 void renderSchemeEditorPng(const fs::path& svg)
 {
-    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "rsvg-convert is missing";
+    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "rsvg-convert (librsvg2-bin, installed by scripts/install-deps.sh) is "
+                         "missing: the picture cannot be drawn";
+        return;
+    }
     const fs::path png = fs::path(svg).replace_extension(".png");
     const std::string command =
         "rsvg-convert -b white -o '" + png.string() + "' '" + svg.string() + "' 2>&1";

@@ -337,7 +337,8 @@ TEST(DialuxStf, RefusesBrokenFilesWithTheirMessage)
 
 TEST(DialuxStf, ReadsTheFileOfAnotherProgramInPlace)
 {
-    const std::filesystem::path path = "/work/shared/testdata/stf/revit-exporter-test.stf";
+    const std::filesystem::path path =
+        std::filesystem::path(TVX_TESTDATA_DIR) / "stf" / "revit-exporter-test.stf";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no " << path;
     // The file comes from another program's exporter: the reader says so and takes nothing.

@@ -64,7 +64,8 @@ TEST(IfcCorpusBodies, EveryWallAndCurtainWallIsBuiltAndMeasuredOrSaysWhyNot)
 {
     const std::filesystem::path corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
     if (!std::filesystem::exists(corpus))
-        GTEST_SKIP() << "no IFC corpus";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     std::map<std::string, IfcCorpusTally> tallies;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.path().extension() != ".ifc")
@@ -287,7 +288,8 @@ TEST(IfcCorpusBodies, EveryFileBuildsItsBodiesOrCountsWhatFailedByKind)
 {
     const std::filesystem::path corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
     if (!std::filesystem::exists(corpus))
-        GTEST_SKIP() << "no IFC corpus";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     int built = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.path().extension() != ".ifc")

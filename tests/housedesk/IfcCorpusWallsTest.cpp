@@ -132,7 +132,8 @@ TEST(IfcCorpusWalls, TheExampleWallStandsWithItsWindowAndSurvivesAReopening)
 {
     const auto file = kWallsCorpus / "building_element_configuration_wall.ifc";
     if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "no IFC corpus";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     std::unique_ptr<CIfcImporter> importer = ifcCorpusImporter(file);
     ASSERT_TRUE(importer);
     wallsCorpusConvert(*importer);
@@ -217,7 +218,8 @@ const std::map<std::string, WallsOutside> kOutside{
 TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowAndDoor)
 {
     if (!std::filesystem::exists(kWallsCorpus))
-        GTEST_SKIP() << "no IFC corpus";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     for (const auto& entry : std::filesystem::directory_iterator(kWallsCorpus)) {
         if (entry.path().extension() != ".ifc")
             continue;

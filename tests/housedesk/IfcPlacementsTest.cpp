@@ -311,7 +311,7 @@ bool placementsIsOrthonormal(const Matrix3d& m)
            x.crossProduct(y).isEqualTo(z, host::geom::Tol(tol, tol));
 }
 
-const std::filesystem::path kPlacementsCorpus = "/work/shared/testdata/ifc";
+const std::filesystem::path kPlacementsCorpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
 
 // The first wall of the Revit file: placed at (25717.948..,13313.720..,0) with X along -Y under
 // three parents at the origin; its axis runs 29600 along that X.
@@ -319,7 +319,8 @@ TEST(IfcPlacements, CorpusWallAndDoorPlacedAsComposedByHand)
 {
     if (!std::filesystem::exists(kPlacementsCorpus / "revit2011_wall1.ifc") ||
         !std::filesystem::exists(kPlacementsCorpus / "IfcOpenHouse_IFC4.ifc"))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     CIfcImporter revit;
     std::string message;
     ASSERT_TRUE(revit.loadFile((kPlacementsCorpus / "revit2011_wall1.ifc").string(), message));
@@ -359,7 +360,8 @@ TEST(IfcPlacements, CorpusWallAndDoorPlacedAsComposedByHand)
 TEST(IfcPlacements, EveryCorpusFileReadsItsPlacementsCurvesAndOpenings)
 {
     if (!std::filesystem::exists(kPlacementsCorpus))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(kPlacementsCorpus))
         if (entry.path().extension() == ".ifc")

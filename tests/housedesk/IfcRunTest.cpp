@@ -244,7 +244,8 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
 {
     const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
     if (!fs::is_directory(corpus))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     // A file of which nothing is made gives no drawing; the others give their storeys.
     const auto& expected = test::ifcCorpusStoreyElevations();
     IfcRunFolder folder;

@@ -296,9 +296,10 @@ std::map<std::string, int> ifcCorpusTypeCounts(const std::string& text)
 
 TEST(IfcCorpus, EveryFileReadsWithItsTypesAndLengthUnit)
 {
-    const std::filesystem::path folder = "/work/shared/testdata/ifc";
+    const std::filesystem::path folder = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
     if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     const std::map<std::string, double> expectedScale = {
         {"IfcOpenHouse_IFC4.ifc", 1.0},
         {"NewlinesInStrings.ifc", 1.0 / 25.4},

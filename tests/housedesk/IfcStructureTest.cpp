@@ -281,9 +281,10 @@ std::set<std::string> ifcScanCorpusIdsOfType(const std::string& text, const std:
 
 TEST(IfcCorpus, ScanFindsStoreysWallsAndSpaces)
 {
-    const std::filesystem::path folder = "/work/shared/testdata/ifc";
+    const std::filesystem::path folder = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
     if (!std::filesystem::is_directory(folder))
-        GTEST_SKIP() << "IFC corpus absent";
+        GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
+                        "the clone)";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".ifc")
             continue;

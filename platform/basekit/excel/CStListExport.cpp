@@ -37,6 +37,18 @@ bool stListIsArticleCell(const XlsxCell& cell)
     return false;
 }
 
+// A position such as "12": the number it is, so that a spreadsheet sorts and sums it as one.
+bool stListWholeNumber(const std::string& text, double& value)
+{
+    if (text.empty() || text.size() > 9 || text.front() == '0')
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    value = std::stod(text);
+    return true;
+}
+
 std::string stListQuantity(double quantity)
 {
     char buffer[64];
@@ -134,9 +146,15 @@ int CStListExport::CreateStList(const CStList* list, const CString& path,
         for (const auto& [column, model] : rowTemplate) {
             XlsxCell cell = model;
             if (cell.kind == XlsxCell::Kind::Text) {
+                double position = 0;
                 if (cell.text == "{MENGE}") {
                     cell.kind = XlsxCell::Kind::Number;
                     cell.number = article.quantity;
+                    cell.text.clear();
+                } else if (cell.text == "{POS}" &&
+                           stListWholeNumber(article.position.str(), position)) {
+                    cell.kind = XlsxCell::Kind::Number;
+                    cell.number = position;
                     cell.text.clear();
                 } else {
                     fillHead(cell.text);

@@ -7,7 +7,40 @@
 #include "platform/host/dxf/internal/DxfReader.h"
 #include "platform/host/dxf/internal/DxfWriter.h"
 
+#include "platform/host/db/Dictionary.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/RasterImage.h"
+
 namespace host::dxf {
+namespace {
+
+// Images a drawing names relative to its folder, as written, are found from the folder the
+// drawing was read from.
+void resolveImageFiles(host::db::Database& db, const std::filesystem::path& file)
+{
+    using namespace host::db;
+    ObjectPtr<Dictionary> nod(db.namedObjectsDictionaryId());
+    if (!nod)
+        return;
+    const ObjectId dictId = nod->getAt(kImageDictionary);
+    nod.close();
+    ObjectPtr<Dictionary> images(dictId);
+    if (!images)
+        return;
+    const auto entries = images->entries();
+    images.close();
+    const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
+    for (const auto& [key, id] : entries) {
+        ObjectPtr<RasterImageDef> def(id, OpenMode::ForWrite);
+        if (!def || def->sourceFileName().empty())
+            continue;
+        const std::filesystem::path name(def->sourceFileName());
+        if (name.is_relative())
+            def->setSourceFileName((folder / name).lexically_normal().string());
+    }
+}
+
+} // namespace
 
 std::string writeDxfString(const host::db::Database& db)
 {
@@ -17,12 +50,13 @@ std::string writeDxfString(const host::db::Database& db)
 tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::path& path)
 {
     // Written as it is formatted: a large drawing is never held as a whole text in memory.
-    return writeFileAtomically(path, [&db](const ContentSink& put) {
+    return writeFileAtomically(path, [&db, &path](const ContentSink& put) {
         int err = 0;
-        detail::DxfWriter(db).writeTo([&](std::string_view piece) {
-            err = put(piece);
-            return err == 0;
-        });
+        detail::DxfWriter(db, std::filesystem::absolute(path).parent_path())
+            .writeTo([&](std::string_view piece) {
+                err = put(piece);
+                return err == 0;
+            });
         return err;
     });
 }
@@ -57,6 +91,7 @@ tvx::Result<std::unique_ptr<host::db::Database>> readDxfFile(const std::filesyst
     }
     if (!db)
         return tvx::Error{db.error().code, path.filename().string() + ", " + db.error().message};
+    resolveImageFiles(**db, path);
     return db;
 }
 

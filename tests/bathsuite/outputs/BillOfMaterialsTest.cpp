@@ -85,7 +85,7 @@ TEST_F(BillOfMaterials, PackagesAndTheUnitSettingsGiveTheHandWorkedFigures)
     }
 
     // 4.3 m² with single connectors: ceil(137.6) screws, ceil(2.15) sets, 1.29 kg filler or
-    // 0.258 packs of 5 kg; boards by area 4.3 / 1.5.
+    // one whole pack of 5 kg for it; boards by area 4.3 / 1.5.
     CStueckliste single;
     single.units.connectors = 0;
     single.units.boards = 2;
@@ -93,7 +93,7 @@ TEST_F(BillOfMaterials, PackagesAndTheUnitSettingsGiveTheHandWorkedFigures)
     single.countTotals(4.3, 9, {});
     EXPECT_DOUBLE_EQ(single.screws.quantity, 138);
     EXPECT_DOUBLE_EQ(single.mountingSets.quantity, 3);
-    EXPECT_NEAR(single.fillerPacks.quantity, 0.258, 1e-12);
+    EXPECT_DOUBLE_EQ(single.fillerPacks.quantity, 1);
     EXPECT_DOUBLE_EQ(single.filler.quantity, 0);
     EXPECT_NEAR(single.boards.quantity, 4.3 / 1.5, 1e-12);
     CStueckliste kilograms;

@@ -144,11 +144,12 @@ TEST_F(SawPieces, EachPieceGetsALabelWithItsPositionLengthAndRail)
 }
 
 // Every word of every label page lies inside the label's frame line, however long the position
-// text: the words' boxes as the independent PDF reader finds them (where the machine has it).
+// text: the words' boxes as the independent PDF reader finds them.
 TEST_F(SawPieces, ALongPositionTextStaysInsideTheLabel)
 {
     if (!std::filesystem::exists("/usr/bin/pdftotext"))
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        FAIL() << "pdftotext (poppler-utils, installed by scripts/install-deps.sh) is missing: "
+                  "the label pages cannot be read back";
     tSaegeliste list;
     list.rails.resize(1);
     list.rails[0].pieces = {{4321, "Installationswand-Vorwand-Profil-Nr-0001-links"}, {500, "07"}};

@@ -88,7 +88,7 @@ TEST_F(TenderFile, MatchesTheGoldenFile)
     bom.angles.quantity = 4;
     bom.boards.quantity = 7;
     bom.boardArea.quantity = 3.0; // 2 boards of 1.5 m²
-    bom.filler.quantity = 1.29;   // 0.258 packs: 0.26
+    bom.filler.quantity = 1.29;   // 0.258 packs: one whole pack
     bom.screws.quantity = 138;
     bom.mountingSets.quantity = 3;
     auto product = std::make_unique<CStueckliste::tItem>();

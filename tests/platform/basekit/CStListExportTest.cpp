@@ -93,7 +93,9 @@ TEST(CStListExport, RepeatsTheArticleRowAndMovesTheRowsBelowIt)
         return found == sheet.cells.end() ? std::string("<leer>") : found->second.text;
     };
     EXPECT_EQ(text(0, 0), "Projekt P-17");
-    EXPECT_EQ(text(2, 0), "1");
+    // A cell of just the position is a number too.
+    EXPECT_EQ(sheet.cells.at({2, 0}).kind, XlsxCell::Kind::Number);
+    EXPECT_DOUBLE_EQ(sheet.cells.at({2, 0}).number, 1.0);
     EXPECT_EQ(text(3, 3), "Spachtelmasse - 5 kg (4590710)");
     EXPECT_EQ(text(3, 2), "0.258 Stck");
     EXPECT_EQ(text(4, 3), "WC-Modul H 1120 (4501120)");
@@ -104,7 +106,7 @@ TEST(CStListExport, RepeatsTheArticleRowAndMovesTheRowsBelowIt)
     EXPECT_DOUBLE_EQ(quantity.number, 0.258);
     // The line below the article row moved down by two rows.
     EXPECT_EQ(text(6, 0), "Ende");
-    EXPECT_EQ(text(4, 0), "3");
+    EXPECT_DOUBLE_EQ(sheet.cells.at({4, 0}).number, 3.0);
     EXPECT_DOUBLE_EQ(sheet.widths.at(3), 40);
 }
 

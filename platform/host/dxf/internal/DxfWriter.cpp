@@ -118,7 +118,10 @@ struct DxfWriter::SinkThread {
     ~SinkThread() { finish(); }
 };
 
-DxfWriter::DxfWriter(const db::Database& db) : m_db(db), m_w(m_out) {}
+DxfWriter::DxfWriter(const db::Database& db, std::filesystem::path folder)
+    : m_db(db), m_folder(std::move(folder)), m_w(m_out)
+{
+}
 
 DxfWriter::~DxfWriter() = default;
 
@@ -1565,7 +1568,17 @@ void DxfWriter::writeImageDef(const db::RasterImageDef& def)
     m_w.writeHandle(330, def.ownerId().handle().value);
     m_w.writeRaw(100, "AcDbRasterImageDef");
     m_w.writeInt(90, 0);
-    m_w.writeString(1, def.sourceFileName());
+    // An image is named from the drawing's folder, as a reader resolves it: an absolute name
+    // would tie the drawing to this machine's folders.
+    std::string name = def.sourceFileName();
+    const std::filesystem::path source(name);
+    if (!m_folder.empty() && source.is_absolute()) {
+        const std::filesystem::path relative =
+            source.lexically_normal().lexically_relative(m_folder.lexically_normal());
+        if (!relative.empty())
+            name = relative.generic_string();
+    }
+    m_w.writeString(1, name);
     m_w.writePoint2d(10, def.size().x, def.size().y);
     m_w.writePoint2d(11, def.pixelSize().x, def.pixelSize().y);
     m_w.writeInt(280, def.isLoaded() ? 1 : 0);

@@ -5,6 +5,7 @@
 #include "platform/host/dxf/GroupWriter.h"
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,9 @@ inline constexpr const char* kStandardDimstyle = "DIMSTYLEStandard";
 
 class DxfWriter {
 public:
-    explicit DxfWriter(const db::Database& db);
+    // `folder` is where the drawing is written: files it names, such as images, are named from
+    // there, so that the drawing can move with them to another machine.
+    explicit DxfWriter(const db::Database& db, std::filesystem::path folder = {});
     ~DxfWriter();
 
     std::string write();
@@ -103,6 +106,7 @@ private:
     db::Handle extraHandle(const char* key);
 
     const db::Database& m_db;
+    std::filesystem::path m_folder;
     std::string m_version = "AC1015";
     static constexpr size_t kPiece = size_t{1} << 20;
     std::string m_out;

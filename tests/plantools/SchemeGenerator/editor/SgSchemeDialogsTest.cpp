@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -265,6 +267,13 @@ TEST_F(SgSchemeDialogTest, StrandOptionsOfEachTrade)
         EXPECT_EQ(data.PumpMedium, 2);
         EXPECT_EQ(data.Filter, 1);
         EXPECT_EQ(strangValveBlockName(data.ValveType), "") << "no valve block in the column";
+    }
+    // Each valve the strand column shows has its slide among the shipped heating slides.
+    for (int valve = 1; valve <= 3; ++valve) {
+        const std::filesystem::path slide =
+            std::filesystem::path(TVX_SOURCE_DIR) / "data/Data/Symbol Toolbars/Heizung/Slides" /
+            (strangValveBlockName(valve).GetString() + std::string(".sld"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(slide)) << slide;
     }
 
     // Gas: the shut-off valve.

@@ -140,10 +140,34 @@ TEST(RasterImage, SurvivesSaveAndReloadTwice)
         ASSERT_NE(images, nullptr);
         EXPECT_EQ(images->numEntries(), 1u);
     }
-    const std::string text = writeDxfString(*again);
-    // A reloaded drawing saves as it was read: the reactor keeps its handle.
+    std::string text = writeDxfString(*again);
+    // A reloaded drawing saves as it was read: the reactor keeps its handle. The file names the
+    // image from its own folder, as it lies beside it; the text, written for no folder, in full.
     std::ifstream in(second, std::ios::binary);
-    EXPECT_EQ(text, std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(saved.find(bmp.string()), std::string::npos);
+    const std::string named = "\n" + bmp.filename().string() + "\n";
+    EXPECT_NE(saved.find(named), std::string::npos);
+    text.replace(text.find("\n" + bmp.string() + "\n"), bmp.string().size() + 2, named);
+    EXPECT_EQ(text, saved);
+    // Written into a folder below the image's, the drawing names it one folder up, and is found
+    // from there when read.
+    const fs::path below = imageTempPath("drawings");
+    fs::create_directories(below);
+    ASSERT_TRUE(writeDxfFile(*again, below / "image3.dxf").ok());
+    std::ifstream third(below / "image3.dxf", std::ios::binary);
+    const std::string belowText(std::istreambuf_iterator<char>(third), {});
+    EXPECT_NE(belowText.find("\n../" + bmp.filename().string() + "\n"), std::string::npos);
+    auto fromBelow = readDxfFile(below / "image3.dxf");
+    ASSERT_TRUE(fromBelow.ok());
+    const auto* nod = cast<Dictionary>((*fromBelow)->namedObjectsDictionaryId().object());
+    const auto* images = cast<Dictionary>(nod->getAt(kImageDictionary).object());
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(images->entries().size(), 1u);
+    const auto* belowDef = cast<RasterImageDef>(images->entries().front().second.object());
+    ASSERT_NE(belowDef, nullptr);
+    EXPECT_EQ(belowDef->sourceFileName(), bmp.string());
+    fs::remove_all(below);
     size_t reactors = 0;
     for (size_t at = text.find("IMAGEDEF_REACTOR\n"); at != std::string::npos;
          at = text.find("IMAGEDEF_REACTOR\n", at + 1))

@@ -83,7 +83,8 @@ TEST(DxfTestdata, CleanFilesLoadWithTheirContent)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         if (!fs::exists(testdata(row.file)))
-            GTEST_SKIP() << "test data absent";
+            GTEST_SKIP() << "the DXF files of other programs are absent (../shared/testdata beside "
+                            "the clone)";
         std::vector<std::string> warnings;
         auto db = readDxfFile(testdata(row.file), &warnings);
         ASSERT_TRUE(db.ok()) << db.error().message;
@@ -111,7 +112,8 @@ TEST(DxfTestdata, BadFilesAreReportedWithoutCrash)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         if (!fs::exists(testdata(row.file)))
-            GTEST_SKIP() << "test data absent";
+            GTEST_SKIP() << "the DXF files of other programs are absent (../shared/testdata beside "
+                            "the clone)";
         std::vector<std::string> warnings;
         auto db = readDxfFile(testdata(row.file), &warnings);
         ASSERT_EQ(db.ok(), row.loads) << (db.ok() ? "" : db.error().message);
@@ -131,7 +133,8 @@ TEST(DxfTestdata, BadFilesAreReportedWithoutCrash)
 TEST(DxfTestdata, DuplicateHandleKeepsBothEntities)
 {
     if (!fs::exists(testdata("bad_dup_handle.dxf")))
-        GTEST_SKIP() << "test data absent";
+        GTEST_SKIP()
+            << "the DXF files of other programs are absent (../shared/testdata beside the clone)";
     auto db = readDxfFile(testdata("bad_dup_handle.dxf"));
     ASSERT_TRUE(db.ok());
     auto lines = modelEntities<Line>(**db);

@@ -3,11 +3,15 @@
 #pragma once
 
 #include "platform/host/app/Application.h"
+#include "platform/host/app/EventLoop.h"
 #include "platform/host/app/ModuleManager.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "platform/host/session/HostSession.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,6 +39,26 @@ inline host::session::HostOptions privateHostOptions(const std::filesystem::path
     options.homeDir = (folder / "home").string();
     options.echo = false;
     return options;
+}
+
+// Starts the host with the suite from the stage as bootdeck loads it, its user folders below
+// `folder` and its drawings read and written as DXF; false, with the reason on standard error,
+// when the start-up failed. `echo` shows the command line.
+inline bool startStagedSuite(const std::filesystem::path& folder, bool echo = false)
+{
+    host::session::HostOptions options = privateHostOptions(folder);
+    options.echo = echo;
+    host::session::startHost(
+        options, [](const std::string& path) { return host::dxf::readDxfFile(path); },
+        [](const host::db::Database& db, const std::string& path) {
+            return host::dxf::writeDxfFile(db, path);
+        });
+    const auto bootdeck = std::filesystem::path(benchStageDir()) / "Basis" / "bootdeck_2k8x64.arx";
+    if (tvx::Status loaded = host::app::moduleManager().loadModule(bootdeck.string()); !loaded) {
+        std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
+        return false;
+    }
+    return host::app::eventLoop().runUntilIdle();
 }
 
 // Starts the host in a folder named after `prefix` and the process, so that benchmarks running at

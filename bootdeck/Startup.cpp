@@ -28,6 +28,9 @@
 namespace bootdeck {
 namespace {
 
+// How many logs of earlier starts stay in the log folder, this start's included.
+constexpr int kLogFilesKept = 10;
+
 AFX_EXTENSION_MODULE g_extension{};
 CDynLinkLibrary* g_dynLinkLibrary = nullptr;
 bool g_attached = false;
@@ -113,9 +116,13 @@ bool attach(HINSTANCE instance)
     CTranslationManager::GetInstance().SetLanguage(language);
     CTranslationManager::GetInstance().SetPrintLanguage(printLanguage);
 
-    CLogger::SetLogDir((CDirPath(CString(win::tempFolder())) ^ CLocalizer::GetEditionName()).Get());
+    // A log per start, in the user's state folder (not the temporary folder, where nobody
+    // finds nor cleans it); the last few are kept.
+    CLogger::SetLogDir(
+        (CDirPath(CString(win::stateFolder())) ^ "TARVEX" ^ CLocalizer::GetEditionName()).Get());
     CLogger::PurgeLogFiles(30);
     CLogger::Start();
+    CLogger::KeepNewestLogFiles(kLogFilesKept);
     CLogger::WriteStartup(GetRevisionFile(instance, 1));
     const host::app::Application& app = host::app::application();
     CLogger::Write("HostApp", "%s, %s, %s", app.companyName().c_str(), app.productName().c_str(),

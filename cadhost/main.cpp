@@ -1,4 +1,5 @@
 // cadhost: the headless host program that runs a command script against a drawing.
+#include "platform/host/app/Application.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/session/HostSession.h"
@@ -6,20 +7,48 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <getopt.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-void usage()
+// Exit statuses, as the usage text gives them.
+constexpr int kExitUsage = 2;
+
+void usage(std::FILE* out)
 {
-    std::fprintf(
-        stderr,
-        "usage: cadhost [-i DRAWING.dxf] [-o OUT.dxf] [--stage DIR] [--registry FILE]\n"
-        "               [--config-home DIR] [--data-home DIR] [--home DIR]\n"
-        "               [--module FILE]... [--no-suite] [--quiet] [--verbose] [SCRIPT.scr]\n"
-        "The suite starts first by loading Basis/bootdeck_2k8x64.arx from the stage when it is\n"
-        "installed there; --no-suite starts the bare host.\n");
+    std::fputs(
+        "usage: cadhost [OPTION]... [SCRIPT.scr | -]\n"
+        "Runs a command script against a drawing, as a user would type it on the command line.\n"
+        "The script is SCRIPT.scr, standard input for \"-\", or standard input when it is a pipe\n"
+        "or a file and no script is named; without any the drawing is only opened and saved.\n"
+        "\n"
+        "  -i, --input=DRAWING.dxf   the drawing to open (default: a new drawing)\n"
+        "  -o, --output=OUT.dxf      where the drawing is saved at the end (default: back to the\n"
+        "                            input, only when the run went well)\n"
+        "      --stage=DIR           the installed suite's root (default: cadhost's folder)\n"
+        "      --registry=FILE       the user's registry file\n"
+        "      --config-home=DIR     the user's configuration folder (XDG_CONFIG_HOME)\n"
+        "      --data-home=DIR       the user's data folder (XDG_DATA_HOME)\n"
+        "      --state-home=DIR      the user's state folder, where logs go (XDG_STATE_HOME)\n"
+        "      --home=DIR            the user's home folder (HOME)\n"
+        "      --module=FILE         a module loaded at start (repeatable)\n"
+        "      --no-suite            start the bare host, without the suite\n"
+        "      --strict-answers      an answer of the script that was never used fails the run\n"
+        "  -q, --quiet               do not print the command line; errors still go to stderr\n"
+        "  -v, --verbose             print every repair the reader made in the input drawing\n"
+        "  -h, --help                print this help and exit\n"
+        "  -V, --version             print the version and exit\n"
+        "\n"
+        "Exit status:\n"
+        "  0  every command, directive, load and save went well\n"
+        "  1  a command was unknown, failed or was cancelled, a directive or an answer of the\n"
+        "     script was wrong, the start, the drawing's reading or the save failed\n"
+        "  2  the command line was wrong (an unknown option, a missing value, two scripts)\n",
+        out);
 }
 
 std::string executableFolder()
@@ -29,6 +58,28 @@ std::string executableFolder()
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
+// Whether standard input holds a script someone piped or redirected in: a pipe or a file, not
+// a terminal and not a device such as /dev/null.
+bool stdinHoldsScript()
+{
+    if (::isatty(STDIN_FILENO))
+        return false;
+    struct stat st = {};
+    return ::fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+}
+
+enum Option : int {
+    kStage = 256,
+    kRegistry,
+    kConfigHome,
+    kDataHome,
+    kStateHome,
+    kHome,
+    kModule,
+    kNoSuite,
+    kStrictAnswers,
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,58 +88,91 @@ int main(int argc, char** argv)
     options.stageDir = executableFolder();
     bool startSuite = true;
     bool verbose = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "cadhost: %s needs a value\n", arg.c_str());
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        bool ok = true;
-        if (arg == "-i")
-            ok = value(options.input);
-        else if (arg == "-o")
-            ok = value(options.output);
-        else if (arg == "--stage")
-            ok = value(options.stageDir);
-        else if (arg == "--registry")
-            ok = value(options.registryFile);
-        else if (arg == "--config-home")
-            ok = value(options.configHome);
-        else if (arg == "--data-home")
-            ok = value(options.dataHome);
-        else if (arg == "--home")
-            ok = value(options.homeDir);
-        else if (arg == "--module") {
-            std::string m;
-            ok = value(m);
-            options.modules.push_back(m);
-        } else if (arg == "--no-suite")
+
+    static const struct option kOptions[] = {
+        {"input", required_argument, nullptr, 'i'},
+        {"output", required_argument, nullptr, 'o'},
+        {"stage", required_argument, nullptr, kStage},
+        {"registry", required_argument, nullptr, kRegistry},
+        {"config-home", required_argument, nullptr, kConfigHome},
+        {"data-home", required_argument, nullptr, kDataHome},
+        {"state-home", required_argument, nullptr, kStateHome},
+        {"home", required_argument, nullptr, kHome},
+        {"module", required_argument, nullptr, kModule},
+        {"no-suite", no_argument, nullptr, kNoSuite},
+        {"strict-answers", no_argument, nullptr, kStrictAnswers},
+        {"quiet", no_argument, nullptr, 'q'},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // getopt prints what is wrong itself ("cadhost: unrecognized option '--x'").
+    for (;;) {
+        const int c = ::getopt_long(argc, argv, "i:o:qvhV", kOptions, nullptr);
+        if (c == -1)
+            break;
+        switch (c) {
+        case 'i':
+            options.input = optarg;
+            break;
+        case 'o':
+            options.output = optarg;
+            break;
+        case kStage:
+            options.stageDir = optarg;
+            break;
+        case kRegistry:
+            options.registryFile = optarg;
+            break;
+        case kConfigHome:
+            options.configHome = optarg;
+            break;
+        case kDataHome:
+            options.dataHome = optarg;
+            break;
+        case kStateHome:
+            options.stateHome = optarg;
+            break;
+        case kHome:
+            options.homeDir = optarg;
+            break;
+        case kModule:
+            options.modules.emplace_back(optarg);
+            break;
+        case kNoSuite:
             startSuite = false;
-        else if (arg == "--quiet")
+            break;
+        case kStrictAnswers:
+            options.strictAnswers = true;
+            break;
+        case 'q':
             options.echo = false;
-        else if (arg == "--verbose")
+            break;
+        case 'v':
             verbose = true;
-        else if (arg == "-h" || arg == "--help") {
-            usage();
+            break;
+        case 'h':
+            usage(stdout);
             return 0;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "cadhost: unknown option %s\n", arg.c_str());
-            ok = false;
-        } else if (options.script.empty())
-            options.script = arg;
-        else {
-            std::fprintf(stderr, "cadhost: only one script may be given\n");
-            ok = false;
-        }
-        if (!ok) {
-            usage();
-            return 2;
+        case 'V':
+            std::printf("cadhost %s\n", host::app::application().versionString().c_str());
+            return 0;
+        default:
+            std::fprintf(stderr, "Try 'cadhost --help' for more information.\n");
+            return kExitUsage;
         }
     }
+    if (argc - optind > 1) {
+        std::fprintf(stderr, "cadhost: only one script may be given\n"
+                             "Try 'cadhost --help' for more information.\n");
+        return kExitUsage;
+    }
+    if (optind < argc)
+        options.script = argv[optind];
+    else if (stdinHoldsScript())
+        options.script = "-";
+
     // The suite's start-up module comes before every other module, as the installed product
     // has the host load it first.
     const std::filesystem::path startModule =

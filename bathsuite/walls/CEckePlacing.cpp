@@ -48,9 +48,7 @@ bool askOpenLength(double& value, const char* prompt, const Point3d* base)
 
 std::vector<CString> wallMasks()
 {
-    return {FrameworkHelpers::ComposeLayerMaskFor("A", "WÄNDE", ""),
-            FrameworkHelpers::ComposeLayerMaskFor("A", "LWÄNDE", ""),
-            FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "")};
+    return {pickableWallMask("WÄNDE"), pickableWallMask("LWÄNDE"), pickableWallMask("VWÄNDE")};
 }
 
 // Settles the open sides, showing why when no triangle results.
@@ -115,7 +113,7 @@ bool CEcke::placeForm5()
         dirB = d1;
         if (dirA.crossProduct(dirB).z <= 0.0)
             std::swap(dirA, dirB);
-        lastPoint.set(cornerPoint);
+        lastPoint.set(KoordtransWCS_UCS(cornerPoint));
     } else {
         dirB = -dirBBack;
     }
@@ -176,7 +174,7 @@ bool CEcke::placeForm6()
             dir = (*towards - *pick).normal();
             start = *pick;
         }
-        lastPoint.set(start);
+        lastPoint.set(KoordtransWCS_UCS(start));
     } else {
         const Point3d endA = net.vertex(3);
         const Point3d endB = net.vertex(2);
@@ -205,7 +203,8 @@ bool CEcke::placeForm6()
 bool CEcke::placeInteractively()
 {
     const TvxUcs keepUcs;
-    SetWCS();
+    // The current storey's plane: what is picked there lies on its floor.
+    setStoreyWorldPlane();
     if (wallNumber < 1 && !assignNewNumber())
         return false;
     bool placedNow = true;

@@ -17,6 +17,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/DesktopUtils.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Database.h"
@@ -602,7 +603,11 @@ void CVorwandDlg::onFetch()
         if (manager.setActSelection(key))
             DesktopUtils::UpdateData(app::translate(page), FALSE);
     };
-    follow(frame3d::tvxGeschossManager::instance(), wall->storeyId, "Geschosse");
+    // The storey as a user makes it current: the working plane goes with it.
+    if (!wall->storeyId.IsEmpty() &&
+        frame3d::tvxGeschossManager::instance().getActDictkuerzel() != wall->storeyId &&
+        frame3d::setCurrentStorey(wall->storeyId))
+        DesktopUtils::UpdateData(app::translate("Geschosse"), FALSE);
     follow(frame3d::tvxAnlagenManager::instance(), wall->systemId, "Räume");
     follow(frame3d::tvxPlanartenManager::instance(), wall->planningTypeId, "Installationswände");
     const host::db::ObjectId picked = currentWallId;

@@ -57,7 +57,8 @@ bool rightOf(const Point3d& point, const Point3d& from, const Point3d& to)
 bool CVorwand::placeInteractively(int partition)
 {
     const TvxUcs keepUcs;
-    SetWCS();
+    // The current storey's plane: what is picked there lies on its floor.
+    setStoreyWorldPlane();
     if (wallNumber < 1 && !assignNewNumber())
         return false;
     GETSETVAR osmode("OSMODE", host::db::RTSHORT);
@@ -66,11 +67,8 @@ bool CVorwand::placeInteractively(int partition)
     GETSETVAR lastPoint("LASTPOINT", host::db::RT3DPOINT);
     GETSETVAR ortho("ORTHOMODE", host::db::RTSHORT);
     ortho.set(1);
-    const std::vector<CString> wallMasks = {
-        FrameworkHelpers::ComposeLayerMaskFor("A", "WÄNDE", ""),
-        FrameworkHelpers::ComposeLayerMaskFor("A", "LWÄNDE", ""),
-        FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", ""),
-        FrameworkHelpers::ComposeLayerMaskFor("A", "MASSIV", "")};
+    const std::vector<CString> wallMasks = {pickableWallMask("WÄNDE"), pickableWallMask("LWÄNDE"),
+                                            pickableWallMask("VWÄNDE"), pickableWallMask("MASSIV")};
     std::vector<ObjectId> skip;
     if (!bodyId.isNull())
         skip.push_back(bodyId);
@@ -109,7 +107,7 @@ bool CVorwand::placeInteractively(int partition)
             startPoint = lineStart;
             endPoint = lineEnd;
             followAxis();
-            snapBase.set(startPoint);
+            snapBase.set(KoordtransWCS_UCS(startPoint));
             osmode.set(kSnapNone);
             double distance = 0.0;
             const int rc = askDistance(&startPoint, "\nAbstand aus der Ecke <0>: ", distance);
@@ -117,12 +115,10 @@ bool CVorwand::placeInteractively(int partition)
                 return false;
             if (rc == host::db::RTNORM)
                 startPoint = startPoint + yAxis * distance;
-            const ObjectId wall =
-                archlink::FindWallLines(lineStart, lineEnd,
-                                        {FrameworkHelpers::ComposeLayerMaskFor("A", "WÄNDE", ""),
-                                         FrameworkHelpers::ComposeLayerMaskFor("A", "LWÄNDE", ""),
-                                         FrameworkHelpers::ComposeLayerMaskFor("A", "MASSIV", "")},
-                                        buildingWallPoint);
+            const ObjectId wall = archlink::FindWallLines(
+                lineStart, lineEnd,
+                {pickableWallMask("WÄNDE"), pickableWallMask("LWÄNDE"), pickableWallMask("MASSIV")},
+                buildingWallPoint);
             if (!wall.isNull()) {
                 const CString layer = tvxLayerUtil::getLayername(wall);
                 storeyId = FrameworkHelpers::DecomposeLayerPartDKey(layer, 1);
@@ -131,7 +127,7 @@ bool CVorwand::placeInteractively(int partition)
         } else {
             startPoint = *pick;
         }
-        lastPoint.set(startPoint);
+        lastPoint.set(KoordtransWCS_UCS(startPoint));
 
         if (fromWallLine && (partition == 0 || wallType == 4)) {
             if (length == -1.0) {
@@ -167,7 +163,7 @@ bool CVorwand::placeInteractively(int partition)
         }
     } else if (!startGiven) {
         snapAngle.set(planAngle(yAxis));
-        snapBase.set(worldVertex(1));
+        snapBase.set(KoordtransWCS_UCS(worldVertex(1)));
         const std::optional<Point3d> start = askPoint(&endPoint, "\nneuer Anfangspunkt der Wand: ");
         if (!start)
             return false;
@@ -190,7 +186,7 @@ bool CVorwand::placeInteractively(int partition)
         }
     } else {
         snapAngle.set(planAngle(yAxis));
-        snapBase.set(worldVertex(3));
+        snapBase.set(KoordtransWCS_UCS(worldVertex(3)));
         const std::optional<Point3d> end = askPoint(&startPoint, "\nneuer Endpunkt der Wand: ");
         if (!end)
             return false;

@@ -6,7 +6,9 @@
 
 #include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/DrawingVariables.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/DocumentManager.h"
@@ -264,6 +266,27 @@ void wrapText(CString& text, int width, bool lineFeedOnly)
     text = CString(result);
 }
 
+void setStoreyWorldPlane()
+{
+    double height = 0.0;
+    if (const auto storey = tvxGeschossManager::instance().getActSelection())
+        height = frame3d::storeyPlaneHeight(*storey).value_or(0.0);
+    SetWCS();
+    if (height != 0.0)
+        SetUCSOrigin(host::geom::Point3d(0.0, 0.0, height));
+}
+
+CString pickableWallMask(const char* component)
+{
+    LayerNameParts parts;
+    if (app::vars()->getInt("FR3D_ZEICHNUNGSTYP", app::kSaveAnyLevel, 0) == frame3d::eDrawing3D)
+        frame3d::partOf(parts, frame3d::LayerPart::Geschoss) =
+            tvxGeschossManager::instance().getActDictkuerzel();
+    frame3d::partOf(parts, frame3d::LayerPart::Gewerk) = "A";
+    frame3d::partOf(parts, frame3d::LayerPart::Komponente) = component;
+    return tvxFrameworkManager::instance().composeLayerMaskFor(parts);
+}
+
 bool getStoreyElevations(const CString& storey, double& rawFloor, double& finishedFloor)
 {
     rawFloor = 0.0;
@@ -293,21 +316,23 @@ void toAdsPoint(const host::geom::Point3d& p, host::db::ads_point out)
 
 std::optional<host::geom::Point3d> askPoint(const host::geom::Point3d* base, const char* prompt)
 {
+    // Asked and answered in the user coordinate system (the storey's plane), kept in the
+    // world's.
     host::db::ads_point from{};
     if (base != nullptr)
-        toAdsPoint(*base, from);
+        toAdsPoint(KoordtransWCS_UCS(*base), from);
     host::db::ads_point result{};
     if (host::editor::acedGetPoint(base != nullptr ? from : nullptr,
                                    app::translate(prompt).GetString(), result) != host::db::RTNORM)
         return std::nullopt;
-    return host::geom::Point3d(result[0], result[1], result[2]);
+    return KoordtransUCS_WCS(host::geom::Point3d(result[0], result[1], result[2]));
 }
 
 int askDistance(const host::geom::Point3d* base, const char* prompt, double& value)
 {
     host::db::ads_point from{};
     if (base != nullptr)
-        toAdsPoint(*base, from);
+        toAdsPoint(KoordtransWCS_UCS(*base), from);
     return host::editor::acedGetDist(base != nullptr ? from : nullptr,
                                      app::translate(prompt).GetString(), &value);
 }

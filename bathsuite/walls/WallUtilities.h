@@ -61,12 +61,22 @@ void wrapText(CString& text, int width, bool lineFeedOnly);
 // Runs the host's command "quedel", with which drawing changes and markers end.
 void runQuedel();
 
+// The user coordinate system walls are placed in: the world's axes on the current storey's
+// working plane (where storeys stand stacked, its floor; where they lie side by side, 0).
+void setStoreyWorldPlane();
+// The layer mask of an architecture component's layers on which a wall may be picked for a
+// pre-wall: the current storey's in a drawing of stacked storeys, whose walls above and below
+// stand in the same plan; any storey's where the storeys lie side by side.
+CString pickableWallMask(const char* component);
+
 // The raw-floor and finished-floor levels of the storey (its dictionary key); in a plan drawing
 // relative to the raw floor. False when the storey has no points.
 bool getStoreyElevations(const CString& storey, double& rawFloor, double& finishedFloor);
 
-// A point from the command line, rubber-banded from the base when one is given (the UCS is the
-// world's while walls are placed); none for any other answer.
+// A point from the command line in world coordinates, rubber-banded from the base (world
+// coordinates) when one is given; the point is typed in the user coordinate system, which while
+// walls are placed has the world's axes on the current storey's plane. None for any other
+// answer.
 std::optional<host::geom::Point3d> askPoint(const host::geom::Point3d* base, const char* prompt);
 // A distance from the command line: RTNORM with the value, RTNONE when left empty, else the
 // host's code of a cancel.

@@ -365,18 +365,7 @@ bool startSuite()
     if (!::mkdtemp(pattern.data()))
         return false;
     workFolder() = pattern;
-    host::session::startHost(
-        privateHostOptions(workFolder()),
-        [](const std::string& path) { return host::dxf::readDxfFile(path); },
-        [](const host::db::Database& db, const std::string& path) {
-            return host::dxf::writeDxfFile(db, path);
-        });
-    const fs::path bootdeck = fs::path(benchStageDir()) / "Basis" / "bootdeck_2k8x64.arx";
-    if (tvx::Status loaded = host::app::moduleManager().loadModule(bootdeck.string()); !loaded) {
-        std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
-        return false;
-    }
-    return host::app::eventLoop().runUntilIdle();
+    return startStagedSuite(workFolder());
 }
 
 } // namespace

@@ -600,7 +600,11 @@ private:
     bool convertRoof(const std::string& id, const std::string& storeyName);
     void leaveOutElementsOutsideTheStoreys();
     void reportAllNotImported();
-    void removeOtherStoreys(const std::vector<CString>& kept);
+    // The storeys the table made, read once by height for the pass over the objects.
+    void indexStoreys();
+    // The elements of a storey refused for its elevation go with it: left out, and counted by
+    // kind in one report naming the storey.
+    void leaveOutRefusedStorey(const std::string& shownName, const std::vector<std::string>& ids);
     void nameFirstStorey();
     void releaseDrawing();
 
@@ -652,6 +656,9 @@ private:
     std::map<double, std::string> m_storeyNameByElevation;
     std::map<std::string, double, std::less<>> m_storeyElevationByName;
     std::map<std::string, CString, std::less<>> m_storeyKeyByName;
+    // The table's storeys by height, once it is built; the storey elevations met, sorted.
+    std::vector<tvxGeschossRecord> m_storeysByHeight;
+    std::vector<double> m_sortedStoreyElevations;
     // The parts of the curtain wall being converted: the objects made and their placements.
     std::vector<host::db::ObjectId> m_curtainParts;
     std::vector<host::geom::Matrix3d> m_curtainPartMatrices;
@@ -668,6 +675,8 @@ private:
     std::map<double, double> m_tallestWall;
     double m_buildingHeight = 0.0;
     int m_wallsSeen = 0;
+    // Walls left out with the storey that held them, refused for its elevation.
+    int m_wallsRefused = 0;
     int m_elementsTotal = 0;
 
     int m_infoCount = 0;

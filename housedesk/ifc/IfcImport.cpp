@@ -5,6 +5,7 @@
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcImportDialogs.h"
 
+#include "platform/basekit/CLogger.h"
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/editor/AcEd.h"
@@ -47,6 +48,8 @@ void tvxIfcImport()
 
     CIfcImporter importer;
     importer.setObstacleFlag(dialog.obstacleFlag);
+    // Taken before the import, which ends the log when it is done.
+    const CString log = basekit::CLogger::GetLogFile();
     const bool done = importer.run(dialog.sourcePath.str(), dialog.targetPath.str());
     const std::string message = importer.getMessage();
     if (!done) {
@@ -70,6 +73,12 @@ void tvxIfcImport()
         summary.headline = app::translate("Der IFC-Import wurde abgeschlossen, es konnten aber "
                                           "keine Objekte der Datei übernommen werden: nur die "
                                           "Geschosse wurden angelegt.");
+    // The summary gives counts; every message is in the log, which the user is told of.
+    if (!log.IsEmpty())
+        host::editor::acutPrintf(
+            "\n%s %s\n",
+            app::translate("Der vollständige Bericht des IFC-Imports steht in").GetString(),
+            log.GetString());
     summary.DoModal();
     if (!openIfcDrawing(dialog.targetPath.str()))
         return;

@@ -11,6 +11,7 @@
 #include "platform/archlink/AecPropertySet.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 namespace housedesk::ifc {
@@ -163,13 +165,25 @@ std::string CIfcImporter::checkWallStorey(double baseElevation, double height,
 std::optional<tvxGeschossRecord> CIfcImporter::chooseStorey(double z, double height,
                                                             const tvxGeschossRecord& storey) const
 {
-    const double e = storey.elevation;
-    const std::optional<tvxGeschossRecord> above =
-        tvxGeschossManager::instance().getAtNummer(storey.number + 1, m_database.get());
+    // The table's storeys by height, read once when the table was made: an object's storey is
+    // found without reading the table for each object.
+    std::vector<tvxGeschossRecord> read;
+    if (m_storeysByHeight.empty())
+        read = frame3d::storeysByHeight(m_database.get());
+    const std::vector<tvxGeschossRecord>& byHeight =
+        m_storeysByHeight.empty() ? read : m_storeysByHeight;
+    auto at = std::lower_bound(
+        byHeight.begin(), byHeight.end(), storey.elevation,
+        [](const tvxGeschossRecord& r, double elevation) { return r.elevation < elevation; });
+    while (at != byHeight.end() && at->elevation == storey.elevation &&
+           at->dictKey.CompareNoCase(storey.dictKey) != 0)
+        ++at;
     // The topmost storey has none above it: what stands on it stays there.
-    if (!above)
+    if (at == byHeight.end() || std::next(at) == byHeight.end())
         return storey;
-    const double f = above->elevation;
+    const tvxGeschossRecord& above = *std::next(at);
+    const double e = storey.elevation;
+    const double f = above.elevation;
     if (std::abs(z - f) > std::abs(z - e) || f >= z + height)
         return storey;
     return above;
@@ -180,10 +194,17 @@ bool CIfcImporter::snapToStoreyElevation(double z, Matrix3d& move) const
     // The last elevation is the building's top, no storey a room could stand on.
     if (m_storeyElevations.size() < 2 || !std::isfinite(z))
         return false;
-    double nearest = m_storeyElevations.front();
-    for (std::size_t i = 0; i + 1 < m_storeyElevations.size(); ++i)
-        if (std::abs(m_storeyElevations[i] - z) < std::abs(nearest - z))
-            nearest = m_storeyElevations[i];
+    std::vector<double> sorted;
+    if (m_sortedStoreyElevations.size() + 1 != m_storeyElevations.size()) {
+        sorted.assign(m_storeyElevations.begin(), std::prev(m_storeyElevations.end()));
+        std::sort(sorted.begin(), sorted.end());
+    }
+    const std::vector<double>& levels = sorted.empty() ? m_sortedStoreyElevations : sorted;
+    // The nearest of the two levels around z, the lower of two equally near ones.
+    const auto above = std::lower_bound(levels.begin(), levels.end(), z);
+    double nearest = above != levels.end() ? *above : levels.back();
+    if (above != levels.begin() && std::abs(*std::prev(above) - z) <= std::abs(nearest - z))
+        nearest = *std::prev(above);
     const Vector3d shift(0, 0, nearest - z);
     if (shift.length() <= 1e-6)
         return false;

@@ -16,6 +16,7 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockReference.h"
@@ -27,11 +28,14 @@
 #include "platform/win/WinInput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace housedesk::ifc {
@@ -106,6 +110,50 @@ CIfcImporter::NotImportedKind ifcLeftOutKind(std::string_view type, std::string_
         if (type == name)
             return kind;
     return CIfcImporter::kNotImportedKinds;
+}
+
+// A storey's name in the table: its name in the file, without control characters and at most
+// as long as a storey name may be; a storey without a name is called by its place ("G03"); a
+// name another storey of the table has already gets its count ("Geschoss (2)").
+// The names of the table's storeys in capitals, and for each name of the file the count its
+// next namesake gets.
+struct IfcStoreyNames {
+    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextCount;
+};
+
+CString ifcStoreyTableName(const std::string& fileName, int index, IfcStoreyNames& names)
+{
+    constexpr std::size_t kLongest = 64;
+    std::string name;
+    for (const char c : fileName)
+        name += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    const auto first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first);
+    if (name.size() > kLongest) {
+        // Cut before a character's continuation bytes, so that the name stays whole text.
+        std::size_t cut = kLongest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    if (name.empty()) {
+        CString placed;
+        placed.Format("%s%02i", app::translate("@Geschoss@G").GetString(), index);
+        name = placed.str();
+    }
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::string unique = name;
+    int& count = names.nextCount.try_emplace(upper(name), 2).first->second;
+    while (!names.taken.insert(upper(unique)).second)
+        unique = name + " (" + std::to_string(count++) + ")";
+    return CString(unique);
 }
 
 } // namespace
@@ -299,6 +347,7 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
         // Every storey of the file is one of the drawing's, also one that holds nothing: left
         // out, it would make the storey below it reach up to the next one.
         const bool isStorey = getTypeOfText(text) == "IFCBUILDINGSTOREY";
+        bool refused = false;
         if (isStorey) {
             storeyStructure = 1;
             elevationText.clear();
@@ -314,7 +363,7 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
                 if (!known || z != elevation)
                     elevation = z;
             }
-            (void)recordStorey(elevation / m_lengthScale, name, id);
+            refused = !recordStorey(elevation / m_lengthScale, name, id);
         }
         // A space the building (or site) aggregates itself, in a file without storeys, is
         // converted as an element of the building it belongs to.
@@ -329,6 +378,12 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
         if (contained == m_containedElements.end())
             continue;
         m_elementsTotal += static_cast<int>(contained->second.size());
+        // A storey the table cannot hold takes what it holds with it: put on another storey, its
+        // rooms would lie over that storey's rooms.
+        if (refused) {
+            leaveOutRefusedStorey(name.empty() ? id : name, contained->second);
+            continue;
+        }
         // A storey of which nothing could be made keeps its place in the table all the same:
         // the storeys around it keep their heights.
         if (!convertElements(contained->second, name, 0) && isStorey) {
@@ -363,10 +418,54 @@ bool CIfcImporter::recordStorey(double elevation, const std::string& name, const
         return false;
     }
     elevation = ifcRoundTo(elevation, 100.0);
-    m_storeyElevations.push_back(elevation);
-    m_storeyNameByElevation[elevation] = name;
     m_storeyElevationByName[name] = elevation;
+    // Two storeys at one height are one storey of the table, under the first one's name: what
+    // the second holds stands on it.
+    if (const auto [at, added] = m_storeyNameByElevation.try_emplace(elevation, name); !added) {
+        const char* format = "Geschoss \"%s\" liegt auf der Höhe von Geschoss \"%s\" und wird "
+                             "mit ihm zusammengefasst.";
+        const std::string shown = name.empty() ? ref : name;
+        char text[1024];
+        std::snprintf(text, sizeof text, format, shown.c_str(), at->second.c_str());
+        log("WARNUNG", text);
+        std::snprintf(text, sizeof text, app::translate(format).GetString(), shown.c_str(),
+                      at->second.c_str());
+        addReport(text, 1);
+        return true;
+    }
+    m_storeyElevations.push_back(elevation);
     return true;
+}
+
+void CIfcImporter::leaveOutRefusedStorey(const std::string& shownName,
+                                         const std::vector<std::string>& ids)
+{
+    std::map<std::string, int> byType;
+    int count = 0;
+    const std::size_t wallsBefore = m_notImported[kWalls].size();
+    for (const std::string& id : ids) {
+        // Never converted later: a space the storey aggregates is met again on its own.
+        if (!m_convertedIds.insert(id).second)
+            continue;
+        const std::string text = getEntityText(id);
+        const std::string_view type = getTypeOfText(text);
+        ++byType[type.empty() ? std::string("?") : std::string(type)];
+        ++count;
+        leaveOut(id);
+    }
+    m_wallsRefused += static_cast<int>(m_notImported[kWalls].size() - wallsBefore);
+    if (count == 0)
+        return;
+    std::string kinds;
+    for (const auto& [type, n] : byType)
+        kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " + type;
+    const char* format = "Mit Geschoss \"%s\" wurden seine %i Objekte nicht importiert: %s.";
+    char text[1024];
+    std::snprintf(text, sizeof text, format, shownName.c_str(), count, kinds.c_str());
+    log("FEHLER", text);
+    std::snprintf(text, sizeof text, app::translate(format).GetString(), shownName.c_str(), count,
+                  kinds.c_str());
+    addReport(text, 0);
 }
 
 void CIfcImporter::noteWall(double baseElevation, double height, double length)
@@ -387,8 +486,9 @@ bool CIfcImporter::finishStoreyElevations()
 {
     // Not one wall made: the conversion counts as stopped, and says so. The storeys are closed
     // all the same, so that what was made (rooms, roofs) still finds its storey.
-    const auto& wallsLeft = m_notImported[kWalls];
-    const bool noWallMade = !wallsLeft.empty() && static_cast<int>(wallsLeft.size()) == m_wallsSeen;
+    // The walls of refused storeys were never met: they do not count here.
+    const int wallsLeft = static_cast<int>(m_notImported[kWalls].size()) - m_wallsRefused;
+    const bool noWallMade = wallsLeft > 0 && wallsLeft == m_wallsSeen;
     if (noWallMade)
         m_message =
             app::translate("Keinerlei Wände konnten importiert werden. Import abgebrochen.").str();
@@ -553,7 +653,7 @@ bool CIfcImporter::convertElements(const std::vector<std::string>& ids,
         ++skipped;
     }
     --m_convertDepth;
-    const auto wallsLeft = static_cast<int>(m_notImported[kWalls].size());
+    const int wallsLeft = static_cast<int>(m_notImported[kWalls].size()) - m_wallsRefused;
     return skipped != ids.size() && !(wallsLeft > 0 && wallsLeft == m_wallsSeen);
 }
 
@@ -719,12 +819,32 @@ bool CIfcImporter::buildStoreyTable()
     std::sort(elevations.begin(), elevations.end());
     const tvxGeschossManager& storeys = tvxGeschossManager::instance();
     host::db::Database* db = m_database.get();
-    bool groundFound = false;
-    std::vector<CString> written;
+
+    // The ground floor: the first storey whose floor lies at or below 0 and whose top lies above
+    // it, else the lowest. The storeys are numbered from it, as the framework numbers them: the
+    // ground floor 0, the basements below it negative.
+    std::size_t ground = elevations.size();
+    for (std::size_t i = 0; i + 1 < elevations.size() && ground == elevations.size(); ++i) {
+        const double p = i == 0 ? -std::numeric_limits<double>::max() : elevations[i - 1];
+        if (p <= 0.0 && elevations[i + 1] > 0.0)
+            ground = i;
+    }
+    const bool groundFound = ground < elevations.size();
+    if (!groundFound)
+        ground = 0;
+    m_settings->make_set("ERDGESCHOSSHOEHE", elevations[ground], 0);
+
+    // The template's storeys go: the file's alone make the table, each keyed by its height, so
+    // that no template storey overlaps them or lends its key to a storey at another height.
+    for (const tvxGeschossRecord& record : storeys.getAll(db))
+        (void)storeys.eraseRec(record.dictKey, db);
+    frame3d::StoreyKeyMaker keys(tvxFrameworkManager::instance().getLayerKeyWidth('E', db));
+    IfcStoreyNames names;
+    CString groundKey;
+    CString firstKey;
     for (std::size_t i = 0; i + 1 < elevations.size(); ++i) {
         const double e = elevations[i];
         const double d = elevations[i + 1];
-        const double p = i == 0 ? -std::numeric_limits<double>::max() : elevations[i - 1];
         const auto named = m_storeyNameByElevation.find(e);
         if (named == m_storeyNameByElevation.end())
             continue;
@@ -734,6 +854,14 @@ bool CIfcImporter::buildStoreyTable()
         if (!whole)
             continue;
         const int height = *whole;
+        // A storey not a millimetre high is none: what stands there belongs to the one below.
+        if (height <= 0) {
+            const char* format = "Geschoss \"%s\" ist weniger als 1 mm hoch und wurde nicht in "
+                                 "die Geschosstabelle übernommen.";
+            log("WARNUNG", ifcFormatText(format, named->second.c_str()));
+            addReport(ifcFormatText(app::translate(format).GetString(), named->second.c_str()), 1);
+            continue;
+        }
         int slab = 0;
         if (const auto wall = m_tallestWall.find(e); wall != m_tallestWall.end())
             slab = ifcWholeNumber(height - wall->second).value_or(-1);
@@ -746,43 +874,27 @@ bool CIfcImporter::buildStoreyTable()
                                     kIfcFallbackSlab),
                       1);
         }
-        if (!groundFound && p <= 0.0 && d > 0.0) {
-            groundFound = true;
-            m_settings->make_set("ERDGESCHOSSHOEHE", e, 0);
-        }
-        const int number = static_cast<int>(i);
-        CString name;
-        name.Format("%s%02i", app::translate("@Geschoss@G").GetString(), number);
-        // The records of this framework keep their elevation beside the height, so a storey
-        // below zero keeps a positive height; its top is its elevation plus its height.
-        std::optional<tvxGeschossRecord> record = storeys.getAtNummer(number, db);
-        if (record) {
-            record->designation = name;
-            record->elevation = e;
-            record->height = height;
-            record->floorBuildUp = 0.0;
-            record->suspendedCeiling = 0.0;
-            record->slabThickness = slab;
-            if (storeys.updateRec(*record, db).ok()) {
-                written.push_back(record->dictKey);
-                m_storeyKeyByName[named->second] = record->dictKey;
-            }
-        } else {
-            tvxGeschossRecord fresh;
-            fresh.layerKey.Format("G%02i", number);
-            fresh.dictKey = fresh.layerKey;
-            fresh.designation = name;
-            fresh.number = number;
-            fresh.elevation = e;
-            fresh.height = height;
-            fresh.slabThickness = slab;
-            if (storeys.appendRec(fresh, db).ok()) {
-                written.push_back(fresh.dictKey);
-                m_storeyKeyByName[named->second] = fresh.dictKey;
-            }
-        }
+        const int number = static_cast<int>(i) - static_cast<int>(ground);
+        tvxGeschossRecord record;
+        record.dictKey = record.layerKey = keys.forNumber(number);
+        record.designation = ifcStoreyTableName(named->second, static_cast<int>(i), names);
+        record.number = number;
+        record.elevation = e;
+        record.height = height;
+        record.slabThickness = slab;
+        record.inUse = true;
+        if (!storeys.appendRec(record, db).ok())
+            continue;
+        m_storeyKeyByName[named->second] = record.dictKey;
+        if (firstKey.IsEmpty())
+            firstKey = record.dictKey;
+        if (i == ground)
+            groundKey = record.dictKey;
     }
-    removeOtherStoreys(written);
+    // New work in the drawing goes to its ground floor.
+    if (!groundKey.IsEmpty() || !firstKey.IsEmpty())
+        (void)storeys.setActSelection(groundKey.IsEmpty() ? firstKey : groundKey, db);
+    indexStoreys();
     if (!groundFound) {
         AfxMessageBox(
             app::translate("Lage des Erdgeschosses konnte nicht gefunden werden. Unterstes "
@@ -791,29 +903,19 @@ bool CIfcImporter::buildStoreyTable()
         log("WARNUNG",
             "EG-Elevation nicht gefunden. Unterstes Geschoss als EG gesetzt. Geschosstabelle "
             "prüfen.");
-        m_settings->make_set("ERDGESCHOSSHOEHE", elevations.front(), 0);
     }
     return true;
 }
 
-void CIfcImporter::removeOtherStoreys(const std::vector<CString>& kept)
+void CIfcImporter::indexStoreys()
 {
-    // The template's storeys that the file does not have would overlap the file's (a basement
-    // below the lowest, an upper floor inside the highest): the table holds the file's alone.
-    if (kept.empty())
-        return;
-    const tvxGeschossManager& storeys = tvxGeschossManager::instance();
-    host::db::Database* db = m_database.get();
-    const auto isKept = [&kept](const CString& key) {
-        return std::any_of(kept.begin(), kept.end(),
-                           [&key](const CString& k) { return k.CompareNoCase(key) == 0; });
-    };
-    const CString active = storeys.getActDictkuerzel(db);
-    for (const tvxGeschossRecord& record : storeys.getAll(db))
-        if (!isKept(record.dictKey))
-            (void)storeys.eraseRec(record.dictKey, db);
-    if (!isKept(active))
-        (void)storeys.setActSelection(kept.front(), db);
+    m_storeysByHeight = frame3d::storeysByHeight(m_database.get());
+    // The last elevation is the building's top.
+    m_sortedStoreyElevations.clear();
+    if (!m_storeyElevations.empty())
+        m_sortedStoreyElevations.assign(m_storeyElevations.begin(),
+                                        std::prev(m_storeyElevations.end()));
+    std::sort(m_sortedStoreyElevations.begin(), m_sortedStoreyElevations.end());
 }
 
 bool CIfcImporter::mapRoomData()
@@ -883,11 +985,29 @@ void CIfcImporter::assignStoreysAndLayers()
     if (!m_database)
         return;
     host::db::Database* db = m_database.get();
-    const tvxGeschossManager& storeys = tvxGeschossManager::instance();
     const bool partsKnown = tvxGewerkeManager::instance().getAtDictkuerzel("A", db).has_value() &&
                             tvxMedienManager::instance().getAtDictkuerzel("$OHNE$", db).has_value();
     const tvxFrameworkManager& framework = tvxFrameworkManager::instance();
     const CString labelFile = building::roomLabelBlockFile();
+
+    // The storeys by height and by key, read once: the pass finds each object's storey without
+    // reading the table again.
+    indexStoreys();
+    std::unordered_map<std::string, std::size_t> storeyByKey;
+    for (std::size_t i = 0; i < m_storeysByHeight.size(); ++i) {
+        CString key = m_storeysByHeight[i].dictKey;
+        key.MakeUpper();
+        storeyByKey.emplace(key.str(), i);
+    }
+    // The storey whose height range holds z; none above the top storey or below the lowest.
+    const auto storeyAt = [&](double z) -> std::optional<tvxGeschossRecord> {
+        auto above =
+            std::upper_bound(m_storeysByHeight.begin(), m_storeysByHeight.end(), z,
+                             [](double h, const tvxGeschossRecord& r) { return h < r.elevation; });
+        if (above == m_storeysByHeight.begin() || !std::prev(above)->containsHeight(z))
+            return std::nullopt;
+        return *std::prev(above);
+    };
 
     // Walls, curtain walls and what is anchored in them: the storey the file gave their level,
     // else the framework's storey at that level or the one above.
@@ -895,10 +1015,13 @@ void CIfcImporter::assignStoreysAndLayers()
         if (const auto named = m_storeyNameByElevation.find(z);
             named != m_storeyNameByElevation.end())
             if (const auto key = m_storeyKeyByName.find(named->second);
-                key != m_storeyKeyByName.end())
-                if (auto record = storeys.getAtDictkuerzel(key->second, db))
-                    return record;
-        const std::optional<tvxGeschossRecord> first = storeys.getGeschossDatenFromAbsolut(z, db);
+                key != m_storeyKeyByName.end()) {
+                CString upper = key->second;
+                upper.MakeUpper();
+                if (const auto at = storeyByKey.find(upper.str()); at != storeyByKey.end())
+                    return m_storeysByHeight[at->second];
+            }
+        const std::optional<tvxGeschossRecord> first = storeyAt(z);
         if (!first)
             return std::nullopt;
         return chooseStorey(z, height, *first);
@@ -969,7 +1092,7 @@ void CIfcImporter::assignStoreysAndLayers()
             } else {
                 component = "DACHKONT";
             }
-            storey = storeys.getGeschossDatenFromAbsolut(z, db);
+            storey = storeyAt(z);
         } else {
             host::db::ObjectPtr<host::db::Entity> entity(id);
             if (!entity || dynamic_cast<const host::db::PolyFaceMesh*>(entity.get()) == nullptr)
@@ -977,7 +1100,7 @@ void CIfcImporter::assignStoreysAndLayers()
             const auto extents = entity->getGeomExtents();
             if (!extents.ok())
                 continue;
-            storey = storeys.getGeschossDatenFromAbsolut(ifcRoundOne(extents->minPoint().z), db);
+            storey = storeyAt(ifcRoundOne(extents->minPoint().z));
             component = "ZEICHNEN";
         }
         if (!storey)

@@ -6,6 +6,7 @@
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/mfc/Controls.h"
@@ -59,15 +60,17 @@ BOOL CDlgCreateWalls::OnInitDialog()
     m_checks.clear();
     if (auto* list = dynamic_cast<CListBox*>(GetDlgItem(kStoreyList))) {
         list->ResetContent();
-        const int count = tvxGeschossManager::instance().getCount();
-        for (int i = 0; i < count; ++i) {
-            const auto storey = tvxGeschossManager::instance().getAtNummer(i);
-            if (!storey)
-                continue;
+        // Every storey the drawing holds, the lowest first: the basement below the ground floor
+        // is one of them. A line's item data is its storey's place in the list of keys.
+        m_storeyKeys.clear();
+        for (const tvxGeschossRecord& storey : frame3d::storeysByHeight()) {
             CString line;
-            line.Format(" %s", storey->designation.GetString());
+            line.Format(
+                " %s",
+                (storey.designation.IsEmpty() ? storey.dictKey : storey.designation).GetString());
             const int at = list->AddString(line.GetString());
-            list->SetItemData(at, static_cast<DWORD_PTR>(i));
+            list->SetItemData(at, static_cast<DWORD_PTR>(m_storeyKeys.size()));
+            m_storeyKeys.push_back(storey.dictKey);
             m_checks.push_back(m_allStoreys);
         }
     }
@@ -184,7 +187,7 @@ void CDlgCreateWalls::pump()
     const std::string name = dialogName();
     while (isOpen() && !m_generator.cancelled() && driver.queuedAnswerNames(name)) {
         const auto answer = driver.takeDialogAnswer(name);
-        if (!answer || !applyAnswer(answer->controls, answer->button))
+        if (!answer || !applyAnswer(*answer))
             break;
     }
 }
@@ -201,9 +204,11 @@ void CDlgCreateWalls::onGenerate()
         if (!storeyChecked(i))
             continue;
         auto* list = dynamic_cast<CListBox*>(GetDlgItem(kStoreyList));
-        const int number = list ? static_cast<int>(list->GetItemData(i)) : i;
-        if (const auto storey = tvxGeschossManager::instance().getAtNummer(number))
-            m_generator.selectStorey(storey->dictKey);
+        const auto place = static_cast<std::size_t>(list ? list->GetItemData(i) : i);
+        // A storey removed while the dialog was open is no longer there to be selected.
+        if (place < m_storeyKeys.size() &&
+            tvxGeschossManager::instance().getAtDictkuerzel(m_storeyKeys[place]))
+            m_generator.selectStorey(m_storeyKeys[place]);
     }
     m_generator.setMaxWallWidth(m_maxWidth);
     if (TARVEXVARS* store = app::vars())

@@ -55,6 +55,8 @@ private:
 
     CWallGenerator m_generator;
     std::vector<int> m_checks; // per storey line
+    // The dictionary keys of the listed storeys, lowest first.
+    std::vector<CString> m_storeyKeys;
     int m_allStoreys = 0;
     int m_maxWidth = 800;
     int m_detailPos = 0;

@@ -17,6 +17,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -81,15 +82,20 @@ void convSpacesStoreMapping(const ifc::CDlgRoomDataMapping& dialog)
     std::ofstream(convSpacesMappingPath(), std::ios::binary | std::ios::trunc) << text.str();
 }
 
-// The framework layer of the component: the owning reference's layer with its component
-// replaced, or the current storey's layer without a reference.
+// The framework layer of the component, on the building manager's trade (architecture) as every
+// contour of the building is, whatever trade the user has active: the owning reference's storey
+// and system where its layer names them, else the current storey's.
 CString convSpacesLayer(ObjectId owner, const char* component)
 {
-    if (!owner.isNull()) {
-        const CString layer = tvxLayerUtil::getLayername(owner);
-        return FrameworkHelpers::SetComponentInLayerName(layer, component);
-    }
-    return FrameworkHelpers::GetLayerNameFor(CString(), component, "$OHNE$", true);
+    LayerNameParts parts;
+    if (owner.isNull() || !tvxFrameworkManager::instance().deComposeLayername(
+                              tvxLayerUtil::getLayername(owner), parts))
+        parts = LayerNameParts();
+    frame3d::partOf(parts, frame3d::LayerPart::Gewerk) = "A";
+    frame3d::partOf(parts, frame3d::LayerPart::Komponente) = component;
+    frame3d::partOf(parts, frame3d::LayerPart::Medium) = frame3d::kNoMedium;
+    const auto layer = tvxFrameworkManager::instance().getLayername(parts, true);
+    return layer ? *layer : CString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/win/WinModule.h"
 
@@ -429,25 +430,24 @@ void CSgFiler::removeStorey(int i)
 
 void CSgFiler::loadStoreysFromDrawing()
 {
-    const tvxGeschossManager& manager = tvxGeschossManager::instance();
-    const int n = std::max(manager.getCount(), getStoreyCount());
-    for (int i = n - 1; i >= 0; --i) {
-        const std::optional<tvxGeschossRecord> record = manager.getAtNummer(i);
-        if (!record) {
-            if (i < getStoreyCount())
-                removeStorey(i);
-            continue;
-        }
-        if (i >= getStoreyCount())
-            insertStorey(i);
+    // The scheme's storeys are the drawing's, lowest first: the basement is the scheme's storey
+    // 0 where the drawing has one.
+    const std::vector<tvxGeschossRecord> records = frame3d::storeysByHeight();
+    const int n = static_cast<int>(records.size());
+    while (getStoreyCount() > n)
+        removeStorey(getStoreyCount() - 1);
+    while (getStoreyCount() < n)
+        insertStorey(getStoreyCount());
+    for (int i = 0; i < n; ++i) {
+        const tvxGeschossRecord& record = records[static_cast<std::size_t>(i)];
         SG::tStorey& storey = getStorey(i);
-        storey.Name = record->designation.IsEmpty() ? record->dictKey : record->designation;
-        if (!record->layerKey.IsEmpty())
-            storey.LayerKey = record->layerKey;
-        storey.Height = static_cast<int>(std::lround(record->height));
-        storey.Bodenaufbau = static_cast<int>(std::lround(record->floorBuildUp));
-        storey.Abhangdecke = static_cast<int>(std::lround(record->suspendedCeiling));
-        storey.Deckendicke = static_cast<int>(std::lround(record->slabThickness));
+        storey.Name = record.designation.IsEmpty() ? record.dictKey : record.designation;
+        if (!record.layerKey.IsEmpty())
+            storey.LayerKey = record.layerKey;
+        storey.Height = static_cast<int>(std::lround(record.height));
+        storey.Bodenaufbau = static_cast<int>(std::lround(record.floorBuildUp));
+        storey.Abhangdecke = static_cast<int>(std::lround(record.suspendedCeiling));
+        storey.Deckendicke = static_cast<int>(std::lround(record.slabThickness));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/deskshell/DesktopUtils.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Ads.h"
@@ -34,10 +35,17 @@ bool applyEntityPropsAsCurrent(host::db::ObjectId id)
     } else {
         frame3d::LayerNameParts parts;
         if (tvxFrameworkManager::instance().deComposeLayername(layer.c_str(), parts)) {
-            for (int i = 0; i < frame3d::kLayerPartCount; ++i)
-                if (!parts[i].IsEmpty())
-                    (void)frame3d::managerOf(static_cast<frame3d::LayerPart>(i + 1))
-                        .setActSelection(parts[i]);
+            for (int i = 0; i < frame3d::kLayerPartCount; ++i) {
+                const auto part = static_cast<frame3d::LayerPart>(i + 1);
+                if (parts[i].IsEmpty())
+                    continue;
+                // The entity's storey is made current as a user makes it: new work follows it
+                // onto its working plane.
+                if (part == frame3d::LayerPart::Geschoss)
+                    (void)frame3d::setCurrentStorey(parts[i]);
+                else
+                    (void)frame3d::managerOf(part).setActSelection(parts[i]);
+            }
         }
         DesktopUtils::UpdateData("SelectMedien", 0);
     }

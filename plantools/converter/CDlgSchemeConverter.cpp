@@ -81,8 +81,44 @@ void CDlgSchemeConverter::updateStatus()
                                                    : "Rohrnetz muss berechnet werden.");
 }
 
+namespace {
+
+// The net the dialog works on, as the user knows it.
+const char* netName(int netType)
+{
+    switch (netType) {
+    case 0:
+        return "Trinkwasser";
+    case 1:
+        return "Heizung";
+    case 2:
+        return "Gas";
+    case 3:
+        return "Abwasser";
+    default:
+        return "";
+    }
+}
+
+// Without the calculation module of the net there is no net to convert or calculate: the user
+// is told so, and nothing is changed.
+bool calcModuleOrSay(int netType, const char* action)
+{
+    if (plantools::app::calcModules().get(netType))
+        return true;
+    CString text;
+    text.Format(translate("Für das Rohrnetz %s ist kein Berechnungsmodul geladen: %s").GetString(),
+                netName(netType), translate(action).GetString());
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    return false;
+}
+
+} // namespace
+
 void CDlgSchemeConverter::onCreate()
 {
+    if (!calcModuleOrSay(m_config->getNetType(), "ohne berechnetes Rohrnetz entsteht kein Schema."))
+        return;
     UpdateData(TRUE);
     bool created = false;
     {
@@ -101,9 +137,9 @@ void CDlgSchemeConverter::onCreate()
 
 void CDlgSchemeConverter::onCalculate()
 {
-    CQxRnModuleExports* module = plantools::app::calcModules().get(m_config->getNetType());
-    if (!module)
+    if (!calcModuleOrSay(m_config->getNetType(), "das Rohrnetz kann nicht berechnet werden."))
         return;
+    CQxRnModuleExports* module = plantools::app::calcModules().get(m_config->getNetType());
     module->reset();
     module->calculate();
     if (module->isCalculated() == 0)

@@ -244,5 +244,28 @@ bool CScConverter::convert()
     CString saved;
     saved.Format(translate("Schemazeichnung gespeichert: %s").GetString(), m_sidePath.GetString());
     host::editor::acutPrintf("\n%s\n", saved.GetString());
+    // Parts of the net on storeys the drawing does not know are missing from the scheme: said
+    // by name, and the run does not count as done.
+    if (!m_unplaced.empty()) {
+        CString missing = translate("Das Schema ist unvollständig:");
+        for (const auto& [where, count] : m_unplaced) {
+            CString line;
+            if (where.second)
+                line.Format(translate("Der Layer \"%s\" nennt kein Geschoss der Zeichnung: %llu "
+                                      "Bauteile fehlen im Schema.")
+                                .GetString(),
+                            where.first.GetString(), static_cast<unsigned long long>(count));
+            else
+                line.Format(translate("Das Geschoss \"%s\" gibt es in der Zeichnung nicht: %llu "
+                                      "Bauteile fehlen im Schema.")
+                                .GetString(),
+                            where.first.GetString(), static_cast<unsigned long long>(count));
+            host::editor::acutPrintf("\n%s", line.GetString());
+            missing += "\n" + line;
+        }
+        host::editor::acutPrintf("\n");
+        AfxMessageBox(missing, MB_ICONEXCLAMATION);
+        return false;
+    }
     return true;
 }

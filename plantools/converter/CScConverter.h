@@ -104,6 +104,12 @@ public:
     void buildChains();
     // The extents of the node's 2D symbol, measured once per name; false when not found.
     bool measureSymbol(SC::tGraphNode& node);
+    // The storey a plant starts in: its first node's, else the drawing's lowest.
+    int baseStoreyOf(const SC::tvxNetAnlage& plant) const;
+    // The nodes the last layout could not place as no storey of the drawing is theirs: by the
+    // storey key their layer names, or (second true) by their layer when it names no storey.
+    using tUnplaced = std::map<std::pair<CString, bool>, std::size_t>;
+    const tUnplaced& unplacedStoreys() const { return m_unplaced; }
     const SC::tPipeRun& storeyTable() const { return m_storeyTable; }
     SC::tNet& net() { return m_net; }
 
@@ -193,6 +199,7 @@ private:
                                        const host::geom::Scale3d& scale, double rotation,
                                        host::db::ObjectId layer);
     void drawStartSymbols(SC::tvxNetAnlage& plant);
+    void noteUnplaced(const SC::tGraphNode& node);
     // The node's extents relative to its insertion point, and its height, from its reference
     // `ref` (null when it does not open): the layout opens each reference once for both.
     void nodeExtents(SC::tGraphNode& node, const host::db::BlockReference* ref);
@@ -213,6 +220,7 @@ private:
     SC::tPipeRun m_storeyTable;
     std::map<CString, host::geom::Extents3d> m_symbolExtents;
     std::map<CString, int> m_storeyCache;
+    tUnplaced m_unplaced;
     // The graph building the components' answers on their kinds belong to.
     std::uint32_t m_kindsPass = 0;
     // The drawing the 2D symbols are measured in, made on first use.

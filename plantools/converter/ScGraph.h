@@ -130,11 +130,13 @@ struct tPipeRunLevel {
 struct tLane {
     int medium = 0;
     host::geom::Point3d lower{kMaxDouble, kMaxDouble, 0.0};
-    host::geom::Point3d upper{kMaxDouble, kMinDouble, 0.0};
+    // The highest height starts below every height: a lane in a basement reaches only heights
+    // below zero, which the smallest positive number would never give way to.
+    host::geom::Point3d upper{kMaxDouble, -kMaxDouble, 0.0};
     std::vector<double> heights; // ascending, without duplicates
 
     void addHeight(double h);
-    bool used() const { return lower.y != kMaxDouble && upper.y != kMinDouble; }
+    bool used() const { return lower.y != kMaxDouble && upper.y != -kMaxDouble; }
 };
 
 // A part of the net that rises from the lowest storey: its storey rows and media lanes. The

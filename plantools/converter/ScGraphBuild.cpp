@@ -9,6 +9,9 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
 
+#include <algorithm>
+#include <vector>
+
 using SC::tGraphNode;
 using SC::tvxNetAnlage;
 using SC::tvxNetAnschluss;
@@ -271,7 +274,7 @@ bool CScConverter::storeyOfHeight(double z, int& storey) const
         if (level.bottom > z)
             return false;
         if (level.bottom <= z && z < level.top) {
-            storey = static_cast<int>(i);
+            storey = level.storeyNumber;
             return true;
         }
     }
@@ -280,10 +283,16 @@ bool CScConverter::storeyOfHeight(double z, int& storey) const
 
 void CScConverter::buildGraphs()
 {
+    // A level for each storey record of the drawing, lowest first: storey numbers start below
+    // 0 in a house with a basement and need not follow one another.
     m_storeyTable.levels.clear();
-    const std::size_t storeys = tvxGeschossManager::instance().getAll().size();
-    for (std::size_t i = 0; i < storeys; ++i)
-        m_storeyTable.insertLevel(i, static_cast<int>(i), m_drawingUnit);
+    std::vector<int> numbers;
+    for (const tvxGeschossRecord& storey : tvxGeschossManager::instance().getAll())
+        numbers.push_back(storey.number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (int number : numbers)
+        m_storeyTable.insertLevel(m_storeyTable.levels.size(), number, m_drawingUnit);
 
     // The answers of the last building may be out of date (the module recalculated).
     ++m_kindsPass;

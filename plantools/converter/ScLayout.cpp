@@ -3,6 +3,7 @@
 #include "plantools/converter/CScConfig.h"
 #include "plantools/converter/CScConverter.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -25,6 +26,7 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
         int run;
     };
     std::vector<tVisit> stack{{node, runIndex}};
+    int baseRun = -1;
     // The graph's own nodes are marked by their place, any other node in a set.
     std::vector<char> seenOwn(plant.graph.nodeCount());
     std::unordered_set<const tGraphNode*> seenOther;
@@ -46,8 +48,16 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
             continue;
         if (n->layer.Find("_TWW") >= 1)
             continue;
-        if (n->storey >= 1 && n->storey <= SC::kNoStorey - 1) {
-            if (visit.run < 0) {
+        if (n->storey != SC::kNoStorey) {
+            // The plant's own storey and those below it keep to the plant's first run; a node
+            // above it without a run starts one.
+            if (visit.run < 0 && n->storey <= plant.baseStorey) {
+                if (baseRun < 0) {
+                    plant.runs.push_back(std::make_unique<SC::tPipeRun>());
+                    baseRun = static_cast<int>(plant.runs.size()) - 1;
+                }
+                visit.run = baseRun;
+            } else if (visit.run < 0) {
                 plant.runs.push_back(std::make_unique<SC::tPipeRun>());
                 visit.run = static_cast<int>(plant.runs.size()) - 1;
             }
@@ -55,6 +65,8 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
                 plant.runs[static_cast<std::size_t>(visit.run)]->levelOf(n->storey, m_drawingUnit);
             // Each node is visited once, so it is in no row yet.
             level.nodes.push_back(n);
+        } else {
+            noteUnplaced(*n);
         }
         const bool branch = isBranchComponent(*n->component);
         order.resize(n->connections.size());
@@ -71,9 +83,9 @@ void CScConverter::assignToRuns(tvxNetAnlage& plant, tGraphNode* node, int runIn
             tGraphNode* child = n->connections[i].node;
             if (!child)
                 continue;
-            // A rising outlet of a branch component below the first storey starts a new run.
+            // A rising outlet of a branch component in the plant's storey starts a new run.
             if (branch && child->component && isBranchComponent(*child->component) &&
-                n->storey < child->storey && n->storey < 1)
+                n->storey < child->storey && n->storey <= plant.baseStorey)
                 run = -1;
             children.push_back({child, run});
         }
@@ -165,10 +177,32 @@ void CScConverter::nodeExtents(tGraphNode& node, const host::db::BlockReference*
     node.extents = e;
 }
 
+void CScConverter::noteUnplaced(const tGraphNode& node)
+{
+    LayerNameParts parts;
+    if (tvxFrameworkManager::instance().deComposeLayername(node.layer, parts) &&
+        !frame3d::partOf(parts, frame3d::LayerPart::Geschoss).IsEmpty())
+        ++m_unplaced[{frame3d::partOf(parts, frame3d::LayerPart::Geschoss), false}];
+    else
+        ++m_unplaced[{node.layer, true}];
+}
+
+int CScConverter::baseStoreyOf(const SC::tvxNetAnlage& plant) const
+{
+    if (plant.graph.root && plant.graph.root->storey != SC::kNoStorey)
+        return plant.graph.root->storey;
+    for (const auto& level : m_storeyTable.levels)
+        if (level->storeyNumber != SC::kNoStorey)
+            return level->storeyNumber;
+    return 0;
+}
+
 void CScConverter::layout()
 {
+    m_unplaced.clear();
     for (auto& plant : m_net.plants) {
         plant->runs.clear();
+        plant->baseStorey = baseStoreyOf(*plant);
         if (plant->graph.root)
             assignToRuns(*plant, plant->graph.root, -1);
         // Every plant starts at x = 0: two plants stand on top of each other.
@@ -232,8 +266,6 @@ void CScConverter::buildChains()
     for (auto& plant : m_net.plants) {
         for (auto& run : plant->runs) {
             for (auto& level : run->levels) {
-                if (level->storeyNumber == 0)
-                    continue;
                 double offset = 0.0;
                 for (int medium : media) {
                     auto chain = std::make_unique<SC::tGraphNodeChain>();

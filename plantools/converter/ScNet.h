@@ -197,6 +197,8 @@ struct tvxNetAnlage {
     tGraph graph;
     // The pipe runs of the layout.
     std::vector<std::unique_ptr<tPipeRun>> runs;
+    // The storey the plant starts in (its first node's), where its risers rise from.
+    int baseStorey = 0;
 };
 
 // The whole net: the lists own the components with their connections, sections and plants,

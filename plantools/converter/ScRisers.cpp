@@ -112,20 +112,28 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
 {
     const int netType = m_config ? m_config->getNetType() : -1;
     std::array<ObjectId, 3> starts{};
+    // The line drawn for each lane of the run before, which a tie may have to lengthen.
+    std::array<ObjectId, 3> before{};
+    std::array<ObjectId, 3> drawn{};
     for (std::size_t j = 0; j < plant.runs.size(); ++j) {
+        before = drawn;
+        drawn = {};
         SC::tPipeRun& run = *plant.runs[j];
         for (std::size_t k = 0; k < m_media.size() && k < starts.size(); ++k) {
             const int medium = m_media[k];
-            // The height of the ties between the runs, in drawing units like every height.
-            const double tie = (2500.0 - 50.0 * static_cast<double>(k)) * m_drawingUnit;
             SC::tLane* lane = run.laneOf(medium);
             if (!lane || !lane->used())
                 continue;
-            SC::tPipeRunLevel& ground = run.levelOf(0, m_drawingUnit);
+            // The plant's storey: its risers start there.
+            SC::tPipeRunLevel& ground = run.levelOf(plant.baseStorey, m_drawingUnit);
+            // The height of the ties between the runs under the ceiling of the plant's storey,
+            // in drawing units like every height.
+            const double tie =
+                ground.bottom + (2500.0 - 50.0 * static_cast<double>(k)) * m_drawingUnit;
             m_currentLayer = pipeLayer(lane->medium, ground.storeyKey, true);
             if (starts[k].isNull()) {
                 lane->lower.y = (ground.top + ground.bottom) / 2;
-                addSideLine(lane->lower, lane->upper);
+                drawn[k] = addSideLine(lane->lower, lane->upper);
                 const double scale = 50.0 * 0.5 * m_drawingUnit;
                 ObjectId start;
                 switch (netType) {
@@ -152,11 +160,24 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
                     break;
                 }
             } else if (j > 0) {
-                const SC::tLane* before = plant.runs[j - 1]->laneOf(medium);
-                const double fromX = before ? before->lower.x : lane->lower.x;
+                SC::tLane* previous = plant.runs[j - 1]->laneOf(medium);
+                const double fromX = previous ? previous->lower.x : lane->lower.x;
                 addSideLine(Point3d(fromX, tie, 0), Point3d(lane->lower.x, tie, 0));
+                // A run that stays in the plant's storey (its start, say) may end below the
+                // tie: its lane is drawn on to meet it.
+                if (previous && previous->used() &&
+                    (tie > previous->upper.y || tie < previous->lower.y)) {
+                    previous->addHeight(tie);
+                    if (host::db::ObjectPtr<host::db::Line> line(before[k],
+                                                                 host::db::OpenMode::ForWrite);
+                        line) {
+                        line->setStartPoint(previous->lower);
+                        line->setEndPoint(previous->upper);
+                    }
+                    m_symbolBounds.addPoint(previous->upper);
+                }
                 lane->addHeight(tie);
-                addSideLine(lane->lower, lane->upper);
+                drawn[k] = addSideLine(lane->lower, lane->upper);
             }
             m_symbolBounds.addPoint(lane->lower);
             m_symbolBounds.addPoint(lane->upper);
@@ -296,11 +317,15 @@ void CScConverter::insertFittings()
     const std::vector<ObjectId> lines =
         CollectObjectsOfClass("AcDbLine", "*Model_Space", m_sideDrawing.get());
     CFittingsContext context(m_sideDrawing.get(), m_sideSettings.get());
+    // The scheme's lines meet only where the converter drew them to: no tidying, crossings of
+    // lanes and ties kept free of tees, nothing asked or reported.
     context.m_crossTees = 0;
+    context.m_reserveCrossings = 1;
     context.m_bends = 1;
     context.m_selectObjects = 0;
-    context.m_recordWarnings = 0;
+    context.m_tidyLines = 0;
     context.m_printMessages = 0;
+    context.m_recordWarnings = 0;
     context.m_drawingUnit = m_drawingUnit;
     context.m_fittingScale = 0.1 * m_drawingUnit;
     context.m_snapTolerance = std::min(context.m_fittingScale, 10.0 * m_drawingUnit);

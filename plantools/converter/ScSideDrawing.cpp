@@ -210,8 +210,6 @@ void CScConverter::drawSymbols()
     for (auto& plant : m_net.plants) {
         for (auto& run : plant->runs) {
             for (auto& level : run->levels) {
-                if (level->storeyNumber == 0)
-                    continue;
                 for (SC::tGraphNode* node : level->nodes) {
                     if (node->name == "FIT_T")
                         continue;

@@ -1,6 +1,7 @@
 // CLogger: the process's one log, a text file per start in a log folder.
 #include "platform/basekit/CLogger.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace basekit {
 namespace {
@@ -79,6 +82,34 @@ int CLogger::PurgeLogFiles(int days)
         if (!ec && written < limit && fs::remove(entry.path(), ec))
             ++removed;
     }
+    return removed;
+}
+
+int CLogger::KeepNewestLogFiles(int count)
+{
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::error_code ec;
+    if (s.folder.empty() || !fs::is_directory(s.folder, ec))
+        return 0;
+    std::vector<std::pair<fs::file_time_type, fs::path>> logs;
+    for (const auto& entry : fs::directory_iterator(s.folder, ec)) {
+        if (!entry.is_regular_file(ec) || entry.path().extension() != ".log" ||
+            entry.path().string() == s.file)
+            continue;
+        logs.emplace_back(entry.last_write_time(ec), entry.path());
+    }
+    // The one being written counts among the newest.
+    const size_t keep = static_cast<size_t>(std::max(0, count - (s.file.empty() ? 0 : 1)));
+    if (logs.size() <= keep)
+        return 0;
+    std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    int removed = 0;
+    for (size_t i = keep; i < logs.size(); ++i)
+        if (fs::remove(logs[i].second, ec))
+            ++removed;
     return removed;
 }
 

@@ -13,6 +13,9 @@ public:
     // Removes the log files (".log") of the log folder last written more than `days` days
     // ago; returns how many were removed.
     static int PurgeLogFiles(int days);
+    // Removes all but the `count` newest log files of the log folder (the file being written
+    // is always kept); returns how many were removed.
+    static int KeepNewestLogFiles(int count);
     // Creates the folder when needed and opens a new log file named after the start time and
     // process; false when no folder is set or the file cannot be opened.
     static bool Start();

@@ -349,8 +349,10 @@ ObjectId TarvexInsert(ObjectId blockDef, const host::geom::Point3d& point, doubl
                       const host::geom::Scale3d& scale, const host::geom::Vector3d& normal,
                       const CString& layer, const CString& space)
 {
-    db::Database* target = db::workingDatabase();
-    if (!target || blockDef.isNull() || blockDef.database() != target)
+    // The reference goes into the drawing that holds the definition: the working one, or a
+    // drawing without a document that a tool fills (a scheme drawing beside the plan).
+    db::Database* target = blockDef.isNull() ? nullptr : blockDef.database();
+    if (!target)
         return {};
     auto ref = std::make_unique<db::BlockReference>(point, blockDef);
     ref->setDatabaseDefaults(*target);

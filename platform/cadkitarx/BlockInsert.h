@@ -36,6 +36,7 @@ host::db::ObjectId TarvexInsert(const CString& block, const host::geom::Point3d&
                                 const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis,
                                 const CString& layer = CString(),
                                 const CString& space = "*Model_Space");
+// The same for a block definition, into the drawing that holds the definition.
 host::db::ObjectId TarvexInsert(host::db::ObjectId blockDef, const host::geom::Point3d& point,
                                 double rotation = 0.0, const host::geom::Scale3d& scale = {},
                                 const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis,

@@ -326,6 +326,61 @@ CString proposeStoreyKey(const CString& name, Database* db)
     return {};
 }
 
+StoreyKeyMaker::StoreyKeyMaker(int width)
+    : m_width(width > 0 ? static_cast<std::size_t>(width) : 8), m_nextWidth(m_width)
+{
+}
+
+void StoreyKeyMaker::take(const CString& key)
+{
+    CString upper = key;
+    upper.MakeUpper();
+    m_taken.insert(upper.str());
+}
+
+bool StoreyKeyMaker::free(const std::string& key) const
+{
+    return !key.empty() && key.size() <= m_width && m_taken.count(key) == 0;
+}
+
+CString StoreyKeyMaker::forNumber(int number)
+{
+    const long long n = number;
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::vector<std::string> wanted;
+    if (n == 0) {
+        wanted = {"EG"};
+    } else if (n > 0) {
+        wanted = {"OG" + digits, "O" + digits};
+    } else {
+        wanted = {n == -1 ? std::string("KG") : "KG" + digits, "K" + digits};
+    }
+    for (const std::string& key : wanted)
+        if (free(key)) {
+            m_taken.insert(key);
+            return CString(key);
+        }
+    // Capitals and digits, counted through every key of the width before a longer one.
+    static constexpr char kSymbols[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr std::uint64_t kBase = sizeof kSymbols - 1;
+    for (;;) {
+        std::uint64_t all = 1;
+        for (std::size_t i = 0; i < m_nextWidth && all <= (std::uint64_t(1) << 40); ++i)
+            all *= kBase;
+        if (m_next >= all) {
+            ++m_nextWidth;
+            m_next = 0;
+            continue;
+        }
+        std::string key(m_nextWidth, '0');
+        std::uint64_t rest = m_next++;
+        for (std::size_t i = m_nextWidth; i-- > 0; rest /= kBase)
+            key[i] = kSymbols[rest % kBase];
+        if (m_taken.insert(key).second)
+            return CString(key);
+    }
+}
+
 int countStoreyObjects(const CString& dictKey, Database* db)
 {
     db = internal::resolve(db);

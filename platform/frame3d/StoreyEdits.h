@@ -5,7 +5,10 @@
 #include "platform/Result.h"
 #include "platform/frame3d/tvxLayerPartRecords.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace basekit {
@@ -34,6 +37,28 @@ std::optional<tvxGeschossRecord> findStorey(const CString& nameOrKey,
 // A key for a new storey called `name`: its letters and digits in capitals, as many as the layer
 // mask gives a storey, made unique with a number where another storey has it.
 CString proposeStoreyKey(const CString& name, host::db::Database* db = nullptr);
+
+// Layer keys for storeys given by their height, as a table of many storeys is made: "EG" for the
+// ground floor (number 0), "OG1", "OG2" … above it, "KG", "KG2" … below it; shortened to "O12",
+// "K3" where the mask's width for storeys does not hold the long form, and where that is taken
+// or too long as well, the next free key of capitals and digits of that width (longer keys only
+// when every key of the width is taken). Each key once, without regard to case.
+class StoreyKeyMaker {
+public:
+    // `width`: the longest storey key the layer mask allows; 0 or less for no limit.
+    explicit StoreyKeyMaker(int width);
+    // A key already in use, which no storey made here may get.
+    void take(const CString& key);
+    CString forNumber(int number);
+
+private:
+    bool free(const std::string& key) const;
+    std::size_t m_width;
+    std::unordered_set<std::string> m_taken;
+    // Where the search for a free key of the width goes on: what lies before it is taken.
+    std::uint64_t m_next = 0;
+    std::size_t m_nextWidth;
+};
 
 // The entities anywhere in the drawing (model and paper space and block definitions) that stand
 // on layers of the storey.

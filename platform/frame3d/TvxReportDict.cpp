@@ -24,16 +24,21 @@ constexpr const char* kReportDictionary = "TVX_REPORTS";
 
 ObjectId reportDictionaryId(Database* db, bool create)
 {
-    ObjectPtr<Dictionary> nod(db->namedObjectsDictionaryId(),
-                              create ? OpenMode::ForWrite : OpenMode::ForRead);
+    // Opened for write only when the dictionary is made: every report of a long run would
+    // otherwise tell the drawing that its named objects changed, and what keeps the framework's
+    // keys would read them all again each time.
+    {
+        ObjectPtr<Dictionary> nod(db->namedObjectsDictionaryId(), OpenMode::ForRead);
+        if (!nod)
+            return {};
+        if (ObjectId id = nod->getAt(kReportDictionary); !id.isNull() || !create)
+            return id;
+    }
+    ObjectPtr<Dictionary> nod(db->namedObjectsDictionaryId(), OpenMode::ForWrite);
     if (!nod)
         return {};
-    ObjectId id = nod->getAt(kReportDictionary);
-    if (id.isNull() && create) {
-        auto made = nod->setAt(kReportDictionary, std::make_unique<Dictionary>());
-        id = made ? *made : ObjectId();
-    }
-    return id;
+    auto made = nod->setAt(kReportDictionary, std::make_unique<Dictionary>());
+    return made ? *made : ObjectId();
 }
 
 bool reportFromData(const host::db::ResultBuffer& data, Database* db, tvxReport& report)

@@ -327,8 +327,13 @@ private:
             drop();
             return;
         }
-        if (std::find(m_frameworkIds.begin(), m_frameworkIds.end(), id) != m_frameworkIds.end() ||
-            std::find(m_frameworkIds.begin(), m_frameworkIds.end(), owner) != m_frameworkIds.end())
+        // The named objects dictionary itself (an entry added or removed, which may be the
+        // framework's) and the framework's dictionary with what it holds. The other entries of
+        // the named objects (reports, settings) name no layer part: a long run that reports as
+        // it goes keeps its maps.
+        const bool inFramework = m_frameworkIds.size() > 1 && owner == m_frameworkIds[1];
+        if (inFramework ||
+            std::find(m_frameworkIds.begin(), m_frameworkIds.end(), id) != m_frameworkIds.end())
             drop();
     }
 

@@ -116,6 +116,10 @@ void exchangeIndex(CDataExchange* dx, int id, int& value)
     auto* list = dynamic_cast<CListModel*>(c);
     if (!list)
         return;
+    // A combo the dialog reads by its index only is a drop-down list: text typed beside its
+    // items would be lost, so an answer giving such text is refused.
+    if (auto* combo = dynamic_cast<CComboBox*>(list))
+        combo->setDropDownList();
     if (dx->m_bSaveAndValidate) {
         dx->remember(value);
         value = list->GetCurSel();

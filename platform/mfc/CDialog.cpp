@@ -37,7 +37,7 @@ INT_PTR CDialog::DoModal()
         auto answer = driver.takeDialogAnswer(name);
         if (!answer) {
             driver.reportUnanswered("dialog \"" + name + "\"");
-        } else if (applyAnswer(answer->controls, answer->button)) {
+        } else if (applyAnswer(*answer)) {
             continue;
         }
         // Nobody answered, or the answer did not fit: the dialog is cancelled as Escape
@@ -51,10 +51,14 @@ INT_PTR CDialog::DoModal()
     return m_result;
 }
 
-bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>& controls,
-                          const std::string& button)
+bool CDialog::applyAnswer(const host::app::DialogAnswer& answer)
 {
     auto& driver = host::app::uiDriver();
+    const auto& controls = answer.controls;
+    const std::string& button = answer.button;
+    // The answer names the dialog it was meant for, or is the script's answer for any dialog.
+    host::app::DialogAnswer named = answer;
+    named.dialog = dialogName();
     for (const auto& [control, value] : controls) {
         // "@describe" prints what the dialog shows now, control by control.
         if (control == "@describe") {
@@ -74,7 +78,7 @@ bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>
             return true;
         }
         if (!status) {
-            driver.print("Dialog \"" + dialogName() + "\": " + status.error().message);
+            driver.reportBadAnswer(named, status.error().message, m_modal);
             return false;
         }
         if (m_ended) { // a handler closed the dialog
@@ -87,7 +91,7 @@ bool CDialog::applyAnswer(const std::vector<std::pair<std::string, std::string>>
     if (button == "-")
         return true;
     if (auto status = pressButton(button.empty() ? "OK" : button); !status) {
-        driver.print("Dialog \"" + dialogName() + "\": " + status.error().message);
+        driver.reportBadAnswer(named, status.error().message, m_modal);
         return false;
     }
     return true;
@@ -108,7 +112,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
                 host::app::uiDriver().print("Dialog \"" + dialogName() + "\" is not shown.");
                 return;
             }
-            applyAnswer(answer.controls, answer.button);
+            applyAnswer(answer);
         });
     OnInitDialog();
     return TRUE;

@@ -1,6 +1,8 @@
 // CDialog: a headless dialog; run modally by the host's dialog driver or kept open modeless.
 #pragma once
 
+#include "platform/host/app/UiDriver.h"
+
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -56,10 +58,10 @@ protected:
     virtual void DoDataExchange(CDataExchange* dx);
     // A modeless dialog ended by a button only hides; shown again, it is open again.
     void OnShowWindow(BOOL show, UINT status) override;
-    // Applies one answer; returns false (and reports why) when it does not fit the dialog.
-    // The button "-" presses none: the dialog stays open for the next answer.
-    virtual bool applyAnswer(const std::vector<std::pair<std::string, std::string>>& controls,
-                             const std::string& button);
+    // Applies one answer; returns false (and reports why, with the answer's script line) when
+    // it does not fit the dialog. The button "-" presses none: the dialog stays open for the
+    // next answer.
+    virtual bool applyAnswer(const host::app::DialogAnswer& answer);
 
     UINT m_templateId;
     std::string m_name;

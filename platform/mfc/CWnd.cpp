@@ -437,8 +437,17 @@ tvx::Status CWnd::setControlValue(const std::string& name, const std::string& va
         auto* list = static_cast<CListModel*>(c);
         const int index = list->FindStringExact(-1, value.c_str());
         if (index == CB_ERR) {
-            if (s.kind == ControlKind::ListBox)
-                return invalid();
+            if (s.kind == ControlKind::ListBox || s.listOnly) {
+                std::string listed;
+                for (std::size_t i = 0; i < s.items.size() && i < 12; ++i)
+                    listed += (i ? ", \"" : "\"") + s.items[i].text.str() + "\"";
+                if (s.items.size() > 12)
+                    listed += ", ...";
+                return mfc::failure(
+                    "control \"" + name + "\" (" + mfc::kindName(s.kind) + ") has no item \"" +
+                    value + "\"" +
+                    (listed.empty() ? std::string("; it lists none") : "; it lists " + listed));
+            }
             // A drop-down combo takes typed text that is in no item.
             s.text = value;
             s.curSel = -1;

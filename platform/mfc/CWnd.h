@@ -64,6 +64,7 @@ struct ControlState {
     bool enabled = true;
     bool visible = true;
     bool readOnly = false;       // an edit the user cannot type into
+    bool listOnly = false;       // a drop-down list combo: it takes only its items
     std::vector<ListItem> items; // combo and list box
     int curSel = -1;
     std::vector<TreeNode> tree; // in insertion order; children are found by parent

@@ -72,6 +72,10 @@ class CComboBox : public CListModel {
 public:
     void GetLBText(int index, CString& text) const { itemText(index, text); }
     int GetLBTextLen(int index) const;
+    // A drop-down combo, the default (most combos of the suite take typed values beside their
+    // items), takes any text; a drop-down list (resource style CBS_DROPDOWNLIST) only its items,
+    // so an answer naming another value is refused instead of leaving nothing selected.
+    void setDropDownList(bool on = true) { state().listOnly = on; }
 };
 
 class CListBox : public CListModel {

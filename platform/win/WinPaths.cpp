@@ -66,6 +66,14 @@ std::string localAppDataFolder()
     return std::string(home && *home ? home : "/tmp") + "/.local/share";
 }
 
+std::string stateFolder()
+{
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg)
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/state";
+}
+
 std::string existingLocalAppDataFolder()
 {
     const std::string folder = localAppDataFolder();

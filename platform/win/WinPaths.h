@@ -27,6 +27,9 @@ std::string tempFolder();
 std::string newPrivateTempFile(std::string_view fileName);
 // The user's local application-data folder: $XDG_DATA_HOME, else ~/.local/share (no trailing "/").
 std::string localAppDataFolder();
+// The user's state folder, where logs belong: $XDG_STATE_HOME, else ~/.local/state (no trailing
+// "/").
+std::string stateFolder();
 // The same folder, made with its parents when it is missing: on Windows it always exists. Empty
 // when it is not there and cannot be made (a file in the way, no right to create it).
 std::string existingLocalAppDataFolder();

@@ -127,29 +127,6 @@ TEST(CadhostFiles, AFolderAsTheScriptIsRefusedAndNothingIsWritten)
     EXPECT_EQ(readText(input), before);
 }
 
-TEST(CadhostFiles, UnusedAnswersOfTheScriptAreAFailure)
-{
-    struct Row {
-        const char* name;
-        const char* script;
-        const char* message;
-    };
-    const Row rows[] = {
-        {"dialog", "#dialog Optionen | OK\nLINE\n0,0\n1,1\n\n",
-         "1 dialog answer(s) of the script were not used."},
-        {"message box", "#msgbox YES\n#msgbox NO\nLINE\n0,0\n1,1\n\n",
-         "2 message box answer(s) of the script were not used."},
-        {"file", "#file plan.dxf\n", "1 file answer(s) of the script were not used."},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TempFolder folder;
-        auto run = runCadhost(folder, row.script, {"-o", (folder / "out.dxf").string()});
-        EXPECT_EQ(run.status, 1) << run.transcript;
-        EXPECT_NE(run.errors.find(row.message), std::string::npos) << run.errors;
-    }
-}
-
 TEST(CadhostFiles, AReadOnlyTargetIsRefusedAndASymbolicLinkIsSavedThrough)
 {
     TempFolder folder;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -49,12 +50,19 @@ struct RunCost {
 };
 RunCost lastRunCost;
 
+// Runs the program with its output in the two files; standard input is `input` (an open
+// descriptor, a pipe's end or a file) or else /dev/null, so that a run never reads a script
+// from whatever the test itself was given.
 int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
-        char** env = environ)
+        char** env = environ, int input = -1)
 {
     const auto start = std::chrono::steady_clock::now();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
@@ -95,23 +103,56 @@ CadhostResult finish(const TempFolder& folder, int status)
     return result;
 }
 
+std::vector<std::string> userFolderArgs(const TempFolder& folder)
+{
+    for (const char* sub : {"config", "data", "home"})
+        fs::create_directories(folder / sub);
+    return {TVX_CADHOST,
+            "--registry",
+            (folder / "registry.txt").string(),
+            "--config-home",
+            (folder / "config").string(),
+            "--data-home",
+            (folder / "data").string(),
+            "--home",
+            (folder / "home").string()};
+}
+
 } // namespace
 
 CadhostResult runCadhostArgs(const TempFolder& folder, const std::vector<std::string>& args)
 {
-    for (const char* sub : {"config", "data", "home"})
-        fs::create_directories(folder / sub);
-    std::vector<std::string> argv{TVX_CADHOST,
-                                  "--registry",
-                                  (folder / "registry.txt").string(),
-                                  "--config-home",
-                                  (folder / "config").string(),
-                                  "--data-home",
-                                  (folder / "data").string(),
-                                  "--home",
-                                  (folder / "home").string()};
+    std::vector<std::string> argv = userFolderArgs(folder);
     argv.insert(argv.end(), args.begin(), args.end());
     return finish(folder, run(argv, folder / "stdout.txt", folder / "stderr.txt"));
+}
+
+CadhostResult runCadhostWithInput(const TempFolder& folder, const std::string& input,
+                                  const std::vector<std::string>& args, bool pipe)
+{
+    std::vector<std::string> argv = userFolderArgs(folder);
+    argv.insert(argv.end(), args.begin(), args.end());
+    int descriptor = -1;
+    int ends[2] = {-1, -1};
+    if (pipe) {
+        // The text fits into the pipe's buffer: written before the run starts, then closed.
+        if (::pipe(ends) != 0)
+            return {};
+        const ssize_t written = ::write(ends[1], input.data(), input.size());
+        ::close(ends[1]);
+        if (written != static_cast<ssize_t>(input.size())) {
+            ::close(ends[0]);
+            return {};
+        }
+        descriptor = ends[0];
+    } else {
+        const fs::path file = folder / "stdin.txt";
+        std::ofstream(file, std::ios::binary) << input;
+        descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    const int status = run(argv, folder / "stdout.txt", folder / "stderr.txt", environ, descriptor);
+    ::close(descriptor);
+    return finish(folder, status);
 }
 
 CadhostResult runCadhost(const TempFolder& folder, const std::string& script,

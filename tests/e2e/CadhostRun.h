@@ -39,6 +39,11 @@ CadhostResult runCadhost(const TempFolder& folder, const std::string& script,
 // The same with the arguments as given: no script is added (a test passing a folder, or none).
 CadhostResult runCadhostArgs(const TempFolder& folder, const std::vector<std::string>& args);
 
+// The same with `input` as cadhost's standard input, through a pipe (as "... | cadhost") or
+// redirected from a file ("cadhost < file"); no script is added to the arguments.
+CadhostResult runCadhostWithInput(const TempFolder& folder, const std::string& input,
+                                  const std::vector<std::string>& args, bool pipe);
+
 // Runs cadhost as a new user on a fresh machine would, as the README shows it: HOME is `home`,
 // an empty folder, no XDG_* or registry variable is set and no user folder is given; the stage
 // is cadhost's own folder. The script is written to folder/script.scr.

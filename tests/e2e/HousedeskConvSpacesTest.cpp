@@ -12,6 +12,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
 
@@ -82,6 +83,8 @@ void convSpacesE2eDrawing(const fs::path& path)
 
 struct tConvSpacesE2eRoom {
     std::vector<tvxDbContourArea::Loop> loops;
+    std::string layer;      // the contour's
+    std::string labelLayer; // its label's
     std::map<std::string, std::string> label;
 };
 
@@ -99,7 +102,10 @@ std::vector<tConvSpacesE2eRoom> convSpacesE2eRooms(const fs::path& path)
             continue;
         tConvSpacesE2eRoom room;
         room.loops = area.loops();
+        if (ObjectPtr<host::db::Entity> contour(id); contour)
+            room.layer = contour->layer();
         if (ObjectPtr<host::db::BlockReference> label(area.getLabelId()); label) {
+            room.labelLayer = label->layer();
             room.label["@position"] = std::to_string(label->position().x) + "," +
                                       std::to_string(label->position().y) + "," +
                                       std::to_string(label->position().z);
@@ -122,6 +128,7 @@ TEST(HousedeskConvSpaces, SpacesBecomeRoomContoursWithTheirMappedRoomData)
     const e2e::CadhostResult result =
         e2e::runCadhostFresh(folder, home.path(),
                              "#desktop DlgDrawingMode | Nebeneinander=1\n"
+                             "TvxMedien\nGewerk\nSanitär\n"
                              "#dialog CDlgRoomDataMapping | @describe= | OK\n"
                              "ConvSpaces\n",
                              {"-i", input.string(), "-o", output.string()});
@@ -150,6 +157,12 @@ TEST(HousedeskConvSpaces, SpacesBecomeRoomContoursWithTheirMappedRoomData)
     ASSERT_EQ(second.loops.size(), 1u);
     // No name property and no name of its own: counted over the command.
     EXPECT_EQ(second.label.at("RNAME"), "Raum 1");
+    // Contours and labels on the building manager's trade, architecture, whatever trade is
+    // active (sanitary here).
+    for (const tConvSpacesE2eRoom* room : {&living, &second}) {
+        EXPECT_EQ(room->layer, "EG_1_A_GR_RAUMKONT_$OHNE$");
+        EXPECT_EQ(room->labelLayer, "EG_1_A_GR_RAUMNR_$OHNE$");
+    }
     // The label stands at the centre of its room, 5 above the floor.
     EXPECT_EQ(second.label.at("@position"), "7500.000000,2000.000000,5.000000");
 }

@@ -77,6 +77,16 @@ TEST(HousedeskIfcImport, ACorpusFileBecomesTheOpenedDrawing)
     EXPECT_TRUE(result.hasLine("Command: TVXIFCIMPORT")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Report-Navigator:")) << result.transcript;
     EXPECT_TRUE(result.hasLine("(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\n2\n")) << result.transcript;
+    // The summary only counts; the command line names the log with every message, in the
+    // user's state folder.
+    const std::string logIntro = "Der vollständige Bericht des IFC-Imports steht in ";
+    const size_t at = result.transcript.find(logIntro);
+    ASSERT_NE(at, std::string::npos) << result.transcript;
+    const size_t from = at + logIntro.size();
+    const fs::path log = result.transcript.substr(from, result.transcript.find('\n', from) - from);
+    EXPECT_EQ(log.string().rfind((home.path() / ".local/state/TARVEX/").string(), 0), 0u) << log;
+    EXPECT_EQ(log.extension(), ".log");
+    EXPECT_TRUE(fs::is_regular_file(log)) << log;
 
     for (const fs::path& drawingFile : {target, output}) {
         SCOPED_TRACE(drawingFile.string());
@@ -88,7 +98,8 @@ TEST(HousedeskIfcImport, ACorpusFileBecomesTheOpenedDrawing)
         EXPECT_NE(tvxFrameworkManager::instance().getLayerMask(drawing.get()).Find("<<EEE>>"), -1);
         const auto storey = tvxGeschossManager::instance().getAtNummer(0, drawing.get());
         ASSERT_TRUE(storey.has_value());
-        EXPECT_EQ(storey->designation, "G00");
+        EXPECT_EQ(storey->layerKey, CString("EG"));
+        EXPECT_FALSE(storey->designation.IsEmpty());
     }
 }
 
@@ -118,18 +129,23 @@ std::vector<tvxGeschossRecord> ifcE2eStoreys(host::db::Database* drawing)
     return records;
 }
 
-// The drawing holds the storeys G00, G01, ... at these elevations with these heights, and no
-// other.
-void expectIfcE2eStoreys(host::db::Database* drawing,
-                         const std::vector<std::pair<double, double>>& expected)
+// The drawing holds these storeys of the file, by their names in it, at these elevations with
+// these heights, and no other; the lowest is the ground floor "EG", the ones above "OG1", "OG2" ….
+struct IfcE2eStorey {
+    const char* name;
+    double elevation;
+    double height;
+};
+void expectIfcE2eStoreys(host::db::Database* drawing, const std::vector<IfcE2eStorey>& expected)
 {
     const std::vector<tvxGeschossRecord> records = ifcE2eStoreys(drawing);
     ASSERT_EQ(records.size(), expected.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(records[i].designation, "G0" + std::to_string(i));
-        EXPECT_EQ(records[i].elevation, expected[i].first);
-        EXPECT_EQ(records[i].height, expected[i].second);
+        EXPECT_EQ(records[i].designation, expected[i].name);
+        EXPECT_EQ(records[i].layerKey.str(), i == 0 ? "EG" : "OG" + std::to_string(i));
+        EXPECT_EQ(records[i].elevation, expected[i].elevation);
+        EXPECT_EQ(records[i].height, expected[i].height);
     }
 }
 
@@ -579,7 +595,7 @@ TEST(HousedeskIfcImport, TheStoreysOfTheFileMakeTheStoreyTable)
     // (4199 mm over it). The template's other storeys are gone.
     const auto drawing = e2e::readDrawing(imported.target);
     ASSERT_TRUE(drawing);
-    expectIfcE2eStoreys(drawing.get(), {{0.0, 4000.0}, {4000.0, 4199.0}});
+    expectIfcE2eStoreys(drawing.get(), {{"Level 0", 0.0, 4000.0}, {"Level 1", 4000.0, 4199.0}});
     EXPECT_EQ(TARVEXVARS(drawing.get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
     EXPECT_FALSE(result.hasLine("Gebäudehöhe konnte nicht bestimmt werden")) << result.transcript;
 }
@@ -667,7 +683,8 @@ TEST(HousedeskIfcImport, TheExampleHouseBecomesItsWallsRoomsDoorAndWindowOnBothS
         EXPECT_NEAR(at.x, door ? 1817.5 : 5817.5, 0.01);
         EXPECT_NEAR(at.z, door ? 0.0 : 2875.0 + 900.0, 0.01);
     }
-    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2625.0}});
+    expectIfcE2eStoreys(drawing.get(),
+                        {{"Erdgeschoss", 0.0, 2875.0}, {"Obergeschoss", 2875.0, 2625.0}});
 }
 
 // A product's arguments up to its placement, then its shape.
@@ -712,7 +729,8 @@ TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsBothStoreysAndSaysWh
         << result.transcript;
     const auto drawing = e2e::readDrawing(imported.target);
     ASSERT_TRUE(drawing);
-    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2875.0}});
+    expectIfcE2eStoreys(drawing.get(),
+                        {{"Erdgeschoss", 0.0, 2875.0}, {"Obergeschoss", 2875.0, 2875.0}});
 }
 
 TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOthersImported)
@@ -754,7 +772,64 @@ TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOther
             << result.transcript;
     const auto drawing = e2e::readDrawing(folder / "haus.dxf");
     ASSERT_TRUE(drawing);
-    expectIfcE2eStoreys(drawing.get(), {{0.0, 2875.0}, {2875.0, 2625.0}});
+    expectIfcE2eStoreys(drawing.get(),
+                        {{"Erdgeschoss", 0.0, 2875.0}, {"Obergeschoss", 2875.0, 2625.0}});
+}
+
+// The example house with its upper storey a million kilometres up (1e12 mm): the storey is
+// refused by name, and what it holds (its walls, its room, its window, beam and slab) goes with
+// it, counted. Nothing of it is made on the ground floor: the drawing holds the ground floor's
+// walls, door and room alone, on the ground floor's layers.
+TEST(HousedeskIfcImport, AStoreyBeyondReachGoesWithWhatItHoldsAndNothingOfItLandsBelow)
+{
+    std::string text = readIfcE2eText(fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"#40=IFCCARTESIANPOINT((0.,0.,2875.));",
+                                              "#40=IFCCARTESIANPOINT((0.,0.,1.E12));"},
+          {"'Obergeschoss',$,$,#42,$,$,.ELEMENT.,2875.);",
+           "'Obergeschoss',$,$,#42,$,$,.ELEMENT.,1.E12);"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const IfcE2eImported imported = ifcE2eImportExample(text, folder, home);
+    const e2e::CadhostResult& result = imported.result;
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(imported.target), "");
+    for (const char* said :
+         {"[Fehler] IFC-Import: Die Höhe von Geschoss \"Obergeschoss\" (1e+12 mm) liegt außerhalb "
+          "des zulässigen Bereichs. Das Geschoss wurde nicht importiert.",
+          "[Fehler] IFC-Import: Mit Geschoss \"Obergeschoss\" wurden seine 8 Objekte nicht "
+          "importiert: 1 IFCBEAM, 1 IFCSLAB, 1 IFCSPACE, 4 IFCWALLSTANDARDCASE, 1 IFCWINDOW.",
+          "[Information] IFC-Import: 4 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht "
+          "importiert.",
+          "[Information] IFC-Import: 1 IFCSPACE-Instanzen wurden nicht importiert."})
+        EXPECT_TRUE(result.hasLine(said)) << said << "\n" << result.transcript;
+
+    const auto drawing = e2e::readDrawing(imported.target);
+    ASSERT_TRUE(drawing);
+    const std::vector<tvxGeschossRecord> storeys = ifcE2eStoreys(drawing.get());
+    ASSERT_EQ(storeys.size(), 1u);
+    EXPECT_EQ(storeys[0].designation, "Erdgeschoss");
+    const IfcE2eMade made = ifcE2eMade(drawing.get());
+    EXPECT_EQ(made.walls, 5);
+    EXPECT_EQ(made.doors, 1);
+    EXPECT_EQ(made.windows, 0);
+    EXPECT_EQ(made.rooms, 1);
+    EXPECT_EQ(made.offStorey, 0);
+    // Everything the drawing holds stands on the ground floor's layers, at its level.
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (const host::db::ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        ASSERT_TRUE(entity);
+        EXPECT_EQ(entity->layer().rfind("EG_", 0), 0u) << entity->layer();
+        const auto extents = entity->getGeomExtents();
+        if (extents.ok()) {
+            EXPECT_LT(extents->maxPoint().z, 2875.0) << entity->layer();
+        }
+    }
 }
 
 TEST(HousedeskIfcImport, AFileWithNothingToImportGivesNoDrawing)

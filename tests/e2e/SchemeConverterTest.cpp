@@ -6,7 +6,9 @@
 #include "tests/e2e/CadhostRun.h"
 #include "tests/plantools/converter/ScNetText.h"
 
+#include "plantools/SchemeGenerator/CSgXmlExport.h"
 #include "platform/basekit/CNode.h"
+#include "platform/basekit/TreeItems.h"
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -19,9 +21,11 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -229,7 +233,8 @@ TEST(SchemeConverterTest, TwoRisersOverThreeStoreysGiveTheSchemeDrawingBesideThe
                                                  {"--module", TVX_CALCFAKE, "-i", house.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     const fs::path scheme = folder / "Haus Schema.dxf";
-    EXPECT_TRUE(result.hasLine("Schema angeordnet: 2 Stränge, 12 Symbole.")) << result.transcript;
+    // The plant's run in EG (the meter and both tees) and a run for each riser.
+    EXPECT_TRUE(result.hasLine("Schema angeordnet: 3 Stränge, 15 Symbole.")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
         << result.transcript;
     EXPECT_TRUE(result.hasLine("Die vorhandene Schemazeichnung wurde als \"" +
@@ -248,7 +253,7 @@ TEST(SchemeConverterTest, TwoRisersOverThreeStoreysGiveTheSchemeDrawingBesideThe
         FilterBlockRefsByName(ids, name, 1);
         return ids;
     };
-    // Six washbasins as 2D symbols; the risers of the first run start with "S_12", 25 large,
+    // Six washbasins as 2D symbols; the lanes of the plant's run start with "S_12", 25 large,
     // turned three quarters, at mid-height of EG (1375).
     EXPECT_EQ(refs("S_Waschtisch").size(), 6u);
     const std::vector<ObjectId> starts = refs("S_12");
@@ -261,8 +266,8 @@ TEST(SchemeConverterTest, TwoRisersOverThreeStoreysGiveTheSchemeDrawingBesideThe
         EXPECT_DOUBLE_EQ(start->position().y, 1375.0);
         riserX.push_back(start->position().x);
     }
-    // The cold-water riser of the first run goes up to the DG branch line; the second run's is
-    // tied to it at 2400 (cold water is third in the media), and every washbasin has its stub
+    // The cold-water lane of the plant's run goes up to the ties; each riser's is tied to the
+    // run before at 2400 (cold water is third in the media), and every washbasin has its stub
     // from its point (850 above its floor) down to the branch line 50 under its tee.
     std::vector<std::pair<Point3d, Point3d>> lines;
     for (ObjectId id : CollectObjectsOfClass("AcDbLine", "*Model_Space", drawing.get()))
@@ -282,7 +287,7 @@ TEST(SchemeConverterTest, TwoRisersOverThreeStoreysGiveTheSchemeDrawingBesideThe
                 ++count;
         return count;
     };
-    EXPECT_EQ(horizontalAt(2400.0), 1);
+    EXPECT_EQ(horizontalAt(2400.0), 2);
     int stubs = 0;
     for (ObjectId id : refs("S_Waschtisch")) {
         host::db::ObjectPtr<host::db::BlockReference> basin(id);
@@ -299,6 +304,256 @@ TEST(SchemeConverterTest, TwoRisersOverThreeStoreysGiveTheSchemeDrawingBesideThe
               15u);
 
     checkDrawingAndPicture(scheme, "scheme-two-risers.png");
+}
+
+// The heating plan of the example (basement pump, two risers, a radiator on each riser in EG
+// and OG1, pipes and fittings drawn by the user's commands), saved and converted through the
+// dialog with the calculation modules' stand-in the suite ships.
+const fs::path kHeatingPlan = fs::path(TVX_SOURCE_DIR) / "examples" / "heating-scheme.scr";
+
+// The plan alone: the example up to where it saves and converts.
+std::string heatingPlanOnly()
+{
+    const std::string script = readText(kHeatingPlan);
+    return script.substr(0, script.find("\n#save\n") + 1);
+}
+
+// The model space of a drawing by kind.
+struct SchemeContents {
+    std::vector<std::pair<Point3d, Point3d>> lines;
+    struct Insert {
+        std::string name;
+        std::string layer;
+        Point3d at;
+        host::geom::Extents3d extents;
+        std::vector<Point3d> points;
+    };
+    std::vector<Insert> inserts;
+
+    std::vector<const Insert*> named(const std::string& prefix) const
+    {
+        std::vector<const Insert*> out;
+        for (const Insert& insert : inserts)
+            if (insert.name.rfind(prefix, 0) == 0)
+                out.push_back(&insert);
+        return out;
+    }
+    // Whether the vertical lines at x, joined where they meet (a fitting's cut of 0.1 between
+    // them counts as met), reach from `from` to `to`.
+    bool verticalReaches(double x, double from, double to) const
+    {
+        std::vector<std::pair<double, double>> spans;
+        for (const auto& [a, b] : lines)
+            if (std::abs(a.x - x) < 0.5 && std::abs(b.x - x) < 0.5)
+                spans.emplace_back(std::min(a.y, b.y), std::max(a.y, b.y));
+        std::sort(spans.begin(), spans.end());
+        double reached = from;
+        for (const auto& [low, high] : spans)
+            if (low <= reached + 0.5)
+                reached = std::max(reached, high);
+        return reached >= to - 0.5;
+    }
+    // The line ends within the distance of the point.
+    int endsAt(const Point3d& p, double within) const
+    {
+        int count = 0;
+        for (const auto& [a, b] : lines)
+            count += (a.distanceTo(p) < within ? 1 : 0) + (b.distanceTo(p) < within ? 1 : 0);
+        return count;
+    }
+};
+
+SchemeContents schemeContents(host::db::Database& db)
+{
+    SchemeContents out;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+            out.lines.emplace_back(line->start(), line->end());
+            continue;
+        }
+        host::db::ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref)
+            continue;
+        SchemeContents::Insert insert{ref->blockName(), ref->layer(), ref->position(), {}, {}};
+        if (auto extents = ref->getGeomExtents())
+            insert.extents = *extents;
+        for (ObjectId a : ref->attributeIds())
+            if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute)
+                insert.points.push_back(attribute->position());
+        out.inserts.push_back(insert);
+    }
+    return out;
+}
+
+TEST(SchemeConverterTest, AHeatingPlanDrawnByHandBecomesItsRiserScheme)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path plan = folder / "haus.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(kHeatingPlan), {"-o", plan.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // The stand-in reads the drawn net: one plant from the pump to four radiators.
+    EXPECT_TRUE(result.hasLine("6 T-Stücke werden eingesetzt")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, 4 Verbraucher, "
+                               "7 Teilstrecken"))
+        << result.transcript;
+    EXPECT_FALSE(result.hasLine("CalcNet Failed.")) << result.transcript;
+    // The plant's run in KG and a run for each riser; eight symbols: the pump, the tee where
+    // the first riser leaves the main, the two tees of EG and the four radiators.
+    EXPECT_TRUE(result.hasLine("Schema angeordnet: 3 Stränge, 8 Symbole.")) << result.transcript;
+    const fs::path scheme = folder / "haus Schema.dxf";
+    ASSERT_TRUE(result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
+        << result.transcript;
+    checkDrawingAndPicture(scheme, "heating-scheme.png");
+
+    const auto drawing = readDrawing(scheme);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(TARVEXVARS(drawing.get()).getInt("FR3D_ZEICHNUNGSTYP", 0, -1), 1);
+    const SchemeContents contents = schemeContents(*drawing);
+
+    // The four radiators in front view, each at the height of its 3D radiator: two in EG
+    // (0 to 2750), two in OG1 (2750 to 5500), each with its flow and return point.
+    const auto radiators = contents.named("V_HK_");
+    ASSERT_EQ(radiators.size(), 4u);
+    int inEG = 0;
+    int inOG1 = 0;
+    for (const auto* radiator : radiators) {
+        inEG += radiator->at.y >= 0 && radiator->at.y < 2750 ? 1 : 0;
+        inOG1 += radiator->at.y >= 2750 && radiator->at.y < 5500 ? 1 : 0;
+        EXPECT_EQ(radiator->layer.substr(0, radiator->at.y < 2750 ? 3 : 4),
+                  radiator->at.y < 2750 ? "EG_" : "OG1_");
+        ASSERT_EQ(radiator->points.size(), 2u);
+        // Connected: a stub leaves each of its points.
+        for (const Point3d& p : radiator->points)
+            EXPECT_EQ(contents.endsAt(p, 0.5), 1) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(inEG, 2);
+    EXPECT_EQ(inOG1, 2);
+
+    // The start symbol in KG at mid-height (-1375), the flow and return lanes from there; each
+    // riser's lanes reach from the ties under the basement ceiling (-250 flow, -300 return) to
+    // the branch lines of OG1, 30 and 70 under its finished floor (2850).
+    const auto starts = contents.named("H_12");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_DOUBLE_EQ(starts[0]->at.y, -1375.0);
+    const double flowLane = starts[0]->at.x;
+    EXPECT_TRUE(contents.verticalReaches(flowLane, -1375, -250));
+    EXPECT_TRUE(contents.verticalReaches(flowLane + 120, -1375, -300));
+    std::vector<double> risers;
+    for (const auto& [a, b] : contents.lines)
+        if (std::abs(a.y - b.y) < 1e-6 && std::abs(a.y + 250) < 0.5)
+            for (const double x : {a.x, b.x})
+                if (std::abs(x - flowLane) > 1)
+                    risers.push_back(std::round(x));
+    std::sort(risers.begin(), risers.end());
+    risers.erase(std::unique(risers.begin(), risers.end()), risers.end());
+    ASSERT_EQ(risers.size(), 2u);
+    for (const double x : risers) {
+        EXPECT_TRUE(contents.verticalReaches(x, -250, 2820)) << x;
+        EXPECT_TRUE(contents.verticalReaches(x + 120, -300, 2780)) << x;
+    }
+
+    // The fittings the joints are cut back for: tees where the branch lines and ties leave the
+    // lanes, bends where they turn into the stubs; the lines end at each fitting's points.
+    const auto tees = contents.named("FIT_T");
+    const auto bends = contents.named("FIT_R");
+    EXPECT_GE(tees.size(), 6u);
+    EXPECT_GE(bends.size(), 4u);
+    for (const auto& fittings : {tees, bends})
+        for (const auto* fitting : fittings) {
+            ASSERT_FALSE(fitting->points.empty()) << fitting->name;
+            for (const Point3d& p : fitting->points)
+                EXPECT_EQ(contents.endsAt(p, 0.01), 1) << fitting->name << " " << p.x << "," << p.y;
+        }
+
+    // No symbol overlaps another: radiators, pump and start symbol measured with their bodies.
+    std::vector<const SchemeContents::Insert*> symbols;
+    for (const auto& insert : contents.inserts)
+        if (insert.name.rfind("FIT_", 0) != 0) {
+            ASSERT_FALSE(insert.extents.isEmpty()) << insert.name;
+            symbols.push_back(&insert);
+        }
+    EXPECT_EQ(symbols.size(), 6u);
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+        for (std::size_t j = i + 1; j < symbols.size(); ++j) {
+            const auto& a = symbols[i]->extents;
+            const auto& b = symbols[j]->extents;
+            const bool apart = a.maxPoint().x < b.minPoint().x || b.maxPoint().x < a.minPoint().x ||
+                               a.maxPoint().y < b.minPoint().y || b.maxPoint().y < a.minPoint().y;
+            EXPECT_TRUE(apart) << symbols[i]->name << " at " << symbols[i]->at.x << ","
+                               << symbols[i]->at.y << " overlaps " << symbols[j]->name << " at "
+                               << symbols[j]->at.x << "," << symbols[j]->at.y;
+        }
+
+    // The XML export of the scheme for the scheme tools: an XML reader finds every line and
+    // every block reference of the drawing in it.
+    CSgXmlExport exporter(drawing.get());
+    const fs::path data = fs::path(TVX_CADHOST).parent_path() / "Data";
+    exporter.setStandardDataFolder(CString(data.string()));
+    exporter.setDataFolder(CString(data.string()));
+    exporter.setProgramFolder(CString(fs::path(TVX_CADHOST).parent_path().string()));
+    exporter.addFolder(CString((data / "Symbol Toolbars" / "Heizung" / "Symbols").string()));
+    exporter.addFolder(CString((data / "Fittings").string()));
+    const std::unique_ptr<basekit::CNode> tree = exporter.createDatabaseNode("H");
+    ASSERT_TRUE(tree);
+    CString xml;
+    ASSERT_TRUE(TreeItems::WriteToXml(tree.get(), xml));
+    const fs::path file = folder / "schema.xml";
+    std::ofstream(file) << xml.str();
+    const tvxtest::PythonRun parsed =
+        tvxtest::runPythonSnippet("import sys, xml.etree.ElementTree as E\n"
+                                  "r = E.parse(sys.argv[1]).getroot()\n"
+                                  "names = [n.get('name') for n in r.iter('node')]\n"
+                                  "print(names.count('LINE'), names.count('INSERT'))\n",
+                                  {file.string()});
+    ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
+    EXPECT_EQ(parsed.output, std::to_string(contents.lines.size()) + " " +
+                                 std::to_string(contents.inserts.size()) + "\n");
+}
+
+TEST(SchemeConverterTest, WithoutTheCalculationModuleTheDialogSaysWhyAndChangesNothing)
+{
+    // The suite without its calculation modules: a copy of the stage without the stand-in.
+    TempFolder folder;
+    TempFolder home;
+    const fs::path stage = folder / "stage";
+    fs::copy(fs::path(TVX_CADHOST).parent_path(), stage, fs::copy_options::recursive);
+    fs::remove_all(stage / "pipenet Arx");
+    const fs::path plan = folder / "haus.dxf";
+    const fs::path after = folder / "nachher.dxf";
+    const std::string script = heatingPlanOnly() + "#save " + plan.string() +
+                               "\n"
+                               "SchemeConverter\n"
+                               "#dialog DlgSchemeConverter | Berechnen\n#msgbox OK\n"
+                               "#dialog DlgSchemeConverter | Erstellen\n#msgbox OK\n"
+                               "#dialog DlgSchemeConverter | Schliessen\n";
+    const CadhostResult result = runCadhostFreshAt(stage / fs::path(TVX_CADHOST).filename(), folder,
+                                                   home.path(), script, {"-o", after.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Für das Rohrnetz Heizung ist kein Berechnungsmodul geladen: das "
+                               "Rohrnetz kann nicht berechnet werden."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Für das Rohrnetz Heizung ist kein Berechnungsmodul geladen: ohne "
+                               "berechnetes Rohrnetz entsteht kein Schema."))
+        << result.transcript;
+    EXPECT_FALSE(result.hasLine("Schemazeichnung gespeichert")) << result.transcript;
+    EXPECT_FALSE(fs::exists(folder / "haus Schema.dxf"));
+    // The drawing as it was before the dialog: the same entities, and no configuration stored.
+    const auto before = readDrawing(plan);
+    const auto now = readDrawing(after);
+    ASSERT_TRUE(before && now);
+    const auto handles = [](host::db::Database& db) {
+        std::vector<std::string> out;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            out.push_back(id.handle().toString());
+        return out;
+    };
+    EXPECT_EQ(handles(*now), handles(*before));
+    CString stored;
+    EXPECT_FALSE(TARVEXVARS(now.get()).get("ScConfig_H", stored, 0)) << stored.GetString();
 }
 
 TEST(SchemeConverterTest, APlanDrawingGetsTheMessageAndNoDialog)

@@ -269,7 +269,7 @@ TEST(SchemeEditor, SymbolsArePlacedSelectedDeletedAndMovedWithTheMouse)
     TempFolder folder;
     const fs::path home = folder / "home";
     fs::create_directories(home);
-    // A new drawing: the new scheme takes the building's 5 storeys (EG, OG1, OG2, DG, G4); two
+    // A new drawing: the new scheme takes the building's 5 storeys (KG, EG, OG1, OG2, DG); two
     // strands are added on the right, so the scheme has 3 strands, and strand 1 is chosen again.
     // The canvas as the user sees it: storey s in the row from 588 - 76 s to 624 - 76 s, the
     // strand in the column 528..564, slot k of the right side centred at 585 + 39 k, of the
@@ -371,7 +371,7 @@ TEST(SchemeEditor, ABuildingFileIsImportedAndABrokenOneChangesNothing)
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("broken.pro")) << "the reason names the file\n" << result.transcript;
     const std::string svg = readText(kept);
-    for (const char* key : {">EG<", ">OG1<", ">OG2<", ">DG<", ">G4<"})
+    for (const char* key : {">KG<", ">EG<", ">OG1<", ">OG2<", ">DG<"})
         EXPECT_NE(svg.find(key), std::string::npos) << key << ": the new scheme stayed";
     const std::string stored = storedHeatingScheme(out);
     EXPECT_EQ(storedCount(stored, "Storey"), 2) << stored;

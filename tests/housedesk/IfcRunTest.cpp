@@ -109,7 +109,9 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
     // storey 0 had no height.
     const auto storey = tvxGeschossManager::instance().getAtNummer(0, db);
     ASSERT_TRUE(storey.has_value());
-    EXPECT_EQ(storey->designation, "G00");
+    // The storey keeps its name in the file; its key says it is the ground floor.
+    EXPECT_EQ(storey->designation, "Erdgeschoss Nord");
+    EXPECT_EQ(storey->layerKey, "EG");
     EXPECT_EQ(storey->elevation, 0.0);
     EXPECT_EQ(storey->height, 2750.0);
 
@@ -290,7 +292,20 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
                 EXPECT_EQ(records[i].elevation + records[i].height, records[i + 1].elevation);
             }
         }
-        EXPECT_EQ(records.front().designation, "G00");
+        // Numbered and keyed by height from the ground floor at 0: "KG" below, "OG1" … above.
+        const auto ground = std::find_if(records.begin(), records.end(),
+                                         [](const auto& r) { return r.elevation == 0.0; });
+        ASSERT_NE(ground, records.end());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const int number = static_cast<int>(i) - static_cast<int>(ground - records.begin());
+            const std::string key = number == 0    ? std::string("EG")
+                                    : number > 0   ? "OG" + std::to_string(number)
+                                    : number == -1 ? std::string("KG")
+                                                   : "KG" + std::to_string(-number);
+            EXPECT_EQ(records[i].number, number) << i;
+            EXPECT_EQ(records[i].layerKey.str(), key) << i;
+            EXPECT_FALSE(records[i].designation.IsEmpty()) << i;
+        }
         // Its walls of 3000 close the storey at 0 where its upper storey begins.
         if (name == "tested_sample_project.ifc") {
             EXPECT_EQ(records.back().elevation + records.back().height, 3000.0);

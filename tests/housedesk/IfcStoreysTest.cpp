@@ -2,10 +2,14 @@
 // checks, the storey table and the report of what was left out.
 #include "housedesk/ifc/CIfcImporter.h"
 
+#include "platform/archlink/AecDbWall.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/win/WinInput.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -304,10 +309,10 @@ TEST(IfcStoreys, AStoreyBeyondABuildingsReachIsRefusedByNameAndTheOthersStay)
     std::sort(records.begin(), records.end(),
               [](const auto& a, const auto& b) { return a.elevation < b.elevation; });
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].designation, "G00");
+    EXPECT_EQ(records[0].designation, "EG");
     EXPECT_EQ(records[0].elevation, 0.0);
     EXPECT_EQ(records[0].height, 3000.0);
-    EXPECT_EQ(records[1].designation, "G01");
+    EXPECT_EQ(records[1].designation, "OG");
     EXPECT_EQ(records[1].elevation, 3000.0);
     EXPECT_EQ(records[1].height, 3000.0);
 
@@ -323,6 +328,140 @@ TEST(IfcStoreys, AStoreyBeyondABuildingsReachIsRefusedByNameAndTheOthersStay)
     ASSERT_EQ(refused.size(), 2u);
     EXPECT_NE(refused[0].find("\"Nirgends\" (nan mm)"), std::string::npos) << refused[0];
     EXPECT_NE(refused[1].find("\"Tief\""), std::string::npos) << refused[1];
+}
+
+// A storey refused for its elevation takes what it holds with it: its wall, which stands at the
+// project's zero by its own placement, is not made on the ground floor, and the report counts
+// what went.
+TEST(IfcStoreys, ARefusedStoreyTakesItsElementsWithItAndCountsThem)
+{
+    std::string otherWall = kIfcStoreyGoodWall;
+    for (std::size_t at = otherWall.find("#9"); at != std::string::npos;
+         at = otherWall.find("#9", at))
+        otherWall.replace(at, 2, "#8");
+    const std::string model = kIfcStoreyGoodWall + otherWall +
+                              "#6=IFCBUILDINGSTOREY('a',$,'Erdgeschoss',$,$,$,$,$,.ELEMENT.,0.);\n"
+                              "#9=IFCBUILDINGSTOREY('b',$,'Turm',$,$,$,$,$,.ELEMENT.,1.E9);\n"
+                              "#10=IFCRELAGGREGATES('r',$,$,$,#5,(#6,#9));\n"
+                              "#13=IFCCOLUMN('c',$,'Stütze',$,$,$,$,$);\n"
+                              "#17=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#904),#6);\n"
+                              "#18=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#804,#13),#9);\n";
+    auto importer = ifcStoreyImporter(ifcStoreyProject(model));
+    IfcStoreyBoxes boxes;
+    EXPECT_TRUE(importer->convertModel()) << importer->getMessage();
+    EXPECT_EQ(importer->wallsSeen(), 1);
+    EXPECT_EQ(importer->notImported(CIfcImporter::kWalls), std::vector<std::string>{"#804"});
+    EXPECT_EQ(importer->notImported(CIfcImporter::kColumns), std::vector<std::string>{"#13"});
+    const std::vector<std::string> texts = ifcStoreyReportTexts(*importer);
+    for (const char* said :
+         {"0 Die Höhe von Geschoss \"Turm\" (1e+12 mm) liegt außerhalb des zulässigen Bereichs. "
+          "Das Geschoss wurde nicht importiert.",
+          "0 Mit Geschoss \"Turm\" wurden seine 2 Objekte nicht importiert: 1 IFCCOLUMN, 1 "
+          "IFCWALLSTANDARDCASE."})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), said), texts.end()) << said;
+
+    // One wall in the drawing, the ground floor's.
+    host::db::Database* db = importer->database();
+    int walls = 0;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (AecDbWall wall; wall.open(id)) {
+            ++walls;
+            EXPECT_EQ(wall.startPoint().z, 0.0);
+        }
+    EXPECT_EQ(walls, 1);
+    const auto records = tvxGeschossManager::instance().getAll(db);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].designation, "Erdgeschoss");
+}
+
+// The table keeps the file's names, each once, and keys the storeys by height: a tenth storey
+// above the ground floor is "OG9", not the template's attic; beyond what the mask's three places
+// hold the key is shortened. A storey without a name is called by its place.
+TEST(IfcStoreys, StoreyNamesAreTheFilesAndKeysFollowTheHeight)
+{
+    CIfcImporter importer;
+    importer.attachDatabase(std::make_unique<host::db::Database>());
+    importer.recordStorey(-6000, "Tiefgarage");
+    importer.recordStorey(-3000, "Keller");
+    importer.recordStorey(0, "Erdgeschoss");
+    for (int i = 1; i <= 11; ++i)
+        importer.recordStorey(3000.0 * i, i == 5 ? std::string() : std::string("Wohnen"));
+    importer.noteWall(33000, 3000, 5000);
+    IfcStoreyBoxes boxes;
+    ASSERT_TRUE(importer.finishStoreyElevations());
+    ASSERT_TRUE(importer.buildStoreyTable());
+    const auto records = frame3d::storeysByHeight(importer.database());
+    std::vector<std::string> keys;
+    std::vector<std::string> names;
+    std::vector<int> numbers;
+    for (const tvxGeschossRecord& r : records) {
+        keys.push_back(r.layerKey.str());
+        names.push_back(r.designation.str());
+        numbers.push_back(r.number);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"KG2", "KG", "EG", "OG1", "OG2", "OG3", "OG4", "OG5",
+                                              "OG6", "OG7", "OG8", "OG9", "O10", "O11"}));
+    EXPECT_EQ(numbers, (std::vector<int>{-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    // Storeys 6 to 11 share a name in the file; storey 5 has none and is the seventh from below.
+    EXPECT_EQ(names, (std::vector<std::string>{"Tiefgarage", "Keller", "Erdgeschoss", "Wohnen",
+                                               "Wohnen (2)", "Wohnen (3)", "Wohnen (4)", "G07",
+                                               "Wohnen (5)", "Wohnen (6)", "Wohnen (7)",
+                                               "Wohnen (8)", "Wohnen (9)", "Wohnen (10)"}));
+    // New work goes to the ground floor.
+    EXPECT_EQ(tvxGeschossManager::instance().getActDictkuerzel(importer.database()), CString("EG"));
+}
+
+// A file of very many storeys is taken in one pass whose work grows with the storeys: a quarter
+// of them inside the building (taken into the table), a quarter at the ground floor's height
+// (one storey with it), a quarter above the building's top (left out of the table) and a quarter
+// beyond a building's reach (refused), each said once.
+TEST(IfcStoreys, ManyStoreysAreTakenMergedOrRefusedEachOnce)
+{
+    constexpr int kGroup = 5000;
+    // The wall 40 m high: the building's top.
+    std::string wall = kIfcStoreyGoodWall;
+    wall.replace(wall.find(",2.5);"), 6, ",40.);");
+    std::string model = wall + "#6=IFCBUILDINGSTOREY('a',$,'EG',$,$,$,$,$,.ELEMENT.,0.);\n"
+                               "#17=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#904),#6);\n";
+    std::string list = "#6";
+    char line[160];
+    for (int k = 0; k < 4 * kGroup; ++k) {
+        const int group = k / kGroup;
+        const int i = k % kGroup;
+        // In metres: 1 mm up in steps of 3 mm; at 0; 41 m up in steps of 1 cm; a million km away.
+        const double elevation = group == 0   ? 0.001 + i * 0.003
+                                 : group == 1 ? 0.0
+                                 : group == 2 ? 41.0 + i * 0.01
+                                              : 1.0e9 + i;
+        std::snprintf(line, sizeof line,
+                      "#%d=IFCBUILDINGSTOREY('s%d',$,'S%d',$,$,$,$,$,.ELEMENT.,%.4f);\n",
+                      100000 + k, k, k, elevation);
+        model += line;
+        list += ",#" + std::to_string(100000 + k);
+    }
+    model += "#10=IFCRELAGGREGATES('r',$,$,$,#5,(" + list + "));\n";
+    auto importer = ifcStoreyImporter(ifcStoreyProject(model));
+    IfcStoreyBoxes boxes;
+    EXPECT_TRUE(importer->convertModel());
+    const auto records = frame3d::storeysByHeight(importer->database());
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kGroup + 1));
+    EXPECT_EQ(records.front().designation, "EG");
+    // Each key once and as long as the mask allows: "O99" is the last of its kind.
+    std::set<std::string> keys;
+    for (const tvxGeschossRecord& record : records) {
+        EXPECT_LE(record.layerKey.GetLength(), 3) << record.layerKey.str();
+        keys.insert(record.layerKey.str());
+    }
+    EXPECT_EQ(keys.size(), records.size());
+    EXPECT_EQ(records[99].layerKey, CString("O99"));
+    std::map<std::string, int> said;
+    for (const std::string& text : ifcStoreyReportTexts(*importer))
+        for (const char* kind : {"zusammengefasst", "Gebäudehöhe", "außerhalb des zulässigen"})
+            said[kind] += text.find(kind) != std::string::npos;
+    EXPECT_EQ(said, (std::map<std::string, int>{{"zusammengefasst", kGroup},
+                                                {"Gebäudehöhe", kGroup},
+                                                {"außerhalb des zulässigen", kGroup}}));
 }
 
 TEST(IfcStoreys, ModelChecksTellOfMissingStoreysAndElements)
@@ -402,7 +541,7 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
          {-3000, 0, 3000},
          3000,
          3000,
-         {{0, -3000, 3000, 0}, {1, 0, 3000, 0}, {2, 3000, 3000, 0}},
+         {{-1, -3000, 3000, 0}, {0, 0, 3000, 0}, {1, 3000, 3000, 0}},
          0,
          false,
          {}},
@@ -410,7 +549,7 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
          {-3000, -100},
          -100,
          3000,
-         {{0, -3000, 2900, 0}, {1, -100, 3000, 0}},
+         {{-1, -3000, 2900, 0}, {0, -100, 3000, 0}},
          -100,
          false,
          {}},
@@ -475,16 +614,23 @@ TEST(IfcStoreys, StoreyTableFromTheElevationsAndTheBuildingTop)
             SCOPED_TRACE(expected.number);
             const auto record = tvxGeschossManager::instance().getAtNummer(expected.number, db);
             ASSERT_TRUE(record.has_value());
-            char name[8];
-            std::snprintf(name, sizeof name, "G%02i", expected.number);
-            EXPECT_EQ(record->designation, name);
+            // The file's name; the key by the storey's place above or below the ground floor.
+            EXPECT_EQ(record->designation,
+                      "S" + std::to_string(static_cast<int>(expected.elevation)));
+            const int n = expected.number;
+            EXPECT_EQ(record->layerKey.str(), n == 0    ? std::string("EG")
+                                              : n > 0   ? "OG" + std::to_string(n)
+                                              : n == -1 ? std::string("KG")
+                                                        : "KG" + std::to_string(-n));
             EXPECT_EQ(record->elevation, expected.elevation);
             EXPECT_EQ(record->height, expected.height);
             EXPECT_EQ(record->slabThickness, expected.slab);
         }
         // The file's storeys alone: none of the template's is left to overlap them.
         EXPECT_EQ(tvxGeschossManager::instance().getAll(db).size(), row.records.size());
-        EXPECT_FALSE(tvxGeschossManager::instance().getAtDictkuerzel("KG", db).has_value());
+        for (const tvxGeschossRecord& record : tvxGeschossManager::instance().getAll(db))
+            EXPECT_NE(record.elevation, -2750.0) << "the template's basement is gone";
+        EXPECT_FALSE(tvxGeschossManager::instance().getAtDictkuerzel("DG", db).has_value());
         TARVEXVARS settings(db);
         EXPECT_EQ(settings.getDouble("ERDGESCHOSSHOEHE", 0), row.groundFloor);
         EXPECT_EQ(boxes.shown("Lage des Erdgeschosses konnte nicht gefunden werden."),

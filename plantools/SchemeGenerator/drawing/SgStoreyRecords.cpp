@@ -6,12 +6,14 @@
 
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/win/WinUi.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 std::function<unsigned()>& CSgDrawing::storeyKeyClock()
 {
@@ -23,10 +25,25 @@ void CSgDrawing::writeStoreyRecords()
 {
     const tvxGeschossManager& manager = tvxGeschossManager::instance();
     const int documentCount = document->getStoreyCount();
-    const int n = std::max(manager.getCount(), documentCount);
-    double elevation = 0;
+    // The scheme's storey i is the drawing's i-th storey from below; the ground floor (number 0)
+    // stays at 0 and the storeys are stacked from it, those below it numbered negative.
+    const std::vector<tvxGeschossRecord> byHeight = frame3d::storeysByHeight();
+    int ground = 0;
+    for (int i = 0; i < static_cast<int>(byHeight.size()) && i < documentCount; ++i)
+        if (byHeight[static_cast<std::size_t>(i)].number == 0)
+            ground = i;
+    std::vector<double> elevations(static_cast<std::size_t>(std::max(documentCount, 0)), 0.0);
+    for (int i = ground + 1; i < documentCount; ++i)
+        elevations[static_cast<std::size_t>(i)] =
+            elevations[static_cast<std::size_t>(i - 1)] + std::abs(document->storey(i - 1).Height);
+    for (int i = ground - 1; i >= 0; --i)
+        elevations[static_cast<std::size_t>(i)] =
+            elevations[static_cast<std::size_t>(i + 1)] - std::abs(document->storey(i).Height);
+    const int n = std::max(static_cast<int>(byHeight.size()), documentCount);
     for (int i = 0; i < n; ++i) {
-        std::optional<tvxGeschossRecord> record = manager.getAtNummer(i);
+        std::optional<tvxGeschossRecord> record;
+        if (i < static_cast<int>(byHeight.size()))
+            record = byHeight[static_cast<std::size_t>(i)];
         if (i >= documentCount) {
             // The framework's storeys follow the scheme: a record above its top storey would
             // put a level into the storey section that the scheme no longer has. Only the
@@ -39,7 +56,6 @@ void CSgDrawing::writeStoreyRecords()
         const bool isNew = !record;
         if (isNew) {
             record.emplace();
-            record->number = i;
             // A name of two letters or more is a readable key, unless another storey has it
             // already; the others get a made-up one.
             CString key = storey.Name;
@@ -49,23 +65,23 @@ void CSgDrawing::writeStoreyRecords()
             record->dictKey = key;
             record->layerKey = storey.LayerKey;
         }
+        record->number = i - ground;
         if (!storey.Name.IsEmpty())
             record->designation = storey.Name;
-        record->elevation = elevation;
+        record->elevation = elevations[static_cast<std::size_t>(i)];
         record->height = std::abs(storey.Height);
         record->floorBuildUp = storey.Bodenaufbau;
         record->suspendedCeiling = storey.Abhangdecke;
         record->slabThickness = storey.Deckendicke;
         // The scheme's storeys are the ones its storey section shows.
         record->inUse = true;
-        elevation += record->height;
         if (isNew)
             manager.appendRec(*record);
         else
             manager.updateRec(*record);
     }
     // Layers are named after the active storey; a drawing without one (or whose active storey
-    // was erased above) takes the lowest.
+    // was erased above) takes the ground floor.
     if (!manager.getActSelection() && documentCount > 0)
         if (auto first = manager.getAtNummer(0))
             manager.setActSelection(first->dictKey);

@@ -19,6 +19,7 @@
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/CHmWrapper.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/AcEd.h"
@@ -347,8 +348,10 @@ void CDlgSchemeGenerator::newSchemeWithoutQuestion()
 
 void CDlgSchemeGenerator::completeNewScheme()
 {
-    host::db::Database* db = host::db::workingDatabase();
-    const int records = tvxGeschossManager::instance().getCount(db);
+    // The new scheme has the drawing's storeys, the basement included, lowest first; a drawing
+    // of one storey leaves the new scheme's own.
+    const int records =
+        static_cast<int>(frame3d::storeysByHeight(host::db::workingDatabase()).size());
     if (records <= 1)
         return;
     for (int i = m_document->getStoreyCount(); i < records; ++i)
@@ -1605,12 +1608,14 @@ void CDlgSchemeGenerator::sortSelectionBySlot(std::vector<SG::tSymbolPos>& posit
 
 void CDlgSchemeGenerator::readStoreysFromBuilding()
 {
-    host::db::Database* db = host::db::workingDatabase();
+    // The scheme's storey i is the drawing's i-th storey from below; scheme storeys above the
+    // drawing's highest keep their values.
+    const std::vector<tvxGeschossRecord> records =
+        frame3d::storeysByHeight(host::db::workingDatabase());
     for (int i = 0; i < m_document->getStoreyCount(); ++i) {
-        const std::optional<tvxGeschossRecord> record =
-            tvxGeschossManager::instance().getAtNummer(i, db);
-        if (!record)
+        if (i >= static_cast<int>(records.size()))
             break;
+        const tvxGeschossRecord* record = &records[static_cast<std::size_t>(i)];
         SG::tStorey& storey = m_document->getStorey(i);
         storey.Name = record->designation;
         storey.LayerKey = record->layerKey;

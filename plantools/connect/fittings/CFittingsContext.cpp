@@ -635,14 +635,14 @@ void CFittingsContext::insertBend(const Fitting& bend)
     const auto placed = FittingRules::placeBend(bend.point, d1, d2, bend.legLength,
                                                 bend.angle * 180.0 / std::numbers::pi);
     // Without its block the lines stay whole: cut back, they would end short of each other.
-    if (!placed || fittingDefinition(placed->blockName).isNull())
+    if (!placed || insertBlock(placed->blockName, bend, bend.legLength, placed->xAxis,
+                               placed->yAxis, placed->zAxis)
+                       .isNull())
         return;
     setEnd(l1, bend.legs[0].end, placed->joints[0]);
     setEnd(l2, bend.legs[1].end, placed->joints[1]);
     writeBack(l1);
     writeBack(l2);
-    insertBlock(placed->blockName, bend, bend.legLength, placed->xAxis, placed->yAxis,
-                placed->zAxis);
 }
 
 void CFittingsContext::insertTee(const Fitting& tee)
@@ -654,14 +654,15 @@ void CFittingsContext::insertTee(const Fitting& tee)
     }
     const auto placed = FittingRules::placeTee(tee.point, d[0], d[1], d[2], tee.legLength,
                                                tee.angle * 180.0 / std::numbers::pi);
-    if (!placed || fittingDefinition(placed->blockName).isNull())
+    if (!placed || insertBlock(placed->blockName, tee, tee.legLength, placed->xAxis, placed->yAxis,
+                               placed->zAxis)
+                       .isNull())
         return;
     for (int i = 0; i < 3; ++i) {
         LineRecord& line = m_lines[tee.legs[i].line];
         setEnd(line, tee.legs[i].end, placed->joints[i]);
         writeBack(line);
     }
-    insertBlock(placed->blockName, tee, tee.legLength, placed->xAxis, placed->yAxis, placed->zAxis);
 }
 
 bool CFittingsContext::splitLine(std::size_t index, const Point3d& p)

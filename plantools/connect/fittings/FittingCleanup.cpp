@@ -5,18 +5,14 @@
 #include "plantools/connect/fittings/FittingRules.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 
 namespace FittingCleanup {
 
 namespace {
 
-void noteRewritten(Changes& changes, std::size_t index)
-{
-    if (std::find(changes.rewrittenLines.begin(), changes.rewrittenLines.end(), index) ==
-        changes.rewrittenLines.end())
-        changes.rewrittenLines.push_back(index);
-}
-
+using host::geom::Point3d;
 using plantools::connect::PlanBox;
 using plantools::connect::reachFor;
 using plantools::connect::SpatialGrid;
@@ -59,13 +55,27 @@ long mergeOverlaps(std::vector<LineRecord>& lines, double d, const SameNetwork& 
     for (std::size_t i = 0; i < lines.size(); ++i)
         grid.insert(i, PlanBox::of(lines[i].start, lines[i].end));
     const double reach = reachFor(d);
+    // Lines already listed as rewritten, so that a first that grows many times is listed once.
+    std::vector<bool> rewritten(lines.size(), false);
+    for (const std::size_t k : changes.rewrittenLines)
+        if (k < rewritten.size())
+            rewritten[k] = true;
+    // The lines a first has still to walk, the lowest first, and the first that put each there.
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> walk;
+    constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> walkedBy(lines.size(), kNobody);
     long erased = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::vector<std::size_t> near =
-            grid.query(PlanBox::of(lines[i].start, lines[i].end, reach));
-        std::size_t k = 0;
-        while (k < near.size() && !lines[i].deleted) {
-            const std::size_t j = near[k++];
+        if (lines[i].deleted)
+            continue;
+        for (const std::size_t j : grid.query(PlanBox::of(lines[i].start, lines[i].end, reach))) {
+            walkedBy[j] = i;
+            walk.push(j);
+        }
+        bool grown = false;
+        while (!walk.empty()) {
+            const std::size_t j = walk.top();
+            walk.pop();
             LineRecord& first = lines[i];
             LineRecord& second = lines[j];
             if (i == j || second.deleted || first.colorIndex != second.colorIndex ||
@@ -81,17 +91,35 @@ long mergeOverlaps(std::vector<LineRecord>& lines, double d, const SameNetwork& 
             second.deleted = true;
             changes.erasedLines.push_back(j);
             ++erased;
-            if (merged.firstChanged) {
-                first.start = merged.first.start;
-                first.end = merged.first.end;
-                noteRewritten(changes, i);
-                // The first reaches farther now: the lines past this one are looked up anew.
-                grid.insert(i, PlanBox::of(first.start, first.end));
-                near = grid.query(PlanBox::of(first.start, first.end, reach));
-                k = static_cast<std::size_t>(std::upper_bound(near.begin(), near.end(), j) -
-                                             near.begin());
+            if (!merged.firstChanged)
+                continue;
+            first.start = merged.first.start;
+            first.end = merged.first.end;
+            if (!rewritten[i]) {
+                rewritten[i] = true;
+                changes.rewrittenLines.push_back(i);
+            }
+            grown = true;
+            // The first reaches farther now, and the lines past this one that its new part
+            // reaches join its walk. Its new part lies along the lines it was made of; looking
+            // near the pieces it gained (not along the whole grown line again) keeps a long run
+            // of pieces merged one by one linear.
+            for (const Point3d& end : {first.start, first.end}) {
+                const Point3d& from =
+                    end.distanceTo(a.start) <= end.distanceTo(a.end) ? a.start : a.end;
+                if (end == from)
+                    continue;
+                for (const std::size_t k : grid.query(PlanBox::of(from, end, reach)))
+                    if (k > j && walkedBy[k] != i) {
+                        walkedBy[k] = i;
+                        walk.push(k);
+                    }
             }
         }
+        // The grid takes the first's final extent once its walk is over: the lines after it look
+        // for it there.
+        if (grown)
+            grid.insert(i, PlanBox::of(lines[i].start, lines[i].end));
     }
     // A line erased after it was rewritten needs no writing back.
     std::erase_if(changes.rewrittenLines, [&](std::size_t k) { return lines[k].deleted; });

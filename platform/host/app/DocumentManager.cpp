@@ -5,7 +5,11 @@
 #include "platform/host/db/Database.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace host::app {
 
@@ -85,6 +89,14 @@ tvx::Result<Document*> DocumentManager::openDocument(const std::string& path)
         return R::failure(1, "Document activation is disabled.");
     if (!m_reader)
         return R::failure(2, "No drawing reader.");
+    // A file that cannot be opened at all is said so with the system's reason.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return R::failure(3, "Cannot open " + path + ": it is a folder, not a drawing.");
+    if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd < 0)
+        return R::failure(3, "Cannot open " + path + ": " + std::strerror(errno) + ".");
+    else
+        ::close(fd);
     auto db = m_reader(path);
     if (!db)
         return R::failure(db.error().code, "Cannot open " + path + ": " + db.error().message);

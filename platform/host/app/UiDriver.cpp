@@ -1,9 +1,24 @@
 // How headless dialogs, message boxes and file choosers get their answers.
 #include "platform/host/app/UiDriver.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace host::app {
+namespace {
+
+// The line number of a source "name:line", for keeping the script's order; 0 for none.
+long lineOf(const std::string& source)
+{
+    const size_t colon = source.rfind(':');
+    long number = 0;
+    if (colon != std::string::npos)
+        std::from_chars(source.data() + colon + 1, source.data() + source.size(), number);
+    return number;
+}
+
+} // namespace
 
 void UiDriver::queueDialogAnswer(DialogAnswer answer)
 {
@@ -29,35 +44,44 @@ void UiDriver::removeModelessDialog(const void* key)
     std::erase_if(m_modeless, [&](const Modeless& m) { return m.key == key; });
 }
 
+std::optional<DialogAnswer> UiDriver::findDialogAnswer(std::string_view dialogName)
+{
+    const auto it = std::find_if(m_dialogs.begin(), m_dialogs.end(), [&](const DialogAnswer& a) {
+        return a.dialog.empty() || a.dialog == dialogName;
+    });
+    if (it == m_dialogs.end())
+        return std::nullopt;
+    DialogAnswer answer = std::move(*it);
+    m_dialogs.erase(it);
+    return answer;
+}
+
 std::optional<DialogAnswer> UiDriver::takeDialogAnswer(std::string_view dialogName)
 {
-    if (m_dialogs.empty() && m_answerSource)
+    if (auto answer = findDialogAnswer(dialogName))
+        return answer;
+    // None queued yet: the answer may stand right after the command in the script.
+    if (m_answerSource)
         m_answerSource(AnswerKind::Dialog);
-    if (m_dialogs.empty())
-        return std::nullopt;
-    const DialogAnswer& next = m_dialogs.front();
-    if (!next.dialog.empty() && next.dialog != dialogName)
-        return std::nullopt;
-    DialogAnswer answer = std::move(m_dialogs.front());
-    m_dialogs.pop_front();
-    return answer;
+    return findDialogAnswer(dialogName);
 }
 
 bool UiDriver::nextAnswerNames(std::string_view dialogName)
 {
-    if (m_dialogs.empty() && m_answerSource)
+    if (!queuedAnswerNames(dialogName) && m_answerSource)
         m_answerSource(AnswerKind::Dialog);
-    return !m_dialogs.empty() && m_dialogs.front().dialog == dialogName;
+    return queuedAnswerNames(dialogName);
 }
 
 bool UiDriver::queuedAnswerNames(std::string_view dialogName) const
 {
-    return !m_dialogs.empty() && m_dialogs.front().dialog == dialogName;
+    return std::any_of(m_dialogs.begin(), m_dialogs.end(),
+                       [&](const DialogAnswer& a) { return a.dialog == dialogName; });
 }
 
-void UiDriver::queueMessageBoxAnswer(int result)
+void UiDriver::queueMessageBoxAnswer(int result, std::string source)
 {
-    m_boxes.push_back(result);
+    m_boxes.push_back({result, std::move(source)});
 }
 
 int UiDriver::defaultButton(unsigned type)
@@ -101,15 +125,15 @@ int UiDriver::messageBox(std::string_view caption, std::string_view text, unsign
     if (m_boxes.empty() && m_answerSource)
         m_answerSource(AnswerKind::MessageBox);
     if (!m_boxes.empty()) {
-        result = m_boxes.front();
+        result = m_boxes.front().value;
         m_boxes.pop_front();
     }
     return result;
 }
 
-void UiDriver::queueFileAnswer(std::string path)
+void UiDriver::queueFileAnswer(std::string path, std::string source)
 {
-    m_files.push_back(std::move(path));
+    m_files.push_back({std::move(path), std::move(source)});
 }
 
 std::optional<std::string> UiDriver::takeFileAnswer()
@@ -118,7 +142,7 @@ std::optional<std::string> UiDriver::takeFileAnswer()
         m_answerSource(AnswerKind::File);
     if (m_files.empty())
         return std::nullopt;
-    std::string path = std::move(m_files.front());
+    std::string path = std::move(m_files.front().value);
     m_files.pop_front();
     return path;
 }
@@ -132,11 +156,60 @@ void UiDriver::reportUnanswered(std::string_view what)
     m_cancelRequested = true;
 }
 
+void UiDriver::reportBadAnswer(const DialogAnswer& answer, std::string_view message, bool modal)
+{
+    std::string line = answer.source.empty() ? std::string() : answer.source + ": ";
+    line += "dialog \"";
+    line += answer.dialog;
+    line += "\": ";
+    line += message;
+    printError(line);
+    if (modal) {
+        m_cancelRequested = true;
+        ++m_unclaimedBadAnswers;
+    } else {
+        ++m_badAnswers;
+    }
+}
+
+std::vector<std::string> UiDriver::unusedAnswers() const
+{
+    std::vector<std::pair<long, std::string>> found;
+    auto add = [&found](const std::string& source, const std::string& what) {
+        found.emplace_back(lineOf(source), (source.empty() ? std::string() : source + ": ") + what);
+    };
+    for (const DialogAnswer& a : m_dialogs)
+        add(a.source,
+            "the answer for " +
+                (a.dialog.empty() ? std::string("any dialog") : "dialog \"" + a.dialog + "\"") +
+                " was not used: no such dialog came.");
+    for (const auto& box : m_boxes)
+        add(box.source, "the message box answer was not used: no message box came.");
+    for (const auto& file : m_files)
+        add(file.source,
+            "the file answer \"" + file.value + "\" was not used: no file chooser came.");
+    // In the order the script gave them.
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> lines;
+    for (auto& f : found)
+        lines.push_back(std::move(f.second));
+    return lines;
+}
+
 bool UiDriver::takeCancelRequest()
 {
     bool was = m_cancelRequested;
     m_cancelRequested = false;
+    m_unclaimedBadAnswers = 0;
     return was;
+}
+
+void UiDriver::discardCancelRequest()
+{
+    m_cancelRequested = false;
+    m_badAnswers += m_unclaimedBadAnswers;
+    m_unclaimedBadAnswers = 0;
 }
 
 void UiDriver::setPrinter(std::function<void(std::string_view)> printer)
@@ -175,6 +248,8 @@ void UiDriver::reset()
     m_boxes.clear();
     m_files.clear();
     m_cancelRequested = false;
+    m_badAnswers = 0;
+    m_unclaimedBadAnswers = 0;
     m_answerSource = nullptr;
 }
 

@@ -18,6 +18,7 @@ struct DialogAnswer {
     std::string dialog;
     std::vector<std::pair<std::string, std::string>> controls;
     std::string button;
+    std::string source = {}; // where the answer was given ("run.scr:12"); empty from code
 };
 
 // Windows' message box result codes.
@@ -42,32 +43,41 @@ public:
     using ModelessReceiver = std::function<void(const DialogAnswer&)>;
     void addModelessDialog(const void* key, std::string name, ModelessReceiver receiver);
     void removeModelessDialog(const void* key);
-    // The next queued answer when it names this dialog or names none; else nothing (the queue
-    // is left as it is, so an answer meant for a later dialog is not lost).
+    // The first queued answer that names this dialog or names none. Answers are matched by the
+    // dialog's name, not by their order: an answer for a dialog that never came is passed over
+    // (and reported at the end), an answer meant for a later dialog stays queued.
     std::optional<DialogAnswer> takeDialogAnswer(std::string_view dialogName);
-    // Whether the next queued answer names exactly this dialog (an answer naming none does not
-    // count); nothing is taken.
+    // Whether a queued answer names exactly this dialog (an answer naming none does not count);
+    // nothing is taken.
     bool nextAnswerNames(std::string_view dialogName);
     // The same asked of the answers queued already: nothing more is read from the script, so a
     // dialog that looks for a click while it works does not run the script's next steps.
     bool queuedAnswerNames(std::string_view dialogName) const;
 
-    void queueMessageBoxAnswer(int result);
+    void queueMessageBoxAnswer(int result, std::string source = {});
     // Prints caption, icon code (16, 32, 48, 64) and text to the command line; returns the
     // queued answer, else the box's default button from its type bits.
     int messageBox(std::string_view caption, std::string_view text, unsigned type);
     // The button a box of this type returns when the user just presses Enter.
     static int defaultButton(unsigned type);
 
-    void queueFileAnswer(std::string path);
+    void queueFileAnswer(std::string path, std::string source = {});
     std::optional<std::string> takeFileAnswer();
 
     // A dialog or chooser that nobody answered: the running command is cancelled as Escape
     // would. The message is printed; the editor takes the request when the command returns.
     void reportUnanswered(std::string_view what);
+    // An answer that does not fit its dialog (a control the dialog lacks, a value its list does
+    // not hold): said with the answer's script line. In a modal dialog the running command is
+    // cancelled as by reportUnanswered; elsewhere (an open palette) the run counts it as failed.
+    void reportBadAnswer(const DialogAnswer& answer, std::string_view message, bool modal);
+    // Bad answers that no cancelled command counted as its failure.
+    int badAnswers() const { return m_badAnswers + m_unclaimedBadAnswers; }
     bool cancelRequested() const { return m_cancelRequested; }
-    // Returns whether a cancel was pending, and clears it.
+    // Returns whether a cancel was pending, and clears it: the caller's command is cancelled.
     bool takeCancelRequest();
+    // Drops a cancel that no command took (it came while none ran).
+    void discardCancelRequest();
 
     // Asked for more answers when a dialog, box or chooser finds none queued (the script's next
     // directive lines are applied); told which kind of answer is wanted.
@@ -91,6 +101,9 @@ public:
     size_t pendingDialogAnswers() const { return m_dialogs.size(); }
     size_t pendingMessageBoxAnswers() const { return m_boxes.size(); }
     size_t pendingFileAnswers() const { return m_files.size(); }
+    // One line for each answer left unused, in the order given: "run.scr:12: the answer for
+    // dialog \"X\" was not used".
+    std::vector<std::string> unusedAnswers() const;
 
     void reset();
 
@@ -100,11 +113,20 @@ private:
         std::string name;
         ModelessReceiver receiver;
     };
+    // A message box or file answer and where it was given.
+    template <typename T> struct Sourced {
+        T value;
+        std::string source;
+    };
+    std::optional<DialogAnswer> findDialogAnswer(std::string_view dialogName);
+
     std::deque<DialogAnswer> m_dialogs;
     std::vector<Modeless> m_modeless;
-    std::deque<int> m_boxes;
-    std::deque<std::string> m_files;
+    std::deque<Sourced<int>> m_boxes;
+    std::deque<Sourced<std::string>> m_files;
     bool m_cancelRequested = false;
+    int m_badAnswers = 0;
+    int m_unclaimedBadAnswers = 0; // of a modal dialog, until its command takes the cancel
     std::function<void(std::string_view)> m_printer;
     std::function<void(std::string_view)> m_errorPrinter;
     std::string m_lastBoxText;

@@ -118,4 +118,14 @@ tvx::Result<geom::Extents3d> PolyFaceMesh::getGeomExtents() const
     return e;
 }
 
+tvx::Result<geom::Extents3d> PolyFaceMesh::extentsAfter(const geom::Matrix3d& m) const
+{
+    geom::Extents3d e;
+    for (const geom::Point3d& p : vertexPositions())
+        e.addPoint(p.transformedBy(m));
+    if (e.isEmpty())
+        return dbError(ErrorStatus::NullExtents, "mesh without vertices");
+    return e;
+}
+
 } // namespace host::db

@@ -32,6 +32,8 @@ public:
 
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
+    // The box it would have after m, as a moved copy cannot tell: the copy owns no vertices.
+    tvx::Result<geom::Extents3d> extentsAfter(const geom::Matrix3d& m) const;
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

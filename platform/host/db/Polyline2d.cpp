@@ -72,6 +72,14 @@ tvx::Result<geom::Extents3d> Polyline2d::getGeomExtents() const
     return lightweightShape(*this)->getGeomExtents();
 }
 
+tvx::Result<geom::Extents3d> Polyline2d::extentsAfter(const geom::Matrix3d& m) const
+{
+    std::unique_ptr<LwPolyline> lw = lightweightShape(*this);
+    if (tvx::Status moved = lw->transformBy(m); !moved)
+        return moved.error();
+    return lw->getGeomExtents();
+}
+
 tvx::Result<EntityList> Polyline2d::explode() const
 {
     std::unique_ptr<LwPolyline> lw = lightweightShape(*this);

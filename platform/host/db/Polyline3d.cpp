@@ -31,6 +31,16 @@ tvx::Result<geom::Extents3d> Polyline3d::getGeomExtents() const
     return e;
 }
 
+tvx::Result<geom::Extents3d> Polyline3d::extentsAfter(const geom::Matrix3d& m) const
+{
+    geom::Extents3d e;
+    for (const Vertex* v : shapeVertices(subEntityIds()))
+        e.addPoint(v->position().transformedBy(m));
+    if (e.isEmpty())
+        return dbError(ErrorStatus::NullExtents, "polyline without vertices");
+    return e;
+}
+
 tvx::Result<EntityList> Polyline3d::explode() const
 {
     std::vector<const Vertex*> vs = shapeVertices(subEntityIds());

@@ -736,7 +736,8 @@ tvx::Result<std::unique_ptr<FileText>> FileText::open(const std::filesystem::pat
     std::unique_ptr<FileText> file(new FileText);
     file->m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file->m_fd < 0)
-        return tvx::Error{kErrorFile, "cannot open \"" + path.string() + "\""};
+        return tvx::Error{kErrorFile,
+                          "cannot open \"" + path.string() + "\": " + std::strerror(errno)};
     struct stat st {};
     if (::fstat(file->m_fd, &st) != 0)
         return tvx::Error{kErrorFile, "cannot read \"" + path.string() + "\""};
@@ -814,7 +815,8 @@ tvx::Result<std::string> readWholeFile(const std::filesystem::path& path)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file)
-        return tvx::Error{kErrorFile, "cannot open \"" + path.string() + "\""};
+        return tvx::Error{kErrorFile,
+                          "cannot open \"" + path.string() + "\": " + std::strerror(errno)};
     std::string text;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);

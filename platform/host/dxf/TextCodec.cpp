@@ -5,6 +5,13 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace host::dxf {
 namespace {
@@ -96,7 +103,116 @@ size_t textCodePoint(std::string_view utf8, size_t pos, char32_t& cp)
     return 1;
 }
 
+// What a byte of a double-byte code page stands for in the table's first half: it begins a pair.
+constexpr char32_t kLeadByte = 0xFFFFFFFF;
+constexpr char32_t kReplacement = 0xFFFD;
+
+constexpr std::array<char32_t, 128> cp1252HighHalf()
+{
+    std::array<char32_t, 128> high{};
+    for (unsigned b = 0x80; b < 0x100; ++b)
+        high[b - 0x80] = b < 0xA0 ? kCp1252High[b - 0x80] : b;
+    return high;
+}
+
 } // namespace
+
+// The characters of one code page's bytes beyond ASCII, and of its pairs when it has them.
+struct CodepageTable {
+    std::array<char32_t, 128> high;
+    // (lead byte - 0x80) * 256 + trail byte; null for a code page of single bytes.
+    const char32_t* pairs = nullptr;
+};
+
+constinit const CodepageTable kWindows1252Table{cp1252HighHalf(), nullptr};
+
+namespace {
+
+// Converts `bytes` with iconv into UTF-32; the first character, or nothing when the code page
+// assigns none to them. `incomplete` is set when the bytes only begin a character.
+std::optional<char32_t> iconvCharacter(iconv_t cd, const char* bytes, size_t count,
+                                       bool* incomplete)
+{
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char32_t out[8] = {};
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = count;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    if (incomplete)
+        *incomplete = false;
+    if (::iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+        if (errno == EINVAL && incomplete)
+            *incomplete = true;
+        return std::nullopt;
+    }
+    // A code page that composes characters keeps the last one back until it is flushed.
+    ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    if (inLeft != 0 || outLeft == sizeof out)
+        return std::nullopt;
+    return out[0];
+}
+
+// The table of a code page iconv knows by `iconvName`, built once byte by byte (pair by pair
+// for double-byte code pages); null when iconv does not know it.
+const CodepageTable* buildTable(const std::string& iconvName)
+{
+    iconv_t cd = ::iconv_open("UTF-32LE", iconvName.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return nullptr;
+    auto* table = new CodepageTable{};
+    bool doubleByte = false;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        const char byte = static_cast<char>(b);
+        bool incomplete = false;
+        const auto c = iconvCharacter(cd, &byte, 1, &incomplete);
+        table->high[b - 0x80] = incomplete ? kLeadByte : c.value_or(kReplacement);
+        doubleByte = doubleByte || incomplete;
+    }
+    if (doubleByte) {
+        auto* pairs = new char32_t[128 * 256];
+        for (unsigned lead = 0x80; lead < 0x100; ++lead)
+            for (unsigned trail = 0; trail < 0x100; ++trail) {
+                char32_t& slot = pairs[(lead - 0x80) * 256 + trail];
+                slot = kReplacement;
+                if (table->high[lead - 0x80] != kLeadByte)
+                    continue;
+                const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                slot = iconvCharacter(cd, two, 2, nullptr).value_or(kReplacement);
+            }
+        table->pairs = pairs;
+    }
+    ::iconv_close(cd);
+    return table;
+}
+
+// The iconv name of a code page as DXF names it; empty for a name this reader does not know.
+std::string iconvNameOf(const std::string& upper)
+{
+    auto digitsAfter = [&upper](std::string_view prefix) -> std::string {
+        if (upper.size() <= prefix.size() || upper.compare(0, prefix.size(), prefix) != 0)
+            return {};
+        const std::string digits = upper.substr(prefix.size());
+        for (char c : digits)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return {};
+        return digits.size() <= 5 ? digits : std::string();
+    };
+    if (std::string n = digitsAfter("ANSI_"); !n.empty())
+        return "CP" + n;
+    if (std::string n = digitsAfter("DOS"); !n.empty())
+        return "CP" + n;
+    if (std::string n = digitsAfter("ISO8859-"); !n.empty())
+        return "ISO-8859-" + n;
+    return {};
+}
+
+} // namespace
+
+bool Codepage::isDoubleByte() const
+{
+    return m_table && m_table->pairs;
+}
 
 char32_t cp1252ToUnicode(unsigned char byte)
 {
@@ -153,10 +269,29 @@ Codepage codepageFromName(std::string_view name, bool* known)
     for (char c : name)
         upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (known)
-        *known = upper.empty() || upper == "ANSI_1252" || upper == "UTF-8" || upper == "UTF8";
+        *known = true;
     if (upper == "UTF-8" || upper == "UTF8")
         return Codepage::Utf8Only;
-    return Codepage::Windows1252;
+    if (upper.empty() || upper == "ANSI_1252")
+        return Codepage::Windows1252;
+    const std::string iconvName = iconvNameOf(upper);
+    // Built once per code page and kept: readers on other threads hold on to the tables.
+    static std::mutex mutex;
+    static std::map<std::string, const CodepageTable*> tables;
+    const CodepageTable* table = nullptr;
+    if (!iconvName.empty()) {
+        std::lock_guard lock(mutex);
+        auto [it, added] = tables.try_emplace(iconvName, nullptr);
+        if (added)
+            it->second = buildTable(iconvName);
+        table = it->second;
+    }
+    if (!table) {
+        if (known)
+            *known = false;
+        return Codepage::Windows1252;
+    }
+    return Codepage(table);
 }
 
 std::string soundUtf8(std::string_view text)
@@ -262,10 +397,30 @@ std::string encodeDxfText(std::string_view utf8)
     return out;
 }
 
+namespace {
+
+bool validUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const size_t len = utf8Sequence(s, i, cp);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string decodeDxfText(std::string_view raw, Codepage codepage)
 {
     std::string out;
     out.reserve(raw.size());
+    const CodepageTable* table = codepage.table();
+    // Bytes of a code page are read as such only when the text is not UTF-8 as a whole: a
+    // double-byte code page's pairs can look like UTF-8 one by one.
+    const bool asUtf8 = !table || validUtf8(raw);
     for (size_t i = 0; i < raw.size();) {
         const long unit = escapeAt(raw, i);
         if (unit >= 0) {
@@ -277,24 +432,48 @@ std::string decodeDxfText(std::string_view raw, Codepage codepage)
                     cp = 0x10000 + ((cp - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
                     i += 7;
                 } else {
-                    cp = 0xFFFD;
+                    cp = kReplacement;
                 }
             } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                cp = 0xFFFD;
+                cp = kReplacement;
             }
             appendUtf8(out, cp);
             continue;
         }
-        char32_t cp = 0;
-        const size_t len = utf8Sequence(raw, i, cp);
-        if (len > 0) {
-            out.append(raw.substr(i, len));
-            i += len;
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            ++i;
             continue;
         }
-        const auto byte = static_cast<unsigned char>(raw[i]);
-        appendUtf8(out, codepage == Codepage::Windows1252 ? cp1252ToUnicode(byte) : 0xFFFD);
+        if (asUtf8) {
+            char32_t cp = 0;
+            const size_t len = utf8Sequence(raw, i, cp);
+            if (len > 0) {
+                out.append(raw.substr(i, len));
+                i += len;
+            } else {
+                appendUtf8(out, kReplacement);
+                ++i;
+            }
+            continue;
+        }
+        char32_t cp = table->high[byte - 0x80];
         ++i;
+        if (cp == kLeadByte) {
+            cp = kReplacement;
+            // A pair the code page does not assign gives one replacement; a trail byte in ASCII
+            // is read again as itself.
+            if (i < raw.size()) {
+                const auto trail = static_cast<unsigned char>(raw[i]);
+                const char32_t pair = table->pairs[(byte - 0x80) * 256 + trail];
+                if (pair != kReplacement || trail >= 0x80) {
+                    cp = pair;
+                    ++i;
+                }
+            }
+        }
+        appendUtf8(out, cp);
     }
     return out;
 }

@@ -1,4 +1,5 @@
-// Text of DXF string values: UTF-8 inside the program, ASCII with \U+XXXX escapes in the file.
+// Text of DXF string values: UTF-8 inside the program; in the file ASCII with \U+XXXX escapes,
+// bytes of the code page the file names, or UTF-8 (AC1021 on).
 #pragma once
 
 #include <string>
@@ -6,14 +7,36 @@
 
 namespace host::dxf {
 
-// How bytes of a file that are not valid UTF-8 are read.
-enum class Codepage {
-    Windows1252, // $DWGCODEPAGE ANSI_1252, and the default of files that name none
-    Utf8Only,    // invalid bytes become U+FFFD
+struct CodepageTable;
+
+// How the bytes of a file's texts that are not UTF-8 are read: the code page the file names.
+// A small value, cheap to copy and to compare; the tables behind it live as long as the process.
+class Codepage {
+public:
+    static const Codepage
+        Windows1252; // $DWGCODEPAGE ANSI_1252, and the default of files that name none
+    static const Codepage Utf8Only; // AC1021 on: bytes that are not UTF-8 become U+FFFD
+
+    constexpr explicit Codepage(const CodepageTable* table) : m_table(table) {}
+    bool operator==(const Codepage&) const = default;
+
+    bool isUtf8() const { return m_table == nullptr; }
+    // Whether a character can take more than one byte (the East Asian code pages).
+    bool isDoubleByte() const;
+    // The table of a code page other than UTF-8; null for UTF-8.
+    const CodepageTable* table() const { return m_table; }
+
+private:
+    const CodepageTable* m_table;
 };
 
-// The code page named by a $DWGCODEPAGE value. Other Windows code pages are read as 1252, the
-// closest one this reader knows; `known` tells the caller whether to warn.
+extern const CodepageTable kWindows1252Table;
+inline constexpr Codepage Codepage::Windows1252{&kWindows1252Table};
+inline constexpr Codepage Codepage::Utf8Only{nullptr};
+
+// The code page named by a $DWGCODEPAGE value: "ANSI_<n>" and "DOS<n>" (Windows code page n),
+// "ISO8859-<n>", "UTF-8"; empty is ANSI_1252. A name this system cannot read is read as
+// ANSI_1252; `known` tells the caller whether to warn. Safe to call from any thread.
 Codepage codepageFromName(std::string_view name, bool* known = nullptr);
 
 // True when `text` can be written as it stands: printable ASCII and no backslash that a reader
@@ -31,8 +54,10 @@ std::string encodeDxfText(std::string_view utf8);
 // Windows-1252.
 void appendUnicodeDxfText(std::string& out, std::string_view utf8);
 
-// The file form to UTF-8: \U+XXXX escapes decoded (surrogate pairs joined), byte sequences that are
-// not valid UTF-8 decoded from the code page.
+// The file form to UTF-8: \U+XXXX escapes decoded (surrogate pairs joined). A text whose other
+// bytes are all valid UTF-8 keeps them (some writers put UTF-8 into files that name a code page);
+// a text with any byte that is not UTF-8 is read in the code page, every byte of it outside ASCII.
+// A byte (or pair of bytes) the code page does not assign becomes U+FFFD. Safe on any thread.
 std::string decodeDxfText(std::string_view raw, Codepage codepage);
 
 // The character of a Windows-1252 byte; the five unassigned bytes give the C1 controls, as

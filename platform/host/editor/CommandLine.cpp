@@ -155,22 +155,80 @@ void CommandLine::appendScript(const std::vector<std::string>& lines, std::strin
 
 void CommandLine::paste(std::string_view text)
 {
+    // Pasted by what a script line did (a palette's button pressed): its failures name that line.
+    const Line origin{{},
+                      m_lastSourceName.empty() ? "pasted" : m_lastSourceName,
+                      m_lastSourceName.empty() ? 0 : m_lastSourceNumber,
+                      {}};
     std::string current;
     for (char c : text) {
         if (c == '\r' || c == '\n') {
-            m_pasted.push_back(Line{current, "pasted", 0, {}});
+            m_pasted.push_back(Line{current, origin.source, origin.number, {}});
             current.clear();
         } else {
             current += c;
         }
     }
     if (!current.empty())
-        m_pasted.push_back(Line{current, "pasted", 0, {}});
+        m_pasted.push_back(Line{current, origin.source, origin.number, {}});
 }
 
 void CommandLine::unread(std::string text)
 {
-    m_pasted.push_front(Line{std::move(text), "pasted", 0, {}});
+    m_pasted.push_front(Line{std::move(text),
+                             m_lastSourceName.empty() ? "pasted" : m_lastSourceName,
+                             m_lastSourceName.empty() ? 0 : m_lastSourceNumber,
+                             {}});
+}
+
+std::string CommandLine::sourceOf(const Line& line)
+{
+    return line.number > 0 ? line.source + ":" + std::to_string(line.number) : std::string();
+}
+
+void CommandLine::noteSource(const Line& line)
+{
+    if (line.number <= 0)
+        return;
+    m_lastSourceName = line.source;
+    m_lastSourceNumber = line.number;
+    m_lastSource = sourceOf(line);
+}
+
+void CommandLine::skipAnswers(const std::function<bool(std::string_view)>& startsCommand,
+                              std::string_view why)
+{
+    for (;;) {
+        if (!m_codeInput.empty())
+            return;
+        std::deque<Line>& source = !m_pasted.empty() ? m_pasted : m_script;
+        if (source.empty())
+            return;
+        const std::string& text = source.front().text;
+        const bool directive = !text.empty() && text.front() == kDirectiveChar &&
+                               !(text.size() > 1 && text[1] == kDirectiveChar);
+        if (directive) {
+            Line line = std::move(source.front());
+            source.pop_front();
+            noteSource(line);
+            auto parsed = parseDirective(line.text);
+            // Escape for a prompt of the command that is gone: nothing is left to press it at.
+            if (!parsed || parsed->kind != Directive::Kind::Escape)
+                applyDirective(line);
+            continue;
+        }
+        if (startsCommand(text))
+            return;
+        Line line = std::move(source.front());
+        source.pop_front();
+        ++m_linesRead;
+        noteSource(line);
+        const std::string where = sourceOf(line);
+        const std::string shown =
+            line.text.empty() ? std::string("the empty line (Enter)") : "\"" + line.text + "\"";
+        printLine((where.empty() ? std::string() : where + ": ") + shown + " skipped (" +
+                  std::string(why) + ").");
+    }
 }
 
 void CommandLine::beginCodeInput(std::vector<Token> tokens)
@@ -216,6 +274,7 @@ std::optional<CommandLine::Line> CommandLine::takeLine()
     Line line = std::move(source->front());
     source->pop_front();
     ++m_linesRead;
+    noteSource(line);
     return line;
 }
 
@@ -244,8 +303,7 @@ bool CommandLine::applyDirective(const Line& line)
             if (key != word)
                 continue;
             if (tvx::Status st = handler(rest); !st) {
-                printError(line.source + ":" + std::to_string(line.number) + ": " +
-                           st.error().message);
+                printError(st.error().message);
                 ++m_failedDirectives;
                 return false;
             }
@@ -253,7 +311,7 @@ bool CommandLine::applyDirective(const Line& line)
         }
     }
     if (!parsed) {
-        printError(line.source + ":" + std::to_string(line.number) + ": " + parsed.error().message);
+        printError(parsed.error().message);
         ++m_failedDirectives;
         return false;
     }
@@ -263,13 +321,13 @@ bool CommandLine::applyDirective(const Line& line)
     case Directive::Kind::Comment:
         break;
     case Directive::Kind::Dialog:
-        ui.queueDialogAnswer({d.name, d.controls, d.button});
+        ui.queueDialogAnswer({d.name, d.controls, d.button, sourceOf(line)});
         break;
     case Directive::Kind::MessageBox:
-        ui.queueMessageBoxAnswer(d.result);
+        ui.queueMessageBoxAnswer(d.result, sourceOf(line));
         break;
     case Directive::Kind::File:
-        ui.queueFileAnswer(d.name);
+        ui.queueFileAnswer(d.name, sourceOf(line));
         break;
     case Directive::Kind::Wait:
         if (!host::app::eventLoop().advance(d.ms))
@@ -314,6 +372,7 @@ void CommandLine::applyLeadingDirectives(std::optional<Directive::Kind> only)
             return;
         Line line = std::move(source->front());
         source->pop_front();
+        noteSource(line);
         applyDirective(line);
     }
 }
@@ -346,9 +405,6 @@ std::optional<CommandLine::Token> CommandLine::nextToken(std::string_view prompt
                     return Token{d->name, {}, true};
                 }
                 if (d && d->kind == Directive::Kind::Escape) {
-                    m_lastSource = line->number > 0
-                                       ? line->source + ":" + std::to_string(line->number)
-                                       : line->source;
                     flush();
                     printLine(std::string(prompt) + "*Cancel*");
                     return Token{{}, {}, false, true};
@@ -357,8 +413,6 @@ std::optional<CommandLine::Token> CommandLine::nextToken(std::string_view prompt
                 continue;
             }
         }
-        m_lastSource =
-            line->number > 0 ? line->source + ":" + std::to_string(line->number) : line->source;
         if (line->source != "code" || m_codeEcho) {
             flush();
             printLine(std::string(prompt) +
@@ -391,6 +445,20 @@ void CommandLine::printLine(std::string_view line)
 
 void CommandLine::printError(std::string_view line)
 {
+    // A line naming a line of the script already (a directive's error, an answer's) is not
+    // named twice.
+    const std::string script = m_lastSourceName + ":";
+    const bool named = line.size() > script.size() && line.starts_with(script) &&
+                       std::isdigit(static_cast<unsigned char>(line[script.size()]));
+    if (!m_lastSource.empty() && !named) {
+        printRunError(m_lastSource + ": " + std::string(line));
+        return;
+    }
+    printRunError(line);
+}
+
+void CommandLine::printRunError(std::string_view line)
+{
     printLine(line);
     if (m_errorSink)
         m_errorSink(m_transcript.back());
@@ -418,6 +486,10 @@ void CommandLine::clear()
     m_transcript.clear();
     m_partial.clear();
     m_failedDirectives = 0;
+    m_lastSource.clear();
+    m_lastSourceName.clear();
+    m_lastSourceNumber = 0;
+    m_linesRead = 0;
 }
 
 } // namespace host::editor

@@ -42,6 +42,12 @@ public:
     void paste(std::string_view text);
     // Puts an input back in front of everything else but code's input: the next prompt reads it.
     void unread(std::string text);
+    // After a command that was cancelled, failed or was unknown: the lines standing next that
+    // answer it rather than start a command are passed over, each named with its line and
+    // `why`; directives among them are applied as usual. `startsCommand` tells a line that
+    // starts a command (or a LISP call, a variable) from an answer.
+    void skipAnswers(const std::function<bool(std::string_view)>& startsCommand,
+                     std::string_view why);
     // How many input lines prompts have taken so far.
     std::size_t linesRead() const { return m_linesRead; }
 
@@ -78,7 +84,10 @@ public:
     void flush();
     const std::vector<std::string>& transcript() const { return m_transcript; }
     // A line saying that something failed: printed as any line, and handed to the error sink too.
+    // It begins with the script line being run ("run.scr:12: ") when there is one.
     void printError(std::string_view line);
+    // The same for what concerns the run as a whole, never a script line (the end of the run).
+    void printRunError(std::string_view line);
     // Every finished line also goes here (standard output in cadhost).
     void setEcho(std::function<void(std::string_view)> echo) { m_echo = std::move(echo); }
     // Lines of failures also go here (standard error in cadhost, even when nothing is echoed).
@@ -99,8 +108,11 @@ public:
     void registerDirective(const std::string& word, DirectiveHandler handler);
     void unregisterDirective(const std::string& word);
 
-    // The script line the last input came from ("demo.scr:12"), for messages.
+    // The script line the last input came from ("demo.scr:12"), for messages; empty when the
+    // input came from no script line, or once the script has ended (endScript).
     std::string lastSource() const;
+    // The script is used up: later lines of failures name no line of it.
+    void endScript() { m_lastSource.clear(); }
     int failedDirectives() const { return m_failedDirectives; }
 
     void clear();
@@ -114,6 +126,9 @@ private:
     };
     std::optional<Line> takeLine();
     bool applyDirective(const Line& line);
+    // Remembers the line as the one being run, when it is a script line (or pasted by one).
+    void noteSource(const Line& line);
+    static std::string sourceOf(const Line& line);
 
     std::deque<Line> m_script;
     std::deque<Line> m_pasted;
@@ -126,7 +141,9 @@ private:
     std::vector<std::pair<std::string, DirectiveHandler>> m_extraDirectives;
     bool m_codeEcho = true;
     bool m_sampleMode = false;
-    std::string m_lastSource;
+    std::string m_lastSource; // "name:line" of the script line being run; empty for none
+    std::string m_lastSourceName;
+    int m_lastSourceNumber = 0;
     int m_failedDirectives = 0;
     std::size_t m_linesRead = 0;
 };

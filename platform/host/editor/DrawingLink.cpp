@@ -34,6 +34,8 @@ struct HeaderVar {
 constexpr HeaderVar kHeaderVars[] = {
     {"CECOLOR", 62},   {"CELTYPE", 6}, {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
     {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70},  {"TEXTSIZE", 40}, {"TRACEWID", 40},
+    {"LUNITS", 70},    {"AUNITS", 70}, {"AUPREC", 70},     {"ANGBASE", 50},  {"ANGDIR", 70},
+    {"PDMODE", 70},    {"PDSIZE", 40},
 };
 
 // The user coordinate system a drawing keeps: its origin and axes in world coordinates, under
@@ -176,6 +178,12 @@ tvx::Status checkChange(const std::string& name, const SysVarValue& value)
         if (db && db->findLinetype(lt).isNull())
             return tvx::Status::failure(5, "Cannot find linetype \"" + lt + "\".");
         return tvx::success();
+    }
+    if (name == "PDMODE") {
+        const int mode = std::get<int>(value);
+        if (mode < 0 || mode % 32 > 4 || mode / 32 > 3)
+            return tvx::Status::failure(
+                5, "Requires a point figure 0 to 4, plus 32 for a circle and 64 for a square.");
     }
     if (name == "MIRRTEXT" && db)
         db->setMirrtext(std::get<int>(value) != 0);

@@ -69,9 +69,11 @@ void Editor::reset()
     m_failedCommands = 0;
     m_repeat.clear();
     m_lastCommandEnded = false;
+    m_lastFailure.clear();
     m_cancelled = false;
     m_userCancelled = false;
     m_commandFailed = false;
+    m_partlyFailed = false;
     m_initGetBits = 0;
     m_keywords = {};
     m_lastInput.clear();
@@ -110,6 +112,16 @@ void Editor::failCommand(std::string_view message)
         m_commandFailed = true;
 }
 
+void Editor::failPartly(std::string_view message)
+{
+    if (!message.empty())
+        m_commandLine.printError(message);
+    if (m_activeCommands.empty())
+        ++m_failedCommands;
+    else
+        m_partlyFailed = true;
+}
+
 void Editor::cancel(std::string_view reason)
 {
     if (m_cancelled)
@@ -130,7 +142,8 @@ void Editor::runCommand(const Command& command)
         m_cancelled = false;
         m_userCancelled = false;
         m_commandFailed = false;
-        host::app::uiDriver().takeCancelRequest();
+        m_partlyFailed = false;
+        host::app::uiDriver().discardCancelRequest();
         if (m_hooks.commandStarting)
             m_hooks.commandStarting(command.flags);
         if (m_hooks.beginCommandUndo && !(command.flags & kCmdNoUndoMarker))
@@ -171,20 +184,27 @@ void Editor::runCommand(const Command& command)
         m_hooks.rollbackCommand();
     else if (m_hooks.endCommandUndo && !(command.flags & kCmdNoUndoMarker))
         m_hooks.endCommandUndo();
+    m_lastFailure.clear();
     if (m_cancelled && m_userCancelled && !m_commandFailed) {
         notify(&EditorReactor::commandCancelled);
     } else if (m_cancelled || m_commandFailed) {
         ++m_failedCommands;
+        m_lastFailure = name + (m_commandFailed ? " failed" : " was cancelled");
         if (m_cancelled)
             notify(&EditorReactor::commandCancelled);
         else
             notify(&EditorReactor::commandFailed);
+    } else if (m_partlyFailed) {
+        ++m_failedCommands;
+        m_lastFailure = name + " failed in part";
+        notify(&EditorReactor::commandEnded);
     } else {
         notify(&EditorReactor::commandEnded);
     }
     m_cancelled = false;
     m_userCancelled = false;
     m_commandFailed = false;
+    m_partlyFailed = false;
     m_initGetBits = 0;
     m_keywords = {};
 }
@@ -197,6 +217,7 @@ void Editor::runCommandLine(const std::string& typed)
     if (input.find('\0') != std::string::npos) {
         m_commandLine.printError(kNulInput);
         ++m_failedCommands;
+        m_lastFailure = "the line before was refused";
         return;
     }
     if (input.front() == '(') {
@@ -258,8 +279,25 @@ void Editor::runCommandLine(const std::string& typed)
         runCommand(setvar);
         return;
     }
-    m_commandLine.printError("Unknown command \"" + upper(bare) + "\".  Press F1 for help.");
+    m_commandLine.printError("Unknown command \"" + upper(bare) + "\".");
     ++m_failedCommands;
+    m_lastFailure = "\"" + upper(bare) + "\" is no command";
+}
+
+bool Editor::startsCommand(std::string_view line) const
+{
+    const std::string input = trimmed(line);
+    if (input.empty())
+        return false;
+    if (input.front() == '(')
+        return true;
+    const std::string word = input.substr(0, input.find_first_of(" \t"));
+    if (m_commandStack.lookupTyped(word))
+        return true;
+    std::string_view bare = word;
+    while (!bare.empty() && (bare.front() == '_' || bare.front() == '.' || bare.front() == '\''))
+        bare.remove_prefix(1);
+    return !bare.empty() && m_sysVars.definition(std::string(bare)) != nullptr;
 }
 
 void Editor::runInput()
@@ -280,8 +318,13 @@ void Editor::runInput()
                 line.erase(space);
             }
         }
+        m_lastFailure.clear();
         runCommandLine(line);
         runRepeats();
+        // What the script typed for the command that went wrong must not run as commands.
+        if (!m_lastFailure.empty())
+            m_commandLine.skipAnswers([this](std::string_view next) { return startsCommand(next); },
+                                      m_lastFailure);
         if (!host::app::eventLoop().runUntilIdle())
             m_commandLine.printLine("A timer kept firing; the host stopped waiting for it.");
     }

@@ -112,6 +112,9 @@ public:
     // A command reports that it could not do its job: it is counted as failed and undone.
     // Reported outside any command, it counts as one failed step, with nothing undone.
     void failCommand(std::string_view message);
+    // A command did only part of its job: what it did stays (nothing is undone), but the run
+    // counts the command as failed.
+    void failPartly(std::string_view message);
 
     void addReactor(EditorReactor* reactor);
     void removeReactor(EditorReactor* reactor);
@@ -187,6 +190,9 @@ private:
     void runCommand(const Command& command);
     // Runs the command MULTIPLE asked for until a run of it does not end normally.
     void runRepeats();
+    // Whether a line typed at "Command:" would start something (a command, a LISP call, a
+    // variable) rather than answer a prompt.
+    bool startsCommand(std::string_view line) const;
 
     CommandLine m_commandLine;
     CommandStack m_commandStack;
@@ -199,11 +205,15 @@ private:
     // The command MULTIPLE repeats, and whether the last top-level command ended as it should.
     std::string m_repeat;
     bool m_lastCommandEnded = false;
+    // Why the last line typed at "Command:" did not end as it should, for the answers standing
+    // after it; empty when it did (or the user pressed Escape).
+    std::string m_lastFailure;
     bool m_cancelled = false;
     // The cancel came from the user's Escape ("#esc" in a script), not from a fault: the
     // command ends as cancelled without counting as failed.
     bool m_userCancelled = false;
     bool m_commandFailed = false;
+    bool m_partlyFailed = false;
     int m_initGetBits = 0;
     Keywords m_keywords;
     std::string m_lastInput;

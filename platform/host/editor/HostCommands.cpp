@@ -1114,14 +1114,23 @@ std::optional<std::vector<ObjectId>> commandObjects(Editor& editor, Database& db
 void transformCommandObjects(Editor& editor, const std::vector<ObjectId>& ids, const Matrix3d& m,
                              const std::string& verb)
 {
+    size_t refused = 0;
+    size_t tried = 0;
     for (ObjectId id : ids) {
         ObjectPtr<Entity> e(id, OpenMode::ForWrite);
         if (!e)
             continue;
-        if (auto st = e->transformBy(m); !st)
+        ++tried;
+        if (auto st = e->transformBy(m); !st) {
             editor.commandLine().printLine("Cannot " + verb + " a " + std::string(e->dxfName()) +
                                            ": " + st.error().message);
+            ++refused;
+        }
     }
+    // What could follow stays where it went; the run is told that not everything did.
+    if (refused > 0)
+        editor.failPartly(std::to_string(refused) + " of " + std::to_string(tried) +
+                          " object(s) could not " + verb + ".");
 }
 
 void zoomWindow(Editor& editor, const Point3d& a, const Point3d& b)

@@ -68,7 +68,24 @@ SysVars::SysVars()
         intVar("POLYSIDES", 4, S::Session, 3, 1024),
         readOnly(realVar("VIEWSIZE", 297.0, S::Drawing)),
         readOnly(pointVar("VIEWCTR", Point3d(210.0, 148.5, 0.0), S::Drawing)),
+        // The drawing's units: lengths as scientific (1), decimal (2), engineering (3),
+        // architectural (4) or fractional (5) with LUPREC decimals; angles as decimal degrees
+        // (0), degrees/minutes/seconds (1), grads (2), radians (3) or surveyor's units (4) with
+        // AUPREC decimals, counted from ANGBASE (radians) counter-clockwise unless ANGDIR is 1.
+        intVar("LUNITS", 2, S::Drawing, 1, 5),
         intVar("LUPREC", 4, S::Drawing, 0, 8),
+        intVar("AUNITS", 0, S::Drawing, 0, 4),
+        intVar("AUPREC", 0, S::Drawing, 0, 8),
+        realVar("ANGBASE", 0.0, S::Drawing),
+        intVar("ANGDIR", 0, S::Drawing, 0, 1),
+        // How points are shown: the figure (0-4, plus 32 a circle, 64 a square round it) and
+        // its size (negative: percent of the screen).
+        intVar("PDMODE", 0, S::Drawing, 0, 100),
+        realVar("PDSIZE", 0.0, S::Drawing),
+        // What the last DIST and AREA measured.
+        readOnly(realVar("DISTANCE", 0.0, S::Session)),
+        readOnly(realVar("AREA", 0.0, S::Session)),
+        readOnly(realVar("PERIMETER", 0.0, S::Session)),
         realVar("SNAPANG", 0.0, S::Drawing),
         intVar("SNAPISOPAIR", 0, S::Drawing, 0, 2),
         pointVar("SNAPBASE", Point3d(), S::Drawing, true),

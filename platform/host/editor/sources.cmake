@@ -29,4 +29,8 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ShapeCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModifyCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LayoutCommand.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UnitsFormat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HostDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InquiryCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsCommands.cpp
 )

@@ -14,14 +14,17 @@
 #include "platform/host/editor/DrawingLink.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
+#include "platform/host/editor/InquiryCommands.h"
 #include "platform/host/editor/ModifyCommands.h"
+#include "platform/host/editor/SettingsCommands.h"
 #include "platform/host/editor/ShapeCommands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,7 +61,14 @@ void print(std::string_view line)
     host::editor::editor().commandLine().printLine(line);
 }
 
+// Lines of failures of the run as a whole: they name no script line.
 void printError(std::string_view line)
+{
+    host::editor::editor().commandLine().printRunError(line);
+}
+
+// Lines of failures of what the script's lines do (modules, boxes, dialogs): they name the line.
+void printStepError(std::string_view line)
 {
     host::editor::editor().commandLine().printError(line);
 }
@@ -80,21 +90,38 @@ void writeLine(std::FILE* stream, std::string_view line)
     std::fflush(stream);
 }
 
-// The script's lines. A folder or an unreadable file is refused before anything runs.
+// The name of the script in messages: its path, or "stdin".
+std::string scriptName(const std::string& path)
+{
+    return path == "-" ? std::string("stdin") : path;
+}
+
+// The script's lines; "-" reads standard input to its end. A folder or an unreadable file is
+// refused before anything runs, with the system's reason.
 tvx::Result<std::vector<std::string>> readScript(const std::string& path)
 {
     using R = tvx::Result<std::vector<std::string>>;
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (path != "-" && std::filesystem::is_directory(path, ec))
         return R::failure(1, "The script " + path + " is a folder, not a file.");
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (!in)
-        return R::failure(1, "Cannot read the script " + path + ".");
+        return R::failure(1, "Cannot read the script " + path + ": " + std::strerror(errno) + ".");
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    if (in.bad())
-        return R::failure(1, "Cannot read the script " + path + ".");
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    for (ssize_t n; (n = ::getline(&buffer, &capacity, in)) > 0;) {
+        const size_t length = static_cast<size_t>(n) - (buffer[n - 1] == '\n' ? 1 : 0);
+        lines.emplace_back(buffer, length);
+    }
+    std::free(buffer);
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    if (in != stdin)
+        std::fclose(in);
+    if (failed)
+        return R::failure(1, "Cannot read the script " + scriptName(path) + ": " +
+                                 std::strerror(error) + ".");
     return lines;
 }
 
@@ -152,18 +179,6 @@ void modulesCommand(Editor& ed)
         print(std::string("  ").append(f));
 }
 
-// OPTIONS: the host's options dialog; modules add their pages when it initialises.
-void optionsCommand(Editor&)
-{
-    moduleManager().broadcast(AppMsg::InitDialog, nullptr);
-    auto answer = uiDriver().takeDialogAnswer("Options");
-    if (!answer) {
-        uiDriver().reportUnanswered("dialog \"Options\"");
-        return;
-    }
-    print("Options: " + answer->button);
-}
-
 // The orderly end of a session: modules hear of the quit and finish their timers, `beforeClose`
 // runs while the drawings are still open (a script run saves its drawing there), then the
 // drawings and the modules go.
@@ -204,6 +219,7 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     setEnv("TVX_REGISTRY_FILE", options.registryFile);
     setEnv("XDG_CONFIG_HOME", options.configHome);
     setEnv("XDG_DATA_HOME", options.dataHome);
+    setEnv("XDG_STATE_HOME", options.stateHome);
     setEnv("HOME", options.homeDir);
     if (!options.stageDir.empty())
         setEnv("TVX_STAGE_DIR", options.stageDir);
@@ -224,7 +240,7 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
         ed.commandLine().setErrorSink([](std::string_view line) { writeLine(stderr, line); });
     ed.commandLine().setSaveHandler(saveCurrentDrawing);
     uiDriver().setPrinter(print);
-    uiDriver().setErrorPrinter(printError);
+    uiDriver().setErrorPrinter(printStepError);
     uiDriver().setAnswerSource([](UiDriver::AnswerKind kind) {
         auto& line = host::editor::editor().commandLine();
         // A message box takes only message-box answers: the dialog answers after it belong to
@@ -261,14 +277,14 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     host::editor::registerAreaCommands(ed);
     host::editor::registerShapeCommands(ed);
     host::editor::registerModifyCommands(ed);
+    host::editor::registerInquiryCommands(ed);
+    host::editor::registerSettingsCommands(ed);
     if (!options.stageDir.empty())
         host::editor::setBlockSearchPath({options.stageDir});
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "ARX", "ARX", 0,
                                  [&ed] { arxCommand(ed); });
     ed.commandStack().addCommand(host::editor::kHostCommandGroup, "MODULES", "MODULES", 0,
                                  [&ed] { modulesCommand(ed); });
-    ed.commandStack().addCommand(host::editor::kHostCommandGroup, "OPTIONS", "OPTIONS", 0,
-                                 [&ed] { optionsCommand(ed); });
     // The host's own objects as modules look them up by name.
     application().registryAdd("AcEditor", &ed);
     application().registryAdd("ACAD_REGISTERED_COMMANDS", &ed.commandStack());
@@ -348,24 +364,22 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
         return 1;
     }
 
-    ed.commandLine().appendScript(lines, options.script);
+    ed.commandLine().appendScript(lines, scriptName(options.script));
     ed.runInput();
     if (!eventLoop().runUntilIdle())
         print("A timer kept firing; the host stopped waiting for it.");
-    failures += ed.failedCommands() + ed.commandLine().failedDirectives();
-    // An answer the script gave for a dialog, box or file chooser that never came means the
-    // run went otherwise than the script meant.
-    const std::pair<std::size_t, const char*> unused[] = {
-        {uiDriver().pendingDialogAnswers(), "dialog"},
-        {uiDriver().pendingMessageBoxAnswers(), "message box"},
-        {uiDriver().pendingFileAnswers(), "file"},
-    };
-    for (const auto& [count, kind] : unused)
-        if (count > 0) {
-            printError(std::to_string(count) + " " + kind +
-                       " answer(s) of the script were not used.");
+    ed.commandLine().endScript();
+    failures += ed.failedCommands() + ed.commandLine().failedDirectives() + uiDriver().badAnswers();
+    // An answer the script gave for a dialog, box or file chooser that never came: the run went
+    // otherwise than the script meant, which fails it only when the user asked for that.
+    for (const std::string& unused : uiDriver().unusedAnswers()) {
+        if (options.strictAnswers) {
+            printError(unused);
             ++failures;
+        } else {
+            print(unused);
         }
+    }
 
     // Without -o the input is written back only after a run that went well, and a drawing the
     // reader had to repair is never silently put in place of its file: "#save" does that.

@@ -17,12 +17,14 @@ struct HostOptions {
     std::string registryFile;         // the user's registry file (TVX_REGISTRY_FILE)
     std::string configHome;           // XDG_CONFIG_HOME
     std::string dataHome;             // XDG_DATA_HOME
+    std::string stateHome;            // XDG_STATE_HOME (logs)
     std::string homeDir;              // HOME
     std::vector<std::string> modules; // loaded at start, in order
     std::string input;                // drawing to open; empty for a new one
     std::string output;               // where to save; empty: back to the input
-    std::string script;               // command script; empty for none
+    std::string script;               // command script; empty for none, "-" standard input
     bool echo = true;                 // print the command line on standard output
+    bool strictAnswers = false;       // an answer of the script that was never used fails the run
 };
 
 // Sets the process up as the host: environment, module search path, the command line as the

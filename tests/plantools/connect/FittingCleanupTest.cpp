@@ -106,6 +106,39 @@ TEST(FittingCleanup, ALineGrownByAMergeTakesTheLinesItReachesOnlyThen)
     EXPECT_EQ(changes.rewrittenLines, std::vector<std::size_t>{0});
 }
 
+TEST(FittingCleanup, AGrownLineWalksOnOnlyPastTheLineItTookIn)
+{
+    // Line 1 lies beyond line 0 until line 2 is merged into it: listed before line 2, it is not
+    // walked again by line 0 but takes line 0 in on its own walk. A long run of pieces merged one
+    // by one into its first piece, with a stub at every joint, ends as one line with its stubs.
+    std::vector<LineRecord> lines = {line({0, 0, 0}, {10, 0, 0}), line({19.5, 0, 0}, {30, 0, 0}),
+                                     line({9, 0, 0}, {20, 0, 0})};
+    Changes changes;
+    EXPECT_EQ(mergeOverlaps(lines, 0.02, kSameLayer, changes), 2);
+    EXPECT_EQ(changes.erasedLines, (std::vector<std::size_t>{2, 0}));
+    const auto spans = [](const LineRecord& r, const Point3d& a, const Point3d& b) {
+        return (r.start == a && r.end == b) || (r.start == b && r.end == a);
+    };
+    EXPECT_TRUE(spans(lines[1], {0, 0, 0}, {30, 0, 0}));
+    EXPECT_EQ(changes.rewrittenLines, std::vector<std::size_t>{1});
+
+    std::vector<LineRecord> run;
+    for (int k = 0; k < 400; ++k) {
+        run.push_back(line({100.0 * k, 0, 0}, {100.0 * (k + 1), 0, 0}));
+        run.push_back(line({100.0 * k, 0, 0}, {100.0 * k, 50, 0}));
+    }
+    // The diagonal run of pieces, listed from its far end: each grows the first piece backwards.
+    for (int k = 400; k-- > 0;)
+        run.push_back(line({10.0 * k, 1000 + 10.0 * k, 0}, {10.0 * (k + 1), 1010 + 10.0 * k, 0}));
+    Changes grown;
+    EXPECT_EQ(mergeOverlaps(run, 0.02, kSameLayer, grown), 399 + 399);
+    EXPECT_EQ(run[0].end, Point3d(40000, 0, 0));
+    EXPECT_TRUE(spans(run[800], {0, 1000, 0}, {4000, 5000, 0}));
+    for (int k = 0; k < 400; ++k)
+        EXPECT_FALSE(run[2 * k + 1].deleted) << "stub " << k;
+    EXPECT_EQ(grown.rewrittenLines, (std::vector<std::size_t>{0, 800}));
+}
+
 TEST(FittingCleanup, LinesOfAnotherKindStayApart)
 {
     const LineRecord base = line({0, 0, 0}, {10, 0, 0});

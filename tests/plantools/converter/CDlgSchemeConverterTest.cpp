@@ -75,19 +75,27 @@ TEST_F(CDlgSchemeConverterTest, TheCommandRunsOnlyIn3dDrawingsOfAKnownTrade)
         EXPECT_EQ(ui.pendingDialogAnswers(), 1u);
         ui.reset();
     }
-    // A trade key beginning with A: the sewerage net. "Erstellen" writes its configuration even
-    // though the conversion fails without a calculation module, and the dialog stays open.
+    // A trade key beginning with A: the sewerage net. Without its calculation module "Erstellen"
+    // says why and changes nothing; the dialog stays open.
     m_store->make_set("FR3D_ZEICHNUNGSTYP", 2, 0);
     activateTrade("A");
     ui.queueDialogAnswer({"DlgSchemeConverter", {}, "Erstellen"});
     ui.queueDialogAnswer({"DlgSchemeConverter", {}, "Schliessen"});
     plantools::converter::schemeConverterCommand();
     EXPECT_EQ(ui.pendingDialogAnswers(), 0u);
-    EXPECT_TRUE(ui.lastMessageBoxText().empty());
-    CScConfig read;
-    EXPECT_TRUE(read.fromString(stored(3), 3)) << stored(3).GetString();
+    EXPECT_EQ(ui.lastMessageBoxText(), "Für das Rohrnetz Abwasser ist kein Berechnungsmodul "
+                                       "geladen: ohne berechnetes Rohrnetz entsteht kein Schema.");
+    EXPECT_TRUE(stored(3).IsEmpty());
     EXPECT_TRUE(stored(1).IsEmpty());
     EXPECT_EQ(converterNetType(), -1);
+    // With the module the configuration is written even though the conversion then fails.
+    publish(3);
+    ui.reset();
+    ui.queueDialogAnswer({"DlgSchemeConverter", {}, "Erstellen"});
+    ui.queueDialogAnswer({"DlgSchemeConverter", {}, "Schliessen"});
+    plantools::converter::schemeConverterCommand();
+    CScConfig read;
+    EXPECT_TRUE(read.fromString(stored(3), 3)) << stored(3).GetString();
 
     // A trade without a net: nothing happens.
     activateTrade("X");
@@ -123,10 +131,12 @@ TEST_F(CDlgSchemeConverterTest, AStoredConfigurationIsTakenOrRefusedWithItsReaso
 TEST_F(CDlgSchemeConverterTest, TheStatusLineAndTheCalculation)
 {
     host::app::UiDriver& ui = host::app::uiDriver();
-    // Without a module the status keeps its text and "Berechnen" does nothing.
+    // Without a module the status keeps its text and "Berechnen" says why it does nothing.
     EXPECT_EQ(run(1, {"Berechnen", "Schliessen"}), 1);
     EXPECT_EQ(status(), "Static");
-    EXPECT_TRUE(ui.lastMessageBoxText().empty());
+    EXPECT_EQ(ui.lastMessageBoxText(), "Für das Rohrnetz Heizung ist kein Berechnungsmodul "
+                                       "geladen: das Rohrnetz kann nicht berechnet werden.");
+    ui.reset();
 
     publish(1);
     EXPECT_EQ(run(1, {"Schliessen"}), 1);

@@ -284,16 +284,21 @@ TEST_F(ScHeatingNetTest, RunsRowsLanesAndPositions)
     converter.buildGraphs();
     converter.layout();
     const auto& runs = converter.net().plants[0]->runs;
-    ASSERT_EQ(runs.size(), 2u);
-    // First run: rows OG1 (t1, r1) and OG2 (t2, r2); storey 0 is not placed.
-    ASSERT_EQ(runs[0]->levels.size(), 2u);
-    EXPECT_EQ(runs[0]->levels[0]->storeyNumber, 1);
-    EXPECT_EQ(runs[0]->levels[0]->storeyKey, "OG1");
-    EXPECT_DOUBLE_EQ(runs[0]->levels[0]->bottom, 3000.0);
-    EXPECT_DOUBLE_EQ(runs[0]->levels[0]->reference, 3100.0);
-    EXPECT_DOUBLE_EQ(runs[0]->levels[0]->top, 6000.0);
-    ASSERT_EQ(runs[0]->levels[0]->nodes.size(), 2u);
-    EXPECT_EQ(runs[0]->levels[1]->storeyNumber, 2);
+    ASSERT_EQ(runs.size(), 3u);
+    // The plant's own run: the boiler's storey EG with the boiler and both tees of EG.
+    ASSERT_EQ(runs[0]->levels.size(), 1u);
+    EXPECT_EQ(runs[0]->levels[0]->storeyNumber, 0);
+    EXPECT_EQ(runs[0]->levels[0]->storeyKey, "EG");
+    ASSERT_EQ(runs[0]->levels[0]->nodes.size(), 3u);
+    // The first riser's run: rows OG1 (t1, r1) and OG2 (t2, r2).
+    ASSERT_EQ(runs[1]->levels.size(), 2u);
+    EXPECT_EQ(runs[1]->levels[0]->storeyNumber, 1);
+    EXPECT_EQ(runs[1]->levels[0]->storeyKey, "OG1");
+    EXPECT_DOUBLE_EQ(runs[1]->levels[0]->bottom, 3000.0);
+    EXPECT_DOUBLE_EQ(runs[1]->levels[0]->reference, 3100.0);
+    EXPECT_DOUBLE_EQ(runs[1]->levels[0]->top, 6000.0);
+    ASSERT_EQ(runs[1]->levels[0]->nodes.size(), 2u);
+    EXPECT_EQ(runs[1]->levels[1]->storeyNumber, 2);
     // Lanes of media 1 and 2 at the run's start and 120 right of it.
     EXPECT_EQ(runs[0]->lanes[0].medium, 1);
     EXPECT_DOUBLE_EQ(runs[0]->lanes[0].lower.x, 0.0);
@@ -301,27 +306,25 @@ TEST_F(ScHeatingNetTest, RunsRowsLanesAndPositions)
     EXPECT_DOUBLE_EQ(runs[0]->lanes[1].upper.x, 120.0);
     EXPECT_FALSE(runs[0]->lanes[0].used());
 
-    // Tees have no extents; the radiator reaches from -100 to 500 about its insertion point.
+    // Boiler and tees have no extents; the radiator reaches from -100 to 500 about its
+    // insertion point. Each run starts 500 right of the run before's right edge.
     const struct {
         tvxNetBauteil* component;
         double x;
         double y;
     } placed[] = {
-        {t1, 300, 3000},
-        {r1, 700, 3100},
-        {t2, 300, 6000},
-        {r2, 700, 6100},
-        // The second run starts 500 right of the first run's right edge (700 + 500).
-        {t4, 1700 + 300, 3000},
-        {r3, 1700 + 700, 3100},
+        {boiler, 300, 0},       {t0, 600, 0},           {t3, 900, 0},
+        {t1, 1400 + 300, 3000}, {r1, 1400 + 700, 3100}, {t2, 1400 + 300, 6000},
+        {r2, 1400 + 700, 6100}, {t4, 3100 + 300, 3000}, {r3, 3100 + 700, 3100},
     };
     for (const auto& p : placed) {
         SCOPED_TRACE(p.x);
         EXPECT_DOUBLE_EQ(node(converter, p.component).position.x, p.x);
         EXPECT_DOUBLE_EQ(node(converter, p.component).position.y, p.y);
     }
-    EXPECT_DOUBLE_EQ(runs[1]->lanes[0].lower.x, 1700.0);
-    EXPECT_DOUBLE_EQ(runs[1]->lanes[1].lower.x, 1820.0);
+    EXPECT_DOUBLE_EQ(runs[1]->lanes[0].lower.x, 1400.0);
+    EXPECT_DOUBLE_EQ(runs[1]->lanes[1].lower.x, 1520.0);
+    EXPECT_DOUBLE_EQ(runs[2]->lanes[0].lower.x, 3100.0);
 }
 
 TEST_F(ScHeatingNetTest, ARingInTheNetEndsWithTheSameLayoutEveryTime)
@@ -356,7 +359,7 @@ TEST_F(ScHeatingNetTest, ARingInTheNetEndsWithTheSameLayoutEveryTime)
         else
             EXPECT_EQ(xs, first);
     }
-    EXPECT_EQ(first.size(), 6u);
+    EXPECT_EQ(first.size(), 9u);
     // The ring's way back is in the graph; the tee it leads to is walked once.
     const SC::tGraphNode& top = node(converter, t2);
     ASSERT_EQ(top.connections.size(), 2u);
@@ -400,7 +403,7 @@ TEST_F(ScHeatingNetTest, ASecondPlantOverTheSameComponentsHasNodesOfItsOwn)
         }
         EXPECT_EQ(two.findNode(t1)->connections.size(), 2u);
         const Placed mine = placed(*m_net->plants[0]);
-        EXPECT_EQ(mine.size(), 6u);
+        EXPECT_EQ(mine.size(), 9u);
         EXPECT_EQ(placed(*m_net->plants[1]), mine);
         if (round == 0)
             first = mine;
@@ -448,12 +451,13 @@ TEST_F(ScHeatingNetTest, HotWaterLayersAreLeftOutWithWhatHangsBelowThem)
     SC::tGraph& graph = converter.net().plants[0]->graph;
     graph.findNode(t3)->layer = "EG_TWW";
     converter.layout();
-    EXPECT_EQ(converter.net().plants[0]->runs.size(), 1u);
+    EXPECT_EQ(converter.net().plants[0]->runs.size(), 2u);
+    EXPECT_EQ(converter.net().plants[0]->runs[0]->levels[0]->nodes.size(), 2u);
     // A layer that begins with "_TWW" is not cut.
     converter.buildGraphs();
     graph.findNode(t3)->layer = "_TWW_EG";
     converter.layout();
-    EXPECT_EQ(converter.net().plants[0]->runs.size(), 2u);
+    EXPECT_EQ(converter.net().plants[0]->runs.size(), 3u);
 }
 
 TEST_F(ScHeatingNetTest, ATeeWithTwoWaysVisitsTheP2WayFirst)
@@ -590,6 +594,73 @@ TEST_F(ScGraphLayoutTest, LanesKeepTheirHeightsSortedWithoutDuplicates)
     EXPECT_DOUBLE_EQ(lane.lower.y, 500.0);
     EXPECT_DOUBLE_EQ(lane.upper.y, 3000.0);
     EXPECT_TRUE(lane.used());
+    // A lane of a basement reaches only heights below zero.
+    SC::tLane basement;
+    basement.addHeight(-2500.0);
+    EXPECT_TRUE(basement.used());
+    EXPECT_DOUBLE_EQ(basement.upper.y, -2500.0);
+}
+
+TEST_F(ScGraphLayoutTest, ABasementPlantIsDrawnAndAStoreyTheDrawingLacksIsNamed)
+{
+    // A pump in KG (storey -1, 3000 below EG) feeds a tee in KG whose riser rises to a tee in EG
+    // with a radiator; a second radiator hangs on a layer of a storey "XG" the drawing lacks.
+    CScConverter& converter = engine(1);
+    startNet(converter);
+    tvxNetBauteil* pump = block("PUMPE", "KG", {0, 0, -2500}, {{"VL", {0, 0, -2500}}});
+    tvxNetBauteil* main = pipe({0, 0, -2500}, {1000, 0, -2500});
+    tvxNetBauteil* t0 =
+        block("FIT_T", "KG", {1000, 0, -2500},
+              {{"VL", {1000, 0, -2500}}, {"VL", {1000, 0, -2499}}, {"VL", {1001, 0, -2500}}}, 3);
+    section({pump, main, t0});
+    tvxNetBauteil* riser = pipe({1000, 0, -2499}, {1000, 0, 150});
+    tvxNetBauteil* t1 =
+        block("FIT_T", "KG", {1000, 0, 150}, {{"VL", {1000, 0, 150}}, {"VL", {1001, 0, 150}}}, 3);
+    join(t0, riser);
+    section({riser, t1});
+    tvxNetBauteil* branch = pipe({1001, 0, 150}, {1500, 0, 150});
+    tvxNetBauteil* radiator = block("HK_22", "EG", {1500, 0, 200}, {{"VL", {1500, 0, 150}}}, 1);
+    join(t1, branch);
+    join(branch, radiator);
+    section({branch, radiator});
+    tvxNetBauteil* along = pipe({1001, 0, -2500}, {3000, 0, -2500});
+    const CString lost = "XG_1_H_GR_ZEICHNEN_VL";
+    tvxNetBauteil* stranger = block("HK_33", "EG", {3000, 0, -2400}, {{"VL", {3000, 0, -2500}}}, 1);
+    join(t0, along);
+    join(along, stranger);
+    section({along, stranger});
+    converter.buildGraphs();
+    converter.net().plants[0]->graph.findNode(stranger)->layer = lost;
+    converter.net().plants[0]->graph.findNode(stranger)->storey = SC::kNoStorey;
+
+    // The storeys by their records: the height of the riser's tee in EG gives EG, a height in
+    // the basement the basement's number.
+    EXPECT_EQ(converter.storeyTable().levels.front()->storeyNumber, -1);
+    int storey = 99;
+    EXPECT_TRUE(converter.storeyOfHeight(-1000, storey));
+    EXPECT_EQ(storey, -1);
+    EXPECT_EQ(converter.net().plants[0]->graph.findNode(t1)->storey, 0);
+
+    converter.layout();
+    const auto& runs = converter.net().plants[0]->runs;
+    EXPECT_EQ(converter.net().plants[0]->baseStorey, -1);
+    ASSERT_EQ(runs.size(), 2u);
+    // The plant's run in the basement holds the pump and the tee; the riser's run EG.
+    ASSERT_EQ(runs[0]->levels.size(), 1u);
+    EXPECT_EQ(runs[0]->levels[0]->storeyKey, "KG");
+    EXPECT_EQ(runs[0]->levels[0]->nodes.size(), 2u);
+    ASSERT_EQ(runs[1]->levels.size(), 1u);
+    EXPECT_EQ(runs[1]->levels[0]->storeyKey, "EG");
+    EXPECT_EQ(runs[1]->levels[0]->nodes.size(), 2u);
+    // The radiator on a layer of no storey of the drawing is left out and named by its layer.
+    EXPECT_EQ(converter.unplacedStoreys(), (CScConverter::tUnplaced{{{lost, true}, 1}}));
+
+    // Drawn, the basement's lanes start at its mid-height and rise to the ties under its
+    // ceiling, 500 below EG's floor.
+    converter.buildChains();
+    converter.drawChains();
+    ASSERT_TRUE(runs[0]->lanes[0].used());
+    EXPECT_DOUBLE_EQ(runs[0]->lanes[0].upper.y, -2500.0);
 }
 
 } // namespace

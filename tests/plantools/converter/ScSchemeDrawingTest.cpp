@@ -198,26 +198,32 @@ TEST_F(ScSchemeDrawingTest, StartSymbolsTiesMarginAndBoxesByNetTypeAndDrawingUni
         m_unit = c.unit;
         CScConverter& converter = convert(c.netType, c.tag);
         const double u = c.unit;
+        // The plant's own run in EG (meter and both tees of EG), a run for each riser.
         const auto& runs = converter.net().plants.at(0)->runs;
-        ASSERT_EQ(runs.size(), 2u);
+        ASSERT_EQ(runs.size(), 3u);
 
-        // Each used lane of the first run starts at mid-height of EG with the start symbol
-        // turned three quarters (heating: one under both risers); the second run's lanes are
-        // tied to the first run's at 2500, 2450, 2400 (times the unit) by their place in the
-        // media.
+        // Each used lane of the plant's run starts at mid-height of EG with the start symbol
+        // turned three quarters (heating: one under both risers) and reaches up to the ties;
+        // each riser's lanes are tied to the run before at 2500, 2450, 2400 (times the unit)
+        // by their place in the media.
         std::size_t used = 0;
         for (std::size_t k = 0; k < converter.media().size(); ++k) {
             const SC::tLane* first = runs[0]->laneOf(converter.media()[k]);
-            const SC::tLane* second = runs[1]->laneOf(converter.media()[k]);
             if (!first->used())
                 continue;
             ++used;
             EXPECT_DOUBLE_EQ(first->lower.y, 1500.0 * u);
             const double tie = (2500.0 - 50.0 * static_cast<double>(k)) * u;
-            EXPECT_TRUE(hasLine(converter, Point3d(first->lower.x, tie, 0),
-                                Point3d(second->lower.x, tie, 0)))
-                << "tie of medium " << converter.media()[k];
-            EXPECT_DOUBLE_EQ(second->lower.y, tie);
+            EXPECT_DOUBLE_EQ(first->upper.y, tie);
+            EXPECT_TRUE(hasLine(converter, first->lower, first->upper));
+            for (std::size_t j = 1; j < runs.size(); ++j) {
+                const SC::tLane* before = runs[j - 1]->laneOf(converter.media()[k]);
+                const SC::tLane* riser = runs[j]->laneOf(converter.media()[k]);
+                EXPECT_TRUE(hasLine(converter, Point3d(before->lower.x, tie, 0),
+                                    Point3d(riser->lower.x, tie, 0)))
+                    << "tie of medium " << converter.media()[k] << " to run " << j;
+                EXPECT_DOUBLE_EQ(riser->lower.y, tie);
+            }
         }
         EXPECT_EQ(used, c.lanes);
         const std::vector<ObjectId> starts = refs(converter, c.start);

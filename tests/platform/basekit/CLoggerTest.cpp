@@ -58,6 +58,30 @@ TEST_F(CLoggerTest, PurgeRemovesOnlyLogFilesOlderThanTheDays)
     }
 }
 
+TEST_F(CLoggerTest, OnlyTheNewestLogsAreKeptTheRunningOneAmongThem)
+{
+    using std::chrono::hours;
+    for (int i = 1; i <= 5; ++i)
+        makeFile("run" + std::to_string(i) + ".log", hours(i));
+    makeFile("notes.txt", hours(100));
+    ASSERT_TRUE(CLogger::Start());
+    const fs::path running = CLogger::GetLogFile().str();
+
+    // Three kept: the running log and the two youngest before it.
+    EXPECT_EQ(CLogger::KeepNewestLogFiles(3), 3);
+    EXPECT_TRUE(fs::exists(running));
+    for (const auto& [name, kept] : {std::pair{"run1.log", true},
+                                     {"run2.log", true},
+                                     {"run3.log", false},
+                                     {"run5.log", false},
+                                     {"notes.txt", true}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::exists(m_dir / name), kept);
+    }
+    // Fewer than the count: nothing goes.
+    EXPECT_EQ(CLogger::KeepNewestLogFiles(10), 0);
+}
+
 TEST_F(CLoggerTest, PurgeWithoutFolderDoesNothing)
 {
     CLogger::SetLogDir((m_dir / "fehlt").c_str());

@@ -168,3 +168,25 @@ TEST(BlockInsert, AMeshKeepsItsVerticesAndFacesThroughLoadingAndExploding)
         EXPECT_TRUE(placed[i].isEqualTo(vertices[i] + host::geom::Vector3d(100, 0, 0))) << i;
     EXPECT_EQ(piece->faces(), faces);
 }
+
+// A drawing without a document (a scheme drawing a tool fills beside the plan) takes the
+// reference of its own block, with its attributes, on its own layer; the working drawing
+// gets nothing.
+TEST(BlockInsert, AReferenceGoesIntoTheDrawingThatHoldsItsDefinition)
+{
+    TestDrawing w;
+    db::Database side;
+    const auto file = writeBlockFile();
+    const ObjectId block = BlockDefLoad(&side, CString(file.string().c_str()), "Dose");
+    ASSERT_FALSE(block.isNull());
+    const std::size_t working = CollectObjectsOfClass("AcDbEntity", "*Model_Space").size();
+    const ObjectId ref = TarvexInsert(block, Point3d(5, 5, 0), 0.0, {2, 2, 2},
+                                      host::geom::Vector3d::kZAxis, "SCHEMA");
+    ASSERT_FALSE(ref.isNull());
+    EXPECT_EQ(ref.database(), &side);
+    ObjectPtr<db::BlockReference> placed(ref);
+    ASSERT_TRUE(placed.ok());
+    EXPECT_EQ(placed->layer(), "SCHEMA");
+    EXPECT_EQ(placed->attributeIds().size(), 1u);
+    EXPECT_EQ(CollectObjectsOfClass("AcDbEntity", "*Model_Space").size(), working);
+}

@@ -223,6 +223,23 @@ TEST(StoreyEdits, KeysComeFromTheNameAndFitTheLayerMask)
     }
 }
 
+TEST(StoreyEdits, KeysByHeightFitTheMaskAndAreEachGivenOnce)
+{
+    frame3d::StoreyKeyMaker keys(3);
+    keys.take("og2");
+    const std::vector<std::pair<int, std::string>> rows{
+        {0, "EG"},    {1, "OG1"},   {-1, "KG"},    {-2, "KG2"},
+        {9, "OG9"},   {10, "O10"},  {2, "O2"}, // "OG2" was taken
+        {-12, "K12"}, {100, "000"}, {1000, "001"}, {0, "002"}};
+    for (const auto& [number, key] : rows)
+        EXPECT_EQ(keys.forNumber(number), CString(key)) << number;
+    // Every key of three places taken: longer ones follow.
+    frame3d::StoreyKeyMaker narrow(1);
+    for (int i = 0; i < 36; ++i)
+        (void)narrow.forNumber(1000 + i);
+    EXPECT_EQ(narrow.forNumber(1000), CString("00"));
+}
+
 TEST(StoreyEdits, ANewKeyRenamesTheStoreysLayersAndKeepsTheirObjects)
 {
     Database db;

@@ -260,7 +260,14 @@ TEST_F(DialogDriver, UnansweredOrMisfittingAnswersCancelAndSayWhy)
         {"unknown button", {{"CDlgRohr", {}, "Weiter"}}, "no button \"Weiter\"", 0},
         {"item not in the list",
          {{"CDlgRohr", {{"Medium", "GAS"}}, "OK"}},
-         "cannot take \"GAS\"",
+         "control \"Medium\" (list box) has no item \"GAS\"; it lists \"VL\", \"RL\"",
+         0},
+        // A combo read by its index is a drop-down list: a value in no item is refused, not
+        // dropped.
+        {"item not in a combo's list",
+         {{"CDlgRohr", {{"Material", "Messing"}}, "OK", "rohr.scr:7"}},
+         "rohr.scr:7: dialog \"CDlgRohr\": control \"Material\" (combo) has no item "
+         "\"Messing\"",
          0},
         {"check box value", {{"CDlgRohr", {{"Daemmung", "ja"}}, "OK"}}, "cannot take \"ja\"", 0},
     };
@@ -275,7 +282,56 @@ TEST_F(DialogDriver, UnansweredOrMisfittingAnswersCancelAndSayWhy)
         EXPECT_EQ(dlg.height, 1200);
         EXPECT_TRUE(printed(c.message)) << (m_printed.empty() ? "" : m_printed.back());
         EXPECT_EQ(host::app::uiDriver().pendingDialogAnswers(), c.left);
+        // The command that opened the dialog is cancelled: its caller counts the failure.
+        EXPECT_TRUE(host::app::uiDriver().cancelRequested());
     }
+}
+
+TEST_F(DialogDriver, AnswersAreMatchedByTheDialogsName)
+{
+    // An answer for a dialog that never comes waits; the dialog takes the answer naming it.
+    queue({"CDlgAndere", {}, "OK", "plan.scr:1"});
+    queue({"CDlgRohr", {{"Hoehe", "2000"}}, "OK", "plan.scr:2"});
+    CDlgRohr dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.height, 2000);
+    EXPECT_EQ(host::app::uiDriver().unusedAnswers(),
+              std::vector<std::string>{"plan.scr:1: the answer for dialog \"CDlgAndere\" was not "
+                                       "used: no such dialog came."});
+    // An answer naming no dialog is taken by the next one, in the order given.
+    host::app::uiDriver().reset();
+    queue({"", {{"Hoehe", "300"}}, "OK"});
+    queue({"CDlgRohr", {{"Hoehe", "400"}}, "OK"});
+    CDlgRohr first;
+    EXPECT_EQ(first.DoModal(), IDOK);
+    EXPECT_EQ(first.height, 300);
+}
+
+TEST_F(DialogDriver, ADropDownComboTakesTypedTextAndAPaletteCountsABadAnswer)
+{
+    class CDlgTyped : public CDlgRohr {
+        BOOL OnInitDialog() override
+        {
+            const BOOL shown = CDlgRohr::OnInitDialog();
+            static_cast<CComboBox*>(GetDlgItem(1007))->setDropDownList(false);
+            return shown;
+        }
+    };
+    CDlgTyped typed;
+    queue({"CDlgRohr", {{"Material", "Messing"}}, "-"});
+    queue({"CDlgRohr", {}, "Cancel"});
+    typed.DoModal();
+    EXPECT_EQ(typed.m_material.GetCurSel(), -1);
+
+    // In an open palette nothing is cancelled; the run is told of the failure.
+    CDlgRohr palette;
+    ASSERT_TRUE(palette.Create(3004, nullptr));
+    palette.ShowWindow(SW_SHOW);
+    queue({"CDlgRohr", {{"Breite", "5"}}, "-", "plan.scr:9"});
+    EXPECT_TRUE(printed("plan.scr:9: dialog \"CDlgRohr\": no control \"Breite\""));
+    EXPECT_EQ(host::app::uiDriver().badAnswers(), 1);
+    EXPECT_FALSE(host::app::uiDriver().cancelRequested());
+    palette.DestroyWindow();
 }
 
 TEST_F(DialogDriver, DisabledControlsCannotBeUsed)

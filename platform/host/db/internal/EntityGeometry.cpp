@@ -4,6 +4,9 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/Polyline2d.h"
+#include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Text.h"
 
 #include <algorithm>
@@ -198,7 +201,23 @@ MovedBox movedExtents(const Entity& entity, const geom::Matrix3d& m, geom::Exten
                    ? MovedBox::Box
                    : MovedBox::None;
     }
-    return MovedBox::Unknown;
+    // Meshes and old-style polylines keep their vertices as entities of their own, which a
+    // moved copy does not own: they are measured where they are and moved point by point.
+    tvx::Result<geom::Extents3d> moved = dbError(ErrorStatus::NotApplicable, "not measured");
+    if (type == typeid(PolyFaceMesh))
+        moved = static_cast<const PolyFaceMesh&>(entity).extentsAfter(m);
+    else if (type == typeid(Polyline3d))
+        moved = static_cast<const Polyline3d&>(entity).extentsAfter(m);
+    else if (type == typeid(Polyline2d))
+        moved = static_cast<const Polyline2d&>(entity).extentsAfter(m);
+    else
+        return MovedBox::Unknown;
+    if (moved) {
+        box = *moved;
+        return MovedBox::Box;
+    }
+    // A polyline that cannot follow m is boxed by its own box, as other such entities are.
+    return failedWith(moved, ErrorStatus::NullExtents) ? MovedBox::None : MovedBox::Refused;
 }
 
 bool isMeasuredKind(const std::type_info& type)

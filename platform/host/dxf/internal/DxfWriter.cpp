@@ -270,9 +270,16 @@ void DxfWriter::writeAll()
 
 bool DxfWriter::hasNonAsciiNames() const
 {
-    auto nonAscii = [](std::string_view name) {
-        return std::any_of(name.begin(), name.end(),
-                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    // A name the file spelled in its code page goes back as it was spelled: it needs no escape.
+    const db::KeptFileData& kept = m_db.keptFileData();
+    auto nonAscii = [&kept](std::string_view name) {
+        if (std::none_of(name.begin(), name.end(),
+                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return false;
+        if (kept.spellingsInUnicode)
+            return true;
+        const auto spelled = kept.spellings.find(std::string(name));
+        return spelled == kept.spellings.end() || spelled->second.find("\\U+") != std::string::npos;
     };
     for (db::TableKind kind : {db::TableKind::Block, db::TableKind::Layer, db::TableKind::TextStyle,
                                db::TableKind::Linetype, db::TableKind::RegApp})

@@ -11,6 +11,7 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/AttributeDefinition.h"
@@ -863,31 +864,31 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)
 {
-    // The drawing holds storey records numbered 0 to 4, more than the document's three.
+    // The drawing holds the template's five storeys, the basement below the ground floor: more
+    // than the document's three. The lowest three take the document's storeys, lowest first;
+    // the two above go. The ground floor stays at 0, the basement reaches down from it.
     const tvxGeschossManager& storeys = tvxGeschossManager::instance();
-    for (int i = 0; i < 5; ++i) {
-        if (storeys.getAtNummer(i))
-            continue;
-        tvxGeschossRecord record;
-        record.number = i;
-        record.dictKey.Format("ALT%d", i);
-        record.layerKey.Format("A%d", i);
-        ASSERT_TRUE(storeys.appendRec(record).ok());
-    }
-    const CString keyOfSecond = storeys.getAtNummer(1)->dictKey;
+    const std::vector<tvxGeschossRecord> before = frame3d::storeysByHeight();
+    ASSERT_EQ(before.size(), 5u);
+    ASSERT_EQ(before[0].number, -1);
+    const CString keyOfSecond = before[1].dictKey;
     m_doc.getStorey(1).Name = "Wohnen";
     m_doc.getStorey(2).Height = 2750;
     ASSERT_TRUE(draw(0));
-    EXPECT_FALSE(storeys.getAtNummer(3)) << "records beyond the document's storeys go";
-    EXPECT_FALSE(storeys.getAtNummer(4));
-    const auto second = storeys.getAtNummer(1);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->dictKey, keyOfSecond) << "an existing record keeps its keys";
-    EXPECT_EQ(second->designation, CString("Wohnen"));
-    EXPECT_DOUBLE_EQ(second->floorBuildUp, 100);
-    EXPECT_DOUBLE_EQ(second->slabThickness, 200);
-    EXPECT_DOUBLE_EQ(storeys.getAtNummer(2)->height, 2750);
-    EXPECT_DOUBLE_EQ(storeys.getAtNummer(2)->elevation, 6000);
+    const std::vector<tvxGeschossRecord> after = frame3d::storeysByHeight();
+    ASSERT_EQ(after.size(), 3u) << "records beyond the document's storeys go";
+    EXPECT_EQ(after[1].dictKey, keyOfSecond) << "an existing record keeps its keys";
+    EXPECT_EQ(after[1].designation, CString("Wohnen"));
+    EXPECT_EQ(after[1].number, 0);
+    EXPECT_DOUBLE_EQ(after[1].elevation, 0);
+    EXPECT_DOUBLE_EQ(after[1].floorBuildUp, 100);
+    EXPECT_DOUBLE_EQ(after[1].slabThickness, 200);
+    EXPECT_EQ(after[0].number, -1);
+    EXPECT_DOUBLE_EQ(after[0].elevation, -m_doc.storey(0).Height);
+    EXPECT_EQ(after[2].number, 1);
+    EXPECT_DOUBLE_EQ(after[2].height, 2750);
+    EXPECT_DOUBLE_EQ(after[2].elevation, m_doc.storey(1).Height);
+    EXPECT_FALSE(storeys.getAtNummer(2));
 }
 
 TEST(SgDrawing, DrawnPipesKeepTheirRunsAndSections)

@@ -5,6 +5,8 @@
 #include "platform/host/app/UiDriver.h"
 #include "tests/plantools/SchemeGenerator/drawing/TradeSchemeFixture.h"
 
+#include <tuple>
+
 namespace {
 
 CString numbered(const char* prefix, int i)
@@ -131,6 +133,44 @@ TEST_F(SgStoreyRecordsTest, LoadingTakesTheDrawingsStoreys)
     ASSERT_TRUE(manager.eraseRec("R2").ok());
     m_doc.loadStoreysFromDrawing();
     EXPECT_EQ(m_doc.getStoreyCount(), 2);
+}
+
+// The scheme's storeys are the drawing's by height, a basement below the ground floor as its
+// lowest: written, the ground floor stays at 0 and the basement reaches down from it; loaded, the
+// basement is the scheme's storey 0.
+TEST_F(SgStoreyRecordsTest, ABasementIsTheSchemesLowestStoreyAndTheGroundFloorStaysAtZero)
+{
+    const auto& manager = tvxGeschossManager::instance();
+    const std::tuple<const char*, int, double> rows[] = {
+        {"OG", 1, 2750}, {"KG", -1, -2750}, {"EG", 0, 0}};
+    for (const auto& [key, number, elevation] : rows) {
+        tvxGeschossRecord r = record(key, number, 2750);
+        r.elevation = elevation;
+        ASSERT_TRUE(manager.appendRec(r).ok());
+    }
+    m_doc.loadStoreysFromDrawing();
+    ASSERT_EQ(m_doc.getStoreyCount(), 3);
+    EXPECT_EQ(m_doc.storey(0).LayerKey, "KG");
+    EXPECT_EQ(m_doc.storey(1).LayerKey, "EG");
+    EXPECT_EQ(m_doc.storey(2).LayerKey, "OG");
+
+    // Taller storeys in the scheme, written back: each record keeps its key and number.
+    for (int i = 0; i < 3; ++i)
+        m_doc.getStorey(i).Height = 3000 + 100 * i;
+    m_doc.getDrawing()->writeStoreyRecords();
+    const struct {
+        const char* key;
+        int number;
+        double elevation, height;
+    } expected[] = {{"KG", -1, -3000, 3000}, {"EG", 0, 0, 3100}, {"OG", 1, 3100, 3200}};
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.key);
+        const auto r = manager.getAtDictkuerzel(row.key);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->number, row.number);
+        EXPECT_DOUBLE_EQ(r->elevation, row.elevation);
+        EXPECT_DOUBLE_EQ(r->height, row.height);
+    }
 }
 
 TEST_F(SgStoreyRecordsTest, SeveralLastSymbolsOnASideNeedABranch)

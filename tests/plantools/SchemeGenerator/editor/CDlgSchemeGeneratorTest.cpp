@@ -11,6 +11,7 @@
 #include "platform/basekit/CDynContextMenu.h"
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
+#include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/UiDriver.h"
@@ -445,13 +446,12 @@ TEST_F(CDlgSchemeGeneratorTest, ANewSchemeTakesTheBuildingsStoreysOnceTheDialogS
 
     host::app::eventLoop().advance(100);
     ASSERT_EQ(document.getStoreyCount(), records);
-    // Storey i takes the record numbered i; the storeys beyond the numbered records keep the
-    // values they were inserted with.
+    // Storey i takes the drawing's i-th storey from below: every storey, the basement first.
     int taken = 0;
+    const std::vector<tvxGeschossRecord> byHeight = frame3d::storeysByHeight();
+    ASSERT_LT(byHeight.front().number, 0) << "the template has a basement";
     for (int i = 0; i < records; ++i) {
-        const auto record = storeys.getAtNummer(i);
-        if (!record)
-            break;
+        const auto record = &byHeight[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
         EXPECT_EQ(document.storey(i).Name, record->designation);
         EXPECT_EQ(document.storey(i).LayerKey, record->layerKey);
@@ -459,7 +459,7 @@ TEST_F(CDlgSchemeGeneratorTest, ANewSchemeTakesTheBuildingsStoreysOnceTheDialogS
         EXPECT_EQ(document.storey(i).Bodenaufbau, static_cast<int>(record->floorBuildUp));
         ++taken;
     }
-    EXPECT_GT(taken, 1);
+    EXPECT_EQ(taken, records);
     EXPECT_EQ(document.modified, 0);
     // The canvas shows the storeys: the vertical bar or enough rows for them.
     EXPECT_TRUE(dialog.vScrollBar().page != 0 || dialog.rows() >= records);

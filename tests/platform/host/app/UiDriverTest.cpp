@@ -46,19 +46,32 @@ TEST(UiDriver, MessageBoxPrintsAndTakesQueuedAnswerFirst)
     EXPECT_EQ(lines[1], "[Planbench] (16) Fehler");
 }
 
+// Answers are matched by the dialog's name, not by their order: an answer naming another dialog
+// is passed over and stays for it; one naming none answers the next dialog that comes.
 TEST(UiDriver, DialogAnswerGoesOnlyToNamedDialog)
 {
     UiDriver driver;
-    driver.queueDialogAnswer({"Settings", {{"Width", "20"}}, "OK"});
-    driver.queueDialogAnswer({"", {}, "Cancel"});
-    EXPECT_FALSE(driver.takeDialogAnswer("Other"));
+    driver.queueDialogAnswer({"Settings", {{"Width", "20"}}, "OK", "a.scr:1"});
+    driver.queueDialogAnswer({"", {}, "Cancel", "a.scr:2"});
+    driver.queueDialogAnswer({"Other", {}, "OK", "a.scr:3"});
+    auto any = driver.takeDialogAnswer("Third");
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any->button, "Cancel");
+    EXPECT_FALSE(driver.takeDialogAnswer("Third"));
+    EXPECT_TRUE(driver.nextAnswerNames("Other"));
+    EXPECT_FALSE(driver.nextAnswerNames("Third"));
+    auto other = driver.takeDialogAnswer("Other");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->source, "a.scr:3");
+    // The answer for a dialog that never came is named with its line.
+    EXPECT_EQ(
+        driver.unusedAnswers(),
+        std::vector<std::string>{
+            "a.scr:1: the answer for dialog \"Settings\" was not used: no such dialog came."});
     auto first = driver.takeDialogAnswer("Settings");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->controls.at(0).second, "20");
-    auto second = driver.takeDialogAnswer("Other");
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->button, "Cancel");
-    EXPECT_FALSE(driver.takeDialogAnswer("Other"));
+    EXPECT_TRUE(driver.unusedAnswers().empty());
 }
 
 TEST(UiDriver, UnansweredDialogRequestsCancelOnce)

@@ -1,5 +1,6 @@
 // The boxes of moved entities told without a copy against those of moved copies.
 #include "platform/host/db/DrawingObjects.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/internal/EntityGeometry.h"
 #include "platform/host/geom/Plane.h"
 
@@ -89,4 +90,55 @@ TEST(MovedExtents, EqualTheMovedCopysBoxToTheBit)
             EXPECT_EQ(box.maxPoint().z, expected->maxPoint().z);
         }
     }
+}
+
+// A block whose body is a mesh (a radiator's), with an old-style 3D and 2D polyline: their
+// vertices are entities of their own, and the reference's box takes them in wherever the
+// reference stands, turned and scaled.
+TEST(MovedExtents, ABlocksMeshesAndOldStylePolylinesCountInItsReferencesBox)
+{
+    Database db;
+    ObjectId blockId;
+    {
+        ObjectPtr<SymbolTable> table(db.blockTableId(), OpenMode::ForWrite);
+        blockId = *table->add(std::make_unique<BlockTableRecord>("KOERPER"));
+    }
+    ObjectPtr<BlockTableRecord> block(blockId, OpenMode::ForWrite);
+    const ObjectId meshId = *block->appendEntity(std::make_unique<PolyFaceMesh>());
+    {
+        ObjectPtr<PolyFaceMesh> mesh(meshId, OpenMode::ForWrite);
+        for (const Point3d p :
+             {Point3d(0, 0, 0), Point3d(100, 0, 0), Point3d(100, 10, 50), Point3d(0, 10, 50)})
+            ASSERT_TRUE(mesh->appendVertex(p).ok());
+        ASSERT_TRUE(mesh->appendFace({1, 2, 3, 4}).ok());
+    }
+    const ObjectId riserId = *block->appendEntity(std::make_unique<Polyline3d>());
+    {
+        ObjectPtr<Polyline3d> riser(riserId, OpenMode::ForWrite);
+        ASSERT_TRUE(riser->appendVertex(std::make_unique<Vertex>(Point3d(0, 0, 0))).ok());
+        ASSERT_TRUE(riser->appendVertex(std::make_unique<Vertex>(Point3d(0, 0, 60))).ok());
+    }
+    // A half circle from (200, 0) to (220, 0) counter-clockwise: down to y -10.
+    const ObjectId arcId = *block->appendEntity(std::make_unique<Polyline2d>());
+    {
+        ObjectPtr<Polyline2d> arc(arcId, OpenMode::ForWrite);
+        auto first = std::make_unique<Vertex>(Point3d(200, 0, 0));
+        first->setBulge(1.0);
+        ASSERT_TRUE(arc->appendVertex(std::move(first)).ok());
+        ASSERT_TRUE(arc->appendVertex(std::make_unique<Vertex>(Point3d(220, 0, 0))).ok());
+    }
+    block.close();
+
+    // Turned a quarter and doubled at (1000, 0, 0): x' = 1000 - 2y, y' = 2x, z' = 2z.
+    BlockReference ref(Point3d(1000, 0, 0), blockId);
+    ref.setRotation(M_PI / 2);
+    ASSERT_TRUE(ref.setScaleFactors(Scale3d{2, 2, 2}));
+    const tvx::Result<Extents3d> box = ref.getGeomExtents();
+    ASSERT_TRUE(box.ok()) << box.error().message;
+    EXPECT_NEAR(box->minPoint().x, 980.0, 1e-9);
+    EXPECT_NEAR(box->maxPoint().x, 1020.0, 1e-9);
+    EXPECT_NEAR(box->minPoint().y, 0.0, 1e-9);
+    EXPECT_NEAR(box->maxPoint().y, 440.0, 1e-9);
+    EXPECT_NEAR(box->minPoint().z, 0.0, 1e-9);
+    EXPECT_NEAR(box->maxPoint().z, 120.0, 1e-9);
 }

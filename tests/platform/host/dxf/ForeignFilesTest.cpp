@@ -20,6 +20,7 @@ namespace host::dxf {
 namespace {
 
 using namespace host::db;
+namespace fs = std::filesystem;
 
 // Groups as "code\nvalue\n" lines from pairs, so fixtures read like the file.
 std::string dxf(std::initializer_list<std::pair<int, const char*>> groups)
@@ -1356,6 +1357,103 @@ TEST(DxfForeignFiles, TextsAreWrittenBackAsTheFileSpelledThem)
     const std::string unicodeSaved = saveTwice(*unicode);
     EXPECT_TRUE(foreignContains(unicodeSaved, "  1\n\\U+00E4 \xC3\xA4\n"));
     EXPECT_TRUE(foreignContains(unicodeSaved, "  1\n95\xEF\xBF\xBD \xD0\x9B\xD0\xB8\n"));
+}
+
+// A drawing of a Central European program: Polish and Czech texts as bytes of ANSI_1250 in a
+// text, a multiline text, a layer name and an attribute value.
+std::string centralEuropeanDrawing()
+{
+    return dxf(
+        {{0, "SECTION"},
+         {2, "HEADER"},
+         {9, "$ACADVER"},
+         {1, "AC1015"},
+         {9, "$DWGCODEPAGE"},
+         {3, "ANSI_1250"},
+         {9, "$HANDSEED"},
+         {5, "100"},
+         {0, "ENDSEC"},
+         {0, "SECTION"},
+         {2, "TABLES"},
+         {0, "TABLE"},
+         {2, "LAYER"},
+         {5, "2"},
+         {100, "AcDbSymbolTable"},
+         {70, "1"},
+         {0, "LAYER"},
+         {5, "10"},
+         {100, "AcDbSymbolTableRecord"},
+         {100, "AcDbLayerTableRecord"},
+         {2, "\xA3\xF3\x64\x9F"}, // Łódź
+         {70, "0"},
+         {62, "7"},
+         {6, "CONTINUOUS"},
+         {0, "ENDTAB"},
+         {0, "ENDSEC"},
+         {0, "SECTION"},
+         {2, "ENTITIES"},
+         {0, "TEXT"},
+         {5, "50"},
+         {100, "AcDbEntity"},
+         {8, "\xA3\xF3\x64\x9F"},
+         {100, "AcDbText"},
+         {10, "0"},
+         {20, "0"},
+         {30, "0"},
+         {40, "2.5"},
+         {1, "\x8E\x6C\x75\x9D\x6F\x75\xE8\x6B\xFD \x6B\xF9\xF2"}, // Žluťoučký kůň
+         {100, "AcDbText"},
+         {0, "MTEXT"},
+         {5, "51"},
+         {100, "AcDbEntity"},
+         {8, "0"},
+         {100, "AcDbMText"},
+         {10, "0"},
+         {20, "10"},
+         {30, "0"},
+         {40, "2.5"},
+         {1, "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\\P94\xB0"}, // Zażółć gęślą jaźń, 94°
+         {0, "ENDSEC"},
+         {0, "EOF"}});
+}
+
+TEST(DxfForeignFiles, ACentralEuropeanDrawingKeepsItsTextsByteForByte)
+{
+    const std::string original = centralEuropeanDrawing();
+    std::vector<std::string> warnings;
+    auto db = readOrFail(original, &warnings);
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const auto* text = cast<Text>(db->getObjectId(Handle(0x50)).object());
+    const auto* mtext = cast<MText>(db->getObjectId(Handle(0x51)).object());
+    ASSERT_TRUE(text && mtext);
+    EXPECT_EQ(text->textString(), "Žluťoučký kůň");
+    EXPECT_EQ(mtext->contents(), "Zażółć gęślą jaźń\\P94°");
+    EXPECT_FALSE(db->findLayer("Łódź").isNull());
+
+    const std::string saved = saveTwice(*db);
+    EXPECT_TRUE(foreignContains(saved, "  3\nANSI_1250\n"));
+    for (const char* bytes :
+         {"\n\xA3\xF3\x64\x9F\n", "\n\x8E\x6C\x75\x9D\x6F\x75\xE8\x6B\xFD \x6B\xF9\xF2\n",
+          "\nZa\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9 ja\x9F\xF1\\P94\xB0\n"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_TRUE(foreignContains(saved, bytes));
+    }
+
+    // Another program reads the saved texts as the same characters.
+    const fs::path dir = fs::temp_directory_path() / ("tvx_cp1250_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "saved.dxf", std::ios::binary) << saved;
+    const tvxtest::PythonRun read = tvxtest::runPythonSnippet(
+        "import sys, ezdxf\n"
+        "d = ezdxf.readfile(sys.argv[1])\n"
+        "for e in d.modelspace():\n"
+        "    print(e.dxf.layer, e.plain_text() if e.dxftype() == 'MTEXT' else e.dxf.text)\n",
+        {(dir / "saved.dxf").string()});
+    if (read.output.find("No module named") == std::string::npos) {
+        EXPECT_EQ(read.output, "Łódź Žluťoučký kůň\n0 Zażółć gęślą jaźń\n94°\n");
+    }
+    fs::remove_all(dir);
 }
 
 TEST(DxfForeignFiles, ACodePageNamedOutsideAsciiReadsBackAsItWas)

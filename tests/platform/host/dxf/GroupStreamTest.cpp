@@ -279,8 +279,65 @@ TEST(TextCodec, DecodesCodepageBytesThatAreNotUtf8)
     bool known = false;
     EXPECT_EQ(codepageFromName("ansi_1252", &known), Codepage::Windows1252);
     EXPECT_TRUE(known);
-    EXPECT_EQ(codepageFromName("ANSI_1251", &known), Codepage::Windows1252);
-    EXPECT_FALSE(known);
+    EXPECT_EQ(codepageFromName("", &known), Codepage::Windows1252);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(codepageFromName("UTF-8", &known), Codepage::Utf8Only);
+    EXPECT_TRUE(known);
+}
+
+TEST(TextCodec, DecodesTheCodePageTheFileNames)
+{
+    struct Row {
+        const char* name;
+        const char* raw;
+        const char* utf8;
+    };
+    const Row rows[] = {
+        // Polish and Czech in Central European Windows.
+        {"ANSI_1250", "\xA3\xF3\x64\x9F", "Łódź"},
+        {"ANSI_1250", "\x8E\x6C\x75\x9D\x6F\x75\xE8\x6B\xFD \x6B\xF9\xF2", "Žluťoučký kůň"},
+        // An escape and a code-page byte in one text.
+        {"ansi_1250", "\\U+00B0 \xB9", "° ą"},
+        {"ANSI_1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+        {"ANSI_1253", "\xE1\xE2\xE3", "αβγ"},
+        {"ANSI_1254", "\xFE\xF0", "şğ"},
+        {"ANSI_1257", "\xE0\xE8", "ąč"},
+        {"ANSI_874", "\xA1", "ก"},
+        {"DOS850", "\x81\x94", "üö"},
+        {"ISO8859-2", "\xA3\xB1", "Łą"},
+        // Double-byte code pages: a pair is one character, a trail byte may be a backslash or
+        // an ASCII letter and is no escape and no character of its own.
+        {"ANSI_932", "\x93\xFA\x96\x7B", "日本"},
+        {"ANSI_932", "\x95\x5CU+0041", "表U+0041"},
+        {"ANSI_936", "\xD6\xD0\xCE\xC4", "中文"},
+        {"ANSI_949", "\xC7\xD1\xB1\xDB", "한글"},
+        {"ANSI_950", "\xA4\xA4\xA4\xE5", "中文"},
+        // A lead byte at the end, or before a byte that makes no pair, stands for nothing known.
+        {"ANSI_936", "a\xD6", "a\xEF\xBF\xBD"},
+        {"ANSI_932", "\x81 A", "\xEF\xBF\xBD A"},
+        // A text that is UTF-8 as a whole stays UTF-8, as some writers put it into such files.
+        {"ANSI_1250", "Łódź", "Łódź"},
+        {"ANSI_932", "日本", "日本"},
+        // One byte that is no UTF-8 makes the whole text the code page's.
+        {"ANSI_1252", "\xC3\xA4\xB0", "Ã¤°"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.utf8);
+        bool known = false;
+        const Codepage codepage = codepageFromName(row.name, &known);
+        EXPECT_TRUE(known);
+        EXPECT_EQ(decodeDxfText(row.raw, codepage), row.utf8);
+    }
+    EXPECT_TRUE(codepageFromName("ANSI_936").isDoubleByte());
+    EXPECT_FALSE(codepageFromName("ANSI_1250").isDoubleByte());
+    EXPECT_EQ(codepageFromName("ANSI_1250"), codepageFromName("ansi_1250"));
+    // Names this reader cannot read are read as ANSI_1252, and the caller is told.
+    for (const char* name : {"UNDEFINED", "ANSI_", "ANSI_99999", "ANSI_12a", "DOS"}) {
+        SCOPED_TRACE(name);
+        bool known = true;
+        EXPECT_EQ(codepageFromName(name, &known), Codepage::Windows1252);
+        EXPECT_FALSE(known);
+    }
 }
 
 TEST(GroupReader, ReadsTypedValuesTolerantOfCrlfAndSpaces)

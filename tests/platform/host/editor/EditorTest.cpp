@@ -290,8 +290,10 @@ TEST(Editor, UnansweredDialogCancelsTheRunningCommand)
     ed.runInput();
     host::app::uiDriver().setPrinter(nullptr);
     EXPECT_FALSE(reached);
-    EXPECT_EQ(ed.failedCommands(), 2); // DLG cancelled, then "1,1" is no command
+    // DLG cancelled; "1,1", its answer, is skipped rather than run as a command.
+    EXPECT_EQ(ed.failedCommands(), 1);
     EXPECT_TRUE(hasLine(ed, "no answer for dialog \"Einstellungen\""));
+    EXPECT_TRUE(hasLine(ed, "t:2: \"1,1\" skipped (DLG was cancelled)."));
 }
 
 TEST(Editor, SystemVariableNameActsAsCommand)

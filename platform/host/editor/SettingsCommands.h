@@ -1,0 +1,13 @@
+// The host's settings commands, as the settings palette's buttons paste them: UNITS (the drawing
+// units dialog "Units": LUNITS, LUPREC, AUNITS, AUPREC, ANGDIR, ANGBASE, INSUNITS), PTYPE (the
+// point style dialog "PointStyle": PDMODE, PDSIZE), OPTIONS and +OPTIONS (the options dialog
+// "Options" on the tab whose number +OPTIONS asks for: file dialogs, object snaps, selection).
+#pragma once
+
+namespace host::editor {
+
+class Editor;
+
+void registerSettingsCommands(Editor& editor);
+
+} // namespace host::editor

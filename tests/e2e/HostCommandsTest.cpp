@@ -1,0 +1,340 @@
+// cadhost as a CAD host: the query and settings palettes' nine buttons pressed by a new user,
+// each command answering; a drawing of another program's code page round-tripped in place; its
+// dimensions and leaders moved.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Proxy.h"
+#include "tests/support/PythonChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace e2e;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool inOrder(const std::string& text, const std::vector<std::string>& parts)
+{
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        const size_t found = text.find(part, at);
+        if (found == std::string::npos) {
+            ADD_FAILURE() << "missing or out of order: " << part;
+            return false;
+        }
+        at = found + part.size();
+    }
+    return true;
+}
+
+// Each button of the query palette ("Abfragen") and of the settings palette ("Einstellungen")
+// pressed once, with the answers a user gives its command.
+const char* const kPaletteScript = R"(RECTANG
+0,0
+3000,2000
+CIRCLE
+1500,1000
+500
+#desktop DlgAbfragen | Abstand
+0,0
+3000,2000
+#desktop DlgAbfragen | Flaeche
+0,0
+3000,0
+3000,2000
+0,2000
+
+#desktop DlgAbfragen | Flaeche
+A
+O
+3000,1000
+S
+O
+2000,1000
+X
+#desktop DlgAbfragen | IDPunkt
+100,200
+#desktop DlgAbfragen | Liste
+3000,1000
+
+#desktop DlgAbfragen | Status
+#desktop DlgAbfragen | Zeit
+
+#dialog Units | @describe= | LUPREC=2 | INSUNITS=4 | OK
+#desktop DlgEinstellungen | Einheiten
+#dialog Options | @describe= | PICKBOX=5 | OK
+#desktop DlgEinstellungen | AuswahlmodiGriffe
+#dialog PointStyle | PDMODE=3 | PDSIZE=25 | OK
+#desktop DlgEinstellungen | Punktstil
+POINT
+1500,1000
+#desktop DlgAbfragen | Abstand
+0,0
+3000,2000
+)";
+
+} // namespace
+
+TEST(HostCommands, EveryButtonOfTheQueryAndSettingsPalettesAnswers)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path out = folder / "abfragen.dxf";
+    auto run = runCadhostFresh(folder, home.path(), kPaletteScript, {"-o", out.string()});
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_FALSE(run.hasLine("Unknown command")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("nicht verfügbar")) << run.transcript;
+    EXPECT_TRUE(
+        inOrder(run.transcript,
+                {
+                    // Abstand: the distance of the rectangle's diagonal, computed by hand.
+                    "Command: _DIST",
+                    "Distance = 3605.5513,  Angle in XY Plane = 34,  Angle from XY Plane = 0",
+                    "Delta X = 3000.0000,  Delta Y = 2000.0000,  Delta Z = 0.0000",
+                    // Fläche: the rectangle by its corners, then rectangle less circle.
+                    "Command: _AREA",
+                    "Area = 6000000.0000, Perimeter = 10000.0000",
+                    "Command: _AREA",
+                    "Total area = 6000000.0000",
+                    "Area = 785398.1634, Circumference = 3141.5927",
+                    "Total area = 5214601.8366",
+                    // ID-Punkt, Liste, Status, Zeit.
+                    "Command: _ID",
+                    "X = 100.0000     Y = 200.0000     Z = 0.0000",
+                    "Command: _LIST",
+                    "LWPOLYLINE     Layer: \"0\"",
+                    "area 6000000.0000",
+                    "Command: _STATUS",
+                    " objects in ",
+                    "X = 3000.0000     Y = 2000.0000     Z = 0.0000",
+                    "Command: _TIME",
+                    "Total editing time:",
+                    "Enter option [Display/ON/OFF/Reset]:",
+                    // Einheiten, Auswahlmodi/Griffe (the options on the selection tab), Punktstil.
+                    "Command: ._UNITS",
+                    "Dialog \"Units\" \"Drawing Units\"",
+                    "Units: lengths Decimal (1234.57), angles Decimal Degrees (45), insertion in "
+                    "Millimeters.",
+                    "Command: ._+OPTIONS",
+                    "Tab index <0>: 8",
+                    "Tab (Tab shown) = 8 (Selection)",
+                    "Options: OK",
+                    "Command: ._PTYPE",
+                    "Point style: x, size 25.00 units.",
+                    // The units now set: two decimals.
+                    "Distance = 3605.55,  Angle in XY Plane = 34",
+                }))
+        << run.transcript;
+
+    // The settings are the drawing's, where other programs read them.
+    const tvxtest::PythonRun header = tvxtest::runPythonSnippet(
+        "import sys, ezdxf\n"
+        "h = ezdxf.readfile(sys.argv[1]).header\n"
+        "print(h['$LUPREC'], h['$INSUNITS'], h['$PDMODE'], h['$PDSIZE'])\n",
+        {out.string()});
+    if (header.output.find("No module named") == std::string::npos) {
+        EXPECT_EQ(header.output, "2 4 3 25.0\n");
+    }
+    checkDrawingAndPicture(out, "abfragen.png");
+}
+
+namespace {
+
+// A drawing of a Central European program (ANSI_1250) with Polish and Czech texts, a dimension
+// with its picture block and a leader.
+std::string centralEuropeanDrawing()
+{
+    auto g = [](std::initializer_list<std::pair<int, const char*>> groups) {
+        std::string out;
+        for (const auto& [code, value] : groups)
+            out += std::to_string(code) + "\n" + value + "\n";
+        return out;
+    };
+    std::string text = g({{0, "SECTION"},
+                          {2, "HEADER"},
+                          {9, "$ACADVER"},
+                          {1, "AC1015"},
+                          {9, "$DWGCODEPAGE"},
+                          {3, "ANSI_1250"},
+                          {9, "$HANDSEED"},
+                          {5, "200"},
+                          {0, "ENDSEC"},
+                          {0, "SECTION"},
+                          {2, "TABLES"},
+                          {0, "TABLE"},
+                          {2, "BLOCK_RECORD"},
+                          {5, "1"},
+                          {100, "AcDbSymbolTable"},
+                          {70, "3"}});
+    for (const auto& [handle, name] :
+         {std::pair{"20", "*MODEL_SPACE"}, {"21", "*PAPER_SPACE"}, {"22", "*D1"}})
+        text += g({{0, "BLOCK_RECORD"},
+                   {5, handle},
+                   {100, "AcDbSymbolTableRecord"},
+                   {100, "AcDbBlockTableRecord"},
+                   {2, name}});
+    text += g({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
+    auto block = [&](const char* handle, const char* name, const std::string& body,
+                     const char* end) {
+        return g({{0, "BLOCK"},
+                  {5, handle},
+                  {100, "AcDbEntity"},
+                  {8, "0"},
+                  {100, "AcDbBlockBegin"},
+                  {2, name},
+                  {70, name[1] == 'D' ? "1" : "0"},
+                  {10, "0.0"},
+                  {20, "0.0"},
+                  {30, "0.0"},
+                  {3, name}}) +
+               body +
+               g({{0, "ENDBLK"}, {5, end}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}});
+    };
+    text += block("30", "*MODEL_SPACE", "", "31") + block("32", "*PAPER_SPACE", "", "33");
+    text += block("34", "*D1",
+                  g({{0, "LINE"},
+                     {5, "35"},
+                     {100, "AcDbEntity"},
+                     {8, "0"},
+                     {100, "AcDbLine"},
+                     {10, "0.0"},
+                     {20, "10.0"},
+                     {30, "0.0"},
+                     {11, "100.0"},
+                     {21, "10.0"},
+                     {31, "0.0"}}),
+                  "36");
+    text += g({{0, "ENDSEC"},
+               {0, "SECTION"},
+               {2, "ENTITIES"},
+               {0, "TEXT"},
+               {5, "50"},
+               {100, "AcDbEntity"},
+               {8, "0"},
+               {100, "AcDbText"},
+               {10, "0.0"},
+               {20, "0.0"},
+               {30, "0.0"},
+               {40, "2.5"},
+               {1, "\xA3\xF3\x64\x9F \x8E\x6C\x75\x9D\x6F\x75\xE8\x6B\xFD \x6B\xF9\xF2"},
+               {100, "AcDbText"},
+               {0, "TEXT"},
+               {5, "51"},
+               {100, "AcDbEntity"},
+               {8, "0"},
+               {100, "AcDbText"},
+               {10, "0.0"},
+               {20, "5.0"},
+               {30, "0.0"},
+               {40, "2.5"},
+               {1, "94\xB0"},
+               {100, "AcDbText"},
+               {0, "DIMENSION"},
+               {5, "52"},
+               {100, "AcDbEntity"},
+               {8, "0"},
+               {100, "AcDbDimension"},
+               {2, "*D1"},
+               {10, "100.0"},
+               {20, "10.0"},
+               {30, "0.0"},
+               {11, "50.0"},
+               {21, "12.0"},
+               {31, "0.0"},
+               {70, "33"},
+               {3, "Standard"},
+               {100, "AcDbAlignedDimension"},
+               {13, "0.0"},
+               {23, "0.0"},
+               {33, "0.0"},
+               {14, "100.0"},
+               {24, "0.0"},
+               {34, "0.0"},
+               {0, "LEADER"},
+               {5, "53"},
+               {100, "AcDbEntity"},
+               {8, "0"},
+               {100, "AcDbLeader"},
+               {3, "Standard"},
+               {71, "1"},
+               {72, "0"},
+               {73, "3"},
+               {74, "1"},
+               {75, "0"},
+               {40, "0.0"},
+               {41, "0.0"},
+               {76, "2"},
+               {10, "0.0"},
+               {20, "20.0"},
+               {30, "0.0"},
+               {10, "20.0"},
+               {20, "40.0"},
+               {30, "0.0"},
+               {0, "ENDSEC"},
+               {0, "EOF"}});
+    return text;
+}
+
+} // namespace
+
+TEST(HostCommands, ACentralEuropeanDrawingIsMovedInPlaceAndKeepsItsTexts)
+{
+    TempFolder folder;
+    const fs::path drawing = folder / "plan.dxf";
+    const std::string original = centralEuropeanDrawing();
+    std::ofstream(drawing, std::ios::binary) << original;
+
+    // Without -o the drawing is written back: reading it needed no repair.
+    auto run =
+        runCadhost(folder, "MOVE\nALL\n\n0,0\n100,50\n", {"--no-suite", "-i", drawing.string()});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_FALSE(run.hasLine("repair")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("Cannot move")) << run.transcript;
+    const std::string saved = readText(drawing);
+    EXPECT_NE(saved, original);
+    // The texts byte for byte as the file spelled them, the code page kept.
+    for (const std::string& bytes :
+         {std::string("\n\xA3\xF3\x64\x9F \x8E\x6C\x75\x9D\x6F\x75\xE8\x6B\xFD \x6B\xF9\xF2\n"),
+          std::string("\n94\xB0\n"), std::string("\nANSI_1250\n")})
+        EXPECT_NE(saved.find(bytes), std::string::npos) << bytes;
+
+    auto db = readDrawing(drawing);
+    ASSERT_TRUE(db);
+    // The dimension's points, its picture and the leader's vertices went along.
+    host::db::ObjectPtr<host::db::ProxyEntity> dim(db->getObjectId(host::db::Handle(0x52)));
+    host::db::ObjectPtr<host::db::ProxyEntity> leader(db->getObjectId(host::db::Handle(0x53)));
+    ASSERT_TRUE(dim && leader);
+    auto has = [](const host::db::RawGroups& groups, int code, const char* value) {
+        for (const auto g : groups)
+            if (g.code == code && g.text == value)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(dim->groups(), 10, "200") && has(dim->groups(), 20, "60"));
+    EXPECT_TRUE(has(dim->groups(), 13, "100") && has(dim->groups(), 14, "200"));
+    EXPECT_TRUE(has(leader->groups(), 10, "120") && has(leader->groups(), 20, "90"));
+    host::db::ObjectPtr<host::db::BlockTableRecord> picture(db->findBlock("*D1"));
+    ASSERT_TRUE(picture);
+    host::db::ObjectPtr<host::db::Line> line(picture->entityIds().front());
+    EXPECT_EQ(line->start(), host::geom::Point3d(100, 60, 0));
+
+    // Another program reads the moved drawing with the same texts.
+    const tvxtest::PythonRun read =
+        tvxtest::runPythonSnippet("import sys, ezdxf\n"
+                                  "d = ezdxf.readfile(sys.argv[1])\n"
+                                  "for e in d.modelspace().query('TEXT'):\n"
+                                  "    print(e.dxf.text, e.dxf.insert.x)\n",
+                                  {drawing.string()});
+    if (read.output.find("No module named") == std::string::npos) {
+        EXPECT_EQ(read.output, "Łódź Žluťoučký kůň 100.0\n94° 100.0\n");
+    }
+    EXPECT_EQ(independentCheck(drawing), "");
+}

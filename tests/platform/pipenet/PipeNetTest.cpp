@@ -1,0 +1,260 @@
+// The calculation modules' stand-in reading a drawn heating plan: components linked where their
+// points meet, kinds, plants from the lowest start, flow paths and sections to every consumer;
+// and the plans it refuses with their reasons.
+#include "platform/pipenet/PipeNet.h"
+
+#include "platform/basekit/CLeaf.h"
+#include "platform/basekit/CNode.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::db::ObjectId;
+using host::geom::Point3d;
+
+class Plan {
+public:
+    ObjectId pipe(const char* storey, const char* medium, const Point3d& a, const Point3d& b)
+    {
+        auto line = std::make_unique<host::db::Line>(a, b);
+        line->setDatabaseDefaults(db);
+        line->setLayer(layer(storey, medium));
+        return *db.appendToModelSpace(std::move(line));
+    }
+    ObjectId block(const char* name, const char* storey, const Point3d& at,
+                   const std::vector<std::pair<const char*, Point3d>>& points)
+    {
+        ObjectId definition = db.findBlock(name);
+        if (definition.isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> table(db.blockTableId(),
+                                                             host::db::OpenMode::ForWrite);
+            definition = *table->add(std::make_unique<host::db::BlockTableRecord>(name));
+        }
+        auto ref = std::make_unique<host::db::BlockReference>(at, definition);
+        ref->setDatabaseDefaults(db);
+        ref->setLayer(layer(storey, "$OHNE$"));
+        const ObjectId id = *db.appendToModelSpace(std::move(ref));
+        host::db::ObjectPtr<host::db::BlockReference> open(id, host::db::OpenMode::ForWrite);
+        for (const auto& [tag, p] : points)
+            (void)open->appendAttribute(std::make_unique<host::db::Attribute>(p, "", tag));
+        return id;
+    }
+    std::string handle(ObjectId id) const { return id.handle().toString(); }
+
+    host::db::Database db;
+
+private:
+    ObjectId layer(const char* storey, const char* medium)
+    {
+        const auto name = tvxFrameworkManager::instance().getLayername(
+            {storey, "1", "H", "GR", "ZEICHNEN", medium}, true, &db);
+        EXPECT_TRUE(name.ok());
+        return db.findLayer(name ? name->str() : "0");
+    }
+};
+
+// The components of the tree by handle, with the handles their connections name.
+struct Read {
+    std::unique_ptr<basekit::CNode> tree;
+    std::map<std::string, std::uint64_t> keyOf;
+    std::map<std::string, std::vector<std::string>> links;
+    std::map<std::string, basekit::CNode*> part;
+};
+
+Read parse(const pipenet::tNet& net)
+{
+    Read read;
+    read.tree.reset(basekit::CNode::ReadFromString(CString(net.tree)));
+    const basekit::CNode* parts = read.tree ? read.tree->GetChild("Bauteile") : nullptr;
+    for (int i = 0; parts && i < parts->GetChildCount(); ++i) {
+        basekit::CNode* bt = parts->GetChild(i);
+        const std::string id = bt->GetStringLeafValue(nullptr, "Id").str();
+        read.keyOf[id] = std::stoull(bt->GetStringLeafValue(nullptr, "Ptr").str(), nullptr, 16);
+        read.part[id] = bt;
+        for (int c = 0; c < bt->GetChildCount(); ++c)
+            read.links[id].push_back(bt->GetChild(c)->GetStringLeafValue(nullptr, "ConnId").str());
+    }
+    return read;
+}
+
+TEST(PipeNet, AHeatingPlanIsReadFromItsPumpToEachRadiator)
+{
+    // KG: the pump at z 500 between a stub and the flow main, which ends in a tee; one way up to
+    // a radiator in EG, the other along to a bend and a radiator in KG. The return pipes come
+    // back from both radiators to an open end. A radiator of EG, lower in the drawing's list,
+    // stands on its own flow pipe with no way to the pump.
+    Plan plan;
+    const ObjectId stub = plan.pipe("KG", "VL", {-500, 0, 500}, {-50, 0, 500});
+    const ObjectId pump =
+        plan.block("Pumpe", "KG", {0, 0, 500}, {{"P1", {-50, 0, 500}}, {"P2", {50, 0, 500}}});
+    const ObjectId main = plan.pipe("KG", "VL", {50, 0, 500}, {990, 0, 500});
+    const ObjectId tee =
+        plan.block("FIT_T", "KG", {1000, 0, 500},
+                   {{"P1", {990, 0, 500}}, {"P2", {1010, 0, 500}}, {"P3", {1000, 0, 510}}});
+    const ObjectId riser = plan.pipe("EG", "VL", {1000, 0, 510}, {1000, 0, 3100});
+    const ObjectId upper = plan.block("HK_0500_1000_100_HGU", "EG", {1000, 0, 3100},
+                                      {{"VLA", {1000, 0, 3100}}, {"RLA", {1100, 0, 3100}}});
+    const ObjectId along = plan.pipe("KG", "VL", {1010, 0, 500}, {1990, 0, 500});
+    const ObjectId bend = plan.block("FIT_R90", "KG", {2000, 0, 500},
+                                     {{"P1", {1990, 0, 500}}, {"P2", {2000, 10, 500}}});
+    const ObjectId last = plan.pipe("KG", "VL", {2000, 10, 500}, {2000, 500, 500});
+    const ObjectId lower = plan.block("HK_0500_1000_100_HGU", "KG", {2000, 500, 500},
+                                      {{"VLA", {2000, 500, 500}}, {"RLA", {2100, 500, 500}}});
+    const ObjectId back = plan.pipe("EG", "RL", {1100, 0, 3100}, {1100, 0, 400});
+    plan.pipe("KG", "RL", {2100, 500, 500}, {2100, 500, 400});
+    const ObjectId alone = plan.block("HK_0500_1000_100_HGU", "EG", {5000, 0, 3100},
+                                      {{"VLA", {5000, 0, 3100}}, {"RLA", {5100, 0, 3100}}});
+    plan.pipe("EG", "VL", {5000, 0, 3100}, {5000, 0, 2000});
+    // A block on a layer of no medium whose point meets nothing is no part of the net.
+    const ObjectId label = plan.block("HKLABEL", "EG", {0, 0, 0}, {{"TEXT", {7000, 0, 0}}});
+
+    const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+    ASSERT_TRUE(net.calculated()) << net.failure;
+    EXPECT_EQ(net.plants, 1u);
+    EXPECT_EQ(net.consumers, 2u);
+    EXPECT_EQ(net.pipes, 8u);
+    EXPECT_EQ(net.blocks, 6u);
+    const Read read = parse(net);
+    ASSERT_TRUE(read.tree);
+    EXPECT_EQ(read.part.count(plan.handle(label)), 0u);
+    ASSERT_EQ(read.part.count(plan.handle(back)), 1u) << "the return is part of the net";
+    EXPECT_EQ(read.part.at(plan.handle(back))->GetStringLeafValue(nullptr, "Medium"), "RL");
+    EXPECT_EQ(read.part.at(plan.handle(riser))->GetStringLeafValue(nullptr, "Geschoss"), "EG");
+    EXPECT_DOUBLE_EQ(read.part.at(plan.handle(riser))->GetDoubleLeafValue(nullptr, "Laenge"),
+                     2590.0);
+
+    // Connections name what meets them, a fitting's point before the pipe beyond it; an open end
+    // names nothing.
+    const auto h = [&](ObjectId id) { return plan.handle(id); };
+    EXPECT_EQ(read.links.at(h(pump)), (std::vector<std::string>{h(stub), h(main)}));
+    EXPECT_EQ(read.links.at(h(tee)), (std::vector<std::string>{h(main), h(along), h(riser)}));
+    EXPECT_EQ(read.links.at(h(stub)), (std::vector<std::string>{"", h(pump)}));
+    EXPECT_EQ(read.links.at(h(upper)), (std::vector<std::string>{h(riser), h(back)}));
+
+    // Kinds: the tee branches, the bend bends, the radiators end their ways; the pump is none of
+    // them, and neither is the radiator without a way to it... which still ends its own pipe.
+    const std::map<std::string, int> kinds = {
+        {h(pump), pipenet::kNoKind},        {h(tee), pipenet::kBranchComponent},
+        {h(bend), pipenet::kBend},          {h(upper), pipenet::kEndComponent},
+        {h(lower), pipenet::kEndComponent}, {h(main), pipenet::kNoKind},
+        {h(alone), pipenet::kEndComponent}};
+    for (const auto& [id, kind] : kinds)
+        EXPECT_EQ(net.kindOf(read.keyOf.at(id)), kind) << id;
+
+    // One plant from the pump: the first flow path starts with the pump's section, which ends
+    // at the tee; each way beyond is a section of its own, each listed once; the return pipes and
+    // the stub before the pump lie on no way.
+    const basekit::CNode* plant = read.tree->GetChild("Anlagen")->GetChild("Anl");
+    ASSERT_NE(plant, nullptr);
+    std::vector<std::vector<std::string>> sections;
+    std::vector<int> pathLengths;
+    for (int f = 0; f < plant->GetChildCount(); ++f) {
+        const basekit::CNode* flow = plant->GetChild(f);
+        pathLengths.push_back(flow->GetChildCount());
+        for (int s = 0; s < flow->GetChildCount(); ++s) {
+            sections.emplace_back();
+            for (int b = 0; b < flow->GetChild(s)->GetChildCount(); ++b) {
+                const std::uint64_t key = std::stoull(
+                    flow->GetChild(s)->GetChild(b)->GetStringLeafValue(nullptr, "Ptr").str(),
+                    nullptr, 16);
+                for (const auto& [id, k] : read.keyOf)
+                    if (k == key)
+                        sections.back().push_back(id);
+            }
+        }
+    }
+    EXPECT_EQ(pathLengths, (std::vector<int>{2, 1}));
+    const std::vector<std::vector<std::string>> expected = {
+        {h(pump), h(main), h(tee)},
+        {h(along), h(bend), h(last), h(lower)},
+        {h(riser), h(upper)},
+    };
+    EXPECT_EQ(sections, expected);
+    EXPECT_EQ(net.sections, 3u);
+}
+
+TEST(PipeNet, ThePlantStartsAtItsLowestBlockThatIsNoFittingOrRadiator)
+{
+    // A radiator and a tee below the pump do not start the plant; the pump does.
+    Plan plan;
+    const ObjectId radiator = plan.block("HK_0500_1000_100_HGU", "KG", {0, 0, -100},
+                                         {{"VLA", {0, 0, 0}}, {"RLA", {100, 0, 0}}});
+    plan.pipe("KG", "VL", {0, 0, 0}, {1000, 0, 0});
+    plan.block("FIT_T", "KG", {1000, 0, -50},
+               {{"P1", {1000, 0, 0}}, {"P2", {1010, 0, 0}}, {"P3", {1000, 10, 0}}});
+    plan.pipe("KG", "VL", {1000, 10, 0}, {1000, 500, 0});
+    plan.block("HK_0500_1000_100_HGU", "KG", {1000, 500, -100},
+               {{"VLA", {1000, 500, 0}}, {"RLA", {1100, 500, 0}}});
+    plan.pipe("KG", "VL", {1010, 0, 0}, {1950, 0, 0});
+    const ObjectId pump =
+        plan.block("Pumpe", "KG", {2000, 0, 0}, {{"P1", {1950, 0, 0}}, {"P2", {2050, 0, 0}}});
+    const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+    ASSERT_TRUE(net.calculated()) << net.failure;
+    const Read read = parse(net);
+    const basekit::CNode* first =
+        read.tree->GetChild("Anlagen")->GetChild("Anl")->GetChild("Fl")->GetChild("Ts");
+    EXPECT_EQ(
+        std::stoull(first->GetChild("Bt")->GetStringLeafValue(nullptr, "Ptr").str(), nullptr, 16),
+        read.keyOf.at(plan.handle(pump)));
+    EXPECT_EQ(net.consumers, 2u);
+    EXPECT_EQ(net.kindOf(read.keyOf.at(plan.handle(radiator))), pipenet::kEndComponent);
+}
+
+TEST(PipeNet, APlanWithoutWhatANetNeedsIsRefusedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        void (*draw)(Plan&);
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"no pipe of the trade's media",
+         [](Plan& p) {
+             p.pipe("EG", "TWK", {0, 0, 0}, {1000, 0, 0});
+             p.block("Pumpe", "EG", {0, 0, 0}, {{"P1", {0, 0, 0}}});
+         },
+         "Die Zeichnung hat keine Leitungen der Medien VL, RL."},
+        {"a radiator and a tee but nothing to start from",
+         [](Plan& p) {
+             p.pipe("EG", "VL", {0, 0, 0}, {1000, 0, 0});
+             p.block("HK_0500_1000_100_HGU", "EG", {0, 0, 0}, {{"VLA", {0, 0, 0}}});
+             p.block("FIT_T", "EG", {1000, 0, 0}, {{"P1", {1000, 0, 0}}});
+         },
+         "Das Rohrnetz hat keinen Anfang: kein Block (Wärmeerzeuger, Pumpe, Zähler) an den "
+         "Leitungen des Mediums VL."},
+        {"a pump whose pipe leads to no consumer",
+         [](Plan& p) {
+             p.block("Pumpe", "EG", {0, 0, 0}, {{"P1", {0, 0, 0}}, {"P2", {100, 0, 0}}});
+             p.pipe("EG", "VL", {100, 0, 0}, {1000, 0, 0});
+             p.block("HK_0500_1000_100_HGU", "EG", {3000, 0, 0}, {{"VLA", {3000, 0, 0}}});
+             p.pipe("EG", "RL", {3000, 0, 0}, {3000, 1000, 0});
+         },
+         "Vom Anfang des Rohrnetzes ist kein Verbraucher zu erreichen."},
+    };
+    for (const Case& c : cases) {
+        Plan plan;
+        c.draw(plan);
+        const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+        EXPECT_FALSE(net.calculated()) << c.what;
+        EXPECT_EQ(net.failure, c.failure) << c.what;
+    }
+    Plan plan;
+    EXPECT_EQ(pipenet::readNet(plan.db, 7).failure, "Für diese Netzart gibt es keine Berechnung.");
+}
+
+} // namespace

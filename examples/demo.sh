@@ -95,6 +95,21 @@ rm -f "$build/demo/haus.dxf" "$build/demo/haus.bak"
 in_demo "$here/ifc-import.scr"
 echo "IFC import written: $build/demo/haus.dxf"
 
+# A heating plan drawn by hand over three storeys (pump, mains, risers, radiators, fittings) and
+# turned into its riser scheme by the scheme converter, with the calculation module's stand-in.
+heating="$build/demo/heizung.dxf"
+rm -f "$heating" "$build/demo/heizung Schema.dxf"
+run -o "$heating" "$here/heating-scheme.scr"
+test -s "$build/demo/heizung Schema.dxf"
+echo "Heating plan written: $heating, its riser scheme: $build/demo/heizung Schema.dxf"
+
+# A house of three storeys planned storey by storey, the basement included: on each storey made
+# current, a storey outline, a room, a heating route and a radiator connected to it; walls for all
+# storeys; a pre-wall on the upper floor.
+storeys="$build/demo/storeys.dxf"
+run -o "$storeys" "$here/storeys.scr"
+echo "Three-storey house written: $storeys"
+
 # Every drawing is checked by an independent reader and drawn as a picture; a drawing it finds
 # fault with, or a checker that cannot run, fails the demo.
 check() { /usr/bin/python3 "$checker" --no-absolute-paths "$@"; }
@@ -116,3 +131,9 @@ check "$build/demo/haus.dxf" "$build/demo/haus-eg.png" --layers "EG_*"
 echo "Ground floor of the imported house: $build/demo/haus-eg.png"
 check "$build/demo/haus.dxf" "$build/demo/haus-og1.png" --layers "OG1_*"
 echo "Upper floor of the imported house: $build/demo/haus-og1.png"
+check "$storeys" "$build/demo/storeys.png" --view iso --all-layers
+echo "The three-storey house seen from the south-east: $build/demo/storeys.png"
+check "$heating" "$build/demo/heizung.png" --view iso --all-layers
+echo "The heating plan seen from the south-east: $build/demo/heizung.png"
+check "$build/demo/heizung Schema.dxf" "$build/demo/heizung-schema.png"
+echo "Its riser scheme: $build/demo/heizung-schema.png"

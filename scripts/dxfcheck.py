@@ -7,6 +7,7 @@ Usage: /usr/bin/python3 scripts/dxfcheck.py DRAWING.dxf [PICTURE.png] [options]
                          front along +Y (world Z up), iso from the south-east and above
   --layers PATTERNS      draw only entities on layers matching one of the comma-separated
                          shell patterns (case-insensitive), e.g. "EG_*,0"
+  --all-layers           draw layers that are off or frozen too
   --dpi N                picture resolution (default 150)
   --width INCHES         picture width (default 16); its height follows the drawing
   --no-absolute-paths    a file path in the drawing that starts at the root is a problem
@@ -135,6 +136,11 @@ def render(doc, picture, args):
 
     map_missing_fonts(doc)
     replace_polyface_meshes(doc)
+    if args.all_layers:
+        # A drawing saved while a tool showed one storey alone has the others' layers off.
+        for layer in doc.layers:
+            layer.on()
+            layer.thaw()
     msp = doc.modelspace()
     matrix = view_matrix(args.view)
     if matrix is not None:
@@ -169,6 +175,7 @@ def main():
     parser.add_argument("picture", nargs="?")
     parser.add_argument("--view", choices=("plan", "front", "iso"), default="plan")
     parser.add_argument("--layers")
+    parser.add_argument("--all-layers", action="store_true")
     parser.add_argument("--dpi", type=int, default=150)
     parser.add_argument("--width", type=float, default=16.0)
     parser.add_argument("--no-absolute-paths", action="store_true")

@@ -55,11 +55,12 @@ TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
         EXPECT_TRUE(again) << again.error().message;
         if (!again)
             continue;
-        const std::string second = writeDxfString(**again);
-        if (second != *readWholeFile(saved)) {
-            ADD_FAILURE() << "the second save differs from the first";
-            std::ofstream(saved.string() + ".again") << second;
-        }
+        // Saved again beside the first save: files it names (images) are named from the same
+        // folder, so the two files are the same byte for byte.
+        const fs::path savedAgain = dir / (file.stem().string() + ".again.dxf");
+        ASSERT_TRUE(writeDxfFile(**again, savedAgain));
+        if (*readWholeFile(savedAgain) != *readWholeFile(saved))
+            ADD_FAILURE() << "the second save differs from the first: " << savedAgain;
 
         const tvxtest::PythonRun compared =
             tvxtest::runPythonChecker(compare, {file.string(), saved.string()});

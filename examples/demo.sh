@@ -11,7 +11,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 checker="$here/../scripts/dxfcheck.py"
 
 # Each run starts from fresh user folders, as a first start of the suite would.
-# The demo's own scripts name their files relative to build/demo, where `in_demo` runs them.
 run() {
     local user="$build/demo/user"
     rm -rf "$user"
@@ -21,6 +20,7 @@ run() {
 }
 
 mkdir -p "$build/demo"
+# The demo's own scripts name their files relative to build/demo, where `in_demo` runs them.
 in_demo() { (cd "$build/demo" && run "$@"); }
 out="$build/demo/demo.dxf"
 run -o "$out" "$here/demo.scr"

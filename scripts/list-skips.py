@@ -26,7 +26,7 @@ def skips(log_text):
         reason = ""
         lines = output.splitlines()
         for i, line in enumerate(lines):
-            if line.endswith(": Skipped") or line.endswith(" Skipped"):
+            if line.endswith(": Skipped"):
                 reason = " ".join(l.strip() for l in lines[i + 1:i + 3] if l.strip()
                                   and not l.startswith("["))
                 break

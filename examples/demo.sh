@@ -78,6 +78,14 @@ echo "Saw list of the bathroom's frames, rails optimised: $sawlist"
 pdftoppm -png -r 100 -singlefile "$bom" "$build/demo/bathroom-stueckliste"
 pdftoppm -png -r 100 -singlefile "$sawlist" "$build/demo/bathroom-saegeliste"
 echo "Pictures of the lists' first pages: $build/demo/bathroom-stueckliste.png, $build/demo/bathroom-saegeliste.png"
+# The mounting plan of its first wall on the template's sheet of three views, printed.
+mountingplan="$build/demo/bathroom-mountingplan.pdf"
+rm -f "$mountingplan"
+in_demo -i bathroom.dxf -o bathroom-mountingplan.dxf "$here/bathroom-mountingplan.scr"
+test -s "$mountingplan"
+echo "Mounting plan of the bathroom's first wall, printed: $mountingplan"
+pdftoppm -png -r 100 -singlefile "$mountingplan" "$build/demo/bathroom-mountingplan"
+echo "Picture of the printed mounting plan: $build/demo/bathroom-mountingplan.png"
 
 # An IFC architecture file imported from the building manager's button into a new drawing beside
 # it: its storeys make the drawing's storey table, its walls, door, window and rooms come in, the

@@ -1,11 +1,13 @@
 // Fuzz target: raster images and the image files their definitions name, read from a drawing.
 // What the drawing holds has a usable size and reach, the logo the sheet places is the file
 // asked for whatever the drawing's own definitions name, and the drawing saves into a file that
-// reads again.
+// reads again. The input is also an image file a plot places: a bitmap read has the pixels its
+// size says, within the plot's bound.
 #include "fuzz/FuzzFile.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/RasterImage.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/PlotImages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -53,6 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace host::db;
     static const std::string logo = logoFile();
+    if (auto raster =
+            host::editor::decodeBmp(std::string_view(reinterpret_cast<const char*>(data), size))) {
+        expect(raster->width > 0 && raster->height > 0 &&
+                   static_cast<std::int64_t>(raster->width) * raster->height <=
+                       host::editor::kPlotRasterPixels &&
+                   raster->pixels.size() == static_cast<std::size_t>(raster->width) *
+                                                static_cast<std::size_t>(raster->height),
+               "a bitmap without the pixels its size says");
+        return 0;
+    }
     std::vector<std::string> warnings;
     auto db = host::dxf::readDxfString(std::string_view(reinterpret_cast<const char*>(data), size),
                                        &warnings);

@@ -463,8 +463,11 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
                 continue;
             const ObjectId id = db->findLayer(name.str());
             const CString& component = frame3d::partOf(keys, frame3d::LayerPart::Komponente);
+            // Dimensions drawn for the plan in model space (BP_DimWall, at the plan's text
+            // height) stay out of the views: the sheet's own dimensions lie on its paper, where
+            // no viewport's frozen layers reach.
             if (frame3d::partOf(keys, frame3d::LayerPart::Gewerk) == "A" || component == "VWÄNDE" ||
-                component == "BTZUB") {
+                component == "BTZUB" || component == "BEMASSEN") {
                 frozen.push_back(id);
                 std::erase(thawed, id);
             } else if (std::atoi(frame3d::partOf(keys, frame3d::LayerPart::Planart).GetString()) ==

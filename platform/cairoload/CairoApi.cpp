@@ -36,10 +36,17 @@ Loaded loadCairo()
         return function != nullptr;
     };
     bool found = true;
+    found = found && take(api.clip, "cairo_clip");
     found = found && take(api.close_path, "cairo_close_path");
     found = found && take(api.create, "cairo_create");
     found = found && take(api.destroy, "cairo_destroy");
     found = found && take(api.fill, "cairo_fill");
+    found = found && take(api.image_surface_create, "cairo_image_surface_create");
+    found = found && take(api.image_surface_create_from_png, "cairo_image_surface_create_from_png");
+    found = found && take(api.image_surface_get_data, "cairo_image_surface_get_data");
+    found = found && take(api.image_surface_get_height, "cairo_image_surface_get_height");
+    found = found && take(api.image_surface_get_stride, "cairo_image_surface_get_stride");
+    found = found && take(api.image_surface_get_width, "cairo_image_surface_get_width");
     found = found && take(api.line_to, "cairo_line_to");
     found = found && take(api.move_to, "cairo_move_to");
     found = found && take(api.paint, "cairo_paint");
@@ -58,6 +65,7 @@ Loaded loadCairo()
     found = found && take(api.set_line_width, "cairo_set_line_width");
     found = found && take(api.set_source_rgb, "cairo_set_source_rgb");
     found = found && take(api.set_source_rgba, "cairo_set_source_rgba");
+    found = found && take(api.set_source_surface, "cairo_set_source_surface");
     found = found && take(api.show_page, "cairo_show_page");
     found = found && take(api.show_text, "cairo_show_text");
     found = found && take(api.status, "cairo_status");
@@ -65,8 +73,11 @@ Loaded loadCairo()
     found = found && take(api.stroke, "cairo_stroke");
     found = found && take(api.surface_destroy, "cairo_surface_destroy");
     found = found && take(api.surface_finish, "cairo_surface_finish");
+    found = found && take(api.surface_flush, "cairo_surface_flush");
+    found = found && take(api.surface_mark_dirty, "cairo_surface_mark_dirty");
     found = found && take(api.surface_status, "cairo_surface_status");
     found = found && take(api.text_extents, "cairo_text_extents");
+    found = found && take(api.transform, "cairo_transform");
     found = found && take(api.translate, "cairo_translate");
     if (!found) {
         loaded.why = std::string(kCairoLibrary) + " has no " + missing;

@@ -11,10 +11,17 @@ namespace cairoload {
 
 // The functions of cairo the prints use, under their names without "cairo_".
 struct CairoApi {
+    decltype(&::cairo_clip) clip = nullptr;
     decltype(&::cairo_close_path) close_path = nullptr;
     decltype(&::cairo_create) create = nullptr;
     decltype(&::cairo_destroy) destroy = nullptr;
     decltype(&::cairo_fill) fill = nullptr;
+    decltype(&::cairo_image_surface_create) image_surface_create = nullptr;
+    decltype(&::cairo_image_surface_create_from_png) image_surface_create_from_png = nullptr;
+    decltype(&::cairo_image_surface_get_data) image_surface_get_data = nullptr;
+    decltype(&::cairo_image_surface_get_height) image_surface_get_height = nullptr;
+    decltype(&::cairo_image_surface_get_stride) image_surface_get_stride = nullptr;
+    decltype(&::cairo_image_surface_get_width) image_surface_get_width = nullptr;
     decltype(&::cairo_line_to) line_to = nullptr;
     decltype(&::cairo_move_to) move_to = nullptr;
     decltype(&::cairo_paint) paint = nullptr;
@@ -33,6 +40,7 @@ struct CairoApi {
     decltype(&::cairo_set_line_width) set_line_width = nullptr;
     decltype(&::cairo_set_source_rgb) set_source_rgb = nullptr;
     decltype(&::cairo_set_source_rgba) set_source_rgba = nullptr;
+    decltype(&::cairo_set_source_surface) set_source_surface = nullptr;
     decltype(&::cairo_show_page) show_page = nullptr;
     decltype(&::cairo_show_text) show_text = nullptr;
     decltype(&::cairo_status) status = nullptr;
@@ -40,8 +48,11 @@ struct CairoApi {
     decltype(&::cairo_stroke) stroke = nullptr;
     decltype(&::cairo_surface_destroy) surface_destroy = nullptr;
     decltype(&::cairo_surface_finish) surface_finish = nullptr;
+    decltype(&::cairo_surface_flush) surface_flush = nullptr;
+    decltype(&::cairo_surface_mark_dirty) surface_mark_dirty = nullptr;
     decltype(&::cairo_surface_status) surface_status = nullptr;
     decltype(&::cairo_text_extents) text_extents = nullptr;
+    decltype(&::cairo_transform) transform = nullptr;
     decltype(&::cairo_translate) translate = nullptr;
 };
 

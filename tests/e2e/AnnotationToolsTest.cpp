@@ -75,7 +75,7 @@ bool hasLine(const Drawn& d, Point3d a, Point3d b)
 }
 
 // The drawing scale is 1:50 until the crossing, which is drawn at 1:100.
-const char* kScript = R"(-LAYER
+const char* kAnnotationScript = R"(-LAYER
 Make
 HVL
 
@@ -137,7 +137,7 @@ TEST(AnnotationTools, NodesPathsHeightsAndACrossingOnAFreshHome)
     e2e::TempFolder home;
     const fs::path out = folder / "annotation.dxf";
     const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home.path(), kScript, {"-o", out.string()});
+        e2e::runCadhostFresh(folder, home.path(), kAnnotationScript, {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
     auto db = e2e::readDrawing(out);

@@ -513,6 +513,8 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     EXPECT_TRUE(front->frozen.count("EG_1_A_01_VWÄNDE_$OHNE$"));
     EXPECT_FALSE(front->frozen.count("EG_1_S_02_BEFEST_$OHNE$"));
     EXPECT_FALSE(front->frozen.count("EG_1_S_02_TEXTE_$OHNE$"));
+    // The plan's dimensions in model space stay out of the view; the sheet's own lie on its paper.
+    EXPECT_TRUE(front->frozen.count("EG_1_S_02_BEMASSEN_$OHNE$"));
     // Along the wall (1000..2000) through the axes of its verticals, each 20 inside a face:
     // the end verticals' faces lie 20 (cladding) inside the wall's ends, those beside the window
     // (1350..1650) 20 outside its edges; the chain starts and ends 20 beyond the end axes:

@@ -223,4 +223,63 @@ void checkDrawingAndPicture(const fs::path& drawing, const std::string& picture)
         fs::copy_file(png, fs::path(keep) / picture, fs::copy_options::overwrite_existing);
 }
 
+namespace {
+
+// What a command printed on its standard output.
+std::string outputOf(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string shellQuoted(const fs::path& path)
+{
+    std::string q = "'";
+    for (char c : path.string())
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+} // namespace
+
+PrintedPdf readPrintedPdf(const fs::path& pdf, const std::string& picture)
+{
+    PrintedPdf printed;
+    EXPECT_TRUE(fs::exists(pdf)) << pdf;
+    const bool tools = fs::exists("/usr/bin/pdftotext") && fs::exists("/usr/bin/pdfinfo");
+    EXPECT_TRUE(tools) << "pdftotext and pdfinfo (poppler-utils) read the printed file";
+    if (!tools || !fs::exists(pdf))
+        return printed;
+    printed.text = outputOf("/usr/bin/pdftotext " + shellQuoted(pdf) + " - 2>/dev/null");
+    std::istringstream info(outputOf("/usr/bin/pdfinfo " + shellQuoted(pdf) + " 2>/dev/null"));
+    for (std::string line; std::getline(info, line);) {
+        double w = 0, h = 0;
+        if (std::sscanf(line.c_str(), "Pages: %d", &printed.pages) == 1)
+            continue;
+        // "Page size:      1190.55 x 841.89 pts (A3)"
+        if (std::sscanf(line.c_str(), "Page size: %lf x %lf", &w, &h) == 2) {
+            printed.widthMm = w * 25.4 / 72.0;
+            printed.heightMm = h * 25.4 / 72.0;
+        }
+    }
+    const char* keep = std::getenv("TVX_KEEP_PNG");
+    if (keep && !picture.empty() && fs::exists("/usr/bin/pdftoppm")) {
+        const fs::path png = fs::path(keep) / picture;
+        const std::string base = (png.parent_path() / png.stem()).string();
+        // pdftoppm names the single page it writes BASE.png.
+        EXPECT_EQ(std::system(("/usr/bin/pdftoppm -png -r 100 -singlefile " + shellQuoted(pdf) +
+                               " " + shellQuoted(base) + " 2>/dev/null")
+                                  .c_str()),
+                  0)
+            << pdf;
+    }
+    return printed;
+}
+
 } // namespace e2e

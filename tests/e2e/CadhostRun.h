@@ -70,4 +70,15 @@ std::string independentCheck(const std::filesystem::path& path);
 // that folder to be looked at. Nothing is checked when the reader is missing.
 void checkDrawingAndPicture(const std::filesystem::path& drawing, const std::string& picture);
 
+// A printed PDF as the poppler tools read it: its text, its page count and the first page's size
+// in millimetres. The test fails when the file or the tools are missing. With TVX_KEEP_PNG set
+// the first page is rendered into that folder as `picture` (a PNG) to be looked at.
+struct PrintedPdf {
+    std::string text;
+    int pages = 0;
+    double widthMm = 0;
+    double heightMm = 0;
+};
+PrintedPdf readPrintedPdf(const std::filesystem::path& pdf, const std::string& picture);
+
 } // namespace e2e

@@ -178,11 +178,12 @@ TEST(DraftingBatch, DrawingTranslatedInPlaceAndWithCopiesBelow)
         EXPECT_TRUE(findText(texts, "pipe", {0, 38, 0}));
         EXPECT_FALSE(findText(texts, "Unbekannt", {0, 88, 0}));
         EXPECT_EQ(texts.size(), 7u);
-        // The note's two lines make a box 16.67 high: its copy 20 lower.
+        // The note's two lines, 10 high and a pitch of 5 / 3 heights apart, make a box 26.67
+        // high: its copy 32 lower, clear of it.
         bool noteCopied = false;
         for (const PlacedText& t : texts)
             if (t.text == "heating\\Phot water")
-                noteCopied = std::abs(t.at.y - (100 - 1.2 * 10 * (1 + 0.667))) < 1e-6;
+                noteCopied = std::abs(t.at.y - (100 - 1.2 * 10 * (1 + 5.0 / 3.0))) < 1e-6;
         EXPECT_TRUE(noteCopied);
         // The sign's definition holds its text and one copy: translated once for three
         // references.

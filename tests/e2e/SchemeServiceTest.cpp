@@ -4,6 +4,8 @@
 // puts them.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -106,14 +108,54 @@ TEST(SchemeService, AHeatingProjectIsDrawnThroughTheServiceAndSaved)
     const fs::path out = folder / "scheme.dxf";
     const fs::path project =
         fs::path(TVX_SOURCE_DIR) / "tests/fixtures/plantools/heating-project.pro";
-    const CadhostResult result =
-        runCadhostFresh(folder, home, "PROJEKTSCHEMA\n" + project.string() + "\n0,0\n",
-                        {"--module", TVX_SCHEME_EXAMPLE, "-o", out.string()});
+    // Drawn, then printed as a planner hands it on.
+    const fs::path pdf = folder / "scheme.pdf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home,
+        "PROJEKTSCHEMA\n" + project.string() + "\n0,0\n#file " + pdf.string() + "\nPLOT\n",
+        {"--module", TVX_SCHEME_EXAMPLE, "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
     auto db = readDrawing(out);
     ASSERT_TRUE(db);
     const std::map<std::string, Radiator> refs = references(*db);
+
+    // The radiator labels are squeezed across to their radiators' room (x scale below their y
+    // scale); their texts are stretched with them: each attribute's height is its definition's
+    // scaled by the reference's y, its width factor by x over y, so that it fills its box as the
+    // label block draws it.
+    int radiatorLabels = 0;
+    ObjectPtr<host::db::BlockTableRecord> model(db->modelSpaceId());
+    for (host::db::ObjectId id : model->entityIds()) {
+        ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref || ref->blockName() != "Heizung_Heizkoerper3")
+            continue;
+        ++radiatorLabels;
+        const host::geom::Scale3d scale = ref->scaleFactors();
+        EXPECT_LT(scale.sx, scale.sy) << "squeezed across";
+        std::map<std::string, std::pair<double, double>> defined;
+        ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+        for (host::db::ObjectId part : block->entityIds())
+            if (ObjectPtr<host::db::AttributeDefinition> def(part); def)
+                defined[def->tag()] = {def->height(), def->widthFactor()};
+        ASSERT_FALSE(ref->attributeIds().empty());
+        for (host::db::ObjectId a : ref->attributeIds()) {
+            ObjectPtr<host::db::Attribute> attribute(a);
+            ASSERT_TRUE(attribute);
+            ASSERT_EQ(defined.count(attribute->tag()), 1u) << attribute->tag();
+            const auto [height, width] = defined[attribute->tag()];
+            EXPECT_NEAR(attribute->height(), height * scale.sy, 1e-6) << attribute->tag();
+            EXPECT_NEAR(attribute->widthFactor(), width * scale.sx / scale.sy, 1e-9)
+                << attribute->tag();
+        }
+    }
+    EXPECT_EQ(radiatorLabels, 5) << "a label for each radiator";
+    model.close();
+    // The print holds the labels' texts, at 1:50 as readable as the strand labels.
+    EXPECT_FALSE(result.hasLine("not printed")) << result.transcript;
+    const PrintedPdf printed = readPrintedPdf(pdf, "heating-scheme.png");
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_NE(printed.text.find("600"), std::string::npos) << printed.text;
     std::string dump;
     for (const auto& [handle, r] : refs)
         dump += handle + " " + r.block + " " + std::to_string(r.at.x) + "," +

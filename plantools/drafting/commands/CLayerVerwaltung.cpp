@@ -14,7 +14,9 @@
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/CDynLinkLibrary.h"
 #include "platform/win/WinUi.h"
@@ -117,6 +119,16 @@ BOOL CLayerVerwaltung::OnInitDialog()
         key = app->registryPath() + key;
     SetRegistryPath(key, "LayerVerwaltung_WndPos");
     RestorePosition();
+    // On a sheet only freezing in the viewport worked in is offered, and the work goes into a
+    // viewport first.
+    m_onSheet = host::editor::editor().sysVars().getInt("TILEMODE") == 0;
+    if (m_onSheet) {
+        host::editor::acedCommandS(host::db::RTSTR, "._MSPACE", host::db::RTNONE);
+        m_function = 1;
+        for (int id : {kEinAus, kSperren, kPlotten})
+            if (CWnd* radio = GetDlgItem(id))
+                radio->EnableWindow(FALSE);
+    }
     collectLayers();
     int levels = kTopStep;
     if (TARVEXVARS* s = store())
@@ -145,16 +157,24 @@ void CLayerVerwaltung::collectLayers()
     ObjectPtr<host::db::SymbolTable> layers(db->layerTableId());
     if (!layers)
         return;
+    ObjectPtr<host::db::Viewport> viewport;
+    if (m_onSheet)
+        viewport = ObjectPtr<host::db::Viewport>(host::editor::acedGetCurViewportObjectId());
     for (ObjectId id : layers->liveRecordIds()) {
         ObjectPtr<host::db::LayerTableRecord> layer(id);
         if (!layer || layer->name().empty() || layer->name() == "0")
             continue;
         LayerRecord record;
         record.name = layer->name();
-        record.off = layer->isOff();
-        record.frozen = layer->isFrozen();
-        record.locked = layer->isLocked();
-        record.plottable = layer->isPlottable();
+        if (m_onSheet) {
+            // On a sheet, frozen means frozen in the viewport worked in.
+            record.frozen = viewport && viewport->isLayerFrozenInViewport(id);
+        } else {
+            record.off = layer->isOff();
+            record.frozen = layer->isFrozen();
+            record.locked = layer->isLocked();
+            record.plottable = layer->isPlottable();
+        }
         m_tree.addLayer(std::move(record));
     }
 }
@@ -256,6 +276,8 @@ void CLayerVerwaltung::applyLayerStates()
     if (!db)
         return;
     bool thawed = false;
+    std::vector<ObjectId> freeze;
+    std::vector<ObjectId> thaw;
     for (const LayerRecord& record : m_tree.layers()) {
         if (record.node < 0)
             continue;
@@ -264,6 +286,11 @@ void CLayerVerwaltung::applyLayerStates()
             continue;
         const bool on = image == kImageSwitched;
         const ObjectId id = db->findLayer(record.name);
+        if (m_onSheet) {
+            if (id.isValid())
+                (on ? freeze : thaw).push_back(id);
+            continue;
+        }
         if (m_function == 1 && on && id == db->clayer()) {
             // The current layer cannot be frozen: layer "0" becomes current first.
             GETSETVAR clayer("CLAYER", host::db::RTSTR, 0, 0);
@@ -293,6 +320,15 @@ void CLayerVerwaltung::applyLayerStates()
         default:
             layer->setIsPlottable(!on);
             break;
+        }
+    }
+    if (m_onSheet) {
+        // A viewport that cannot be had keeps its layers as they were.
+        ObjectPtr<host::db::Viewport> viewport(host::editor::acedGetCurViewportObjectId(),
+                                               OpenMode::ForWrite);
+        if (viewport) {
+            viewport->freezeLayersInViewport(freeze);
+            viewport->thawLayersInViewport(thaw);
         }
     }
     if (thawed)

@@ -59,6 +59,8 @@ private:
     int m_function = 0;
     int m_levels = 1;
     int m_position = 0;
+    // A sheet is current: the layers are frozen and thawed in the viewport worked in alone.
+    bool m_onSheet = false;
 };
 
 } // namespace plantools::drafting

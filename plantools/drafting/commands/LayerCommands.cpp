@@ -15,6 +15,7 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/Selection.h"
@@ -257,6 +258,20 @@ void elayerCommand()
         if (isCurrent && action == "Frieren") {
             AfxMessageBox(translate("Der aktuelle Layer kann nicht gefroren werden!").GetString(),
                           MB_ICONEXCLAMATION);
+            return;
+        }
+        // On a sheet the layer is frozen in the viewport worked in alone; the other viewports,
+        // the other sheets and model space keep it.
+        if (action == "Frieren" && host::editor::editor().sysVars().getInt("TILEMODE") == 0) {
+            ObjectPtr<host::db::Viewport> viewport(host::editor::acedGetCurViewportObjectId(),
+                                                   OpenMode::ForWrite);
+            if (!viewport) {
+                host::editor::acutPrintf(
+                    translate("\nLayer %s konnte nicht gefroren werden!").GetString(),
+                    layerName.c_str());
+                return;
+            }
+            viewport->freezeLayersInViewport({layerId});
             return;
         }
         ObjectPtr<host::db::LayerTableRecord> layer(layerId, OpenMode::ForWrite);

@@ -21,6 +21,12 @@ void Layout::setBlockTableRecordId(ObjectId block)
     m_block = block;
 }
 
+void Layout::setActiveViewport(ObjectId viewport)
+{
+    assertWriteEnabled();
+    m_activeViewport = viewport;
+}
+
 bool Layout::isModelLayout() const
 {
     return m_name == "Model";

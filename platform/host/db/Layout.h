@@ -38,6 +38,10 @@ public:
     void setPlotSettings(const PlotSettings& settings);
     // Takes over another layout's plot settings.
     void copyFrom(const Layout& other) { setPlotSettings(other.plotSettings()); }
+    // The viewport of the sheet the user works in (MSPACE); null while working on the paper.
+    // Not kept in the file: a drawing opens on the paper of its layouts.
+    ObjectId activeViewport() const { return m_activeViewport; }
+    void setActiveViewport(ObjectId viewport);
     // What the file held of the layout's own part beyond name, tab and block.
     const RawGroups& keptLayoutGroups() const { return m_keptLayout; }
     void setKeptLayoutGroups(RawGroups groups) { m_keptLayout = std::move(groups); }
@@ -50,6 +54,7 @@ private:
     std::string m_name;
     int m_tabOrder = 1;
     ObjectId m_block;
+    ObjectId m_activeViewport;
     PlotSettings m_plot;
     RawGroups m_keptLayout;
 };

@@ -415,6 +415,65 @@ std::vector<ObjectId> layoutViewports(ObjectId layoutId)
     return out;
 }
 
+namespace {
+
+// A viewport on the sheet of this layout that is on and shows model space.
+bool isWorkingViewport(const Layout& layout, ObjectId id)
+{
+    const auto* vp = cast<Viewport>(id.object());
+    return vp && !vp->isErased() && vp->number() != 1 && vp->isOn() &&
+           vp->ownerId() == layout.blockTableRecordId();
+}
+
+} // namespace
+
+ObjectId currentViewport(Database& db)
+{
+    const Layout* layout = layoutObject(findLayout(db, currentLayoutName(db)));
+    if (!layout || layout->isModelLayout())
+        return {};
+    if (isWorkingViewport(*layout, layout->activeViewport()))
+        return layout->activeViewport();
+    const std::vector<ObjectId> viewports = layoutViewports(findLayout(db, layout->layoutName()));
+    if (!viewports.empty())
+        if (const auto* vp = cast<Viewport>(viewports.front().object()); vp && vp->number() == 1)
+            return viewports.front();
+    return {};
+}
+
+bool inViewportModelSpace(const Database& db)
+{
+    if (currentLayoutName(db) == kModelLayout)
+        return false;
+    // The current paper layout's block is the drawing's paper space.
+    const Layout* layout = layoutObject(layoutOfBlock(db.paperSpaceId()));
+    return layout && isWorkingViewport(*layout, layout->activeViewport());
+}
+
+tvx::Status setCurrentViewport(Database& db, ObjectId viewport)
+{
+    const ObjectId layoutId = findLayout(db, currentLayoutName(db));
+    const Layout* layout = layoutObject(layoutId);
+    if (!layout)
+        return dbError(ErrorStatus::KeyNotFound, "the current layout cannot be read");
+    if (layout->isModelLayout())
+        return dbError(ErrorStatus::InvalidInput, "model space has no viewports of a sheet");
+    const auto* vp = cast<Viewport>(viewport.object());
+    const bool paper = viewport.isNull() ||
+                       (vp && vp->number() == 1 && vp->ownerId() == layout->blockTableRecordId());
+    if (!paper && !isWorkingViewport(*layout, viewport))
+        return dbError(ErrorStatus::InvalidInput,
+                       "no viewport of the sheet that is on and shows model space");
+    const ObjectId active = paper ? ObjectId() : viewport;
+    if (layout->activeViewport() == active)
+        return tvx::success();
+    ObjectPtr<Layout> writable(layoutId, OpenMode::ForWrite);
+    if (!writable)
+        return dbError(ErrorStatus::InvalidInput, "the current layout cannot be changed");
+    writable->setActiveViewport(active);
+    return tvx::success();
+}
+
 tvx::Status cloneEntitiesInto(Database& target, ObjectId targetBlock,
                               const std::vector<ObjectId>& sources, IdMap& map)
 {

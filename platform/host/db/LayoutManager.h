@@ -51,6 +51,15 @@ std::string currentLayoutName(const Database& db);
 // The viewports of a layout in its block's order, its own paper viewport (number 1) first.
 std::vector<ObjectId> layoutViewports(ObjectId layout);
 
+// The viewport the current layout is worked in: a viewport of the sheet entered with MSPACE,
+// else the sheet's own paper viewport; null in model space or for a sheet without viewports.
+ObjectId currentViewport(Database& db);
+// Whether the current layout is worked in one of its viewports (in the model space it shows).
+bool inViewportModelSpace(const Database& db);
+// Works the current paper layout in one of its viewports, which must be on, or, for its own
+// paper viewport or a null id, on its paper. Refused in model space.
+tvx::Status setCurrentViewport(Database& db, ObjectId viewport);
+
 // Copies entities of another drawing into a block of `target`, with the layers, linetypes and
 // block definitions they use (records of the same name in the target are taken as they are);
 // block references keep their attributes, viewports their frozen layers. `map` gets a pair per

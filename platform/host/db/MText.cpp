@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace host::db {
 namespace {
@@ -67,25 +68,51 @@ tvx::Status MText::transformBy(const geom::Matrix3d& m)
     return tvx::success();
 }
 
-std::array<geom::Point3d, 4> MText::boundingPoints() const
+std::vector<std::string> MText::plainLines(const std::string& contents)
 {
-    // Without font metrics: lines split at "\P", each character as wide as the height.
-    std::size_t lines = 1;
-    std::size_t longest = 0;
-    std::size_t current = 0;
-    for (std::size_t i = 0; i < m_contents.size(); ++i) {
-        if (m_contents.compare(i, 2, "\\P") == 0) {
-            ++lines;
-            longest = std::max(longest, current);
-            current = 0;
-            ++i;
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        const char c = contents[i];
+        if (c == '{' || c == '}')
+            continue;
+        if (c != '\\' || i + 1 >= contents.size()) {
+            lines.back() += c;
+            continue;
+        }
+        const char code = contents[++i];
+        if (code == 'P') {
+            lines.emplace_back();
+        } else if (code == '~') {
+            lines.back() += ' ';
+        } else if (code == '\\' || code == '{' || code == '}') {
+            lines.back() += code;
+        } else if (std::string_view("LlOoKk").find(code) != std::string_view::npos) {
+            // underline, overline and strike-through switches: nothing to show
         } else {
-            ++current;
+            // A code with a value up to ';' (\H2.5; \fArial|b0; \C1; \A1; ...).
+            const std::size_t end = contents.find(';', i);
+            if (end == std::string::npos)
+                break;
+            i = end;
         }
     }
-    longest = std::max(longest, current);
+    return lines;
+}
+
+double MText::actualHeight() const
+{
+    const auto lines = static_cast<double>(plainLines(m_contents).size());
+    return m_height * (1.0 + kLinePitch * m_lineSpacing * (lines - 1.0));
+}
+
+std::array<geom::Point3d, 4> MText::boundingPoints() const
+{
+    // Without font metrics: each character as wide as the height.
+    std::size_t longest = 0;
+    for (const std::string& line : plainLines(m_contents))
+        longest = std::max(longest, line.size());
     double width = m_width > 0.0 ? m_width : m_height * static_cast<double>(longest);
-    double height = m_height * (1.0 + 0.667 * m_lineSpacing * static_cast<double>(lines - 1));
+    double height = actualHeight();
     int a = static_cast<int>(m_attachment) - 1;
     double dx = (a % 3) * width / 2.0;
     double dy = (a / 3) * height / 2.0;

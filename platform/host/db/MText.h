@@ -96,6 +96,15 @@ public:
         m_normal = n.normal();
     }
 
+    // The distance from one line's baseline to the next, in text heights, at line spacing 1.
+    static constexpr double kLinePitch = 5.0 / 3.0;
+    // The lines a text shows, without formatting codes: its paragraphs ("\P"); escaped
+    // characters kept, "\~" a space.
+    static std::vector<std::string> plainLines(const std::string& contents);
+    // How high the text's lines stand, from the top of the first line's capitals to the
+    // baseline of the last: one text height and a line pitch for every further line.
+    double actualHeight() const;
+
     tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The corners of the text's box: top left, top right, bottom left, bottom right.

@@ -294,6 +294,24 @@ Codepage codepageFromName(std::string_view name, bool* known)
     return Codepage(table);
 }
 
+std::string soundUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        char32_t cp = 0;
+        const size_t len = utf8Sequence(text, pos, cp);
+        if (len == 0 || cp == 0) {
+            out += '?';
+            ++pos;
+        } else {
+            out.append(text.substr(pos, len));
+            pos += len;
+        }
+    }
+    return out;
+}
+
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {

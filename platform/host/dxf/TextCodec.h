@@ -64,6 +64,10 @@ std::string decodeDxfText(std::string_view raw, Codepage codepage);
 // Windows does.
 char32_t cp1252ToUnicode(unsigned char byte);
 
+// The text as a C library takes it whole: every byte that starts no valid UTF-8 sequence (overlong
+// forms and surrogates included), and every NUL, becomes '?'.
+std::string soundUtf8(std::string_view text);
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 

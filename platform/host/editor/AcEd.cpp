@@ -4,7 +4,9 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
@@ -730,6 +732,12 @@ int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2
 }
 
 // --- system variables ---------------------------------------------------------------------------
+
+host::db::ObjectId acedGetCurViewportObjectId()
+{
+    host::db::Database* db = host::db::workingDatabase();
+    return db ? host::db::currentViewport(*db) : host::db::ObjectId();
+}
 
 int acedGetVar(const char* name, resbuf* result)
 {

@@ -73,6 +73,9 @@ int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2
 // --- system variables
 int acedGetVar(const char* name, resbuf* result);
 int acedSetVar(const char* name, const resbuf* value);
+// The viewport the current layout is worked in (its own paper viewport while on the paper);
+// null in model space.
+host::db::ObjectId acedGetCurViewportObjectId();
 
 // --- LISP functions
 int acedDefun(const char* name, int code);

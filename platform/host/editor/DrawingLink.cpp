@@ -4,7 +4,10 @@
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Layout.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/CommandUndo.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/Osnap.h"
@@ -97,9 +100,56 @@ std::string layerName(const Database& db)
     return layer ? layer->name() : std::string("0");
 }
 
+// The number CVPORT gives the viewport a drawing is worked in: 2 for model space, 1 for the
+// paper of a layout, else the viewport's own.
+int currentViewportNumber(Database& db)
+{
+    if (host::db::currentLayoutName(db) == host::db::kModelLayout)
+        return 2;
+    host::db::ObjectPtr<host::db::Viewport> viewport(host::db::currentViewport(db));
+    return viewport ? viewport->number() : 1;
+}
+
+// TILEMODE 1 goes to model space, 0 to the paper layout worked in last.
+tvx::Status setTileMode(Database& db, int on)
+{
+    if (on == 1)
+        return host::db::setCurrentLayout(db, host::db::kModelLayout);
+    if (host::db::currentLayoutName(db) != host::db::kModelLayout)
+        return tvx::success();
+    host::db::ObjectPtr<host::db::Layout> paper(host::db::layoutOfBlock(db.paperSpaceId()));
+    if (!paper)
+        return tvx::Status::failure(5, "The drawing has no paper layout.");
+    return host::db::setCurrentLayout(db, paper->layoutName());
+}
+
+// CVPORT on a layout: 1 works on its paper, another number in the viewport of that number.
+tvx::Status setViewportNumber(Database& db, int number)
+{
+    if (host::db::currentLayoutName(db) == host::db::kModelLayout)
+        return number == 2 ? tvx::success()
+                           : tvx::Status::failure(5, "Model space has only viewport 2.");
+    if (number == 1)
+        return host::db::setCurrentViewport(db, {});
+    const host::db::ObjectId layout = host::db::findLayout(db, host::db::currentLayoutName(db));
+    for (host::db::ObjectId id : host::db::layoutViewports(layout)) {
+        host::db::ObjectPtr<host::db::Viewport> viewport(id);
+        if (viewport && viewport->number() == number && viewport->isOn()) {
+            viewport.close();
+            return host::db::setCurrentViewport(db, id);
+        }
+    }
+    return tvx::Status::failure(5, "The layout has no viewport " + std::to_string(number) +
+                                       " that is on.");
+}
+
 tvx::Status checkChange(const std::string& name, const SysVarValue& value)
 {
     Database* db = host::db::workingDatabase();
+    if (name == "TILEMODE" && db)
+        return setTileMode(*db, std::get<int>(value));
+    if (name == "CVPORT" && db)
+        return setViewportNumber(*db, std::get<int>(value));
     if (name == "CLAYER") {
         const std::string& layer = std::get<std::string>(value);
         if (!db)
@@ -177,6 +227,10 @@ void linkEditorToDrawings(Editor& editor)
         // variable always tells the drawing's current layer.
         if (name == "CLAYER")
             return SysVarValue(layerName(*db));
+        if (name == "TILEMODE")
+            return SysVarValue(host::db::currentLayoutName(*db) == host::db::kModelLayout ? 1 : 0);
+        if (name == "CVPORT")
+            return SysVarValue(currentViewportNumber(*db));
         host::app::Document* doc = host::app::documentManager().documentOf(db);
         if (name == "DWGNAME" && doc)
             return SysVarValue(doc->docTitle());

@@ -21,6 +21,7 @@
 #include "platform/host/editor/CurveCommands.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/Selection.h"
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/host/editor/internal/Text.h"
 #include "platform/host/geom/Line3d.h"
@@ -977,6 +978,19 @@ std::vector<ObjectId> namedLayers(Editor& ed, Database& db, const std::string& l
         from = to + 1;
         if (name.empty())
             continue;
+        // A pattern ("EG_*") names every layer it matches; layers are made by their names only.
+        if (!make && name.find_first_of("*?#@[~") != std::string::npos) {
+            const std::size_t before = ids.size();
+            ObjectPtr<SymbolTable> layers(db.layerTableId());
+            if (layers)
+                for (ObjectId layer : layers->liveRecordIds())
+                    if (ObjectPtr<LayerTableRecord> record(layer);
+                        record && wcMatch(record->name(), name))
+                        ids.push_back(layer);
+            if (ids.size() == before)
+                ed.commandLine().printLine("No matching layer names found: \"" + name + "\".");
+            continue;
+        }
         ObjectId id;
         {
             ObjectPtr<SymbolTable> layers(db.layerTableId());

@@ -352,8 +352,11 @@ template <typename Fn> void forEachEntity(const host::db::Database& db, bool all
 
 ObjectId pickSpaceId(const host::db::Database& db)
 {
-    return host::db::currentLayoutName(db) == host::db::kModelLayout ? db.modelSpaceId()
-                                                                     : db.paperSpaceId();
+    // Worked in a viewport of a sheet, picks take the model space it shows.
+    return host::db::currentLayoutName(db) == host::db::kModelLayout ||
+                   host::db::inViewportModelSpace(db)
+               ? db.modelSpaceId()
+               : db.paperSpaceId();
 }
 
 namespace {

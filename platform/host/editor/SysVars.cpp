@@ -90,6 +90,10 @@ SysVars::SysVars()
         intVar("SNAPISOPAIR", 0, S::Drawing, 0, 2),
         pointVar("SNAPBASE", Point3d(), S::Drawing, true),
         intVar("ORTHOMODE", 0, S::Drawing, 0, 1),
+        // 1 while model space is current, 0 on a paper layout; the number of the viewport
+        // worked in (1 the paper of a layout, 2 model space).
+        intVar("TILEMODE", 1, S::Drawing, 0, 1),
+        intVar("CVPORT", 2, S::Drawing, 1, 32767),
         // Linetypes in paper space viewports scaled by the viewport (1) or not (0), and texts
         // shown as frames (1).
         intVar("PSLTSCALE", 1, S::Drawing, 0, 1),

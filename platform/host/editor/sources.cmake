@@ -15,6 +15,8 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Osnap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlanIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotCommand.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotImages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotPicture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Selection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionPrompt.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SlideCommand.cpp

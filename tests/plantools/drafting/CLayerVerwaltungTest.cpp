@@ -1,18 +1,26 @@
 // Tests of the layer manager's dialog: states written into the layer table on OK, a mixed node
-// leaving each layer as it was, the function kept for the next time.
+// leaving each layer as it was, the function kept for the next time; on a sheet, freezing in the
+// viewport worked in alone.
 #include "plantools/drafting/commands/CLayerVerwaltung.h"
 #include "tests/plantools/app/StoreHostFixture.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/host/app/UiDriver.h"
 
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Layout.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Viewport.h"
+#include "platform/host/editor/CommandStack.h"
+#include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using host::db::ObjectPtr;
 using host::db::OpenMode;
@@ -88,4 +96,58 @@ TEST_F(CLayerVerwaltungTest, TheSliderGivesTheLevelsAndAnUnknownNodeIsRefused)
     plantools::drafting::layerVerwaltungCommand();
     EXPECT_EQ(m_store->getInt("LAYERLEVELS", 2), 0) << "the slider at the top is one level";
     EXPECT_TRUE(layer("EG-VL")->isOff()) << "the refused answer cancelled the dialog";
+}
+
+TEST_F(CLayerVerwaltungTest, OnASheetLayersAreFrozenAndThawedInTheViewportWorkedInAlone)
+{
+    (void)m_store->set("LAYERMODUS", 0, 2);
+    // A sheet with two viewports onto model space.
+    auto sheet = host::db::createLayout(*m_db, "Blatt");
+    ASSERT_TRUE(sheet);
+    {
+        ObjectPtr<host::db::Layout> layout(*sheet);
+        ObjectPtr<host::db::BlockTableRecord> paper(layout->blockTableRecordId(),
+                                                    OpenMode::ForWrite);
+        for (int number : {2, 3}) {
+            auto vp = std::make_unique<host::db::Viewport>();
+            vp->setCenterPoint(host::geom::Point3d(100.0 * number, 100, 0));
+            vp->setWidth(80);
+            vp->setHeight(80);
+            vp->setNumber(number);
+            ASSERT_TRUE(paper->appendEntity(std::move(vp)));
+        }
+    }
+    host::editor::Editor& editor = host::editor::editor();
+    editor.commandLine().appendScript({"-LAYOUT", "Set", "Blatt"}, "test");
+    editor.runInput();
+    const std::vector<host::db::ObjectId> viewports = host::db::layoutViewports(*sheet);
+    ASSERT_EQ(viewports.size(), 3u);
+    const auto frozenIn = [&](std::size_t i) {
+        return ObjectPtr<host::db::Viewport>(viewports[i])->frozenLayers();
+    };
+
+    // Switching layers on and off is not offered on a sheet: the answer is refused.
+    answer({{"EinAus", "1"}, {"Layer", "Sonstige\\OG-VL"}});
+    plantools::drafting::layerVerwaltungCommand();
+    for (std::size_t i = 0; i < viewports.size(); ++i)
+        EXPECT_TRUE(frozenIn(i).empty()) << i;
+    EXPECT_FALSE(layer("OG-VL")->isOff());
+
+    // The dialog goes into the sheet's first viewport and freezes there.
+    editor.commandLine().appendScript({"PSPACE"}, "test");
+    editor.runInput();
+    answer({{"Layer", "Sonstige\\OG-VL"}});
+    plantools::drafting::layerVerwaltungCommand();
+    EXPECT_EQ(editor.sysVars().getInt("CVPORT"), 2);
+    EXPECT_EQ(frozenIn(1), std::vector<host::db::ObjectId>{m_db->findLayer("OG-VL")});
+    EXPECT_TRUE(frozenIn(0).empty()) << "the paper keeps the layer";
+    EXPECT_TRUE(frozenIn(2).empty()) << "the other viewport keeps the layer";
+    EXPECT_FALSE(layer("OG-VL")->isFrozen()) << "model space and other sheets keep it";
+    EXPECT_TRUE(layer("EG-VL")->isOff()) << "a layer's own states are not touched";
+    EXPECT_EQ(m_store->getInt("LAYERMODUS", 2), 1);
+
+    // The tree shows what is frozen in that viewport: clicking the layer again thaws it there.
+    answer({{"Layer", "Sonstige\\OG-VL"}});
+    plantools::drafting::layerVerwaltungCommand();
+    EXPECT_TRUE(frozenIn(1).empty());
 }

@@ -9,9 +9,12 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Layout.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
 
@@ -210,4 +213,52 @@ TEST_F(LayerCommandsTest, ElayerSwitchesThePickedLayerAndRefusesTheCurrentOne)
     }
     EXPECT_FALSE(erased(current));
     EXPECT_EQ(GETSETVAR("CMDECHO", 5003, 0, 0).getInt(), echoBefore) << "CMDECHO comes back";
+}
+
+TEST_F(LayerCommandsTest, OnASheetElayerFreezesInTheViewportWorkedInAlone)
+{
+    addLine(10, "FRIEREN");
+    layer("RAHMEN");
+    // A sheet with two viewports onto model space, and a frame line on its paper.
+    auto sheet = host::db::createLayout(*m_db, "Blatt");
+    ASSERT_TRUE(sheet);
+    ObjectId block;
+    {
+        ObjectPtr<host::db::Layout> layout(*sheet);
+        block = layout->blockTableRecordId();
+    }
+    {
+        ObjectPtr<host::db::BlockTableRecord> paper(block, OpenMode::ForWrite);
+        for (int number : {2, 3}) {
+            auto vp = std::make_unique<host::db::Viewport>();
+            vp->setCenterPoint(Point3d(100.0 * number, 100, 0));
+            vp->setWidth(80);
+            vp->setHeight(80);
+            vp->setNumber(number);
+            ASSERT_TRUE(paper->appendEntity(std::move(vp)));
+        }
+        auto frame = std::make_unique<host::db::Line>(Point3d(0, 250, 0), Point3d(400, 250, 0));
+        (void)frame->setLayer("RAHMEN");
+        ASSERT_TRUE(paper->appendEntity(std::move(frame)));
+    }
+    host::editor::Editor& editor = host::editor::editor();
+    editor.commandLine().appendScript({"-LAYOUT", "Set", "Blatt", "MSPACE"}, "test");
+    editor.runInput();
+    // Worked in the first viewport, the pick takes model space.
+    run(&plantools::drafting::elayerCommand, {"Frieren", "50,10"});
+    // On the paper, the frame's layer is frozen in the sheet's paper viewport.
+    editor.commandLine().appendScript({"PSPACE"}, "test");
+    editor.runInput();
+    run(&plantools::drafting::elayerCommand, {"Frieren", "200,250"});
+
+    const std::vector<ObjectId> viewports = host::db::layoutViewports(*sheet);
+    ASSERT_EQ(viewports.size(), 3u);
+    const auto frozenIn = [&](std::size_t i) {
+        return ObjectPtr<host::db::Viewport>(viewports[i])->frozenLayers();
+    };
+    EXPECT_EQ(frozenIn(0), std::vector<ObjectId>{m_db->findLayer("RAHMEN")});
+    EXPECT_EQ(frozenIn(1), std::vector<ObjectId>{m_db->findLayer("FRIEREN")});
+    EXPECT_TRUE(frozenIn(2).empty()) << "the other viewport keeps the layer";
+    EXPECT_FALSE(record("FRIEREN")->isFrozen()) << "model space and other sheets keep it";
+    EXPECT_FALSE(record("RAHMEN")->isFrozen());
 }

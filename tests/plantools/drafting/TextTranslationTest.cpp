@@ -232,6 +232,28 @@ TEST_F(TextTranslationTest, CopiesSitOneAndAFifthHeightsAboveOrBelow)
     }
 }
 
+TEST_F(TextTranslationTest, ACopyAboveATwoLineTextClearsItsLines)
+{
+    host::db::Database db;
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId(), OpenMode::ForWrite);
+    auto made = std::make_unique<host::db::MText>();
+    made->setContents("Heizung\\PWarmwasser");
+    made->setTextHeight(4.0);
+    made->setLocation(Point3d(10, 20, 0));
+    const ObjectId source = *space->appendEntity(std::move(made));
+    space.close();
+    m_translator.placement = plantools::drafting::kCopyAbove;
+    bool changed = false;
+    ASSERT_TRUE(m_translator.translateEntities({source}, changed));
+    ObjectPtr<host::db::BlockTableRecord> after(db.modelSpaceId());
+    ASSERT_EQ(after->entityIds().size(), 2u);
+    ObjectPtr<host::db::MText> copy(after->entityIds()[1]);
+    ASSERT_TRUE(copy);
+    // The text stands 4 + 4 * 5 / 3 = 10.67 high; the copy one and a fifth of that above.
+    EXPECT_NEAR(copy->location().y, 20 + 1.2 * (4.0 + 4.0 * 5.0 / 3.0), 1e-9);
+    EXPECT_GT(copy->boundingPoints()[2].y, 20.0) << "the copy's last line above the original";
+}
+
 TEST_F(TextTranslationTest, BlockUsedTenTimesIsTranslatedOnceAndCopiesDoNotRepeat)
 {
     m_translator.placement = plantools::drafting::kCopyAbove;

@@ -356,6 +356,56 @@ TEST_F(BlockTest, MovingAReferenceTakesItsAttributesAlong)
     EXPECT_EQ(open->transformBy(shear).error().code, 136);
 }
 
+TEST_F(BlockTest, AnUnevenlyScaledReferenceStretchesItsAttributesAsItsLines)
+{
+    // A label box squeezed across: 25 along x, 50 along y, turned 90 degrees. The attribute's
+    // letters stand along the block's y (50 times 2.5 high) and are squeezed by 25 / 50.
+    ObjectPtr<BlockReference> ref(insert({25, 50, 1}));
+    ObjectPtr<Attribute> att(ref->attributeIds()[0]);
+    EXPECT_NEAR(att->height(), 125.0, 1e-9);
+    EXPECT_NEAR(att->widthFactor(), 0.5, 1e-12);
+    EXPECT_NEAR(att->rotation(), M_PI / 2, 1e-12);
+    // (0, 5) scaled to (0, 250), turned to (-250, 0), plus the position.
+    expectPoint(att->position(), {-150, 50, 0});
+    EXPECT_EQ(att->generationFlags() & 2, 0);
+
+    // Mirrored across, the text runs backwards as a mirrored text does.
+    ObjectPtr<BlockReference> mirrored(insert({-25, 50, 1}));
+    ObjectPtr<Attribute> back(mirrored->attributeIds()[0]);
+    EXPECT_NEAR(back->height(), 125.0, 1e-9);
+    EXPECT_NEAR(back->widthFactor(), 0.5, 1e-12);
+    EXPECT_EQ(back->generationFlags() & 2, 2);
+}
+
+TEST(MText, StandsAsHighAsItsLinesAndAsWideAsItsLongestLine)
+{
+    const struct {
+        const char* contents;
+        double spacing;
+        double height; // for text height 4
+        double width;  // each character as wide as the height
+    } rows[] = {
+        {"Heizung", 1.0, 4.0, 28.0},
+        {"Heizung\\PWarmwasser", 1.0, 4.0 + 4.0 * 5.0 / 3.0, 40.0},
+        {"a\\Pb\\Pc", 1.5, 4.0 + 2 * 1.5 * 4.0 * 5.0 / 3.0, 4.0},
+        // Formatting codes are no characters; an escaped backslash is one.
+        {"{\\fArial|b1;Heizung}\\P\\H2.5;kalt", 1.0, 4.0 + 4.0 * 5.0 / 3.0, 28.0},
+        {"C:\\\\Daten", 1.0, 4.0, 32.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.contents);
+        MText text;
+        text.setContents(row.contents);
+        text.setTextHeight(4.0);
+        text.setLineSpacingFactor(row.spacing);
+        text.setLocation(Point3d(10, 20, 0));
+        EXPECT_NEAR(text.actualHeight(), row.height, 1e-9);
+        const auto corners = text.boundingPoints();
+        expectPoint(corners[0], {10, 20, 0});
+        expectPoint(corners[3], {10 + row.width, 20 - row.height, 0});
+    }
+}
+
 TEST_F(BlockTest, ErasingAReferenceErasesItsAttributes)
 {
     ObjectId ref = insert();

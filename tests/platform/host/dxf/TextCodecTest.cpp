@@ -76,3 +76,25 @@ TEST(Cp1252Text, UnassignedBytesAndCharactersTheCodePageLacks)
 }
 
 } // namespace
+
+TEST(SoundUtf8, KeepsEveryValidCharacterAndMarksEachBadByte)
+{
+    struct Row {
+        std::string in;
+        std::string out;
+    };
+    const Row rows[] = {
+        {"Wand \xc3\xa4 \xe2\x82\xac \xf0\x9f\x94\xa7",
+         "Wand \xc3\xa4 \xe2\x82\xac \xf0\x9f\x94\xa7"},
+        {"a\xff\xfe"
+         "b",
+         "a??b"},
+        {"\xc0\xaf", "??"},              // overlong '/'
+        {"\xed\xa0\x80", "???"},         // a surrogate
+        {"\xf4\x90\x80\x80", "????"},    // beyond U+10FFFF
+        {"x\xe2\x82", "x??"},            // cut short at the end
+        {std::string("a\0b", 3), "a?b"}, // a NUL would end the text for C
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(host::dxf::soundUtf8(row.in), row.out) << row.in;
+}

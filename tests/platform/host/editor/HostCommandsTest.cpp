@@ -146,6 +146,21 @@ TEST_F(HostCommands, LayerCommandMakesSetsFreezesAndSwitchesLayers)
     EXPECT_FALSE(ObjectPtr<host::db::LayerTableRecord>(db().findLayer("A"))->isOff());
 }
 
+TEST_F(HostCommands, LayerCommandSwitchesTheLayersAPatternMatches)
+{
+    EXPECT_EQ(run({"-LAYER", "New", "EG_HZ,EG_SAN,OG_HZ", "OFF", "EG_*", ""}), 0);
+    const auto off = [&](const char* name) {
+        return ObjectPtr<host::db::LayerTableRecord>(db().findLayer(name))->isOff();
+    };
+    EXPECT_TRUE(off("EG_HZ"));
+    EXPECT_TRUE(off("EG_SAN"));
+    EXPECT_FALSE(off("OG_HZ"));
+    EXPECT_EQ(run({"-LAYER", "OFF", "*HZ", "ON", "EG_S?N", "ON", "UG_*", ""}), 0);
+    EXPECT_TRUE(off("OG_HZ"));
+    EXPECT_FALSE(off("EG_SAN"));
+    EXPECT_TRUE(said("No matching layer names found: \"UG_*\"."));
+}
+
 TEST_F(HostCommands, UcsMovesWhereTypedPointsLand)
 {
     EXPECT_EQ(run({"UCS", "100,50", "LINE", "0,0", "10,0", "", "UCS", "Z", "90", "LINE", "0,0",

@@ -423,9 +423,17 @@ int CSgDrawing::measureSymbol(SG::tSymbol& symbol)
     }
     if (type == SG::eRadiator)
         return measureRadiator(symbol);
+    // A measuring draw is erased again, and so is what it registered: the pipes it drew and
+    // the connection records of its drawer, whose addresses the records of the real drawing
+    // may take, which would then count as drawn already.
+    auto measureDraw = [&] {
+        const auto registered = connectionPipes;
+        drawSymbol(symbol, kMeasureFlag);
+        connectionPipes = registered;
+    };
     if (symbol.isOneOfTypes({19, 33, 36, 37, 45, 46, 58})) {
         // Drawn for real, measured as drawn.
-        drawSymbol(symbol, kMeasureFlag);
+        measureDraw();
         if (!getBlockReferenceExtents(state.entityId, state.extents))
             state.extents = Extents3d();
         return eraseMeasuredEntity(symbol);
@@ -433,7 +441,7 @@ int CSgDrawing::measureSymbol(SG::tSymbol& symbol)
     if (symbol.isOneOfTypes({10, 13, 18, 22, 30, 50, 51, 52, 53})) {
         // Their drawers set the extents themselves; what they drew goes again. A drawer that
         // drew a plain block leaves them to that block's extents.
-        drawSymbol(symbol, kMeasureFlag);
+        measureDraw();
         if (state.extents.isEmpty() && !getBlockReferenceExtents(state.entityId, state.extents))
             state.extents = Extents3d();
         if (SG::tSymbolDrawData* data = state.drawData.get())

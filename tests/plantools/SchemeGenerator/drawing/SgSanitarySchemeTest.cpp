@@ -1432,6 +1432,32 @@ TEST_F(SgSanitarySchemeTest, AVentBlockMissingFromTheLibraryIsNamedOnceAndTheSch
     checkWithIndependentReader(db(), "tvx_sanitary_missing_vent.dxf", true);
 }
 
+TEST_F(SgSanitarySchemeTest, MeasuringASymbolLeavesNothingInThePipeRegister)
+{
+    // The house connection is measured by drawing it and erasing it again. The pipes that
+    // measuring draw registered went with it: a connection that the real drawing creates later
+    // may take the address of a measured one, and a register still holding it would count the
+    // new one as drawn (a tee then loses its stub and branch, depending on the heap).
+    auto* drawing = dynamic_cast<CSgDrawingSanitary*>(m_doc.getDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_TRUE(drawing->Draw(SG::tDrawOptions()));
+    ASSERT_FALSE(drawing->connectionPipes.empty());
+    int gone = 0;
+    for (const auto& [conn, pipe] : drawing->connectionPipes)
+        if (!pipe.isNull() && pipe.isErased())
+            ++gone;
+    EXPECT_EQ(gone, 0) << "registered pipes that are no longer in the drawing";
+
+    // Measured on its own, the house connection adds nothing to the register and changes
+    // nothing in it.
+    SG::tSymbol& house = m_doc.getSymbol({0, 0, 0, 0});
+    const auto before = drawing->connectionPipes;
+    drawing->clearExtentsCache();
+    house.drawState.entityId = ObjectId();
+    ASSERT_EQ(drawing->measureSymbol(house), 1);
+    EXPECT_TRUE(drawing->connectionPipes == before);
+}
+
 TEST_F(SgSanitarySchemeTest, ATeeOnAStoreysSideChainFeedsItsBranchFromItsStub)
 {
     ASSERT_TRUE(loadSanitaryBlock("S_87"));

@@ -58,12 +58,17 @@ TEST(GasMeter, AMeterSizedFromTheConsumerTableIsDrawnTwice)
     ASSERT_TRUE(db);
     host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
     std::vector<Point3d> meters;
+    host::geom::Extents3d right;
+    host::geom::Extents3d left;
     int parts = 0;
     for (host::db::ObjectId id : space->entityIds()) {
         host::db::ObjectPtr<host::db::Entity> entity(id);
         ASSERT_TRUE(entity);
         ++parts;
         EXPECT_EQ(entity->layer(), "EG_1_H_GR_SYMBOLE_$OHNE$");
+        const auto box = entity->getGeomExtents();
+        ASSERT_TRUE(box.ok());
+        (box.value().minPoint().x < 15000 ? right : left).addExt(box.value());
         host::db::ObjectPtr<host::db::BlockReference> ref(id);
         if (!ref)
             continue;
@@ -78,11 +83,23 @@ TEST(GasMeter, AMeterSizedFromTheConsumerTableIsDrawnTwice)
         EXPECT_EQ(data[9].asInt(), 1);
     }
     EXPECT_EQ(parts, 8);
-    // The meter 600 right of the angle shut-off's outlet level (200 up) at the symbol scale of
-    // 25; the left-hand assembly mirrored about its insertion point.
+    // At 1:50 with the symbol factor 0.5 the assembly stands at its built size: the meter 600
+    // right of the inlet on the angle shut-off's outlet level (200 up); the left-hand assembly
+    // mirrored about its insertion point.
     ASSERT_EQ(meters.size(), 2u);
-    EXPECT_LT(meters[0].distanceTo({15000, 5000, 0}), 1e-6) << meters[0].x << "," << meters[0].y;
-    EXPECT_LT(meters[1].distanceTo({15000, 5000, 0}), 1e-6) << meters[1].x << "," << meters[1].y;
+    EXPECT_LT(meters[0].distanceTo({600, 200, 0}), 1e-6) << meters[0].x << "," << meters[0].y;
+    EXPECT_LT(meters[1].distanceTo({29400, 200, 0}), 1e-6) << meters[1].x << "," << meters[1].y;
+    // The whole assembly 1150 x 500 beside the pipe it sits on: from the angle shut-off 50 left
+    // of the inlet to the outlet stub's end 1100 right of it, the meter body 500 high about the
+    // outlet level.
+    const auto expectBox = [](const host::geom::Extents3d& box, double x0, double x1) {
+        EXPECT_NEAR(box.minPoint().x, x0, 1.0);
+        EXPECT_NEAR(box.maxPoint().x, x1, 1.0);
+        EXPECT_NEAR(box.minPoint().y, -50, 1.0);
+        EXPECT_NEAR(box.maxPoint().y, 450, 1.0);
+    };
+    expectBox(right, -50, 1100);
+    expectBox(left, 28900, 30050);
 
     e2e::checkDrawingAndPicture(out, "gas_meter.png");
 }

@@ -19,6 +19,8 @@ void defineDrawingVariables(TARVEXVARS* store)
     store->make("MASSSTAB", 50.0, kDrawing);
     store->make("ZEICHNUNGSEINHEIT", 1.0, kDrawing);
     store->make("KONSTRUKTIONSHOEHE", 0.0, kDrawing);
+    // The drawing's own linetype factor, on top of scale and unit (the settings palette).
+    store->make("LTFAKTOR", 1.0, kDrawing);
 }
 
 void attachDrawingVariables(TARVEXVARS* store)

@@ -4,6 +4,7 @@
 // stretch given another medium layer and colour.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/basekit/excel/XlsxBook.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -239,6 +240,32 @@ TEST(DraftingBatch, BrokenDictionaryIsRefusedAndTheDrawingStays)
     EXPECT_TRUE(findText(texts, "Heizung", {0, 0, 0}));
     EXPECT_TRUE(findText(texts, "Rohr", {0, 50, 0}));
     EXPECT_EQ(textsIn(*db, db->findBlock("SCHILD"))[0].text, "Ventil");
+}
+
+TEST(DraftingBatch, ADictionaryWithoutEntriesSaysSoAndTheDrawingStays)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path plan = folder / "plan.dxf";
+    ASSERT_NO_FATAL_FAILURE(writePlan(plan));
+    const fs::path empty = folder / "leer.xlsx";
+    basekit::excel::XlsxBook book;
+    book.sheets.push_back(std::make_unique<basekit::excel::XlsxSheet>());
+    book.sheets.back()->name = "Tabelle1";
+    ASSERT_TRUE(basekit::excel::writeXlsxFile(empty.string(), book).ok());
+    const fs::path out = folder / "out.dxf";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(),
+                             "#dialog DlgTranslation | Woerterbuch=" + empty.string() +
+                                 " | Automatisch=1 | AlleObjekte=1 | Ueberschreiben=1 | OK\n"
+                                 "UEBERSETZUNG\n",
+                             {"-i", plan.string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Die Wörterbuch-Datei enthält keine Einträge:"))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine(empty.string()));
+    auto db = readBack(out);
+    EXPECT_TRUE(findText(textsIn(*db), "Heizung", {0, 0, 0}));
 }
 
 TEST(DraftingBatch, FolderTranslatedThenBatchEdited)

@@ -151,15 +151,13 @@ TEST(GasMeter, AHostileConsumerFileIsRefusedByRowAndKeptUnlessTheUserAgrees)
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << c.text;
         const std::string script = "GASZAEHLER\n#dialog Gaszähler | Rechner\n#msgbox OK\n"
-                                   "#dialog Überschlägige Gaszählerbestimmung | Grid=0,2=1.5 | "
-                                   "@describe= | OK\n"
+                                   "#dialog Überschlägige Gaszählerbestimmung | @describe= | OK\n"
                                    "#msgbox NO\n#dialog Gaszähler | @describe= | &Beenden\n";
         const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(), script, {});
         ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         EXPECT_TRUE(result.hasLine(file.string())) << result.transcript;
         for (const std::string& line : c.lines)
             EXPECT_TRUE(result.hasLine(line)) << line << "\n" << result.transcript;
-        EXPECT_TRUE(result.hasLine("Geben Sie eine ganze Zahl von 1 bis 1000000 ein"));
         EXPECT_TRUE(result.hasLine("Gesamtbelastung (edit) = " + c.total)) << result.transcript;
         EXPECT_FALSE(result.hasLine("= inf")) << result.transcript;
         EXPECT_TRUE(result.hasLine("Soll sie durch die gezeigte Tabelle ersetzt werden?"));

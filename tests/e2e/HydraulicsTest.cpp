@@ -167,13 +167,14 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
     ASSERT_NE(tee, nullptr);
     expectNear(tee->at, {5000, -6000, 0}, "tee");
 
-    // The separator on the flow at (22000, 0), stretched until P3 and P4 lie on the return.
+    // The separator on the flow at (22000, 0), stretched until P3 and P4 lie on the return:
+    // scaled alike in both directions, 3000 wide for the 6000 between the pipes.
     const Placed* separator = d.block("H_HYD_WEICHE");
     ASSERT_NE(separator, nullptr);
     EXPECT_EQ(separator->layer, "EG_1_H_GR_SYMBOLE_$OHNE$");
-    expectNear(separator->points.at("P1"), {21950, 0, 0}, "separator P1");
-    expectNear(separator->points.at("P3"), {21950, -6000, 0}, "separator P3");
-    expectNear(separator->points.at("P4"), {22050, -6000, 0}, "separator P4");
+    expectNear(separator->points.at("P1"), {20500, 0, 0}, "separator P1");
+    expectNear(separator->points.at("P3"), {20500, -6000, 0}, "separator P3");
+    expectNear(separator->points.at("P4"), {23500, -6000, 0}, "separator P4");
     const Placed* after = d.block("H_PUMP2", 1);
     const Placed* before = d.block("H_PUMP2", 2);
     ASSERT_NE(after, nullptr);
@@ -183,9 +184,9 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
     // Both pumps deliver the way the flow runs through the separator: to the right.
     EXPECT_GT(after->xAxis.x, 0.999);
     EXPECT_GT(before->xAxis.x, 0.999);
-    EXPECT_TRUE(d.hasLine(kVL, {17050, 0, 0}, {21950, 0, 0}));
-    EXPECT_TRUE(d.hasLine(kVL, {22050, 0, 0}, {26950, 0, 0}));
-    EXPECT_TRUE(d.hasLine(kRL, {22050, -6000, 0}, {30000, -6000, 0}));
+    EXPECT_TRUE(d.hasLine(kVL, {17050, 0, 0}, {20500, 0, 0}));
+    EXPECT_TRUE(d.hasLine(kVL, {23500, 0, 0}, {26950, 0, 0}));
+    EXPECT_TRUE(d.hasLine(kRL, {23500, -6000, 0}, {30000, -6000, 0}));
 
     // The cancelled run left nothing behind.
     const Drawing end = read(out);

@@ -21,6 +21,9 @@ void defineDrawingVariables(TARVEXVARS* store)
     store->make("KONSTRUKTIONSHOEHE", 0.0, kDrawing);
     // The drawing's own linetype factor, on top of scale and unit (the settings palette).
     store->make("LTFAKTOR", 1.0, kDrawing);
+    // The framework's layers are in use: layers of one medium join across storeys (fittings),
+    // elements are drawn by layer (ducts).
+    store->make("LAYERVERWALTUNG", 1, kDrawing);
 }
 
 void attachDrawingVariables(TARVEXVARS* store)

@@ -280,3 +280,58 @@ TEST(RadiatorService, RedrawnShallowerItsRoutesAreTracedAndDrawnAgain)
     if (const char* keep = std::getenv("TVX_KEEP_DXF"))
         fs::copy_file(out, keep, fs::copy_options::overwrite_existing);
 }
+
+// A radiator drawn in 3D is a body of faces: a point on it picks it for its label, not only a
+// point on its outline.
+TEST(RadiatorService, ARadiatorDrawnIn3DIsLabelledWhenPickedOnItsBody)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path surface = folder / "heizflaeche.txt";
+    writeHeatingSurface(surface, 1000, false);
+    const fs::path out = folder / "radiator3d.dxf";
+    // The body spans x 7000..8000 and y 770..870 in plan; the pick in its middle is 50 from
+    // every edge of it.
+    const std::string script = "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n"
+                               "HKZEICHNEN\n" +
+                               surface.string() +
+                               "\n7500,900\n\n"
+                               "(tvxsetvar \"HK_LAST_USED_LABEL\" \"Heizung_Heizkoerper_Daten\")\n"
+                               "HKBESCHRIFTEN\n7500,820\n7100,1000\n\n\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, script,
+                             {"--module", TVX_SERVICECALLER, "-i",
+                              e2e::examplePath("connect.dxf").string(), "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    int labels = 0;
+    bool body = false;
+    std::map<std::string, std::string> texts;
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        for (ObjectId id : space->entityIds()) {
+            ObjectPtr<host::db::BlockReference> ref(id);
+            if (!ref)
+                continue;
+            if (ref->blockName() == "HK_0600_1000_100_ABU") {
+                // Drawn as a body: its block holds faces, no plan outline.
+                ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                for (ObjectId part : block->entityIds())
+                    body |= ObjectPtr<host::db::Entity>(part)->dxfName() == std::string("POLYLINE");
+            }
+            if (ref->blockName() != "Heizung_Heizkoerper_Daten")
+                continue;
+            ++labels;
+            EXPECT_TRUE(ref->position().isEqualTo({7100, 1000, 0}))
+                << ref->position().x << "," << ref->position().y;
+            for (ObjectId a : ref->attributeIds())
+                if (ObjectPtr<host::db::Attribute> attribute(a); attribute)
+                    texts[attribute->tag()] = attribute->textString();
+        }
+    }
+    EXPECT_TRUE(body) << result.transcript;
+    EXPECT_EQ(labels, 1) << result.transcript;
+    EXPECT_EQ(texts["TYPMOD"], "Typ22-600/1000");
+}

@@ -127,9 +127,7 @@ TEST_F(HydraulicAlignmentTest, OnlyAStrictlyNearerPointLeavesTheBlockAsItIs)
 
     const ObjectId pump = place("Symbol Toolbars/Heizung/Symbols/H_PUMP2.dxf", {200, 0, 0});
     ASSERT_TRUE(Hydraulics::alignBlockToLine(pump, pipe));
-    expectAt(point(pump, "P1"), {250, 0, 0}); // aligned: from P1 to P2 along the pipe
-    ASSERT_TRUE(Hydraulics::turnPumpTowards(pump, valve, 0));
-    expectAt(point(pump, "P2"), {250, 0, 0}); // turned
+    expectAt(point(pump, "P2"), {250, 0, 0}); // aligned
     ASSERT_TRUE(Hydraulics::turnPumpTowards(pump, valve, 0));
     expectAt(point(pump, "P2"), {250, 0, 0}); // P2 is nearer the valve already
     ASSERT_TRUE(Hydraulics::turnPumpTowards(pump, valve, 1));

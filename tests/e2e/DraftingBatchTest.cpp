@@ -244,8 +244,9 @@ TEST(DraftingBatch, ABrokenOrEmptyDictionaryIsSaidAndTheDrawingStays)
                                      "UEBERSETZUNG\n",
                                  {"-i", plan.string(), "-o", out.string()});
         EXPECT_TRUE(result.hasLine(message)) << result.transcript;
-        if (dictionary == empty)
+        if (dictionary == empty) {
             EXPECT_TRUE(result.hasLine(empty.string())) << result.transcript;
+        }
         auto db = readBack(out);
         const std::vector<PlacedText> texts = textsIn(*db);
         EXPECT_TRUE(findText(texts, "Heizung", {0, 0, 0}));

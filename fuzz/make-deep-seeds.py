@@ -195,7 +195,7 @@ def stf_many(count=8000):
             'Extend=1e308 1e308 1e308\r\n' + rooms + '[LUMINAIRE.A]\r\nBox=1e308 0 -1\r\nShape=0\r\n')
 
 
-TREE = {'nodetree', 'inlineparts', 'pro'}
+TREE = {'nodetree', 'inlineparts', 'pro', 'consumers'}
 STEP = {'ifc', 'ifcfaces', 'ifcimport'}
 DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch'}
 GROUPS = {'radiator', 'drainrecord', 'buildrec'}

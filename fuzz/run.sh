@@ -34,6 +34,7 @@ targets=("$@")
         drawingbatch
         kvrn
         medium
+        consumers
         drainrecord
         ifcimport
         scnet

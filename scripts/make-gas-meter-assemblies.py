@@ -9,6 +9,11 @@ Names: "Einrohr" or "Zweirohr", "_DG" (straight-through) or "_ECK" (angle form),
 for the safety device, "_2V" with the outlet shut-off (two-pipe meters without distributor
 only), "_VERT" with the distributor, "_L" for the left-hand build (mirrored in x).
 
+The parts are laid out in millimetres as built and drawn at a 25th of that, the size of the
+plan symbols: GASZAEHLER inserts at drawing unit x scale x symbol factor, which is 25 in a 1:50
+plan with the default factor 0.5, so there the assembly stands at its built size (the one-pipe
+angle assembly 1150 x 500 mm); the library symbols nest at that fraction.
+
 The inlet is at the insertion point: from below into the angle shut-off, or from the left into
 the straight one. The meter ("G_GZE" one-pipe, "G_GZZ" two-pipe, the gas symbols of the symbol
 library with their points P1 and P2) follows to the right, then the outlet shut-off, then the
@@ -28,20 +33,23 @@ _blocks = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(_blocks)
 
 SAFETY = {0: "", 1: "_TAE", 2: "_GS"}
+# Built millimetres to symbol units (drawing unit x scale x symbol factor at 1:50 and 0.5).
+SIZE = 1.0 / 25.0
 
 
 def place(doc, msp, name, at, rotation, left):
     """The library symbol at the point, turned; mirrored in x for the left-hand build."""
     _blocks.copy_symbol(doc, name)
-    x, y = at
+    x, y = at[0] * SIZE, at[1] * SIZE
     ref = msp.add_blockref(name, (-x if left else x, y), dxfattribs={
-        "xscale": -1 if left else 1, "rotation": -rotation if left else rotation})
+        "xscale": -SIZE if left else SIZE, "yscale": SIZE, "zscale": SIZE,
+        "rotation": -rotation if left else rotation})
     ref.add_auto_attribs({})
 
 
 def line(msp, a, b, left):
-    sign = -1 if left else 1
-    msp.add_line((sign * a[0], a[1]), (sign * b[0], b[1]))
+    sign = -SIZE if left else SIZE
+    msp.add_line((sign * a[0], SIZE * a[1]), (sign * b[0], SIZE * b[1]))
 
 
 def assembly(two_pipe, straight, safety, outlet_valve, distributor, left):

@@ -69,8 +69,8 @@ medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
   the heat exchanger marked on the front; the stubs leave the front's foot towards -y, so that the
   connection points lie where the plan symbol has them.
 - Inline armatures that the drawings insert by name, each along x with its inlet "P1" on the
-  left and its outlet "P2" on the right end of a stub: the heating manifold lanes' pump H_PUMP2,
-  check valve H_731 and strainer H_SF; the meters of the floor manifolds, EN806_6_10_8 and
+  left and its outlet "P2" on the right end of a stub (the pump's tags the other way round, its
+  arrow pointing to the right): the heating manifold lanes' pump H_PUMP2, check valve H_731 and strainer H_SF; the meters of the floor manifolds, EN806_6_10_8 and
   S_Wasserzaehler_CHE (500 long like S_4102); the house connection rows of the EN806 variant
   (EN806_6_3_1 valve, EN806_6_7_10 filter, EN806_6_6_5 non-return valve, EN806_HWZ and
   EN806_HWZ_R meters) and of the Swiss variant (SVGW_EH house entry, SIA410_FILTER_DRV and
@@ -343,15 +343,15 @@ def flat_station_3d(side, circulation):
     return draw
 
 
-def inline(half, body, inner):
+def inline(half, body, inner, tags=("P1", "P2")):
     """An armature along x: its body drawn by body(msp) within inner of its middle, stubs out to
-    "P1" at -half and "P2" at half."""
+    the first tag's point at -half and the second's at half."""
     def draw(msp):
         body(msp)
         msp.add_line((-half, 0), (-inner, 0))
         msp.add_line((inner, 0), (half, 0))
-        point(msp, "P1", -half, 0)
-        point(msp, "P2", half, 0)
+        point(msp, tags[0], -half, 0)
+        point(msp, tags[1], half, 0)
     return draw
 
 
@@ -524,7 +524,9 @@ def named_armatures():
     sanitary = os.path.join("Symbol Toolbars", "Sanitaer", "Symbols")
     gas = os.path.join("Symbol Toolbars", "Gas", "Symbols")
     # 100 long: the manifold lane sets them 250 from the 400 long shut-off valves.
-    yield heating, "H_PUMP2", inline(50, pump_body, 40)
+    # The pump delivers from "P2" to "P1", the way its arrow points (+x): the hydraulics command
+    # turns its "P2" towards a valve it follows; the scheme sets it by position alone.
+    yield heating, "H_PUMP2", inline(50, pump_body, 40, ("P2", "P1"))
     yield heating, "H_731", inline(50, check_valve_body, 40)
     yield heating, "H_SF", inline(50, strainer_body, 40)
     yield sanitary, "EN806_6_10_8", inline(250, meter_body(150, False), 150)

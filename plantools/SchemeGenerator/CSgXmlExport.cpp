@@ -24,11 +24,14 @@
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/win/WinModule.h"
+#include "platform/win/WinPaths.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 using plantools::app::doubleToString;
 
@@ -74,9 +77,14 @@ std::string lastFolderName(const CString& folder)
 
 CSgXmlExport::CSgXmlExport(host::db::Database* database) : m_database(database)
 {
-    std::error_code error;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    m_schemeToolsFolder = basekit::CDirPath(basekit::CDirPath(CString(temp.string())) ^
+    // The user's own temporary folder, not the shared one: the exported blocks have fixed names,
+    // and in a folder anyone may write, a link planted under such a name would take the file
+    // wherever it leads.
+    std::string temp = win::privateTempFolder();
+    m_privateFolder = !temp.empty();
+    if (!m_privateFolder)
+        temp = win::tempFolder() + "tarvex-" + std::to_string(::getuid()) + "/";
+    m_schemeToolsFolder = basekit::CDirPath(basekit::CDirPath(CString(temp)) ^
                                             CLocalizer::GetEditionName() ^ "Scheme Generator")
                               .Get();
     m_exportFolder =
@@ -315,14 +323,18 @@ std::unique_ptr<basekit::CNode> CSgXmlExport::createDatabaseNode(const CString& 
         }
     }
 
-    basekit::CDirPath(m_exportFolder).Create();
-    for (host::db::ObjectId block : m_blocksToExport)
-        exportBlock(block);
+    if (m_privateFolder) {
+        basekit::CDirPath(m_exportFolder).Create();
+        for (host::db::ObjectId block : m_blocksToExport)
+            exportBlock(block);
+    }
     return root;
 }
 
 bool CSgXmlExport::exportBlock(host::db::ObjectId blockId)
 {
+    if (!m_privateFolder)
+        return false;
     std::unique_ptr<host::db::Database> written = BlockToDatabase(blockId);
     if (!written)
         return false;
@@ -335,13 +347,17 @@ bool CSgXmlExport::exportBlock(host::db::ObjectId blockId)
     }
     const std::filesystem::path path =
         std::filesystem::path(m_exportFolder.str()) / (name + ".dxf").str();
-    // The previous file stays as its backup.
+    // A link in place of the file or its backup is taken away, not written through: the drawing
+    // writer saves through links, and these files are the exporter's own.
     std::error_code error;
-    if (std::filesystem::exists(path, error)) {
-        std::filesystem::path backup = path;
-        backup.replace_extension(".bak");
+    std::filesystem::path backup = path;
+    backup.replace_extension(".bak");
+    for (const std::filesystem::path& own : {path, backup})
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(own, error)))
+            std::filesystem::remove(own, error);
+    // The previous file stays as its backup.
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
         std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
                                    error);
-    }
     return host::dxf::writeDxfFile(*written, path).ok();
 }

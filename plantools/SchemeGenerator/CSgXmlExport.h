@@ -62,6 +62,8 @@ private:
     std::map<host::db::ObjectId, CString> m_media;
     CString m_schemeToolsFolder;
     CString m_exportFolder;
+    // Whether the user's own temporary folder could be had; without it nothing is written.
+    bool m_privateFolder = false;
     CString m_standardDataFolder;
     CString m_programFolder;
     CString m_dataFolder;

@@ -14,7 +14,10 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CWnd.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace plantools::app {
@@ -76,11 +79,28 @@ int checkMediumAllowed(const basekit::CTranslationModule* translation)
     return 0;
 }
 
+std::string pathAsOnDisk(const std::string& path)
+{
+    std::string out = path;
+    std::replace(out.begin(), out.end(), '\\', '/');
+    std::filesystem::path file(out);
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::error_code ec;
+    if (extension == ".dwg" && !std::filesystem::exists(file, ec)) {
+        // Block drawings ship as DXF; a ".dwg" name is read as the ".dxf" beside it.
+        file.replace_extension(".dxf");
+        out = file.string();
+    }
+    return out;
+}
+
 void showFileNotFound(const std::string& path)
 {
     std::string message = translate("%1 konnte nicht gefunden werden.").str();
     if (const auto at = message.find("%1"); at != std::string::npos)
-        message.replace(at, 2, path);
+        message.replace(at, 2, pathAsOnDisk(path));
     AfxMessageBox(message.c_str(), kErrorIcon);
 }
 

@@ -23,8 +23,12 @@ using IdArray = CArrayEx<host::db::ObjectId>;
 // translation module when one is given.
 int checkMediumAllowed(const basekit::CTranslationModule* translation = nullptr);
 
-// The system's text for a file not found (STG_E_FILENOTFOUND), translated, with the path put in,
-// in an error box.
+// A path as a message names it: the way it stands on disk, with "/" between its parts, and a
+// block drawing asked for as ".dwg" named as the ".dxf" that is read in its place.
+std::string pathAsOnDisk(const std::string& path);
+
+// The system's text for a file not found (STG_E_FILENOTFOUND), translated, with the path put in
+// as on disk, in an error box.
 void showFileNotFound(const std::string& path);
 
 // Draws an arrow marker pointing at the point as temporary vectors, count times, with a

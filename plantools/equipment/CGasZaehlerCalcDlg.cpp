@@ -47,17 +47,6 @@ CString numberText(double value)
     return text;
 }
 
-// A number typed into a cell; 0 when the text is none.
-double cellNumber(const CString& text)
-{
-    const std::string s = text.str();
-    char* end = nullptr;
-    const double value = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() || !std::isfinite(value))
-        return 0.0;
-    return value;
-}
-
 std::unique_ptr<ConsumerRecord> newConsumer(const CString& name, int count, double load)
 {
     auto consumer = std::make_unique<ConsumerRecord>();
@@ -70,6 +59,46 @@ std::unique_ptr<ConsumerRecord> newConsumer(const CString& name, int count, doub
 void refuseNonPositive()
 {
     AfxMessageBox(translate("Geben Sie eine Zahl größer Null ein").GetString(), MB_ICONEXCLAMATION);
+}
+
+// A typed count or load the table does not take: why, in the words the user typed it in.
+void refuse(plantools::connect::ConsumerValue problem, bool count)
+{
+    using plantools::connect::ConsumerValue;
+    if (problem == ConsumerValue::NotANumber || problem == ConsumerValue::NotPositive) {
+        refuseNonPositive();
+        return;
+    }
+    CString text;
+    text.Format(translate(count ? "Geben Sie eine ganze Zahl von 1 bis %d ein"
+                                : "Geben Sie eine Zahl größer Null bis %d ein")
+                    .GetString(),
+                plantools::connect::kMaxConsumerCount);
+    AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
+}
+
+// What a file read left out, for the user: the file, then why or which rows.
+CString readProblems(const CString& file, const plantools::connect::ConsumerFileReport& report)
+{
+    // A few rows tell what is wrong; a message box is no place for thousands.
+    constexpr std::size_t kRowsShown = 10;
+    CString text;
+    if (!report.unreadable.empty()) {
+        text = translate("Die Verbrauchertabelle kann nicht gelesen werden:") + "\n" + file + "\n" +
+               CString(report.unreadable) + "\n" +
+               translate("Es wird ein Standardverbraucher gezeigt.");
+        return text;
+    }
+    text = translate("Aus der Verbrauchertabelle wurden Zeilen nicht übernommen:") + "\n" + file;
+    for (std::size_t i = 0; i < report.refusedRows.size() && i < kRowsShown; ++i)
+        text += "\n" + CString(report.refusedRows[i]);
+    if (report.refusedRows.size() > kRowsShown) {
+        CString more;
+        more.Format(translate("und %d weitere").GetString(),
+                    static_cast<int>(report.refusedRows.size() - kRowsShown));
+        text += "\n" + more;
+    }
+    return text;
 }
 
 } // namespace
@@ -138,7 +167,15 @@ BOOL CGasZaehlerCalcDlg::OnInitDialog()
     static_cast<CEdit*>(GetDlgItem(kMinLoad))->SetReadOnly(TRUE);
     static_cast<CEdit*>(GetDlgItem(kTotalLoad))->SetReadOnly(TRUE);
 
-    if (m_file.IsEmpty() || !plantools::connect::readConsumerTableFile(m_file, m_consumers)) {
+    plantools::connect::ConsumerFileReport report;
+    if (!m_file.IsEmpty())
+        plantools::connect::readConsumerTableFile(m_file, m_consumers, &report);
+    if (!m_file.IsEmpty() && !report.missing && !report.complete()) {
+        // What could not be read stays in the file until the user agrees to replace it.
+        m_fileReadIncompletely = true;
+        AfxMessageBox(readProblems(m_file, report).GetString(), MB_ICONEXCLAMATION);
+    }
+    if (m_consumers.empty()) {
         m_consumers.clear();
         m_consumers.push_back(newConsumer(translate("Verbraucher"), 1, 12.0));
     }
@@ -236,19 +273,21 @@ void CGasZaehlerCalcDlg::onGridNotify(GridNotification& n)
                 consumer.name = n.text;
             }
         } else if (n.column == 1) {
-            const double load = cellNumber(n.text);
-            if (load <= 0.0) {
-                refuseNonPositive();
+            double load = 0.0;
+            if (const auto problem = plantools::connect::checkConsumerLoad(n.text, load);
+                problem != plantools::connect::ConsumerValue::Ok) {
+                refuse(problem, false);
                 return;
             }
             consumer.load = load;
         } else if (n.column == 2) {
-            const double typed = cellNumber(n.text);
-            if (typed < 1.0 || typed > 1.0e6) {
-                refuseNonPositive();
+            int typed = 0;
+            if (const auto problem = plantools::connect::checkConsumerCount(n.text, typed);
+                problem != plantools::connect::ConsumerValue::Ok) {
+                refuse(problem, true);
                 return;
             }
-            consumer.count = static_cast<int>(typed);
+            consumer.count = typed;
         }
         m_grid.RedrawAll();
         computeTotals();
@@ -294,6 +333,16 @@ void CGasZaehlerCalcDlg::OnOK()
     computeTotals();
     if (!allComplete() || m_minMeterLoad <= 0.0)
         return;
+    if (m_fileReadIncompletely && !m_file.IsEmpty() &&
+        AfxMessageBox((translate("Die Verbrauchertabelle wurde nicht vollständig gelesen:") + "\n" +
+                       m_file + "\n" +
+                       translate("Soll sie durch die gezeigte Tabelle ersetzt werden?"))
+                          .GetString(),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        // The meter is sized all the same; the file keeps what it had.
+        EndDialog(IDOK);
+        return;
+    }
     if (!m_file.IsEmpty()) {
         // A new user's data folder is made when the table is first kept.
         std::error_code ec;

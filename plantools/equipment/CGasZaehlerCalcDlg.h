@@ -59,4 +59,5 @@ private:
     double m_minMeterLoad = 0.0;
     double m_totalLoad = 0.0;
     CString m_file;
+    bool m_fileReadIncompletely = false;
 };

@@ -46,6 +46,11 @@ namespace {
 
 constexpr double kHalfTurn = std::numbers::pi;
 constexpr double kQuarterTurn = std::numbers::pi / 2;
+// The valves, actuator and pumps are the scheme generator's armatures too, which it sets at the
+// drawing unit alone into a scheme drawn in millimetres (a valve or pump 100 long). In a plan
+// they stand among the plan symbols, which are drawn a 25th of that (a valve about 4 long), and
+// take the symbol scale at that size: at 1:50 with the factor 0.5 a valve is 100 mm long.
+constexpr double kPlanSymbolSize = 1.0 / 25.0;
 
 // What one run works with: media, layers, scale, the entities it made so far and the lines for
 // the tee fittings.
@@ -100,8 +105,8 @@ Run startRun()
     run.returnName = translate(cooling ? "Kälte-Rücklaufleitung" : "Rücklaufleitung");
     TARVEXVARS* store = plantools::app::settingsStore();
     run.unit = positiveSetting(store, "ZEICHNUNGSEINHEIT");
-    const double size =
-        run.unit * positiveSetting(store, "MASSSTAB") * positiveSetting(store, "SYMBOLE_FAKTOR");
+    const double size = run.unit * positiveSetting(store, "MASSSTAB") *
+                        positiveSetting(store, "SYMBOLE_FAKTOR") * kPlanSymbolSize;
     run.scale = host::geom::Scale3d{size, size, size};
     CString folder;
     if (plantools::app::CApp* app = plantools::app::application())

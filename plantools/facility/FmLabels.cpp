@@ -242,8 +242,8 @@ CString fmLabelDrawingPath(const CString& labelName)
             continue;
         const CString path =
             CLocalizer::GetLocalizedFile(folder + "Labels\\FM\\" + labelName + ".dwg", 0);
-        if (own.IsEmpty())
-            own = path;
+        // Not found anywhere: named where the labels ship, the installation's data folder.
+        own = path;
         if (fileExists(path))
             return path;
     }
@@ -364,7 +364,7 @@ void placeInteractively(const FmLabelRun& base, const CString& language)
         // The jig cannot place a label without its block.
         CString message;
         message.Format(translate("Die Beschriftungszeichnung %s wurde nicht gefunden.").GetString(),
-                       path.GetString());
+                       plantools::app::pathAsOnDisk(path.str()).c_str());
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -19,6 +19,11 @@ void defineDrawingVariables(TARVEXVARS* store)
     store->make("MASSSTAB", 50.0, kDrawing);
     store->make("ZEICHNUNGSEINHEIT", 1.0, kDrawing);
     store->make("KONSTRUKTIONSHOEHE", 0.0, kDrawing);
+    // The drawing's own linetype factor, on top of scale and unit (the settings palette).
+    store->make("LTFAKTOR", 1.0, kDrawing);
+    // The framework's layers are in use: layers of one medium join across storeys (fittings),
+    // elements are drawn by layer (ducts).
+    store->make("LAYERVERWALTUNG", 1, kDrawing);
 }
 
 void attachDrawingVariables(TARVEXVARS* store)

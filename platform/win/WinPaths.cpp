@@ -33,10 +33,10 @@ std::string tempFolder()
     return folder;
 }
 
-std::string newPrivateTempFile(std::string_view fileName)
+std::string privateTempFolder()
 {
-    // The file goes into a folder of the user's own that nobody else can write, under a name
-    // made anew for each file.
+    // A folder of the user's own that nobody else can write: not a link, owned by the user,
+    // closed to everyone else.
     std::string folder = tempFolder();
     const uid_t user = ::getuid();
     folder += "tarvex-" + std::to_string(user);
@@ -46,6 +46,16 @@ std::string newPrivateTempFile(std::string_view fileName)
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user ||
         (info.st_mode & 077) != 0)
         return {};
+    return folder + "/";
+}
+
+std::string newPrivateTempFile(std::string_view fileName)
+{
+    // The file goes into the user's own temporary folder under a name made anew for each file.
+    std::string folder = privateTempFolder();
+    if (folder.empty())
+        return {};
+    folder.pop_back();
     std::string name(fileName);
     const std::size_t dot = name.rfind('.');
     const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);

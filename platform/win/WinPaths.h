@@ -21,6 +21,10 @@ namespace win {
 std::string toNativePath(std::string_view path);
 // The temporary folder with a trailing "/".
 std::string tempFolder();
+// The folder of the temporary folder that only the user may use, made when missing, with a
+// trailing "/"; empty when it cannot be made or is not the user's own (a link, another owner,
+// open to others).
+std::string privateTempFolder();
 // A new empty file named after `fileName` with a unique part before its extension, in a folder
 // of the temporary folder that only the user may use; empty when none can be made. The
 // temporary folder is shared by every user: no other user's file or link can stand in its place.

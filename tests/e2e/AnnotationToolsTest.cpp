@@ -343,7 +343,7 @@ TEST(AnnotationTools, AMissingTerminalIsSaidBeforeAnyPromptAndAPolylineGetsNoCro
     const e2e::CadhostResult run = e2e::runCadhostFreshAt(
         stage / fs::path(TVX_CADHOST).filename(), folder, home, script, {"-o", out.string()});
     EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
-    EXPECT_TRUE(run.hasLine("KL2.dwg konnte nicht gefunden werden.")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("Data/Tools/KL2.dxf konnte nicht gefunden werden.")) << run.transcript;
     EXPECT_FALSE(run.hasLine("Startpunkt:")) << "nothing asked before the message";
     // The crossing on the polyline: no symbol, the next point asked; nothing at the last point
     // ends the command.

@@ -4,6 +4,7 @@
 // stretch given another medium layer and colour.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/basekit/excel/XlsxBook.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -217,7 +218,8 @@ TEST(DraftingBatch, DrawingTranslatedInPlaceAndWithCopiesBelow)
     }
 }
 
-TEST(DraftingBatch, BrokenDictionaryIsRefusedAndTheDrawingStays)
+// A workbook that cannot be read and one without a single entry: each said, the drawing kept.
+TEST(DraftingBatch, ABrokenOrEmptyDictionaryIsSaidAndTheDrawingStays)
 {
     e2e::TempFolder folder;
     e2e::TempFolder home;
@@ -225,20 +227,32 @@ TEST(DraftingBatch, BrokenDictionaryIsRefusedAndTheDrawingStays)
     ASSERT_NO_FATAL_FAILURE(writePlan(plan));
     const fs::path broken = folder / "kaputt.xlsx";
     std::ofstream(broken) << "PK\x03\x04 kein Arbeitsbuch";
-    const fs::path out = folder / "out.dxf";
-    const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home.path(),
-                             "#dialog DlgTranslation | Woerterbuch=" + broken.string() +
-                                 " | Automatisch=1 | AlleObjekte=1 | Ueberschreiben=1 | OK\n"
-                                 "UEBERSETZUNG\n",
-                             {"-i", plan.string(), "-o", out.string()});
-    EXPECT_TRUE(result.hasLine("Ein Fehler ist beim Laden der Wörterbuch-Datei aufgetreten."))
-        << result.transcript;
-    auto db = readBack(out);
-    const std::vector<PlacedText> texts = textsIn(*db);
-    EXPECT_TRUE(findText(texts, "Heizung", {0, 0, 0}));
-    EXPECT_TRUE(findText(texts, "Rohr", {0, 50, 0}));
-    EXPECT_EQ(textsIn(*db, db->findBlock("SCHILD"))[0].text, "Ventil");
+    const fs::path empty = folder / "leer.xlsx";
+    basekit::excel::XlsxBook book;
+    book.sheets.push_back(std::make_unique<basekit::excel::XlsxSheet>());
+    book.sheets.back()->name = "Tabelle1";
+    ASSERT_TRUE(basekit::excel::writeXlsxFile(empty.string(), book).ok());
+    for (const auto& [dictionary, message] :
+         {std::pair(broken, "Ein Fehler ist beim Laden der Wörterbuch-Datei aufgetreten."),
+          std::pair(empty, "Die Wörterbuch-Datei enthält keine Einträge:")}) {
+        SCOPED_TRACE(dictionary.filename().string());
+        const fs::path out = folder / "out.dxf";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(),
+                                 "#dialog DlgTranslation | Woerterbuch=" + dictionary.string() +
+                                     " | Automatisch=1 | AlleObjekte=1 | Ueberschreiben=1 | OK\n"
+                                     "UEBERSETZUNG\n",
+                                 {"-i", plan.string(), "-o", out.string()});
+        EXPECT_TRUE(result.hasLine(message)) << result.transcript;
+        if (dictionary == empty) {
+            EXPECT_TRUE(result.hasLine(empty.string())) << result.transcript;
+        }
+        auto db = readBack(out);
+        const std::vector<PlacedText> texts = textsIn(*db);
+        EXPECT_TRUE(findText(texts, "Heizung", {0, 0, 0}));
+        EXPECT_TRUE(findText(texts, "Rohr", {0, 50, 0}));
+        EXPECT_EQ(textsIn(*db, db->findBlock("SCHILD"))[0].text, "Ventil");
+    }
 }
 
 TEST(DraftingBatch, FolderTranslatedThenBatchEdited)

@@ -609,3 +609,28 @@ TEST(DraftingPalettes, EveryButtonOfTheCommandPalettesRuns)
 }
 
 } // namespace
+
+// The settings palette's linetype factor sets the drawing's linetype scale: on top of scale and
+// drawing unit, or alone where paper space scales the linetypes.
+TEST(DraftingPalettes, TheLinetypeFactorSetsTheDrawingsLinetypeScale)
+{
+    struct Case {
+        int psltscale;
+        double ltscale;
+    };
+    for (const Case c : {Case{0, 100.0}, Case{1, 2.0}}) {
+        SCOPED_TRACE(c.psltscale);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path out = folder / "linientyp.dxf";
+        const std::string script = "PSLTSCALE\n" + std::to_string(c.psltscale) +
+                                   "\n#desktop DlgEinstellungen | Linientypfaktor=2 | Fuellen\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        auto db = e2e::readDrawing(out);
+        ASSERT_TRUE(db);
+        // 2 × 1:50 × drawing unit 1, or the factor alone.
+        EXPECT_DOUBLE_EQ(db->ltscale(), c.ltscale) << result.transcript;
+    }
+}

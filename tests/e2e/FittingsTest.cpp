@@ -223,3 +223,48 @@ TEST(FittingsSuite, RemovalJoinsTheLinesAgainAndKeepsTheCrossTee)
 }
 
 } // namespace
+
+// Lines of one medium on two storeys' layers (a main in the basement, the branch drawn on the
+// ground floor from its end) are one line system: the bend goes where they meet.
+TEST(FittingsSuite, LinesOfOneMediumOnTwoStoreysLayersGetTheirBend)
+{
+    TempFolder folder;
+    TempFolder home;
+    const auto drawing = folder / "storeys.dxf";
+    const CadhostResult result = runCadhostFresh(folder, home.path(),
+                                                 "TvxMedien\nGewerk\nH\n"
+                                                 "TvxGeschosse\nAktuell\nKG\n"
+                                                 "TvxMedien\nMedium\nVL\n"
+                                                 "LEITUNG\n0,0\n5000,0\n\n"
+                                                 "TvxGeschosse\nAktuell\nEG\n"
+                                                 "LEITUNG\n5000,0\n5000,3000\n\n"
+                                                 "FITTINGS\n2500,0\n\n",
+                                                 {"-o", drawing.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("1 Bögen werden eingesetzt")) << result.transcript;
+    auto db = readDrawing(drawing);
+    ASSERT_TRUE(db);
+    std::vector<Fitting> fittings;
+    std::vector<FittingSegment> lines;
+    {
+        ObjectPtr<BlockTableRecord> model(db->modelSpaceId());
+        for (ObjectId id : model->entityIds()) {
+            if (ObjectPtr<BlockReference> ref(id); ref)
+                fittings.push_back({ref->blockName(),
+                                    Point3d::kOrigin.transformedBy(ref->blockTransform()),
+                                    ref->scaleFactors().sx, ref->layer()});
+            else if (ObjectPtr<Line> line(id); line)
+                lines.push_back({line->start(), line->end(), line->layer()});
+        }
+    }
+    ASSERT_EQ(fittings.size(), 1u) << result.transcript;
+    EXPECT_EQ(fittings[0].block, "FIT_R90");
+    EXPECT_TRUE(fittings[0].at.isEqualTo({5000, 0, 0}))
+        << fittings[0].at.x << "," << fittings[0].at.y;
+    // Each line ends at the bend's leg, 20 short of the corner, on its own storey's layer.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].layer, "KG_1_H_GR_ZEICHNEN_VL");
+    EXPECT_TRUE(lines[0].end.isEqualTo({4980, 0, 0})) << lines[0].end.x;
+    EXPECT_EQ(lines[1].layer, "EG_1_H_GR_ZEICHNEN_VL");
+    EXPECT_TRUE(lines[1].start.isEqualTo({5000, 20, 0})) << lines[1].start.y;
+}

@@ -27,6 +27,7 @@ struct Placed {
     std::string name, layer;
     Point3d at;
     double scale = 0;
+    host::geom::Vector3d xAxis;
     std::map<std::string, Point3d> points;
 };
 struct Pipe {
@@ -71,6 +72,7 @@ Drawing read(const fs::path& path)
             b.scale = std::fabs(ref->scaleFactors().sx);
             // The position in world coordinates: the reference's point is in its plane's.
             b.at = Point3d::kOrigin.transformedBy(ref->blockTransform());
+            b.xAxis = host::geom::Vector3d::kXAxis.transformedBy(ref->blockTransform()).normal();
             for (host::db::ObjectId a : ref->attributeIds())
                 if (host::db::ObjectPtr<host::db::Attribute> att(a); att)
                     b.points[att->tag()] = att->position();
@@ -97,7 +99,8 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
     e2e::TempFolder home;
     const fs::path placed = folder / "placed.dxf";
     const fs::path out = folder / "out.dxf";
-    // The symbols come at the drawing's symbol scale: 25 times their size, a valve 2500 long.
+    // The symbols come at the size of the plan symbols: at 1:50 and the symbol factor 0.5 a
+    // valve is 100 long, as built.
     const std::string script =
         "TvxMedien\nGewerk\nH\n"
         "TvxMedien\nMedium\nVL\nLEITUNG\n0,0\n30000,0\n\nLEITUNG\n0,-20000\n30000,-20000\n\n"
@@ -130,39 +133,42 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
         EXPECT_TRUE(result.hasLine(message)) << message << result.transcript;
 
     const Drawing d = read(placed);
-    // The mixing valve on the flow at (5000, 0), 2500 long along the pipe, its third port 1250
+    // The mixing valve on the flow at (5000, 0), 100 long along the pipe, its third port 50
     // towards the return; P2 faces the pump.
     const Placed* valve = d.block("H_MIXERVALVE_Armatur");
     ASSERT_NE(valve, nullptr) << result.transcript;
     EXPECT_EQ(valve->layer, "EG_1_H_GR_SYMBOLE_VL");
-    EXPECT_DOUBLE_EQ(valve->scale, 25.0);
+    EXPECT_DOUBLE_EQ(valve->scale, 1.0);
     expectNear(valve->at, {5000, 0, 0}, "valve");
-    expectNear(valve->points.at("P1"), {3750, 0, 0}, "valve P1");
-    expectNear(valve->points.at("P2"), {6250, 0, 0}, "valve P2");
-    expectNear(valve->points.at("P3"), {5000, -1250, 0}, "valve P3");
+    expectNear(valve->points.at("P1"), {4950, 0, 0}, "valve P1");
+    expectNear(valve->points.at("P2"), {5050, 0, 0}, "valve P2");
+    expectNear(valve->points.at("P3"), {5000, -50, 0}, "valve P3");
     const Placed* motor = d.block("H_MIXER_Motor");
     ASSERT_NE(motor, nullptr);
     expectNear(motor->at, {5000, 0, 0}, "actuator");
-    // The pump at (12000, 0) with P2 towards the valve.
+    // The pump at (12000, 0) with P2 towards the valve, its arrow along the flow, away from the
+    // valve it follows.
     const Placed* pump = d.block("H_PUMP2");
     ASSERT_NE(pump, nullptr);
     expectNear(pump->at, {12000, 0, 0}, "pump");
-    expectNear(pump->points.at("P2"), {10750, 0, 0}, "pump P2");
+    expectNear(pump->points.at("P2"), {11950, 0, 0}, "pump P2");
+    EXPECT_GT(pump->xAxis.x, 0.999) << pump->xAxis.x << "," << pump->xAxis.y;
     // The flow cut at the valve and the pump; the third port's line down to the return on the
     // return's layer, with a tee there.
-    EXPECT_TRUE(d.hasLine(kVL, {0, 0, 0}, {3750, 0, 0}));
-    EXPECT_TRUE(d.hasLine(kVL, {6250, 0, 0}, {10750, 0, 0}));
+    EXPECT_TRUE(d.hasLine(kVL, {0, 0, 0}, {4950, 0, 0}));
+    EXPECT_TRUE(d.hasLine(kVL, {5050, 0, 0}, {11950, 0, 0}));
     EXPECT_FALSE(d.hasLine(kVL, {0, 0, 0}, {30000, 0, 0}));
     bool p3Line = false;
     for (const Pipe& l : d.lines)
-        p3Line |= l.layer == kRL && l.start.distanceTo({5000, -1250, 0}) < 0.5 &&
+        p3Line |= l.layer == kRL && l.start.distanceTo({5000, -50, 0}) < 0.5 &&
                   std::fabs(l.end.x - 5000) < 0.5 && l.end.y < -5999 && l.end.y > -6001;
     EXPECT_TRUE(p3Line);
     const Placed* tee = d.block("FIT_T");
     ASSERT_NE(tee, nullptr);
     expectNear(tee->at, {5000, -6000, 0}, "tee");
 
-    // The separator on the flow at (22000, 0), stretched until P3 and P4 lie on the return.
+    // The separator on the flow at (22000, 0), stretched until P3 and P4 lie on the return:
+    // scaled alike in both directions, 3000 wide for the 6000 between the pipes.
     const Placed* separator = d.block("H_HYD_WEICHE");
     ASSERT_NE(separator, nullptr);
     EXPECT_EQ(separator->layer, "EG_1_H_GR_SYMBOLE_$OHNE$");
@@ -173,10 +179,13 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
     const Placed* before = d.block("H_PUMP2", 2);
     ASSERT_NE(after, nullptr);
     ASSERT_NE(before, nullptr);
-    expectNear(after->points.at("P2"), {25750, 0, 0}, "pump after P2");
-    expectNear(before->points.at("P1"), {18250, 0, 0}, "pump before P1");
-    EXPECT_TRUE(d.hasLine(kVL, {18250, 0, 0}, {20500, 0, 0}));
-    EXPECT_TRUE(d.hasLine(kVL, {23500, 0, 0}, {25750, 0, 0}));
+    expectNear(after->points.at("P2"), {26950, 0, 0}, "pump after P2");
+    expectNear(before->points.at("P1"), {17050, 0, 0}, "pump before P1");
+    // Both pumps deliver the way the flow runs through the separator: to the right.
+    EXPECT_GT(after->xAxis.x, 0.999);
+    EXPECT_GT(before->xAxis.x, 0.999);
+    EXPECT_TRUE(d.hasLine(kVL, {17050, 0, 0}, {20500, 0, 0}));
+    EXPECT_TRUE(d.hasLine(kVL, {23500, 0, 0}, {26950, 0, 0}));
     EXPECT_TRUE(d.hasLine(kRL, {23500, -6000, 0}, {30000, -6000, 0}));
 
     // The cancelled run left nothing behind.
@@ -192,7 +201,8 @@ TEST(Hydraulics, CircuitsAreSetOntoDrawnPipes)
 
 TEST(Hydraulics, TheTwoWayValveTakesTheDrawingUnitAsEveryBlockDoes)
 {
-    // A drawing in metres: every symbol, the two-way valve too, at 0.001 × 25.
+    // A drawing in metres: every symbol, the two-way valve too, at 0.001 × 25 of the plan
+    // symbols' size.
     e2e::TempFolder folder;
     e2e::TempFolder home;
     const fs::path out = folder / "metres.dxf";
@@ -212,15 +222,15 @@ TEST(Hydraulics, TheTwoWayValveTakesTheDrawingUnitAsEveryBlockDoes)
     const Placed* pump = d.block("H_PUMP2");
     ASSERT_NE(valve, nullptr) << result.transcript;
     ASSERT_NE(pump, nullptr);
-    EXPECT_NEAR(valve->scale, 0.025, 1e-12);
-    EXPECT_NEAR(pump->scale, 0.025, 1e-12);
-    // 1.25 m either side of the valve along the pipe, which is cut there.
-    EXPECT_LT(valve->points.at("P1").distanceTo({3.75, 0, 0}), 1e-6);
-    EXPECT_LT(valve->points.at("P2").distanceTo({6.25, 0, 0}), 1e-6);
+    EXPECT_NEAR(valve->scale, 0.001, 1e-12);
+    EXPECT_NEAR(pump->scale, 0.001, 1e-12);
+    // 50 mm either side of the valve along the pipe, which is cut there.
+    EXPECT_LT(valve->points.at("P1").distanceTo({4.95, 0, 0}), 1e-6);
+    EXPECT_LT(valve->points.at("P2").distanceTo({5.05, 0, 0}), 1e-6);
     bool cut = false;
     for (const Pipe& l : d.lines)
         cut |= l.layer == kVL && l.start.distanceTo({0, 0, 0}) < 1e-6 &&
-               l.end.distanceTo({3.75, 0, 0}) < 1e-6;
+               l.end.distanceTo({4.95, 0, 0}) < 1e-6;
     EXPECT_TRUE(cut);
     EXPECT_EQ(e2e::independentCheck(out), "");
 }

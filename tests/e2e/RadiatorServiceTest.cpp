@@ -99,6 +99,38 @@ bool lineEndsAtPoint(host::db::Database& db, const Point3d& p, const char* layer
     return serviceLinesAt(db, p, layerPart) > 0;
 }
 
+// The radiator labels of model space: how many, each expected at `at`, and their texts.
+struct DrawnLabels {
+    int count = 0;
+    std::map<std::string, std::string> texts;
+};
+
+DrawnLabels radiatorLabels(host::db::Database& db, const Point3d& at)
+{
+    DrawnLabels labels;
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::BlockReference> ref(id);
+            ref && ref->blockName() == "Heizung_Heizkoerper_Daten") {
+            ++labels.count;
+            EXPECT_TRUE(ref->position().isEqualTo(at))
+                << ref->position().x << "," << ref->position().y;
+            for (ObjectId a : ref->attributeIds())
+                if (ObjectPtr<host::db::Attribute> attribute(a); attribute)
+                    labels.texts[attribute->tag()] = attribute->textString();
+        }
+    return labels;
+}
+
+// The script on the connection example with the radiator services' caller loaded.
+e2e::CadhostResult runOnConnectExample(const e2e::TempFolder& folder, const fs::path& home,
+                                       const std::string& script, const fs::path& out)
+{
+    return e2e::runCadhostFresh(folder, home, script,
+                                {"--module", TVX_SERVICECALLER, "-i",
+                                 e2e::examplePath("connect.dxf").string(), "-o", out.string()});
+}
+
 } // namespace
 
 TEST(RadiatorService, DrawnConnectedRedrawnAndLabelled)
@@ -129,10 +161,7 @@ TEST(RadiatorService, DrawnConnectedRedrawnAndLabelled)
                                "HKBESCHRIFTEN\n7500,870\n\n"
                                "(tvxsetvar \"HK_LAST_USED_LABEL\" \"Heizung_Heizkoerper_Daten\")\n"
                                "HKBESCHRIFTEN\n7500,870\n7100,1000\n\n\n";
-    const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home, script,
-                             {"--module", TVX_SERVICECALLER, "-i",
-                              e2e::examplePath("connect.dxf").string(), "-o", out.string()});
+    const e2e::CadhostResult result = runOnConnectExample(folder, home, script, out);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
     const std::vector<std::string> handles = answeredHandles(result.transcript);
@@ -171,24 +200,11 @@ TEST(RadiatorService, DrawnConnectedRedrawnAndLabelled)
     EXPECT_TRUE(lineEndsAtPoint(*db, {6960, 150, 0}, "_RL")) << "return route at the pipe";
 
     // One label (the missing drawing made none), at the picked point, filled from the data.
-    int labels = 0;
-    std::map<std::string, std::string> texts;
-    {
-        ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
-        for (ObjectId id : space->entityIds())
-            if (ObjectPtr<host::db::BlockReference> ref(id);
-                ref && ref->blockName() == "Heizung_Heizkoerper_Daten") {
-                ++labels;
-                EXPECT_TRUE(ref->position().isEqualTo({7100, 1000, 0}));
-                for (ObjectId a : ref->attributeIds())
-                    if (ObjectPtr<host::db::Attribute> attribute(a); attribute)
-                        texts[attribute->tag()] = attribute->textString();
-            }
-    }
-    EXPECT_EQ(labels, 1);
-    EXPECT_EQ(texts["RNR"], "0.12");
-    EXPECT_EQ(texts["TYPMOD"], "Typ22-600/1200");
-    EXPECT_EQ(texts["QHK+"], "850 W");
+    const DrawnLabels labels = radiatorLabels(*db, {7100, 1000, 0});
+    EXPECT_EQ(labels.count, 1);
+    EXPECT_EQ(labels.texts.at("RNR"), "0.12");
+    EXPECT_EQ(labels.texts.at("TYPMOD"), "Typ22-600/1200");
+    EXPECT_EQ(labels.texts.at("QHK+"), "850 W");
 
     e2e::checkDrawingAndPicture(out, "radiator.png");
 }
@@ -221,10 +237,7 @@ TEST(RadiatorService, RedrawnShallowerItsRoutesAreTracedAndDrawnAgain)
                                "ANBINDEN_STARR\n\n"
                                "HKZEICHNEN\n" +
                                shallow.string() + "\n";
-    const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home, script,
-                             {"--module", TVX_SERVICECALLER, "-i",
-                              e2e::examplePath("connect.dxf").string(), "-o", out.string()});
+    const e2e::CadhostResult result = runOnConnectExample(folder, home, script, out);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     const std::vector<std::string> handles = answeredHandles(result.transcript);
     ASSERT_EQ(handles.size(), 2u) << result.transcript;
@@ -279,4 +292,44 @@ TEST(RadiatorService, RedrawnShallowerItsRoutesAreTracedAndDrawnAgain)
     EXPECT_EQ(e2e::independentCheck(out), "");
     if (const char* keep = std::getenv("TVX_KEEP_DXF"))
         fs::copy_file(out, keep, fs::copy_options::overwrite_existing);
+}
+
+// A radiator drawn in 3D is a body of faces: a point on it picks it for its label, not only a
+// point on its outline.
+TEST(RadiatorService, ARadiatorDrawnIn3DIsLabelledWhenPickedOnItsBody)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path surface = folder / "heizflaeche.txt";
+    writeHeatingSurface(surface, 1000, false);
+    const fs::path out = folder / "radiator3d.dxf";
+    // The body spans x 7000..8000 and y 770..870 in plan; the pick in its middle is 50 from
+    // every edge of it.
+    const std::string script = "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n"
+                               "HKZEICHNEN\n" +
+                               surface.string() +
+                               "\n7500,900\n\n"
+                               "(tvxsetvar \"HK_LAST_USED_LABEL\" \"Heizung_Heizkoerper_Daten\")\n"
+                               "HKBESCHRIFTEN\n7500,820\n7100,1000\n\n\n";
+    const e2e::CadhostResult result = runOnConnectExample(folder, home, script, out);
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    // Drawn as a body: the radiator's block holds a polyface mesh.
+    bool body = false;
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::BlockReference> ref(id);
+                ref && ref->blockName() == "HK_0600_1000_100_ABU") {
+                ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                for (ObjectId part : block->entityIds())
+                    body |= ObjectPtr<host::db::Entity>(part)->dxfName() == std::string("POLYLINE");
+            }
+    }
+    EXPECT_TRUE(body) << result.transcript;
+    const DrawnLabels labels = radiatorLabels(*db, {7100, 1000, 0});
+    EXPECT_EQ(labels.count, 1) << result.transcript;
+    EXPECT_EQ(labels.texts.count("TYPMOD") ? labels.texts.at("TYPMOD") : "", "Typ22-600/1000");
 }

@@ -478,6 +478,13 @@ void translateDrawings()
                 return;
             }
         }
+        if (translator.dictionary.empty()) {
+            // A workbook read without a single entry would translate nothing without a word.
+            AfxMessageBox(translate("Die Wörterbuch-Datei enthält keine Einträge:") + "\n" +
+                              basekit::toSlashes(dialog.m_dictionaryPath),
+                          MB_ICONEXCLAMATION);
+            return;
+        }
         translator.templatePath = dialog.m_templatePath;
         translator.placement = dialog.m_copy == 1 ? dialog.m_placement : kOverwrite;
         translator.styleName =

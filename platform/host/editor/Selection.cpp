@@ -6,10 +6,12 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Dictionary.h"
 #include "platform/host/db/Entity.h"
+#include "platform/host/db/Face.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/TextStyleTableRecord.h"
@@ -22,6 +24,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -470,6 +474,55 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
     return out;
 }
 
+namespace {
+
+// Whether the point lies inside a face of the entity seen from above: polyface meshes and 3D
+// faces, also inside blocks. `m` places the entity in the world.
+bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, const Point3d& p,
+                  int depth)
+{
+    std::vector<Point3d> corners;
+    const auto covers = [&] {
+        for (Point3d& c : corners)
+            c = c.transformedBy(m);
+        return corners.size() >= 3 && pointInPolygon2d(p, corners);
+    };
+    if (const auto* mesh = dynamic_cast<const host::db::PolyFaceMesh*>(&e)) {
+        const std::vector<Point3d> vertices = mesh->vertexPositions();
+        for (const auto& face : mesh->faces()) {
+            corners.clear();
+            for (const std::int16_t index : face) {
+                const std::size_t at = static_cast<std::size_t>(std::abs(index));
+                if (at >= 1 && at <= vertices.size())
+                    corners.push_back(vertices[at - 1]);
+            }
+            if (covers())
+                return true;
+        }
+        return false;
+    }
+    if (const auto* face = dynamic_cast<const host::db::Face*>(&e)) {
+        for (int i = 0; i < 4; ++i)
+            corners.push_back(face->vertexAt(i));
+        return covers();
+    }
+    const auto* ref = dynamic_cast<const host::db::BlockReference*>(&e);
+    if (!ref || depth >= 8)
+        return false;
+    const host::geom::Matrix3d inner = m * ref->blockTransform();
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+    if (!block)
+        return false;
+    for (ObjectId id : block->entityIds()) {
+        host::db::ObjectPtr<host::db::Entity> part(id);
+        if (part && facesCover2d(*part, inner, p, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point,
                                       double tolerance, const SelectionFilter* filter)
 {
@@ -480,7 +533,11 @@ std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3
             return;
         // Entities as near as one another within the point tolerance (an outline and the fill
         // along it) count as equally near: the topmost in draw order, met last, wins.
-        const double d = chainsDistance2d(entityChains(e), point);
+        double d = chainsDistance2d(entityChains(e), point);
+        // A body is picked on its faces too (a radiator drawn in 3D), yet any edge within reach
+        // is nearer.
+        if (d > tolerance && facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0))
+            d = tolerance;
         if (d <= tolerance && d <= bestDistance + host::geom::Tol::global().equalPoint()) {
             bestDistance = std::min(bestDistance, d);
             best = id;

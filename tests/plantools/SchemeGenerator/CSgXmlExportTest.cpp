@@ -5,6 +5,7 @@
 
 #include "plantools/connect/engine/CConnEngine.h"
 #include "plantools/connect/engine/PointKey.h"
+#include "platform/basekit/CLocalizer.h"
 #include "platform/basekit/TreeItems.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/Attribute.h"
@@ -18,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -209,6 +212,55 @@ TEST_F(CSgXmlExportTest, TheModelSpaceBecomesTheTreeOfTheSchemeTools)
     std::string line;
     std::getline(parsed, line);
     EXPECT_EQ(line, "5 2");
+}
+
+// The blocks go into the user's own temporary folder: a link planted in the shared one under
+// their fixed names, or in place of the user's folder itself, leads nowhere.
+TEST_F(CSgXmlExportTest, ExportedBlocksNeverFollowAPlantedLink)
+{
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    const auto restore = [&] {
+        if (saved)
+            ::setenv("TMPDIR", before.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    };
+    const std::string edition = CLocalizer::GetEditionName().str();
+    const fs::path shared = m_root / "tmp";
+    const fs::path sharedFolder = shared / edition / "Scheme Generator" / "Exported Blocks";
+    const fs::path own =
+        shared / ("tarvex-" + std::to_string(::getuid())) / edition / "Scheme Generator";
+    fs::create_directories(sharedFolder);
+    fs::create_directories(own / "Exported Blocks");
+    fs::permissions(shared / ("tarvex-" + std::to_string(::getuid())), fs::perms::owner_all);
+    fs::create_symlink(m_root / "victim-shared.dxf", sharedFolder / "UNBEKANNT.dxf");
+    fs::create_symlink(m_root / "victim-own.dxf", own / "Exported Blocks" / "UNBEKANNT.dxf");
+    insert("UNBEKANNT", {3000, 0, 0});
+    ::setenv("TMPDIR", shared.c_str(), 1);
+    {
+        CSgXmlExport exporter(&db());
+        ASSERT_TRUE(exportDrawing(exporter));
+        EXPECT_EQ(fs::path(exporter.exportFolder().str()), own / "Exported Blocks" / "");
+        const fs::path written = own / "Exported Blocks" / "UNBEKANNT.dxf";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written)));
+        EXPECT_TRUE(host::dxf::readBlockFile(written));
+    }
+    // The user's folder itself a link to a folder someone else chose: nothing is written.
+    const fs::path other = m_root / "tmp2";
+    fs::create_directories(other);
+    fs::create_directories(m_root / "elsewhere");
+    fs::create_symlink(m_root / "elsewhere", other / ("tarvex-" + std::to_string(::getuid())));
+    ::setenv("TMPDIR", other.c_str(), 1);
+    {
+        CSgXmlExport exporter(&db());
+        ASSERT_TRUE(exportDrawing(exporter));
+        EXPECT_FALSE(exporter.exportBlock(exporter.blocksToExport().at(0)));
+    }
+    restore();
+    EXPECT_FALSE(fs::exists(m_root / "victim-shared.dxf"));
+    EXPECT_FALSE(fs::exists(m_root / "victim-own.dxf"));
+    EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
 }
 
 TEST_F(CSgXmlExportTest, FoldersAreSearchedInOrderAndTheFindIsKept)

@@ -186,10 +186,14 @@ TEST(DrawingUtils, AMissingFileIsNamedInAnErrorBox)
 {
     std::vector<std::string> shownBoxes;
     host::app::uiDriver().setPrinter([&](std::string_view line) { shownBoxes.emplace_back(line); });
-    plantools::app::showFileNotFound("Tools/KL9.dwg");
+    // Named as on disk: the block drawing read as the ".dxf" in place of a ".dwg", one kind of
+    // separator.
+    plantools::app::showFileNotFound("Data\\Tools/KL9.dwg");
     host::app::uiDriver().setPrinter(nullptr);
     ASSERT_EQ(shownBoxes.size(), 1u);
-    EXPECT_NE(shownBoxes[0].find("(16) Tools/KL9.dwg konnte nicht gefunden werden."),
+    EXPECT_NE(shownBoxes[0].find("(16) Data/Tools/KL9.dxf konnte nicht gefunden werden."),
               std::string::npos)
         << shownBoxes[0];
+    EXPECT_EQ(plantools::app::pathAsOnDisk("a\\b.txt"), "a/b.txt");
+    EXPECT_EQ(plantools::app::pathAsOnDisk("C.DWG"), "C.dxf");
 }

@@ -216,7 +216,8 @@ TEST_F(SymbolInsertTest, MissingBlockFileIsReportedAndNothingPlaced)
 {
     choose("FEHLT", "");
     runAsCommand(&plantools::connect::insertSymbolCommand, {"100,100"});
-    EXPECT_NE(host::app::uiDriver().lastMessageBoxText().find("FEHLT.dwg"), std::string::npos)
+    // Named as the drawing read in place of the ".dwg": the ".dxf".
+    EXPECT_NE(host::app::uiDriver().lastMessageBoxText().find("FEHLT.dxf"), std::string::npos)
         << host::app::uiDriver().lastMessageBoxText();
     EXPECT_TRUE(modelSpace().empty());
 }

@@ -119,6 +119,18 @@ TEST_F(GasMeterTest, TheTableIsEditedInItsGridAndKeptByOk)
         EXPECT_FALSE(table.setControlValue("Grid", input));
         EXPECT_NE(printed.find("Geben Sie eine Zahl größer Null ein"), std::string::npos);
     }
+    // A count must be whole and neither may be beyond a million: as in the file.
+    for (const auto& [input, message] :
+         {std::pair("1,2=1.5", "Geben Sie eine ganze Zahl von 1 bis 1000000 ein"),
+          std::pair("1,2=2147483647", "Geben Sie eine ganze Zahl von 1 bis 1000000 ein"),
+          std::pair("1,1=1e308", "Geben Sie eine Zahl größer Null bis 1000000 ein")}) {
+        SCOPED_TRACE(input);
+        printed.clear();
+        EXPECT_FALSE(table.setControlValue("Grid", input));
+        EXPECT_NE(printed.find(message), std::string::npos) << printed;
+    }
+    EXPECT_EQ(table.grid().GetCellText(2, 1), "2");
+    EXPECT_DOUBLE_EQ(table.getTotalLoad(), 45.0);
     ASSERT_TRUE(table.setControlValue("Grid", "1,0=Herd Küche"));
     EXPECT_EQ(table.grid().GetCellText(0, 1), "Herd Küche");
     EXPECT_EQ(table.grid().GetCellText(1, 1), "9");

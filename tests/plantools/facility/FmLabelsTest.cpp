@@ -234,7 +234,8 @@ TEST_F(FmLabelsTest, MissingLabelDrawingStopsInteractivePlacementNamingTheFile)
     const CString language = CTranslationManager::GetInstance().GetLanguage();
     fm_labels::fmaBeschriftenCommand();
     const std::string& shown = host::app::uiDriver().lastMessageBoxText();
-    EXPECT_NE(shown.find("Fehlt.dwg"), std::string::npos) << shown;
+    // Named where the labels ship, as the ".dxf" read in place of the ".dwg".
+    EXPECT_NE(shown.find("Labels/FM/Fehlt.dxf"), std::string::npos) << shown;
     EXPECT_NE(shown.find("nicht gefunden"), std::string::npos) << shown;
     EXPECT_TRUE(labels().empty());
     // The language is the one before the command.

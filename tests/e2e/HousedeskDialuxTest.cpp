@@ -319,6 +319,7 @@ TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWas
     const fs::path drawing = folder / "haus.dxf";
     const e2e::CadhostResult captured = e2e::runCadhostFresh(
         folder, home.path(),
+        "#desktop DlgDrawingMode | Nebeneinander=1\n"
         "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n500,500\n"
         "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
         "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
@@ -365,8 +366,8 @@ TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWas
     const std::size_t roomEnd = file.find("NrFurns=", file.find("[Room1]"));
     ASSERT_NE(roomEnd, std::string::npos) << file;
     const auto planned = [&](const std::string& placements, const std::string& counts) {
-        return file.substr(0, roomEnd) + placements + file.substr(roomEnd) + definition + counts +
-               "\r\n" + type;
+        return file.substr(0, roomEnd) + placements + definition + counts + "\r\n" +
+               file.substr(roomEnd) + type;
     };
     const fs::path many = folder / "hundert.STF";
     const fs::path wide = folder / "breit.STF";

@@ -167,3 +167,21 @@ TEST(HostileInputs, ADictionaryOfAHugeTranslationIsRefusedAndNothingIsTranslated
         << run.transcript;
     EXPECT_EQ(e2e::readText(dictionary), before);
 }
+
+TEST(HostileInputs, ARoofDrainOfAnotherToolsDataLoadsWithThatDataLeftOutAndNamed)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    if (!makeHostileInputs(folder.path(), {"roof-drain-count-items.drainage"}))
+        FAIL() << "no Python to make the hostile inputs";
+    const fs::path file = folder / "roof-drain-count-items.drainage";
+    const std::string script = "EntwGenerator\n#dialog DrainageGenerator | Laden...\n#file " +
+                               file.string() + "\n#dialog DrainageGenerator | @describe=\n";
+    const e2e::CadhostResult run = e2e::runCadhostFresh(folder, home, script, {});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine(file.string() + ": Von 1 Dachabläufen wurden nicht lesbare Daten "
+                                            "ausgelassen (zuerst: Count=3)."))
+        << run.transcript;
+    EXPECT_FALSE(run.hasLine("ungültigen Wert")) << run.transcript;
+}

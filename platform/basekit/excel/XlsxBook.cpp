@@ -1,6 +1,7 @@
 #include "platform/basekit/excel/XlsxBook.h"
 
 #include "platform/basekit/excel/SheetLibraries.h"
+#include "platform/host/dxf/AtomicFile.h"
 
 #include <pugixml.hpp>
 
@@ -11,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace basekit::excel {
 
@@ -676,8 +679,25 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     const XlsxWriterApi* w = xlsxWriterApi(&why);
     if (!w)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden: " + why + ".");
+    // The library writes the file it is given as the workbook closes, piece by piece: it writes
+    // a private copy, which then replaces the user's file in one step (a write that fails keeps
+    // the file that was there).
+    std::error_code ec;
+    std::string temporary = (std::filesystem::temp_directory_path(ec) / "tvx-xlsx-XXXXXX").string();
+    const int made = ::mkstemp(temporary.data());
+    if (made < 0)
+        return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
+    ::close(made);
+    struct Remove {
+        const std::string& file;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+        }
+    } removeTemporary{temporary};
     lxw_workbook_options options{};
-    lxw_workbook* workbook = w->workbook_new_opt(path.c_str(), &options);
+    lxw_workbook* workbook = w->workbook_new_opt(temporary.c_str(), &options);
     if (!workbook)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
     std::map<std::uint32_t, lxw_format*> formats;
@@ -730,12 +750,16 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
         }
     }
     const lxw_error closed = w->workbook_close(workbook);
-    if (closed != LXW_NO_ERROR) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+    if (closed != LXW_NO_ERROR)
         return xlsxFailure("Die Datei \"" + path +
                            "\" kann nicht geschrieben werden: " + w->lxw_strerror(closed));
-    }
+    std::ifstream in(temporary, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return xlsxFailure("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+    if (tvx::Status written = host::dxf::writeFileAtomically(path, bytes); !written)
+        return xlsxFailure("Die Datei \"" + path +
+                           "\" kann nicht geschrieben werden: " + written.error().message);
     return tvx::success();
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/CommandLine.h"
+#include "platform/host/editor/Editor.h"
 
 #include <set>
 
@@ -380,14 +382,17 @@ TEST_F(KvrnComposeTest, ModuleNamesLeadingOutOfTheWorkbooksFolderAreNotRead)
     excel::XlsxBook book;
     ASSERT_TRUE(excel::readXlsxFile((m_input / "Struktur.xlsx").string(), book));
     excel::XlsxSheet& s = *book.sheets[0];
-    kvrnPut(s, "D2", (outside / "Kessel.dxf").string());
+    kvrnPut(s, "D2", (outside / "Kessel.dxf").string().c_str());
     kvrnPut(s, "E2", "../aussen/Kessel");
     ASSERT_TRUE(excel::writeXlsxFile((m_input / "Struktur.xlsx").string(), book));
     host::app::uiDriver().reset();
-    testing::internal::CaptureStdout();
+    std::string said;
+    host::editor::CommandLine& line = host::editor::editor().commandLine();
+    line.setEcho([&said](std::string_view text) { said += std::string(text) + "\n"; });
     (void)run("");
-    const std::string said = testing::internal::GetCapturedStdout();
-    for (const std::string name :
+    line.flush();
+    line.setEcho(nullptr);
+    for (const std::string& name :
          {(outside / "Kessel.dxf").string(), std::string("../aussen/Kessel")})
         EXPECT_NE(said.find("Moduldatei \"" + name +
                             "\" liegt außerhalb des Ordners der Strukturdatei und wird nicht "

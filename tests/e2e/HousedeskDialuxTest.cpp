@@ -42,6 +42,20 @@ std::string dialuxE2eReplaced(std::string text, const std::string& from, const s
     return text;
 }
 
+// A storey outline, the rooms Büro (4 x 5 m) and Flur beside it and their capture, as a user
+// with side-by-side drawing mode enters them; `first` runs before the outline.
+std::string dialuxE2eCaptureScript(const std::string& first)
+{
+    return "#desktop DlgDrawingMode | Nebeneinander=1\n" + first +
+           "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n"
+           "500,500\n"
+           "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
+           "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
+           "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Flur | OK\n"
+           "InputRoomRectangle\n4115,0\n6000,5000\n5000,2500\n"
+           "RoomSearch\n";
+}
+
 struct tDialuxE2eLamp {
     std::string block;
     double x, y, z, rotation, sx, sy, sz;
@@ -97,15 +111,7 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
 
     // The storey outline, the room Büro of 4 x 5 m and the capture.
     const e2e::CadhostResult captured = e2e::runCadhostFresh(
-        folder, home.path(),
-        "#desktop DlgDrawingMode | Nebeneinander=1\n"
-        "DialuxOut\nDialuxIn\nDialuxDraw\n"
-        "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n500,500\n"
-        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
-        "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
-        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Flur | OK\n"
-        "InputRoomRectangle\n4115,0\n6000,5000\n5000,2500\n"
-        "RoomSearch\n",
+        folder, home.path(), dialuxE2eCaptureScript("DialuxOut\nDialuxIn\nDialuxDraw\n"),
         {"-o", drawing.string()});
     ASSERT_EQ(captured.status, 0) << captured.transcript << captured.errors;
     // Before the capture there is no building to exchange.
@@ -318,15 +324,7 @@ TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWas
     e2e::TempFolder home;
     const fs::path drawing = folder / "haus.dxf";
     const e2e::CadhostResult captured = e2e::runCadhostFresh(
-        folder, home.path(),
-        "#desktop DlgDrawingMode | Nebeneinander=1\n"
-        "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n500,500\n"
-        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
-        "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
-        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Flur | OK\n"
-        "InputRoomRectangle\n4115,0\n6000,5000\n5000,2500\n"
-        "RoomSearch\n",
-        {"-o", drawing.string()});
+        folder, home.path(), dialuxE2eCaptureScript(""), {"-o", drawing.string()});
     ASSERT_EQ(captured.status, 0) << captured.transcript << captured.errors;
 
     // The export of both rooms, once as it goes and once onto a disk that takes no more than

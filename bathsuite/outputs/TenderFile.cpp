@@ -9,6 +9,7 @@
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/catalogkit/tvxCatalogManager.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/TextCodec.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinPaths.h"
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace bathsuite::outputs {
@@ -79,7 +81,7 @@ CString tenderField(CString text)
 
 class TenderWriter {
 public:
-    explicit TenderWriter(std::ofstream& out) : m_out(out) {}
+    explicit TenderWriter(std::ostringstream& out) : m_out(out) {}
     void line(const CString& text) { m_out << tenderCp1252(text.str()) << "\r\n"; }
     void fixed(double quantity, const char* number, const CString& unit)
     {
@@ -90,21 +92,16 @@ public:
     }
 
 private:
-    std::ofstream& m_out;
+    std::ostringstream& m_out;
 };
 
 } // namespace
 
 bool CStueckliste::writeAsd(const CString& path)
 {
-    std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        AfxMessageBox(app::translate("Datei konnte nicht zum Schreiben geöffnet werden.\nBitte "
-                                     "prüfen Sie Ihre Benutzerrechte.")
-                          .GetString(),
-                      MB_ICONERROR);
-        return false;
-    }
+    // Made whole first and then put in the file's place in one step: a write that fails keeps
+    // the tender file that was there.
+    std::ostringstream out;
     TenderWriter file(out);
     TARVEXVARS* store = app::vars();
     const auto value = [&](const char* key) {
@@ -174,8 +171,7 @@ bool CStueckliste::writeAsd(const CString& path)
     }
     for (const char* end : {"[ENDE_POSITIONEN]", "[ENDE_TITEL]", "[ENDE_GEWERK]", "[ENDE_LOS]"})
         file.line(end);
-    out.close();
-    if (!out) {
+    if (!host::dxf::writeFileAtomically(win::toNativePath(path.str()), out.str())) {
         // A full disk or a lost share must not pass for a written tender file.
         AfxMessageBox(app::translate("Die Ausschreibungsdatei konnte nicht vollständig "
                                      "geschrieben werden.")

@@ -597,8 +597,7 @@ private:
     void collectElementParts(const StructureRelations& relations);
     void collectOpenings(const StructureRelations& relations);
     void resetStructure();
-    bool runStages(const std::string& sourcePath, const std::string& targetPath,
-                   const std::string& workPath);
+    bool runStages(const std::string& sourcePath, const std::string& target);
     void prepareDrawingSettings();
     void defineImportComponents();
     bool mapRoomData();
@@ -685,6 +684,8 @@ private:
     std::unordered_set<std::string> m_convertedIds;
     // Set when the user stopped the conversion with Escape.
     bool m_stoppedByUser = false;
+    // Not one of the file's walls could be made: the import is abandoned, no drawing is kept.
+    bool m_noWallMade = false;
     // Highest wall (one decimal) by the elevation it stands on.
     std::map<double, double> m_tallestWall;
     double m_buildingHeight = 0.0;

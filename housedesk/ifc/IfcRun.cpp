@@ -53,15 +53,6 @@ std::string ifcLogName(const std::string& sourcePath)
     return ifcSafeName(fs::path(sourcePath).filename().string());
 }
 
-// The temporary file the drawing is built in: beside the target, so that putting it in the
-// target's place is a rename on the same file system.
-fs::path ifcWorkPathOf(const fs::path& target)
-{
-    fs::path work = target;
-    work += ".ifcimport.tmp";
-    return work;
-}
-
 } // namespace
 
 std::string ifcSafeName(std::string name)
@@ -159,10 +150,9 @@ bool CIfcImporter::run(const std::string& sourcePath, const std::string& targetP
     CWaitCursor wait;
     m_message.clear();
     const std::string target = targetPath.empty() ? targetOfSource(sourcePath) : targetPath;
-    const fs::path work = ifcWorkPathOf(target);
     bool done = false;
     try {
-        done = runStages(sourcePath, target, work.string());
+        done = runStages(sourcePath, target);
     } catch (const std::exception& failure) {
         // A reader's failure ends the import like any other: nothing of it is kept. The
         // library's own words go to the log; the user reads them in the program's language.
@@ -177,13 +167,10 @@ bool CIfcImporter::run(const std::string& sourcePath, const std::string& targetP
             CLogger::Stop();
     }
     releaseDrawing();
-    std::error_code ec;
-    fs::remove(work, ec);
     return done;
 }
 
-bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& target,
-                             const std::string& workPath)
+bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& target)
 {
     m_logName = ifcLogName(sourcePath);
     log("Start", "Starte Logging für Import von " + m_logName);
@@ -200,16 +187,17 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
         m_message = ifcFormat("Template File missing (%s)", templateFile);
         return false;
     }
-    // The drawing is built in a file of its own: the user's file at the target stays as it was
-    // until the new drawing is saved.
-    if (target.empty() ||
-        !fs::copy_file(templateFile, workPath, fs::copy_options::overwrite_existing, ec)) {
+    // The drawing is built in memory from the template and written only when it is complete,
+    // in one step that replaces the user's file at the target: nothing is put beside it before,
+    // so that an import that fails or is killed leaves the folder as it was.
+    const fs::path targetFolder =
+        fs::path(target).has_parent_path() ? fs::path(target).parent_path() : fs::path(".");
+    if (target.empty() || !fs::is_directory(targetFolder, ec)) {
         m_message = ifcFormat("File copy error (%s -> %s)", templateFile, target);
         return false;
     }
-    fs::permissions(workPath, fs::perms::owner_write, fs::perm_options::add, ec);
 
-    auto read = host::dxf::readDxfFile(workPath);
+    auto read = host::dxf::readDxfFile(templateFile);
     if (!read) {
         m_message = ifcFormat("File open error (%s)", target);
         return false;
@@ -242,10 +230,14 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     // alone, beside the file would pass for an import.
     (void)convertModel();
     (void)checkBuildingSize();
-    // A conversion the user stopped gives what it made so far, nothing included.
-    if (!m_stoppedByUser && m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture)) {
-        std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
-                                         "keine Zeichnung erstellt.")
+    // A conversion the user stopped gives what it made so far, nothing included. One that made
+    // not one of the file's walls says it abandoned the import: it keeps no drawing either.
+    const bool nothingMade = m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture);
+    if (!m_stoppedByUser && (nothingMade || m_noWallMade)) {
+        std::string why = app::translate(nothingMade ? "Aus der IFC-Datei wurde nichts "
+                                                       "importiert. Es wurde keine Zeichnung "
+                                                       "erstellt."
+                                                     : "Es wurde keine Zeichnung erstellt.")
                               .str();
         if (!m_message.empty())
             why = m_message + "\n" + why;
@@ -260,22 +252,17 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
 
     m_database->closeObject(m_modelSpace, host::db::OpenMode::ForWrite);
     m_modelSpace = nullptr;
-    if (!host::dxf::writeDxfFile(*m_database, workPath).ok()) {
-        m_message = ifcFormat("File saving error (%s)", target);
-        return false;
-    }
-    // The previous file at the target is kept as the backup.
+    // The previous file at the target is kept as the backup; the drawing then replaces it
+    // whole (a save that fails keeps it as it was).
     if (fs::exists(target, ec)) {
         CFilePath backup(target);
         backup.SetFileExt("bak");
-        fs::rename(target, backup.Get().str(), ec);
-        if (ec) {
+        if (!fs::copy_file(target, backup.Get().str(), fs::copy_options::overwrite_existing, ec)) {
             m_message = ifcFormat("File saving error (%s)", target);
             return false;
         }
     }
-    fs::rename(workPath, target, ec);
-    if (ec) {
+    if (!host::dxf::writeDxfFile(*m_database, target).ok()) {
         m_message = ifcFormat("File saving error (%s)", target);
         return false;
     }

@@ -492,6 +492,7 @@ bool CIfcImporter::finishStoreyElevations()
     // The walls of refused storeys were never met: they do not count here.
     const int wallsLeft = static_cast<int>(m_notImported[kWalls].size()) - m_wallsRefused;
     const bool noWallMade = wallsLeft > 0 && wallsLeft == m_wallsSeen;
+    m_noWallMade = noWallMade;
     if (noWallMade)
         m_message =
             app::translate("Keinerlei Wände konnten importiert werden. Import abgebrochen.").str();

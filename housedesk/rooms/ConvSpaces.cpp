@@ -22,6 +22,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/TextCodec.h"
 #include "platform/mfc/CWaitCursor.h"
 #include "platform/mfc/CWnd.h"
@@ -79,7 +80,8 @@ void convSpacesStoreMapping(const ifc::CDlgRoomDataMapping& dialog)
         store->make_set(kMappingVariable, text, 0);
     std::error_code error;
     std::filesystem::create_directories(convSpacesMappingPath().parent_path(), error);
-    std::ofstream(convSpacesMappingPath(), std::ios::binary | std::ios::trunc) << text.str();
+    // A write that fails keeps the mapping that was there.
+    (void)host::dxf::writeFileAtomically(convSpacesMappingPath(), text.str());
 }
 
 // The framework layer of the component, on the building manager's trade (architecture) as every

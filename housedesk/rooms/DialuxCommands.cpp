@@ -39,6 +39,9 @@ constexpr const char* kLuminaireApp = "TARVEX_LUM";
 // A structure of the planning program holds tens of luminaires; one of more is no plan but a
 // broken or hostile file, which would otherwise fill the drawing for hours.
 constexpr long long kMaxLuminairesPerPlacement = 10000;
+// A whole building holds a few thousand; a file that asks for more in the chosen rooms would make
+// a drawing of hundreds of megabytes.
+constexpr long long kMaxLuminairesPerDraw = 50000;
 // Positions and sizes beyond this (in drawing units) are no building's.
 constexpr double kMaxCoordinate = 1e9;
 
@@ -86,16 +89,69 @@ const DialuxSTFLuminaireStructDef* dialuxDefinition(const DialuxSTFDocument& doc
     return nullptr;
 }
 
+// How many luminaires the structure places.
+long long dialuxStructureCount(const DialuxSTFLuminaireStructDef& d)
+{
+    const long long p = std::max(d.count1, 0);
+    const long long q = std::max(d.count2, 0);
+    switch (d.kind) {
+    case 1:
+        return p * q;
+    case 2:
+    case 3:
+        return p;
+    default:
+        return 0;
+    }
+}
+
+// Whether the luminaires of the chosen rooms stay within the bounds: each structure's, and all
+// of them together. Counted before anything is drawn, so that a file beyond them draws nothing;
+// the message names the file and what is too large.
+bool dialuxWithinBounds(const DialuxSTFDocument& document)
+{
+    long long total = 0;
+    for (const auto& room : document.rooms) {
+        if (!room->selected)
+            continue;
+        for (const auto& structure : room->structures) {
+            const DialuxSTFLuminaireStructDef* definition =
+                dialuxDefinition(document, *room, structure->definition);
+            if (!definition)
+                continue;
+            const long long count = dialuxStructureCount(*definition);
+            if (count > kMaxLuminairesPerPlacement) {
+                host::editor::acutPrintf(
+                    "\n%s: %s \"%s\": %lld, %s %lld. %s\n", document.file.GetString(),
+                    app::translate("Zu viele Leuchten in der Anordnung").GetString(),
+                    definition->sectionName.GetString(), count,
+                    app::translate("höchstens").GetString(), kMaxLuminairesPerPlacement,
+                    app::translate("Es wurde nichts gezeichnet.").GetString());
+                return false;
+            }
+            total += count;
+        }
+        total += static_cast<long long>(room->singles.size());
+    }
+    if (total > kMaxLuminairesPerDraw) {
+        host::editor::acutPrintf("\n%s: %s: %lld, %s %lld. %s\n", document.file.GetString(),
+                                 app::translate("Zu viele Leuchten").GetString(), total,
+                                 app::translate("höchstens").GetString(), kMaxLuminairesPerDraw,
+                                 app::translate("Es wurde nichts gezeichnet.").GetString());
+        return false;
+    }
+    return true;
+}
+
 // The places of a structure's luminaires; false when it holds too many to draw.
 bool dialuxStructurePlaces(const DialuxSTFLuminaireStructDef& d, const Point3d& base,
                            const Vector3d& x, const Vector3d& y, double f,
                            std::vector<DialuxPlace>& places)
 {
+    if (dialuxStructureCount(d) > kMaxLuminairesPerPlacement)
+        return false;
     const int p = std::max(d.count1, 0);
     const int q = std::max(d.count2, 0);
-    const long long total = d.kind == 1 ? static_cast<long long>(p) * q : p;
-    if (total > kMaxLuminairesPerPlacement)
-        return false;
     const Vector3d a = dialuxDegrees(x, d.luminaireRotation);
     const Vector3d b = dialuxDegrees(y, d.luminaireRotation);
     const double d1 = p < 2 ? 0.0 : f * d.extent.x / (p - 1);
@@ -320,6 +376,12 @@ void cmdDialuxDraw()
     CRoomSelectDlg dialog(nullptr, CRoomSelectDlg::kDraw, document);
     if (dialog.DoModal() != IDOK)
         return;
+    if (!dialuxWithinBounds(document)) {
+        for (const auto& room : document.rooms)
+            room->selected = false;
+        host::editor::editor().failCommand({});
+        return;
+    }
     host::db::Database* db = host::db::workingDatabase();
     if (!db)
         return;

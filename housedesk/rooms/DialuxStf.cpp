@@ -6,6 +6,7 @@
 #include "platform/buildrec/tvxGTecRecords.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/TextCodec.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -26,9 +27,6 @@ namespace housedesk::rooms {
 using host::geom::Point3d;
 
 namespace {
-
-// An exchange file is a few hundred kilobytes; anything far beyond is no such file.
-constexpr std::uintmax_t kStfMaxFileSize = 64u << 20;
 
 std::string stfFormat(const char* format, double a)
 {
@@ -203,6 +201,7 @@ void setStfUnitFactors()
 
 void clearStfDocument(DialuxSTFDocument& document)
 {
+    document.file.Empty();
     document.name.Empty();
     document.rooms.clear();
     document.definitions.clear();
@@ -313,13 +312,10 @@ std::string writeStfDocument(const DialuxSTFDocument& document, const StfWriteCo
 bool saveStfFile(const DialuxSTFDocument& document, const StfWriteContext& context,
                  const std::string& path)
 {
-    // The planning program reads Windows-1252, whatever this machine's code page is.
+    // The planning program reads Windows-1252, whatever this machine's code page is. A write
+    // that fails halfway (a full disk) keeps the file that was there.
     const std::string bytes = stfToCp1252(writeStfDocument(document, context, false, true));
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return host::dxf::writeFileAtomically(std::filesystem::path(path), bytes).ok();
 }
 
 // ---- reading
@@ -673,11 +669,20 @@ bool loadStfFile(DialuxSTFDocument& document, const std::string& path,
     std::error_code error;
     const std::filesystem::path file(path);
     const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kStfMaxFileSize)
+    if (error)
         return false;
+    // An exchange file is a few hundred kilobytes; anything far beyond is no such file.
+    if (size > kStfMaxFileBytes) {
+        if (context.show)
+            context.show(CString((path + ": " + app::translate("Die Datei ist größer als").str() +
+                                  " " + std::to_string(kStfMaxFileBytes >> 20) + " MB.")
+                                     .c_str()));
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
+    document.file = path.c_str();
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parseStfDocument(document, stfFromCp1252(raw), context);
 }

@@ -5,6 +5,7 @@
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,7 @@ struct DialuxSTFRoom {
 };
 
 struct DialuxSTFDocument {
+    CString file; // the path it was read from; messages about its content name it
     CString name;
     std::vector<std::unique_ptr<DialuxSTFRoom>> rooms;
     std::vector<std::unique_ptr<DialuxSTFLuminaireStructDef>> definitions;
@@ -132,7 +134,9 @@ struct StfReadContext {
 StfReadContext currentStfReadContext();
 
 // Reads the file (Windows-1252) into the document; false when it cannot be read or the reader
-// refuses it (what was read up to there stays).
+// refuses it (what was read up to there stays). A file beyond kStfMaxFileBytes is refused with
+// a message naming it.
+inline constexpr std::uintmax_t kStfMaxFileBytes = 64u << 20;
 bool loadStfFile(DialuxSTFDocument& document, const std::string& path,
                  const StfReadContext& context);
 bool parseStfDocument(DialuxSTFDocument& document, std::string_view text,

@@ -16,6 +16,7 @@
 #include "platform/deskshell/CDesktopButton.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
 
@@ -267,9 +268,13 @@ void CDlgStandardTexte::load()
     const fs::path file = fileForReading();
     if (file.empty())
         return;
-    auto texts = plantools::drafting::readStandardTexts(file);
-    if (!texts)
+    std::string why;
+    auto texts = plantools::drafting::readStandardTexts(file, &why);
+    if (!texts) {
+        if (!why.empty())
+            host::editor::acutPrintf("\n%s: %s\n", file.string().c_str(), why.c_str());
         return;
+    }
     m_texts = std::move(*texts);
     plantools::drafting::sortStandardTexts(m_texts);
 }

@@ -608,6 +608,8 @@ int CDlgDrainageGenerator::loadFromDrawing()
     if (!store || !store->get("DrainageDefinition", text, 0))
         return 0;
     if (m_doc.readFromString(text)) {
+        if (!CDgFiler::lastLeftOut.IsEmpty())
+            host::editor::acutPrintf("\n%s\n", CDgFiler::lastLeftOut.GetString());
         UpdateData(FALSE);
         return 1;
     }
@@ -643,6 +645,10 @@ void CDlgDrainageGenerator::onLoad()
         return;
     m_undo.takeSnapshot();
     if (m_doc.readFromFile(chooser.GetPathName())) {
+        // What the reader left out is named with the file; the rest of it is read.
+        if (!CDgFiler::lastLeftOut.IsEmpty())
+            host::editor::acutPrintf("\n%s: %s\n", chooser.GetPathName().GetString(),
+                                     CDgFiler::lastLeftOut.GetString());
         m_doc.modified = 1;
         m_undo.pushSnapshot();
         refreshAll();

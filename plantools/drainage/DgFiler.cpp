@@ -27,6 +27,11 @@ std::string dgRefusedLeaf;
 // What of the tree being read is more than a document may hold, as a message; the counts so
 // far beside it.
 std::string dgTooMany;
+
+// What the tree being read held that was left out (a roof drain's extended data that does not
+// load): how many, and the first as "name=value".
+std::size_t dgLeftOutCount = 0;
+std::string dgFirstLeftOut;
 std::size_t dgEntityCount = 0;
 std::size_t dgPointCount = 0;
 
@@ -149,8 +154,9 @@ bool dgUsableNumbers(const std::string& text)
 }
 
 // The groups a drawing's extended data can hold: codes 1000 to 1071, 16- and 32-bit whole
-// numbers in their ranges, reals and points the canvas can use.
-void dgCheckExtendedData(const CNode& list)
+// numbers in their ranges, reals and points the canvas can use. The first leaf that is none of
+// them as "name=value"; empty when every leaf is one.
+std::string dgUnusableExtendedData(const CNode& list)
 {
     for (int i = 0; i < list.GetLeafCount(); ++i) {
         const CLeaf& leaf = *list.GetLeaf(i);
@@ -176,11 +182,16 @@ void dgCheckExtendedData(const CNode& list)
                 break;
             }
         }
-        if (!usable) {
-            dgRefuse(leaf);
-            return;
-        }
+        if (!usable)
+            return name + "=" + value.substr(0, 80);
     }
+    return {};
+}
+
+void dgLeaveOut(std::string what)
+{
+    if (dgLeftOutCount++ == 0)
+        dgFirstLeftOut = std::move(what);
 }
 
 void dgReadDouble(const CNode& node, const char* name, double& target)
@@ -405,10 +416,17 @@ void tRoofDrain::write(basekit::CNode& node) const
 
 bool tRoofDrain::read(const basekit::CNode& node)
 {
+    // Reading the payload always succeeds: extended data that no drawing can hold, or that
+    // another tool stored in a form of its own, is left out (and counted for the message); the
+    // document and the drain's other values are read.
     const CNode* list = node.GetChild(CString("xData"));
-    if (list)
-        dgCheckExtendedData(*list);
-    if (list && XData::LoadFromNode(*list, xData)) {
+    std::string unusable = list ? dgUnusableExtendedData(*list) : std::string();
+    if (list && unusable.empty() && !XData::LoadFromNode(*list, xData))
+        unusable = "xData";
+    if (!unusable.empty()) {
+        xData.Empty();
+        dgLeaveOut(unusable);
+    } else if (list) {
         // Older tools split a long text after 127 characters into two items.
         std::vector<cadkitdb::ResbufItem> items = xData.Items();
         if (items.size() > 9 && items[8].code == 1000 && items[9].code == 1000) {
@@ -423,7 +441,14 @@ bool tRoofDrain::read(const basekit::CNode& node)
             }
         }
     }
-    dgReadDouble(node, "Volumenstrom", volumenstrom);
+    if (CLeaf* leaf = node.GetLeaf(CString("Volumenstrom"))) {
+        double flow = volumenstrom;
+        leaf->GetFirstValue(flow, ':');
+        if (std::isfinite(flow) && std::fabs(flow) <= DG::kMaxDrainageValue)
+            volumenstrom = flow;
+        else
+            dgLeaveOut(leaf->GetName().str() + "=" + leaf->value().substr(0, 80));
+    }
     return true;
 }
 
@@ -478,6 +503,9 @@ bool CDgFiler::read(const CNode* root)
     lastErrorText.Empty();
     dgRefusedLeaf.clear();
     dgTooMany.clear();
+    lastLeftOut.Empty();
+    dgLeftOutCount = 0;
+    dgFirstLeftOut.clear();
     dgEntityCount = dgPointCount = 0;
     // Read into a fresh document and take it over only when the tree is accepted, so that a
     // refused tree leaves the open document as it was.
@@ -538,6 +566,10 @@ bool CDgFiler::read(const CNode* root)
                              dgRefusedLeaf.c_str());
         return false;
     }
+    if (dgLeftOutCount > 0)
+        lastLeftOut.Format("Von %zu Dachabläufen wurden nicht lesbare Daten ausgelassen "
+                           "(zuerst: %s).",
+                           dgLeftOutCount, dgFirstLeftOut.c_str());
     swapContents(next);
     return true;
 }

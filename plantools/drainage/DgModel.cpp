@@ -430,6 +430,7 @@ void tNet::copyFrom(const tNet& other)
 
 CString CDgFiler::lastErrorText;
 CString CDgFiler::lastReadReason;
+CString CDgFiler::lastLeftOut;
 
 CDgFiler::CDgFiler()
 {

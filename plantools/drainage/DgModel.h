@@ -349,6 +349,9 @@ public:
     // Why the base library's reader could not make a tree of the last file or text read (with
     // the file's name); empty when it could.
     static CString lastReadReason;
+    // What the last read that succeeded left out of roof drains' payloads, as a message; empty
+    // when it took everything.
+    static CString lastLeftOut;
 
     int version = 2;
     int fileVersion = 0;

@@ -5,6 +5,7 @@
 #include "platform/basekit/CLocalizer.h"
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/host/dxf/BlockFile.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/matlib/MatData.h"
 #include "platform/mfc/Controls.h"
 
@@ -25,6 +26,37 @@ void forEachSelectionTable(const matlib::Table& parent, int level,
             return;
         each(*table);
     }
+}
+
+bool hasSelectionTable(const matlib::Table& parent, int level)
+{
+    CString name;
+    name.Format("%s%d_1", "AUSWAHL", level);
+    const matlib::Table* table = nullptr;
+    return matlib::findTable(name, &parent, table) == matlib::kOk && table;
+}
+
+bool loadSelectionLevel(const matlib::Table& parent, int level,
+                        const std::function<bool(const matlib::Table&)>& loadChild)
+{
+    if (level > kMaxSelectionLevels)
+        return !hasSelectionTable(parent, level);
+    bool loaded = true;
+    forEachSelectionTable(parent, level, [&](const matlib::Table& table) {
+        if (loaded)
+            loaded = loadChild(table);
+    });
+    return loaded;
+}
+
+void reportTooDeep(const CString& file)
+{
+    CString text;
+    text.Format(plantools::app::translate("Die Auswahl ist tiefer als %d Ebenen verschachtelt, "
+                                          "der Katalog wird nicht geladen.")
+                    .GetString(),
+                kMaxSelectionLevels);
+    host::editor::acutPrintf("\n%s: %s\n", file.GetString(), text.GetString());
 }
 
 CString selectionFile(const CString& name, const CString& folder, const char* subFolder,

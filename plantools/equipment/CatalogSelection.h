@@ -16,6 +16,22 @@ struct Table;
 
 namespace CatalogSelection {
 
+// Selection levels a catalogue may nest: the shipped ones use three or four. A deeper tree is a
+// broken or hostile file; each level is loaded a call deeper, so it is refused whole instead.
+inline constexpr int kMaxSelectionLevels = 32;
+
+// Whether `parent` holds the first selection table of the level, "AUSWAHL<level>_1".
+bool hasSelectionTable(const matlib::Table& parent, int level);
+
+// Loads the selection tables of the level under `parent` with `loadChild`, each with the levels
+// below it; false as soon as one nests deeper than kMaxSelectionLevels.
+bool loadSelectionLevel(const matlib::Table& parent, int level,
+                        const std::function<bool(const matlib::Table&)>& loadChild);
+
+// Says that the catalogue of that material-data file nests its selections too deep and is left
+// out.
+void reportTooDeep(const CString& file);
+
 // Calls `each` with the tables "AUSWAHL<level>_1", "AUSWAHL<level>_2", ... under `parent` in the
 // selected material data, up to the first number that is missing.
 void forEachSelectionTable(const matlib::Table& parent, int level,

@@ -148,15 +148,16 @@ void SUBSELECTION::readRow()
     m_details = std::move(details);
 }
 
-void SUBSELECTION::load()
+bool SUBSELECTION::load()
 {
     if (getRoot() != this)
         readRow();
     if (!m_table)
-        return;
-    CatalogSelection::forEachSelectionTable(*m_table, m_level + 1, [this](const matlib::Table& t) {
-        addChild(std::make_unique<SUBSELECTION>(this, &t))->load();
-    });
+        return true;
+    return CatalogSelection::loadSelectionLevel(
+        *m_table, m_level + 1, [this](const matlib::Table& t) {
+            return addChild(std::make_unique<SUBSELECTION>(this, &t))->load();
+        });
 }
 
 CString SUBSELECTION::inherited(CString DETAILDATA::*field) const
@@ -230,12 +231,12 @@ HYGIENEHERSTELLER::HYGIENEHERSTELLER(const CString& catalogueName, const matlib:
 {
 }
 
-void HYGIENEHERSTELLER::load()
+bool HYGIENEHERSTELLER::load()
 {
     const matlib::Table* logik = nullptr;
     if (matlib::findTable("LOGIK", m_hygiene, logik) != matlib::kOk || !logik) {
         AfxMessageBox("Fehler: Tabelle LOGIK unter Tabelle HYGIENE fehlt!");
-        return;
+        return true;
     }
     setTable(logik);
     (void)matlib::findTable("SENSOR", m_hygiene, m_sensor);
@@ -246,7 +247,7 @@ void HYGIENEHERSTELLER::load()
     const matlib::Table* first = nullptr;
     if (matlib::findTable("AUSWAHL1_1", logik, first) != matlib::kOk) {
         AfxMessageBox("Fehler: Tabelle Auswahl1_1 unter Tabelle LOGIK fehlt!");
-        return;
+        return true;
     }
     const int row = matlib::firstRow(*logik);
     (void)matlib::readText(*logik, row, 0, 0, m_link);
@@ -262,7 +263,7 @@ void HYGIENEHERSTELLER::load()
     }
     loadSensorSets();
     loadCableSets();
-    SUBSELECTION::load();
+    return SUBSELECTION::load();
 }
 
 void HYGIENEHERSTELLER::loadSensorSets()
@@ -360,7 +361,12 @@ void HYGIENECONTAINER::loadManufacturers(const CString& filter)
             continue;
         if (!filter.IsEmpty() && name != filter)
             continue;
-        addChild(std::make_unique<HYGIENEHERSTELLER>(name, *hygiene))->load();
+        auto maker = std::make_unique<HYGIENEHERSTELLER>(name, *hygiene);
+        if (maker->load())
+            addChild(std::move(maker));
+        else
+            CatalogSelection::reportTooDeep(catalogkit::resolveCatalogPath(
+                catalogue->getStrRootPath(), catalogue->getMmdFile()));
         if (!filter.IsEmpty())
             break;
     }

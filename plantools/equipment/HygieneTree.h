@@ -75,7 +75,8 @@ public:
     SUBSELECTION& operator=(const SUBSELECTION&) = delete;
 
     // Reads the node's row (not for a root) and loads its children, depth first.
-    virtual void load();
+    // False when the selections nest deeper than a catalogue may (nothing is reported here).
+    virtual bool load();
 
     SUBSELECTION* parent() const { return m_parent; }
     int level() const { return m_level; }
@@ -134,7 +135,7 @@ public:
     HYGIENEHERSTELLER(const CString& catalogueName, const matlib::Table& hygiene);
     // Its tables, logo, link, sensor and cable sets, then its stations; the catalogue's
     // material data must be selected.
-    void load() override;
+    bool load() override;
 
     const CString& catalogueName() const { return m_catalogueName; }
     const CString& dataFolder() const { return m_dataFolder; }

@@ -78,15 +78,16 @@ void SUBSELECTION::readRow()
     m_item = std::move(item);
 }
 
-void SUBSELECTION::load()
+bool SUBSELECTION::load()
 {
     if (m_parent)
         readRow();
     if (!m_table)
-        return;
-    CatalogSelection::forEachSelectionTable(*m_table, m_level + 1, [this](const matlib::Table& t) {
-        addChild(std::make_unique<SUBSELECTION>(this, &t))->load();
-    });
+        return true;
+    return CatalogSelection::loadSelectionLevel(
+        *m_table, m_level + 1, [this](const matlib::Table& t) {
+            return addChild(std::make_unique<SUBSELECTION>(this, &t))->load();
+        });
 }
 
 CString SUBSELECTION::inherited(CString ITEM::*field) const
@@ -142,12 +143,12 @@ SPRINKLERHERSTELLER::SPRINKLERHERSTELLER(const CString& materialDataPath,
 {
 }
 
-void SPRINKLERHERSTELLER::load()
+bool SPRINKLERHERSTELLER::load()
 {
     const matlib::Table* logik = nullptr;
     if (matlib::findTable("LOGIK", m_heads, logik) != matlib::kOk || !logik) {
         AfxMessageBox("Fehler: Tabelle LOGIK unter Tabelle SPRINKLER fehlt!");
-        return;
+        return true;
     }
     setTable(logik);
     (void)matlib::findTable("TECHINFO", m_heads, m_techInfo);
@@ -163,13 +164,13 @@ void SPRINKLERHERSTELLER::load()
     const matlib::Table* first = nullptr;
     if (matlib::findTable("AUSWAHL1_1", logik, first) != matlib::kOk) {
         AfxMessageBox("Fehler: Tabelle Auswahl1_1 unter Tabelle LOGIK fehlt!");
-        return;
+        return true;
     }
     (void)matlib::readText(*logik, matlib::firstRow(*logik), 0, 0, m_link);
-    SUBSELECTION::load();
+    return SUBSELECTION::load();
 }
 
-void SPRINKLERCONTAINER::load()
+bool SPRINKLERCONTAINER::load()
 {
     clear();
     tvxCatalogManager& catalogues = tvxCatalogManager::instance();
@@ -186,8 +187,13 @@ void SPRINKLERCONTAINER::load()
             continue;
         const CString path =
             catalogkit::resolveCatalogPath(catalogue->getStrRootPath(), catalogue->getMmdFile());
-        addChild(std::make_unique<SPRINKLERHERSTELLER>(path, *heads))->load();
+        auto maker = std::make_unique<SPRINKLERHERSTELLER>(path, *heads);
+        if (maker->load())
+            addChild(std::move(maker));
+        else
+            CatalogSelection::reportTooDeep(path);
     }
+    return true;
 }
 
 const SPRINKLERHERSTELLER* SPRINKLERCONTAINER::manufacturer(int i) const

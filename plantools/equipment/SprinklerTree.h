@@ -38,7 +38,8 @@ public:
     SUBSELECTION& operator=(const SUBSELECTION&) = delete;
 
     // Reads the entry's row (not for a root) and loads its children, depth first.
-    virtual void load();
+    // False when the selections nest deeper than a catalogue may (nothing is reported here).
+    virtual bool load();
 
     SUBSELECTION* parent() const { return m_parent; }
     int level() const { return m_level; }
@@ -86,7 +87,7 @@ private:
 class SPRINKLERHERSTELLER : public SUBSELECTION {
 public:
     SPRINKLERHERSTELLER(const CString& materialDataPath, const matlib::Table& heads);
-    void load() override;
+    bool load() override;
 
     const CString& materialDataPath() const { return m_path; }
     const CString& dataFolder() const { return m_dataFolder; }
@@ -106,7 +107,7 @@ private:
 // The manufacturers of the sprinkler catalogues.
 class SPRINKLERCONTAINER : public SUBSELECTION {
 public:
-    void load() override;
+    bool load() override;
     const SPRINKLERHERSTELLER* manufacturer(int i) const;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/FilePaths.h"
+#include "platform/host/dxf/AtomicFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,26 +145,8 @@ bool writeFmtFile(const CString& path, const CFMAttributList& list, int option)
 {
     const std::string file = basekit::toSlashes(path).str();
     const CString text = fmtFileText(list, option);
-    const std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << "\xEF\xBB\xBF" << text.str();
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    // Replaced whole: a write that fails (or is killed) keeps the group file that was there.
+    return host::dxf::writeFileAtomically(file, "\xEF\xBB\xBF" + text.str()).ok();
 }
 
 } // namespace plantools::facility

@@ -69,7 +69,17 @@ std::unique_ptr<Database> readModule(const std::string& folder, const std::strin
         say("Moduldatei \"" + name + "\" nicht gefunden.");
         return nullptr;
     }
+    // A workbook names its modules beside it or in folders below it; a name that leads out of
+    // that tree ("/...", "../", a link pointing away) is not read.
     std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::path(folder), ec);
+    const fs::path real = ec ? fs::path() : fs::weakly_canonical(*path, ec);
+    const fs::path inside = real.lexically_relative(root);
+    if (ec || inside.empty() || *inside.begin() == "..") {
+        say("Moduldatei \"" + name +
+            "\" liegt außerhalb des Ordners der Strukturdatei und wird nicht gelesen.");
+        return nullptr;
+    }
     const std::uintmax_t size = fs::file_size(*path, ec);
     if (ec || size > kKvrnMaxModuleBytes) {
         say("Moduldatei \"" + path->string() + "\" ist zu groß oder nicht lesbar.");

@@ -2,6 +2,7 @@
 // written.
 #include "plantools/facility/KvrnLists.h"
 
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/TextCodec.h"
 
 #include <algorithm>
@@ -177,40 +178,43 @@ std::vector<PartsListRow> partsListRows(const std::vector<std::string>& numbers,
                                         const XlsxBook& catalogue)
 {
     std::vector<PartsListRow> rows;
-    std::vector<std::size_t> partRows;
+    // The list row of each part number met, and each catalogue sheet's rows by part number
+    // (up to its first row without part, name and remark), made when the sheet is first used.
+    std::unordered_map<std::string, std::size_t> partRow;
+    std::map<const XlsxSheet*, std::unordered_map<std::string, int>> sheetRows;
     bool anyBlock = false;
     std::string lastCategory;
     for (const std::string& number : numbers) {
-        bool counted = false;
-        for (std::size_t at : partRows)
-            if (rows[at].number == number) {
-                rows[at].count = std::to_string(leadingNumber(rows[at].count) + 1);
-                counted = true;
-            }
-        if (counted)
+        if (const auto met = partRow.find(number); met != partRow.end()) {
+            PartsListRow& counted = rows[met->second];
+            counted.count = std::to_string(leadingNumber(counted.count) + 1);
             continue;
+        }
         const XlsxSheet* sheet = firstCoveringSheet(catalogue, 0, number);
         if (!sheet)
             continue;
-        const std::string category = cellText(*sheet, 1, 0);
-        for (int row = 2; row < excel::kXlsxMaxRows; ++row) {
-            const std::string b = cellText(*sheet, 1, row);
-            const std::string c = cellText(*sheet, 2, row);
-            const std::string d = cellText(*sheet, 3, row);
-            if (b.empty() && c.empty() && d.empty())
-                break;
-            if (b != number)
-                continue;
-            if (!anyBlock || category != lastCategory) {
-                rows.push_back({category, {}, {}, {}});
-                rows.push_back({"Anzahl", "Bauteil-Nr", "Bauteil", "Bemerkung"});
-                anyBlock = true;
-                lastCategory = category;
+        auto [indexed, fresh] = sheetRows.try_emplace(sheet);
+        if (fresh)
+            for (int row = 2; row < excel::kXlsxMaxRows; ++row) {
+                const std::string b = cellText(*sheet, 1, row);
+                if (b.empty() && cellText(*sheet, 2, row).empty() &&
+                    cellText(*sheet, 3, row).empty())
+                    break;
+                indexed->second.try_emplace(b, row);
             }
-            partRows.push_back(rows.size());
-            rows.push_back({"1", number, c, d});
-            break;
+        const auto found = indexed->second.find(number);
+        if (found == indexed->second.end())
+            continue;
+        const std::string category = cellText(*sheet, 1, 0);
+        if (!anyBlock || category != lastCategory) {
+            rows.push_back({category, {}, {}, {}});
+            rows.push_back({"Anzahl", "Bauteil-Nr", "Bauteil", "Bemerkung"});
+            anyBlock = true;
+            lastCategory = category;
         }
+        partRow.emplace(number, rows.size());
+        rows.push_back(
+            {"1", number, cellText(*sheet, 2, found->second), cellText(*sheet, 3, found->second)});
     }
     return rows;
 }
@@ -257,6 +261,28 @@ void RunState::clear()
     *this = RunState();
 }
 
+const RunState::RowIndex& RunState::layerRows(const XlsxSheet& sheet)
+{
+    auto [index, fresh] = m_layerRows.try_emplace(&sheet);
+    if (fresh)
+        for (int row = 2; row < excel::kXlsxMaxRows && !cellText(sheet, 0, row).empty(); ++row)
+            index->second.try_emplace(cellText(sheet, 1, row), row);
+    return index->second;
+}
+
+const RunState::RowIndex& RunState::descriptionRows(const XlsxSheet& sheet)
+{
+    auto [index, fresh] = m_descriptionRows.try_emplace(&sheet);
+    if (fresh)
+        for (int row = 2; row < excel::kXlsxMaxRows; ++row) {
+            std::string b = cellText(sheet, 1, row);
+            if (b.empty())
+                break;
+            index->second.try_emplace(std::move(b), row);
+        }
+    return index->second;
+}
+
 void RunState::gatherTextBlocks(const std::string& layer, const std::string& folder)
 {
     for (const auto& sheetPtr : structure.sheets) {
@@ -264,14 +290,11 @@ void RunState::gatherTextBlocks(const std::string& layer, const std::string& fol
         if (sheet.name.rfind(kTextBlockPrefix, 0) != 0)
             continue;
         const std::string title = cellText(sheet, 1, 1);
-        int found = -1;
-        for (int row = 2; row < excel::kXlsxMaxRows && !cellText(sheet, 0, row).empty(); ++row)
-            if (cellText(sheet, 1, row) == layer) {
-                found = row;
-                break;
-            }
-        if (found < 0)
+        const RowIndex& rows = layerRows(sheet);
+        const auto at = rows.find(layer);
+        if (at == rows.end())
             continue;
+        const int found = at->second;
         const std::string text = withCrLf(cellText(sheet, 2, found));
         auto join = [&](std::map<std::string, std::string>& texts) {
             auto [it, added] = texts.emplace(folder, text);
@@ -315,27 +338,19 @@ void RunState::lookUpDescriptions(const std::vector<std::string>& partNumbers,
         const XlsxSheet* sheet = firstCoveringSheet(*textCatalogue, 1, number);
         if (!sheet)
             continue;
-        for (int row = 2; row < excel::kXlsxMaxRows; ++row) {
-            const std::string b = cellText(*sheet, 1, row);
-            if (b.empty())
-                break;
-            if (b != number)
-                continue;
-            descriptions[{folder, title}] += withCrLf(cellText(*sheet, 2, row)) + "\r\n" +
-                                             withCrLf(cellText(*sheet, 3, row)) + "\r\n";
-            break;
-        }
+        const RowIndex& rows = descriptionRows(*sheet);
+        const auto at = rows.find(number);
+        if (at == rows.end())
+            continue;
+        descriptions[{folder, title}] += withCrLf(cellText(*sheet, 2, at->second)) + "\r\n" +
+                                         withCrLf(cellText(*sheet, 3, at->second)) + "\r\n";
     }
 }
 
 bool RunState::writeText(const std::string& path, const std::string& text)
 {
-    const std::string bytes = toCodePage(text);
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
+    // A write that fails keeps the file that was there.
+    if (!host::dxf::writeFileAtomically(std::filesystem::path(path), toCodePage(text))) {
         messages.push_back("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
         return false;
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -103,6 +104,14 @@ public:
     int writeOutputs();
 
 private:
+    // Text -> the first row from row 2 on that holds it in the keyed column, up to where the
+    // sheet's list ends: made once per sheet, so that every look-up is no scan of its rows.
+    using RowIndex = std::unordered_map<std::string, int>;
+    const RowIndex& layerRows(const XlsxSheet& sheet);
+    const RowIndex& descriptionRows(const XlsxSheet& sheet);
+    std::map<const XlsxSheet*, RowIndex> m_layerRows;
+    std::map<const XlsxSheet*, RowIndex> m_descriptionRows;
+
     void lookUpDescriptions(const std::vector<std::string>& numbers, const std::string& folder,
                             const std::string& title);
     bool writeText(const std::string& path, const std::string& text);

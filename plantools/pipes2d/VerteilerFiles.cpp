@@ -3,6 +3,7 @@
 
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/internal/CodePageText.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/win/WinPaths.h"
 
 #include <algorithm>
@@ -454,12 +455,8 @@ bool writeVerFile(tVerteilerAufbau& a, const CString& path)
     std::string text;
     if (!writeVerText(a, text))
         return false;
-    std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out << text;
-    out.close();
-    return !out.fail();
+    // A write that fails keeps the file that was there.
+    return host::dxf::writeFileAtomically(win::toNativePath(path.str()), text).ok();
 }
 
 bool readVerFile(tVerteilerAufbau& a, const CString& path, std::string* refusal)

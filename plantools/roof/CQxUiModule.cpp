@@ -24,6 +24,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/DbObject.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/namedvalues/CQxRnModuleExports.h"
 #include "platform/namedvalues/CQxRnTrinkw.h"
 
@@ -148,10 +149,8 @@ int CQxUiModule::writeSymbolCatalog(CSgFiler* document, const CString& path)
         CLogger::Write("Scheme", "the symbol catalogue %s could not be made", path.GetString());
         return 0;
     }
-    std::ofstream file(path.str(), std::ios::binary | std::ios::trunc);
-    file << xml.str();
-    file.close();
-    if (!file) {
+    // A write that fails keeps the catalogue that was there.
+    if (!host::dxf::writeFileAtomically(path.str(), xml.str())) {
         CLogger::Write("Scheme", "the symbol catalogue %s could not be written", path.GetString());
         return 0;
     }

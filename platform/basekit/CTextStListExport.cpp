@@ -4,6 +4,7 @@
 
 #include "platform/basekit/CDataTree.h"
 #include "platform/basekit/CPrintEngine.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/win/WinPaths.h"
 
 #include <fstream>
@@ -66,10 +67,8 @@ int CTextStListExport::CreateStList(const CStList* list, const CString& path,
             text << fillLayoutLine(line, values) << '\n';
         }
     }
-    std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
-    out << text.str();
-    out.close();
-    if (!out) {
+    // A write that fails keeps the file that was there.
+    if (!host::dxf::writeFileAtomically(win::toNativePath(path.str()), text.str())) {
         m_error.Format("Die Datei %s kann nicht geschrieben werden.", path.GetString());
         return 0;
     }

@@ -56,6 +56,13 @@ TEST(HostileInputs, WorkbooksChosenAsTheFmDatabaseAreRefusedOrReadWithoutRunning
         {"fm-parts-past-the-total.xlsx",
          "Die Teile der Arbeitsmappe sind entpackt zusammen größer als 256 MB"},
         {"fm-12-million-texts.xlsx", "Die Arbeitsmappe hat mehr als 4000000 Texte."},
+        // One shared text would be copied into each cell that names it.
+        {"fm-60-mb-text-for-1000-cells.xlsx",
+         "Die Texte der Zellen sind zusammen größer als 128 MB."},
+        {"fm-1-mb-text-for-4000-cells.xlsx",
+         "Die Texte der Zellen sind zusammen größer als 128 MB."},
+        {"fm-60-mb-of-empty-cells.xlsx", "Der Teil \"xl/worksheets/sheet1.xml\" hat mehr als "
+                                         "3000000 Elemente und Attribute."},
     };
     std::vector<std::string> names;
     for (const auto& c : cases)
@@ -135,4 +142,46 @@ TEST(HostileInputs, AMediumTableOfAHugeHeatCapacityKeepsTheRadiatorDialogShut)
         << run.transcript;
     EXPECT_TRUE(run.hasLine("1 command(s) or step(s) failed.")) << run.transcript;
     EXPECT_EQ(e2e::readText(table), before);
+}
+
+TEST(HostileInputs, ADictionaryOfAHugeTranslationIsRefusedAndNothingIsTranslated)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    if (!makeHostileInputs(folder.path(), {"dictionary-30-mb-target.xlsx"}))
+        FAIL() << "no Python to make the hostile inputs";
+    const fs::path dictionary = folder / "dictionary-30-mb-target.xlsx";
+    const std::string before = e2e::readText(dictionary);
+    const e2e::CadhostResult run = e2e::runCadhostFresh(
+        folder, home,
+        "#dialog DlgTranslation | Woerterbuch=" + dictionary.string() +
+            " | Automatisch=1 | AlleObjekte=1 | Ueberschreiben=1 | OK\nUEBERSETZUNG\n",
+        {"-i", e2e::examplePath("connect.dxf").string()});
+    printCost("dictionary-30-mb-target.xlsx", run);
+    EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
+    EXPECT_TRUE(
+        run.hasLine(dictionary.string() + ": Zeile 1: ein Text ist länger als 65536 Zeichen."))
+        << run.transcript;
+    EXPECT_TRUE(run.hasLine("Ein Fehler ist beim Laden der Wörterbuch-Datei aufgetreten."))
+        << run.transcript;
+    EXPECT_EQ(e2e::readText(dictionary), before);
+}
+
+TEST(HostileInputs, ARoofDrainOfAnotherToolsDataLoadsWithThatDataLeftOutAndNamed)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    if (!makeHostileInputs(folder.path(), {"roof-drain-count-items.drainage"}))
+        FAIL() << "no Python to make the hostile inputs";
+    const fs::path file = folder / "roof-drain-count-items.drainage";
+    const std::string script = "EntwGenerator\n#dialog DrainageGenerator | Laden...\n#file " +
+                               file.string() + "\n#dialog DrainageGenerator | @describe=\n";
+    const e2e::CadhostResult run = e2e::runCadhostFresh(folder, home, script, {});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine(file.string() + ": Von 1 Dachabläufen wurden nicht lesbare Daten "
+                                            "ausgelassen (zuerst: Count=3)."))
+        << run.transcript;
+    EXPECT_FALSE(run.hasLine("ungültigen Wert")) << run.transcript;
 }

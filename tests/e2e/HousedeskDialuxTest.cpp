@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -39,6 +40,20 @@ std::string dialuxE2eReplaced(std::string text, const std::string& from, const s
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
     return text;
+}
+
+// A storey outline, the rooms Büro (4 x 5 m) and Flur beside it and their capture, as a user
+// with side-by-side drawing mode enters them; `first` runs before the outline.
+std::string dialuxE2eCaptureScript(const std::string& first)
+{
+    return "#desktop DlgDrawingMode | Nebeneinander=1\n" + first +
+           "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n"
+           "500,500\n"
+           "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
+           "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
+           "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Flur | OK\n"
+           "InputRoomRectangle\n4115,0\n6000,5000\n5000,2500\n"
+           "RoomSearch\n";
 }
 
 struct tDialuxE2eLamp {
@@ -96,15 +111,7 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
 
     // The storey outline, the room Büro of 4 x 5 m and the capture.
     const e2e::CadhostResult captured = e2e::runCadhostFresh(
-        folder, home.path(),
-        "#desktop DlgDrawingMode | Nebeneinander=1\n"
-        "DialuxOut\nDialuxIn\nDialuxDraw\n"
-        "InputStoreyContour\n-240,-240\n6240,-240\n6240,5240\n-240,5240\nSchließen\n500,500\n"
-        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
-        "InputRoomRectangle\n0,0\n4000,5000\n2000,2500\n"
-        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Flur | OK\n"
-        "InputRoomRectangle\n4115,0\n6000,5000\n5000,2500\n"
-        "RoomSearch\n",
+        folder, home.path(), dialuxE2eCaptureScript("DialuxOut\nDialuxIn\nDialuxDraw\n"),
         {"-o", drawing.string()});
     ASSERT_EQ(captured.status, 0) << captured.transcript << captured.errors;
     // Before the capture there is no building to exchange.
@@ -282,6 +289,118 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
         EXPECT_NEAR(lamp.sz, 100, 1e-9);
         EXPECT_EQ(lamp.lamps, 1);
     }
+}
+
+// A cadhost that writes no file beyond `limit` bytes, as a full disk would stop it: a wrapper
+// that runs the real one with that file-size limit and the signal for it ignored (the write then
+// fails instead of killing the host), its transcript passed on through a pipe, which no limit
+// cuts.
+fs::path dialuxE2eLimitedHost(const fs::path& folder, long limit)
+{
+    const fs::path wrapper = folder / "limited-cadhost";
+    std::ofstream(wrapper) << "#!/usr/bin/python3\n"
+                              "import resource, signal, subprocess, sys\n"
+                              "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
+                              "def limit():\n"
+                              "    resource.setrlimit(resource.RLIMIT_FSIZE, ("
+                           << limit << ", " << limit
+                           << "))\n"
+                              "run = subprocess.Popen(['"
+                           << TVX_CADHOST
+                           << "'] + sys.argv[1:], stdout=subprocess.PIPE, preexec_fn=limit,\n"
+                              "                       restore_signals=False)\n"
+                              "for line in run.stdout:\n"
+                              "    sys.stdout.buffer.write(line)\n"
+                              "sys.exit(run.wait())\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    return wrapper;
+}
+
+TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWasThere)
+{
+    if (!fs::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no Python for the host with a file-size limit";
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path drawing = folder / "haus.dxf";
+    const e2e::CadhostResult captured = e2e::runCadhostFresh(
+        folder, home.path(), dialuxE2eCaptureScript(""), {"-o", drawing.string()});
+    ASSERT_EQ(captured.status, 0) << captured.transcript << captured.errors;
+
+    // The export of both rooms, once as it goes and once onto a disk that takes no more than
+    // 300 bytes of a file: the file that was there keeps every byte, and the user is told.
+    const fs::path exported = folder / "haus.STF";
+    const std::string exportScript = "#dialog CRoomSelectDlg | Tree1=Bild:Erdgeschoss | OK\n"
+                                     "#file " +
+                                     exported.string() + "\nDialuxOut\n";
+    const e2e::CadhostResult out =
+        e2e::runCadhostFresh(folder, home.path(), exportScript, {"-i", drawing.string()});
+    ASSERT_EQ(out.status, 0) << out.transcript << out.errors;
+    const std::string file = e2e::readText(exported);
+    ASSERT_GT(file.size(), 300u) << file;
+    const std::string before = "[VERSION]\r\nSTFF=1.0.5\r\nthe planner's file, kept\r\n";
+    dialuxE2eWrite(exported, before);
+    const e2e::CadhostResult failed =
+        e2e::runCadhostFreshAt(dialuxE2eLimitedHost(folder.path(), 300), folder, home.path(),
+                               exportScript, {"-i", drawing.string()});
+    EXPECT_TRUE(failed.hasLine("Die Datei kann nicht geschrieben werden: " + exported.string()))
+        << failed.transcript << failed.errors;
+    EXPECT_EQ(e2e::readText(exported), before);
+    // Nothing is left beside it.
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".haus.STF"), std::string::npos)
+            << entry.path();
+
+    // Files of the planning program's shape that ask for too much: a hundred fields of 100 x 100
+    // luminaires in a 3 KB file, one field of 200 x 100, and a file beyond 64 MB (sparse: no
+    // disk is spent on it). Each is refused with a message naming it; nothing is drawn.
+    std::string hundred = "NrStruct=100\r\n";
+    for (int i = 1; i <= 100; ++i)
+        hundred += "Struct" + std::to_string(i) + "=Room1.LUMFIELD.1\r\nStruct" +
+                   std::to_string(i) + ".Pos=" + std::to_string(i % 4) + " 1 2.4\r\n";
+    const std::string definition = "[Room1.LUMFIELD.1]\r\nType=FIELD\r\nLum=LUMINAIRE.L1\r\n"
+                                   "Extend=3 2 0\r\nNrLums=";
+    const std::string type = "[LUMINAIRE.L1]\r\nName=Raster 600\r\nBox=0.6 0.6 0\r\nShape=0\r\n";
+    const std::size_t roomEnd = file.find("NrFurns=", file.find("[Room1]"));
+    ASSERT_NE(roomEnd, std::string::npos) << file;
+    const auto planned = [&](const std::string& placements, const std::string& counts) {
+        return file.substr(0, roomEnd) + placements + definition + counts + "\r\n" +
+               file.substr(roomEnd) + type;
+    };
+    const fs::path many = folder / "hundert.STF";
+    const fs::path wide = folder / "breit.STF";
+    const fs::path huge = folder / "riesig.STF";
+    dialuxE2eWrite(many, planned(hundred, "100 100"));
+    dialuxE2eWrite(wide, planned("NrStruct=1\r\nStruct1=Room1.LUMFIELD.1\r\nStruct1.Pos=0 0 2\r\n",
+                                 "200 100"));
+    EXPECT_LT(fs::file_size(many), 8000u);
+    dialuxE2eWrite(huge, file);
+    fs::resize_file(huge, (64u << 20) + 1);
+    const fs::path lit = folder / "haus-leuchten.dxf";
+    std::string script;
+    for (const fs::path& stf : {huge, many, wide})
+        script += "#file " + stf.string() +
+                  "\nDialuxIn\n#dialog CRoomSelectDlg | Tree1=Bild:Erdgeschoss\\1 Büro | OK\n"
+                  "DialuxDraw\n";
+    const e2e::CadhostResult in = e2e::runCadhostFresh(
+        folder, home.path(), script, {"-i", drawing.string(), "-o", lit.string()});
+    std::printf("three hostile STF files: %.1f s, %ld MB peak\n", in.seconds,
+                in.peakKilobytes / 1024);
+    EXPECT_EQ(in.status, 1) << in.transcript << in.errors;
+    // The large file fails its import (the draw after it has nothing to draw); the others fail
+    // their drawing.
+    EXPECT_TRUE(in.hasLine("3 command(s) or step(s) failed.")) << in.transcript;
+    EXPECT_TRUE(in.hasLine(huge.string() + ": Die Datei ist größer als 64 MB.")) << in.transcript;
+    EXPECT_TRUE(in.hasLine(many.string() + ": Zu viele Leuchten: 1000000, höchstens 50000. "
+                                           "Es wurde nichts gezeichnet."))
+        << in.transcript;
+    EXPECT_TRUE(in.hasLine(wide.string() + ": Zu viele Leuchten in der Anordnung "
+                                           "\"Room1.LUMFIELD.1\": 20000, höchstens 10000. "
+                                           "Es wurde nichts gezeichnet."))
+        << in.transcript;
+    const auto result = e2e::readDrawing(lit);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(dialuxE2eLamps(*result).empty());
 }
 
 } // namespace

@@ -372,6 +372,12 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                 << result.transcript;
             continue;
         }
+        if (result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen.")) {
+            // Not one wall could be made: the import is abandoned, and says so.
+            EXPECT_EQ(result.status, 1) << result.transcript;
+            EXPECT_FALSE(fs::exists(target));
+            continue;
+        }
         ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         ASSERT_TRUE(fs::exists(target));
         EXPECT_EQ(e2e::independentCheck(target), "");
@@ -443,11 +449,9 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                     left("IFCWINDOW"), count("IFCWINDOW"), made.doors, left("IFCDOOR"),
                     count("IFCDOOR"), made.rooms, left("IFCSPACE"), count("IFCSPACE"), made.roofs);
         // A file whose walls the wall conversion cannot make (axes it cannot read) says so.
-        if (made.walls == 0) {
-            EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import "
-                                       "abgebrochen."))
-                << result.transcript;
-        }
+        // A file whose walls the wall conversion cannot make (axes it cannot read) abandons
+        // the import, and gives no drawing (above).
+        EXPECT_GT(made.walls, 0);
         EXPECT_EQ(made.walls + left("IFCWALL"), walls);
         EXPECT_EQ(made.rooms + left("IFCSPACE"), count("IFCSPACE"));
         EXPECT_EQ(made.windows + left("IFCWINDOW"), count("IFCWINDOW"));
@@ -714,10 +718,11 @@ const std::regex& ifcE2eShapeArgument()
     return shape;
 }
 
-TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsBothStoreysAndSaysWhy)
+TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryIsAbandonedWithoutADrawingAndSaysWhy)
 {
-    // The example house with no element's geometry to be made of: no wall is made, the run says
-    // so and names every element it left out, the storeys are kept.
+    // The example house with no element's geometry to be made of: no wall is made, and the
+    // import says it is abandoned. It is: no drawing, nothing left beside the file, the run
+    // fails; the message names every element it left out.
     const std::string text =
         std::regex_replace(readIfcE2eText(fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc"),
                            ifcE2eShapeArgument(), "$1$$");
@@ -726,31 +731,25 @@ TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsBothStoreysAndSaysWh
     e2e::TempFolder home;
     const IfcE2eImported imported = ifcE2eImportExample(text, folder, home, false);
     const e2e::CadhostResult& result = imported.result;
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_EQ(e2e::independentCheck(imported.target), "");
-    EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen."))
+    EXPECT_EQ(result.status, 1) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("1 command(s) or step(s) failed.")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen.\n"
+                               "Es wurde keine Zeichnung erstellt.\n"
+                               "9 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert."))
         << result.transcript;
-    EXPECT_TRUE(result.hasLine("[Information] IFC-Import: 9 IFCWALL/IFCWALLSTANDARDCASE-Instanzen "
-                               "wurden nicht importiert.\n"
-                               "[Information] IFC-Import: 2 IFCSPACE-Instanzen wurden nicht "
-                               "importiert.\n"
-                               "[Information] IFC-Import: 2 IFCOPENING-Instanzen wurden nicht "
-                               "importiert.\n"
-                               "[Information] IFC-Import: 1 IFCWINDOW-Instanzen wurden nicht "
-                               "importiert.\n"
-                               "[Information] IFC-Import: 1 IFCDOOR-Instanzen wurden nicht "
-                               "importiert.\n"
-                               "[Information] IFC-Import: 1 IFCBEAM-Instanzen wurden nicht "
-                               "importiert.\n"
-                               "[Information] IFC-Import: 1 IFCCOLUMN-Instanzen wurden nicht "
-                               "importiert.\n"
-                               "[Information] IFC-Import: 2 IFCSLAB-Instanzen wurden nicht "
-                               "importiert.\n"))
-        << result.transcript;
-    const auto drawing = e2e::readDrawing(imported.target);
-    ASSERT_TRUE(drawing);
-    expectIfcE2eStoreys(drawing.get(),
-                        {{"Erdgeschoss", 0.0, 2875.0}, {"Obergeschoss", 2875.0, 2875.0}});
+    for (const char* left : {"2 IFCSPACE", "2 IFCOPENING", "1 IFCWINDOW", "1 IFCDOOR", "1 IFCBEAM",
+                             "1 IFCCOLUMN", "2 IFCSLAB"})
+        EXPECT_TRUE(result.hasLine(std::string(left) + "-Instanzen wurden nicht importiert."))
+            << left << "\n"
+            << result.transcript;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    // The file, the script and the run's own output: no drawing, no temporary file.
+    EXPECT_FALSE(fs::exists(imported.target));
+    for (const std::string& file : files)
+        EXPECT_EQ(file.find(".dxf"), std::string::npos) << file;
 }
 
 TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOthersImported)

@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,50 @@ TEST(EquipmentAssistants, WithoutCataloguesNeitherAssistantOpens)
     ASSERT_NE(first, std::string::npos) << run.transcript;
     EXPECT_NE(run.transcript.find(message, first + 1), std::string::npos);
     EXPECT_TRUE(placedBlocks(out).empty());
+}
+
+TEST(EquipmentAssistants, ACatalogueNested40000LevelsDeepIsLeftOutWithAMessage)
+{
+    // A copy of the installation whose Nordal and Ostwerk catalogues nest their selections
+    // 40,000 levels deep: each is left out, named, and the assistants open with the others.
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path stage = folder / "stage";
+    fs::copy(fs::path(TVX_CADHOST).parent_path(), stage, fs::copy_options::recursive);
+    const fs::path hygiene = stage / "Data/Kataloge/Nordal Hygiene/Mmd/Hygiene.mmd";
+    const fs::path sprinkler = stage / "Data/Kataloge/Ostwerk Sprinkler/Mmd/Sprinkler.mmd";
+    for (const fs::path& file : {hygiene, sprinkler}) {
+        std::string deep;
+        for (int level = 2; level <= 40000; ++level)
+            deep += "TABLE AUSWAHL" + std::to_string(level) + "_1 AUSWAHL" +
+                    std::to_string(level - 1) + "_1\nROW Ebene " + std::to_string(level) +
+                    "|1|1|1\n";
+        std::string text = e2e::readText(file);
+        const std::size_t first = text.find("TABLE AUSWAHL1_1 LOGIK\nROW ");
+        ASSERT_NE(first, std::string::npos) << file;
+        const std::size_t after = text.find('\n', first + 28) + 1;
+        text.insert(after, deep);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    }
+    const e2e::CadhostResult run = e2e::runCadhostFreshAt(
+        stage / fs::path(TVX_CADHOST).filename(), folder, home,
+        "HygieneAssistent\nNoFilter\n#dialog Hygiene-Assistent | @describe= | Beenden\n"
+        "SprinklerAssistent\n#dialog Sprinkler-Assistent | @describe= | Beenden\n",
+        {});
+    std::printf("two catalogues 40,000 levels deep: %.1f s, %ld MB peak\n", run.seconds,
+                run.peakKilobytes / 1024);
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    for (const fs::path& file : {hygiene, sprinkler})
+        EXPECT_TRUE(run.hasLine(file.string() + ": Die Auswahl ist tiefer als 32 Ebenen "
+                                                "verschachtelt, der Katalog wird nicht geladen."))
+            << file << "\n"
+            << run.transcript;
+    // The other manufacturers are there; the deep ones are not.
+    EXPECT_TRUE(run.hasLine("Talvo Aquaclar")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("Stavik Sprinkler")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("Nordal Hygiene Hygiene-Assistent")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("Ostwerk Brandschutz")) << run.transcript;
 }
 
 } // namespace

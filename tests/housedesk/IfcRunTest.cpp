@@ -266,6 +266,13 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
         CIfcImporter importer;
         importer.setTemplatePath(folder.templateFile.string());
         const bool done = importer.run(entry.path().string(), target.string());
+        if (!done && importer.getMessage().rfind("Keinerlei Wände konnten importiert werden. "
+                                                 "Import abgebrochen.",
+                                                 0) == 0) {
+            // Not one of its walls could be made: the import is abandoned, with no drawing.
+            EXPECT_FALSE(fs::exists(target));
+            continue;
+        }
         if (!done) {
             EXPECT_EQ(importer.objectsMade(), 0);
             EXPECT_NE(importer.getMessage().find("Aus der IFC-Datei wurde nichts importiert."),

@@ -7,6 +7,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/win/WinPaths.h"
 
 #include <algorithm>
@@ -321,12 +322,10 @@ bool readRouteDefinitions(const CString& path, std::string* problem)
 
 bool writeRouteDefinitions(const CString& path)
 {
-    std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out << formatTrdText(routeDefinitions().items);
-    out.close();
-    return static_cast<bool>(out);
+    // A write that fails keeps the definitions that were there.
+    return host::dxf::writeFileAtomically(win::toNativePath(path.str()),
+                                          formatTrdText(routeDefinitions().items))
+        .ok();
 }
 
 } // namespace plantools::connect

@@ -472,9 +472,13 @@ void translateDrawings()
         {
             CWaitCursor wait;
             if (!translator.loadDictionary(dialog.m_dictionaryPath, &reread)) {
+                // What was wrong, and with which file: the box alone names neither.
+                host::editor::acutPrintf("\n%s: %s\n", dialog.m_dictionaryPath.GetString(),
+                                         translator.loadError.c_str());
                 AfxMessageBox(
                     translate("Ein Fehler ist beim Laden der Wörterbuch-Datei aufgetreten."),
                     MB_ICONERROR);
+                host::editor::editor().failCommand({});
                 return;
             }
         }

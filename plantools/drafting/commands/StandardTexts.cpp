@@ -1,6 +1,7 @@
 // Reading and writing the ".txk" files of standard texts.
 #include "plantools/drafting/commands/StandardTexts.h"
 
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/TextCodec.h"
 
 #include "platform/win/TextConv.h"
@@ -122,11 +123,20 @@ std::optional<fs::path> findStandardTextFile(const fs::path& folder,
     return std::nullopt;
 }
 
-std::optional<std::vector<std::string>> readStandardTexts(const fs::path& path)
+std::optional<std::vector<std::string>> readStandardTexts(const fs::path& path, std::string* why)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
+    // A palette's list holds tens or hundreds of texts; a file far beyond is no such list and
+    // would keep the palette busy for seconds with every opening.
+    std::error_code ec;
+    if (const std::uintmax_t size = fs::file_size(path, ec); !ec && size > kMaxStandardTextBytes) {
+        if (why)
+            *why =
+                "Die Datei ist größer als " + std::to_string(kMaxStandardTextBytes >> 20) + " MB.";
+        return std::nullopt;
+    }
     std::vector<std::string> texts;
     std::string line;
     if (!readLine(in, line) || line.size() < kHeaderLength ||
@@ -143,6 +153,11 @@ std::optional<std::vector<std::string>> readStandardTexts(const fs::path& path)
     while (readLine(in, line)) {
         if (line.rfind(kEnd, 0) == 0)
             break;
+        if (texts.size() == kMaxStandardTexts) {
+            if (why)
+                *why = "Die Liste hat mehr als " + std::to_string(kMaxStandardTexts) + " Texte.";
+            return std::nullopt;
+        }
         texts.push_back(fromCp1252(line));
     }
     return texts;
@@ -153,29 +168,12 @@ bool writeStandardTexts(const fs::path& path, const std::vector<std::string>& te
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
-    // Written beside and then put in place, so a failed write keeps the old texts.
-    const fs::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << kHeader << "\r\n" << kStart << "\r\n";
-        for (const std::string& text : texts)
-            out << toCp1252(text) << "\r\n";
-        out << kEnd << "\r\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // Replaced whole, so that a failed write keeps the old texts.
+    std::string content = std::string(kHeader) + "\r\n" + kStart + "\r\n";
+    for (const std::string& text : texts)
+        content += toCp1252(text) + "\r\n";
+    content += std::string(kEnd) + "\r\n";
+    return host::dxf::writeFileAtomically(path, content).ok();
 }
 
 } // namespace plantools::drafting

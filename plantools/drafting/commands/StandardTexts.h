@@ -2,6 +2,8 @@
 // "ENDE_STDT:"), where it lies, and how it is read and written.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,11 +27,15 @@ void sortStandardTexts(std::vector<std::string>& texts);
 
 // Reads a file: nothing when it cannot be opened; an empty list when its header is another.
 // Texts are stored in the Windows-1252 character set and come back as UTF-8; line ends (CR LF
-// or LF) are taken off, and nothing else.
-std::optional<std::vector<std::string>> readStandardTexts(const std::filesystem::path& path);
+// or LF) are taken off, and nothing else. A file of more than kMaxStandardTexts texts or larger
+// than kMaxStandardTextBytes is refused as well (nothing), with `why` saying so.
+inline constexpr std::size_t kMaxStandardTexts = 100000;
+inline constexpr std::uintmax_t kMaxStandardTextBytes = 16u << 20;
+std::optional<std::vector<std::string>> readStandardTexts(const std::filesystem::path& path,
+                                                          std::string* why = nullptr);
 
 // Writes the texts in the given order, creating the file (and its folder) when it is missing.
-// False when it cannot be written.
+// False when it cannot be written; the file that was there then stays as it was.
 bool writeStandardTexts(const std::filesystem::path& path, const std::vector<std::string>& texts);
 
 } // namespace plantools::drafting

@@ -129,15 +129,20 @@ CString excelCellName(int column, int row)
     return CString(name);
 }
 
-bool readDictionaryExcel(const CString& path, TranslationDictionary& dictionary)
+bool readDictionaryExcel(const CString& path, TranslationDictionary& dictionary, std::string* why)
 {
     dictionary.clear();
+    const auto fail = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return false;
+    };
     basekit::CMSExcel2k excel;
     if (!excel.RunMSExcel())
-        return false;
+        return fail(translate("Die Tabellenkalkulation ist nicht verfügbar.").str());
     auto workbook = excel.GetApplication().GetWorkbooks().Add(path);
     if (!workbook.ok())
-        return false;
+        return fail(workbook.error().message);
     const basekit::_Worksheet sheet = workbook->GetWorksheets().GetItem(1);
     if (!sheet.IsValid()) {
         (void)workbook->Close(false);
@@ -154,8 +159,19 @@ bool readDictionaryExcel(const CString& path, TranslationDictionary& dictionary)
             break;
         if (sourceKind != Kind::Text || target.GetValueKind() != Kind::Text)
             continue;
-        dictionary[unescapeLineBreaks(source.GetText().str())] =
-            unescapeLineBreaks(target.GetText().str());
+        // A translation is copied into every text it matches: one huge target would fill the
+        // drawing with copies of it. No drawing text is that long.
+        std::string from = unescapeLineBreaks(source.GetText().str());
+        std::string to = unescapeLineBreaks(target.GetText().str());
+        if (from.size() > kMaxDictionaryText || to.size() > kMaxDictionaryText) {
+            (void)workbook->Close(false);
+            dictionary.clear();
+            return fail(translate("Zeile").str() + " " + std::to_string(row) + ": " +
+                        translate("ein Text ist länger als").str() + " " +
+                        std::to_string(kMaxDictionaryText) + " " + translate("Zeichen").str() +
+                        ".");
+        }
+        dictionary[std::move(from)] = std::move(to);
     }
     (void)workbook->Close(false);
     excel.QuitMSExcel();
@@ -208,7 +224,8 @@ bool CTextTranslator::loadDictionary(const CString& path, bool* reread)
         return true;
     if (reread)
         *reread = true;
-    if (!readDictionaryExcel(path, dictionary)) {
+    loadError.clear();
+    if (!readDictionaryExcel(path, dictionary, &loadError)) {
         dictionary.clear();
         dictionaryTime.reset();
         return false;

@@ -32,8 +32,11 @@ CString excelCellName(int column, int row);
 
 // Reads the dictionary from the first sheet of the workbook: source in column A, target in C,
 // from row 1 to the first empty A; rows whose A or C holds no text are skipped; "\n" in a cell
-// is a line break. False (and an empty dictionary) when the workbook cannot be read.
-bool readDictionaryExcel(const CString& path, TranslationDictionary& dictionary);
+// is a line break. False (and an empty dictionary) when the workbook cannot be read or a text
+// is longer than kMaxDictionaryText; `why` then says what (the workbook's reason, or the row).
+inline constexpr std::size_t kMaxDictionaryText = 65536;
+bool readDictionaryExcel(const CString& path, TranslationDictionary& dictionary,
+                         std::string* why = nullptr);
 
 // Where a translation goes: over the text, or a copy above or below it.
 enum TranslationPlacement : int { kOverwrite = 0, kCopyAbove = 2, kCopyBelow = 4 };
@@ -57,8 +60,9 @@ public:
     std::function<void(const std::string&)> print;
 
     // Loads the dictionary unless the one loaded came from the file as it is now. False when
-    // the file cannot be read; the dictionary is then empty.
+    // the file cannot be read; the dictionary is then empty and `loadError` says why.
     bool loadDictionary(const CString& path, bool* reread = nullptr);
+    std::string loadError;
 
     // Translates one text, attribute, attribute definition or multiline text (the entity is not
     // changed while it is opened). With `copy` the translation is a new entity not yet in a

@@ -1,6 +1,7 @@
 #include "platform/basekit/excel/XlsxBook.h"
 
 #include "platform/basekit/excel/SheetLibraries.h"
+#include "platform/host/dxf/AtomicFile.h"
 
 #include <pugixml.hpp>
 
@@ -11,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace basekit::excel {
 
@@ -30,6 +33,13 @@ constexpr std::size_t kXlsxMaxCells = 4000000;
 // whole entry once parsed, so the texts are counted before their part is parsed.
 constexpr std::size_t kXlsxMaxSharedStrings = kXlsxMaxCells;
 constexpr int kXlsxMaxWidthRun = 1024;
+// A text of the shared table is copied into every cell that names it: a small file can name one
+// huge text from thousands of cells. The texts the cells get are counted before each copy.
+constexpr std::size_t kXlsxMaxCellTextBytes = 128u << 20;
+// A part is parsed whole, and its tree costs many times its bytes (a node per element and per
+// text, a record per attribute): the elements and attributes of a part are counted before it is
+// parsed, so that a part of a few million empty cells is refused instead of taking gigabytes.
+constexpr std::size_t kXlsxMaxPartNodes = 3000000;
 
 // Excel's standard palette, colour index 1 first.
 constexpr std::uint32_t kXlsxPalette[56] = {
@@ -49,6 +59,12 @@ tvx::Status xlsxFailure(const std::string& message)
 std::string xlsxMegabytes(std::size_t bytes)
 {
     return std::to_string(bytes >> 20) + " MB";
+}
+
+tvx::Status xlsxTextsTooLarge()
+{
+    return xlsxFailure("Die Texte der Zellen sind zusammen größer als " +
+                       xlsxMegabytes(kXlsxMaxCellTextBytes) + ".");
 }
 
 enum class XlsxPartRead { Missing, Read, TooLarge, Broken };
@@ -121,6 +137,9 @@ XlsxPartRead xlsxReadPart(const ZipApi& z, zip_t* zip, const std::string& name, 
     if (z.stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
         (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
         return XlsxPartRead::TooLarge;
+    // Grown to the size the part declares at once: doubling up to it would hold twice as much.
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size <= limit)
+        out.reserve(static_cast<std::size_t>(stat.size));
     zip_file_t* file = z.fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
     if (!file) {
         error = "Der Teil \"" + name + "\" kann nicht gelesen werden.";
@@ -214,9 +233,39 @@ std::size_t xlsxCountElements(const std::string& xml, const char* local, std::si
     return count;
 }
 
+// What parsing the XML text would make, counted in one pass: its elements and attributes (the
+// equals signs inside tags), no further than `limit`+1.
+std::size_t xlsxCountNodes(const std::string& xml, std::size_t limit)
+{
+    std::size_t count = 0;
+    bool inTag = false;
+    for (std::size_t at = 0; at < xml.size() && count <= limit; ++at) {
+        const char ch = xml[at];
+        if (ch == '<') {
+            const char next = at + 1 < xml.size() ? xml[at + 1] : '\0';
+            inTag = next != '/' && next != '?' && next != '!';
+            if (inTag)
+                ++count;
+        } else if (ch == '>') {
+            inTag = false;
+        } else if (ch == '=' && inTag) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool xlsxParseXml(const std::string& bytes, pugi::xml_document& doc)
 {
     return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+}
+
+tvx::Status xlsxCheckNodes(const std::string& bytes, const std::string& part)
+{
+    if (xlsxCountNodes(bytes, kXlsxMaxPartNodes) > kXlsxMaxPartNodes)
+        return xlsxFailure("Der Teil \"" + part + "\" hat mehr als " +
+                           std::to_string(kXlsxMaxPartNodes) + " Elemente und Attribute.");
+    return tvx::success();
 }
 
 // The part a relationship leads to, from the folder of the part that holds it.
@@ -252,6 +301,10 @@ std::vector<XlsxRelation> xlsxRelations(XlsxParts& source, const std::string& pa
     std::string bytes;
     if (!source(folder + "_rels/" + file + ".rels", bytes, error) || !error.empty())
         return out;
+    if (tvx::Status st = xlsxCheckNodes(bytes, folder + "_rels/" + file + ".rels"); !st) {
+        error = st.error().message;
+        return out;
+    }
     pugi::xml_document doc;
     if (!xlsxParseXml(bytes, doc)) {
         error = "Die Verweise von \"" + part + "\" sind kein XML.";
@@ -309,8 +362,14 @@ std::vector<std::uint32_t> xlsxFormatFills(const pugi::xml_document& styles)
     return formats;
 }
 
+// What the cells of a workbook hold so far: their number and the bytes of their texts.
+struct XlsxCellTotals {
+    std::size_t cells = 0;
+    std::size_t textBytes = 0;
+};
+
 tvx::Status xlsxReadSheet(const pugi::xml_document& doc, const std::vector<std::string>& strings,
-                          const std::vector<std::uint32_t>& formatFills, std::size_t& cellCount,
+                          const std::vector<std::uint32_t>& formatFills, XlsxCellTotals& totals,
                           XlsxSheet& sheet)
 {
     const pugi::xml_node root = doc.document_element();
@@ -365,7 +424,10 @@ tvx::Status xlsxReadSheet(const pugi::xml_document& doc, const std::vector<std::
                 const long long i = v ? v.text().as_llong(-1) : -1;
                 if (i < 0 || static_cast<unsigned long long>(i) >= strings.size())
                     return xlsxFailure("Eine Zelle verweist auf einen fehlenden Text.");
-                cell.text = strings[static_cast<std::size_t>(i)];
+                const std::string& shared = strings[static_cast<std::size_t>(i)];
+                if (shared.size() > kXlsxMaxCellTextBytes - totals.textBytes)
+                    return xlsxTextsTooLarge();
+                cell.text = shared;
             } else if (type == "inlineStr") {
                 xlsxCollectText(xlsxChild(c, "is"), cell.text);
             } else if (type == "str" || type == "e") {
@@ -385,7 +447,11 @@ tvx::Status xlsxReadSheet(const pugi::xml_document& doc, const std::vector<std::
             }
             if (!has && cell.fill == kNoFill)
                 continue;
-            if (++cellCount > kXlsxMaxCells)
+            // Inline texts were bounded with their part; they count towards the total all the same.
+            if (cell.text.size() > kXlsxMaxCellTextBytes - totals.textBytes)
+                return xlsxTextsTooLarge();
+            totals.textBytes += cell.text.size();
+            if (++totals.cells > kXlsxMaxCells)
                 return xlsxFailure("Die Arbeitsmappe hat mehr als " +
                                    std::to_string(kXlsxMaxCells) + " Zellen.");
             sheet.cells[{cellRow, column}] = std::move(cell);
@@ -408,6 +474,8 @@ tvx::Status xlsxReadBook(XlsxParts&& source, XlsxBook& book)
         return xlsxFailure("Die Datei ist keine Excel-Arbeitsmappe (keine Mappe darin).");
     if (!error.empty())
         return xlsxFailure(error);
+    if (tvx::Status st = xlsxCheckNodes(workbookBytes, workbookPart); !st)
+        return st;
     pugi::xml_document workbook;
     if (!xlsxParseXml(workbookBytes, workbook))
         return xlsxFailure("Die Mappe der Datei ist kein gültiges XML.");
@@ -432,6 +500,8 @@ tvx::Status xlsxReadBook(XlsxParts&& source, XlsxBook& book)
                 kXlsxMaxSharedStrings)
             return xlsxFailure("Die Arbeitsmappe hat mehr als " +
                                std::to_string(kXlsxMaxSharedStrings) + " Texte.");
+        if (tvx::Status st = xlsxCheckNodes(partBytes, r.target); !st)
+            return st;
         pugi::xml_document doc;
         if (!xlsxParseXml(partBytes, doc))
             return xlsxFailure("Der Teil \"" + r.target + "\" ist kein gültiges XML.");
@@ -447,7 +517,7 @@ tvx::Status xlsxReadBook(XlsxParts&& source, XlsxBook& book)
     }
 
     XlsxBook read;
-    std::size_t cellCount = 0;
+    XlsxCellTotals totals;
     const pugi::xml_node sheets = xlsxChild(workbook.document_element(), "sheets");
     for (pugi::xml_node s = xlsxChild(sheets, "sheet"); s; s = s.next_sibling()) {
         if (!xlsxIs(s, "sheet"))
@@ -468,10 +538,12 @@ tvx::Status xlsxReadBook(XlsxParts&& source, XlsxBook& book)
             return xlsxFailure("Die Tabelle \"" + sheet.name + "\" fehlt in der Datei.");
         if (!error.empty())
             return xlsxFailure(error);
+        if (tvx::Status st = xlsxCheckNodes(sheetBytes, relation->target); !st)
+            return st;
         pugi::xml_document doc;
         if (!xlsxParseXml(sheetBytes, doc))
             return xlsxFailure("Die Tabelle \"" + sheet.name + "\" ist kein gültiges XML.");
-        if (tvx::Status st = xlsxReadSheet(doc, strings, formatFills, cellCount, sheet); !st)
+        if (tvx::Status st = xlsxReadSheet(doc, strings, formatFills, totals, sheet); !st)
             return xlsxFailure("Tabelle \"" + sheet.name + "\": " + st.error().message);
         read.sheets.push_back(std::move(owned));
     }
@@ -607,8 +679,25 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     const XlsxWriterApi* w = xlsxWriterApi(&why);
     if (!w)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden: " + why + ".");
+    // The library writes the file it is given as the workbook closes, piece by piece: it writes
+    // a private copy, which then replaces the user's file in one step (a write that fails keeps
+    // the file that was there).
+    std::error_code ec;
+    std::string temporary = (std::filesystem::temp_directory_path(ec) / "tvx-xlsx-XXXXXX").string();
+    const int made = ::mkstemp(temporary.data());
+    if (made < 0)
+        return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
+    ::close(made);
+    struct Remove {
+        const std::string& file;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+        }
+    } removeTemporary{temporary};
     lxw_workbook_options options{};
-    lxw_workbook* workbook = w->workbook_new_opt(path.c_str(), &options);
+    lxw_workbook* workbook = w->workbook_new_opt(temporary.c_str(), &options);
     if (!workbook)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
     std::map<std::uint32_t, lxw_format*> formats;
@@ -661,12 +750,16 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
         }
     }
     const lxw_error closed = w->workbook_close(workbook);
-    if (closed != LXW_NO_ERROR) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+    if (closed != LXW_NO_ERROR)
         return xlsxFailure("Die Datei \"" + path +
                            "\" kann nicht geschrieben werden: " + w->lxw_strerror(closed));
-    }
+    std::ifstream in(temporary, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return xlsxFailure("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+    if (tvx::Status written = host::dxf::writeFileAtomically(path, bytes); !written)
+        return xlsxFailure("Die Datei \"" + path +
+                           "\" kann nicht geschrieben werden: " + written.error().message);
     return tvx::success();
 }
 

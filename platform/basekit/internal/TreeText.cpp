@@ -4,6 +4,7 @@
 #include "platform/Escapes.h"
 #include "platform/basekit/CNode.h"
 #include "platform/basekit/internal/Numbers.h"
+#include "platform/host/dxf/AtomicFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -378,23 +379,9 @@ tvx::Status writeTextFile(const std::string& path, std::string_view text, bool a
             return tvx::Error{3, "cannot write \"" + path + "\""};
         return tvx::success();
     }
-    const std::string temp = path + ".tmp~";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return tvx::Error{3, "cannot write \"" + path + "\""};
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return tvx::Error{3, "cannot replace \"" + path + "\""};
-    }
+    // Replaced whole: a write that fails (or is killed) keeps the file that was there.
+    if (!host::dxf::writeFileAtomically(fs::path(path), text))
+        return tvx::Error{3, "cannot write \"" + path + "\""};
     return tvx::success();
 }
 

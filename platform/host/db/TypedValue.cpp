@@ -124,8 +124,12 @@ std::int64_t TypedValue::asInt() const
         return *v;
     if (auto v = std::get_if<std::int64_t>(&m_value))
         return *v;
-    if (auto v = std::get_if<double>(&m_value))
-        return static_cast<std::int64_t>(*v);
+    if (auto v = std::get_if<double>(&m_value)) {
+        // A real beyond what a 64-bit whole number holds (or no number at all) has no whole
+        // number: it gives nothing, as any value of another kind does.
+        constexpr double kLimit = 9223372036854775808.0; // 2^63
+        return *v >= -kLimit && *v < kLimit ? static_cast<std::int64_t>(*v) : 0;
+    }
     if (auto v = std::get_if<Handle>(&m_value))
         return static_cast<std::int64_t>(v->value);
     return 0;

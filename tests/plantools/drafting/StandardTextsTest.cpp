@@ -100,3 +100,26 @@ TEST(StandardTexts, TradeFileByAbbreviationElseByDesignation)
 }
 
 } // namespace
+
+TEST(StandardTexts, AListBeyondItsBoundsIsRefusedSayingWhich)
+{
+    win::test::TempDir dir;
+    std::string many = "Tarvex Desktop Standardtexte\r\nSTDT:\r\n";
+    for (std::size_t i = 0; i <= kMaxStandardTexts; ++i)
+        many += "T\r\n";
+    writeRaw(dir.path() / "viele.txk", many);
+    std::string why;
+    EXPECT_FALSE(readStandardTexts(dir.path() / "viele.txk", &why));
+    EXPECT_EQ(why, "Die Liste hat mehr als 100000 Texte.");
+    // One text fewer is a list.
+    writeRaw(dir.path() / "viele.txk", many.substr(0, many.size() - 3));
+    const auto most = readStandardTexts(dir.path() / "viele.txk");
+    ASSERT_TRUE(most);
+    EXPECT_EQ(most->size(), kMaxStandardTexts);
+    // A file beyond the size is not read at all (a sparse one: no disk is spent on it).
+    writeRaw(dir.path() / "gross.txk", "Tarvex Desktop Standardtexte\r\nSTDT:\r\n");
+    fs::resize_file(dir.path() / "gross.txk", kMaxStandardTextBytes + 1);
+    why.clear();
+    EXPECT_FALSE(readStandardTexts(dir.path() / "gross.txk", &why));
+    EXPECT_EQ(why, "Die Datei ist größer als 16 MB.");
+}

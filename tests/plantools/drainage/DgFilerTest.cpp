@@ -372,7 +372,6 @@ TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
         {"ZoomScale#d=0.1", "ZoomScale#d=1e300", "ZoomScale="},
         {"ZoomScale#d=0.1", "ZoomScale#d=0", "ZoomScale="},
         {"ViewPoint=1500.500000:-20.000000", "ViewPoint=1500.500000:-2e10", "ViewPoint="},
-        {"Volumenstrom#d=2.25", "Volumenstrom#d=2e10", "Volumenstrom=2e10"},
         {"Regenspende#d=280", "Regenspende#d=-1e11", "Regenspende="},
     };
     const auto path = std::filesystem::temp_directory_path() / "tvx-dgfiler-numbers.drainage";
@@ -394,8 +393,7 @@ TEST(DgFiler, NumbersTheCanvasCannotUseRefuseTheDocumentNamingTheLeaf)
 }
 
 // Whole numbers no tool writes and none can use: a negative version or grid step, types outside
-// their kinds, extended data that no drawing can hold. Each refuses the document, naming the
-// value, and leaves the open one as it was.
+// their kinds. Each refuses the document, naming the value, and leaves the open one as it was.
 TEST(DgFiler, ValuesOutsideTheirRangesRefuseTheDocumentNamingTheValue)
 {
     CDgFiler sample;
@@ -416,10 +414,6 @@ TEST(DgFiler, ValuesOutsideTheirRangesRefuseTheDocumentNamingTheValue)
         {"NetType#i=1", "NetType#i=2147483647", "NetType=2147483647"},
         {"PipeType#i=2", "PipeType#i=4", "PipeType=4"},
         {"SymbolType#i=10", "SymbolType#i=-10", "SymbolType=-10"},
-        {"1040=4.5", "2147483647=4.5", "2147483647=4.5"},
-        {"1040=4.5", "1070=2147483647", "1070=2147483647"},
-        {"1040=4.5", "1071=1e12", "1071=1e12"},
-        {"1040=4.5", "1040=1e300", "1040=1e300"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
@@ -440,6 +434,57 @@ TEST(DgFiler, ValuesOutsideTheirRangesRefuseTheDocumentNamingTheValue)
         CDgFiler doc;
         EXPECT_TRUE(doc.readFromString(CString(edge))) << CDgFiler::lastErrorText.str();
     }
+}
+
+// A roof drain's payload always reads: extended data that no drawing can hold, data another tool
+// stored as a count and items, or a flow that is no number leave that part out; the document is
+// read, its other values with it, and the message names the count and the first left out.
+TEST(DgFiler, ARoofDrainsPayloadThatDoesNotLoadIsLeftOutAndNamed)
+{
+    CDgFiler sample;
+    fillDgFilerSample(sample);
+    CString good;
+    sample.writeToString(good);
+    const std::string text = good.str();
+    const struct {
+        const char* from;
+        const char* to;
+        const char* named;
+        bool flowKept;
+    } cases[] = {
+        {"1040=4.5", "2147483647=4.5", "2147483647=4.5", true},
+        {"1040=4.5", "1070=2147483647", "1070=2147483647", true},
+        {"1040=4.5", "1071=1e12", "1071=1e12", true},
+        {"1040=4.5", "1040=1e300", "1040=1e300", true},
+        {"1001=TARVEX_DRE", "Count#i=3", "Count=3", true},
+        {"Volumenstrom#d=2.25", "Volumenstrom#d=2e10", "Volumenstrom=2e10", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string changed = replacedOnce(text, c.from, c.to);
+        ASSERT_FALSE(changed.empty()) << text;
+        CDgFiler doc;
+        ASSERT_TRUE(doc.readFromString(CString(changed))) << CDgFiler::lastErrorText.str();
+        EXPECT_EQ(CDgFiler::lastLeftOut.str(),
+                  std::string("Von 1 Dachabläufen wurden nicht lesbare Daten ausgelassen "
+                              "(zuerst: ") +
+                      c.named + ").");
+        const DG::tNet& net = doc.systems[1].nets[1];
+        const DG::tSymbol* drain = nullptr;
+        for (const auto& entity : net.entities)
+            if (const DG::tSymbol* symbol = DG::asSymbol(entity.get()))
+                drain = symbol;
+        ASSERT_NE(drain, nullptr);
+        EXPECT_EQ(drain->displayName, "Ablauf: DN 70");
+        const auto* payload = dynamic_cast<const DG::tRoofDrain*>(drain->data.get());
+        ASSERT_NE(payload, nullptr);
+        EXPECT_EQ(payload->xData.GetCount(), c.flowKept ? 0 : 3);
+        EXPECT_DOUBLE_EQ(payload->volumenstrom, c.flowKept ? 2.25 : 0.0);
+    }
+    // A document that loads whole leaves nothing to say.
+    CDgFiler doc;
+    ASSERT_TRUE(doc.readFromString(good));
+    EXPECT_TRUE(CDgFiler::lastLeftOut.IsEmpty());
 }
 
 // A tree the base library's reader refuses, nested too deep for it: the reader's reason is kept

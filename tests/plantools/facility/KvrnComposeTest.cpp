@@ -6,6 +6,8 @@
 
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/CommandLine.h"
+#include "platform/host/editor/Editor.h"
 
 #include <set>
 
@@ -368,6 +370,35 @@ TEST_F(KvrnComposeTest, AnUnreadableWorkbookEndsTheRunWithoutOutput)
     fmFixtureWrite(m_input / "Struktur.xlsx", "no zip");
     EXPECT_FALSE(run(""));
     EXPECT_TRUE(namesIn(m_output).empty());
+}
+
+TEST_F(KvrnComposeTest, ModuleNamesLeadingOutOfTheWorkbooksFolderAreNotRead)
+{
+    // The same drawing outside the workbook's folder, named by an absolute path and by a path
+    // that climbs out: neither is read, each is said.
+    const fs::path outside = m_dir.path() / "aussen";
+    fs::create_directories(outside);
+    fs::copy_file(m_input / "Kessel.dxf", outside / "Kessel.dxf");
+    excel::XlsxBook book;
+    ASSERT_TRUE(excel::readXlsxFile((m_input / "Struktur.xlsx").string(), book));
+    excel::XlsxSheet& s = *book.sheets[0];
+    kvrnPut(s, "D2", (outside / "Kessel.dxf").string().c_str());
+    kvrnPut(s, "E2", "../aussen/Kessel");
+    ASSERT_TRUE(excel::writeXlsxFile((m_input / "Struktur.xlsx").string(), book));
+    host::app::uiDriver().reset();
+    std::string said;
+    host::editor::CommandLine& line = host::editor::editor().commandLine();
+    line.setEcho([&said](std::string_view text) { said += std::string(text) + "\n"; });
+    (void)run("");
+    line.flush();
+    line.setEcho(nullptr);
+    for (const std::string& name :
+         {(outside / "Kessel.dxf").string(), std::string("../aussen/Kessel")})
+        EXPECT_NE(said.find("Moduldatei \"" + name +
+                            "\" liegt außerhalb des Ordners der Strukturdatei und wird nicht "
+                            "gelesen."),
+                  std::string::npos)
+            << said;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 using namespace host::db;
 using host::geom::Point3d;
@@ -181,4 +183,26 @@ TEST_F(AdsTest, EntNextWalksSubEntities)
     ObjectId lastId;
     acdbGetObjectId(lastId, last);
     EXPECT_EQ(lastId, ref);
+}
+
+// A stored real read as a whole number: cut towards zero where a 64-bit number holds it, nothing
+// (0) beyond that or for no number at all, as for a value of another kind.
+TEST(TypedValueTest, ARealReadAsAWholeNumberIsRangeChecked)
+{
+    const struct {
+        double real;
+        std::int64_t whole;
+    } cases[] = {
+        {41.9, 41},
+        {-41.9, -41},
+        {-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
+        {9223372036854774784.0, 9223372036854774784},
+        {9223372036854775808.0, 0},
+        {-9.3e18, 0},
+        {1e300, 0},
+        {std::numeric_limits<double>::infinity(), 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TypedValue(1040, c.real).asInt(), c.whole) << c.real;
 }

@@ -195,6 +195,57 @@ def stf_many(count=8000):
             'Extend=1e308 1e308 1e308\r\n' + rooms + '[LUMINAIRE.A]\r\nBox=1e308 0 -1\r\nShape=0\r\n')
 
 
+def mmd_tree(root, deep=0, wide=0, rows=0):
+    """A catalogue's material data with its selection tree under `root` (the tables from the top
+    down to LOGIK): `deep` levels of one choice each, or `wide` choices on the first level, and
+    sensor and cable sets of `rows` rows each."""
+    lines = ['MMD FUZZ']
+    parent = ''
+    for table in root + ['LOGIK']:
+        lines.append(f'TABLE {table} {parent}'.rstrip())
+        parent = table
+    lines += ['CAPTION Fuzz', 'ROW https://example.invalid|Logo.bmp']
+    for level in range(1, deep + 1):
+        lines.append(f'TABLE AUSWAHL{level}_1 {parent}')
+        if level % 1000 == 1:
+            lines.append(f'ROW E{level}|1|1|1||||2D|3D|1|0')
+        parent = f'AUSWAHL{level}_1'
+    for k in range(1, wide + 1):
+        lines += [f'TABLE AUSWAHL1_{k} LOGIK', f'ROW W{k}|1|{k % 2}|{k}|P{k}|L|B.bmp|2D|3D|{k}|0']
+    if rows:
+        sensors = ';'.join(['S'] * 8)
+        lines += ['TABLE SENSOR HYGIENE', 'ROW Sensors'] + [
+            f'ROW {sensors}|D;D;D;D|1;2|3;1|0.3;0.3|{r}|0.5|16' for r in range(1, rows)]
+        lines += ['TABLE KABEL HYGIENE', 'ROW 0'] + [
+            f'ROW {r};{r + 1};{r + 2}|0.01;3;8' for r in range(1, rows)]
+        lines += ['TABLE TECHINFO ' + root[-1]] + [f'ROW Text {r}' for r in range(rows)]
+    return '\n'.join(lines) + '\n'
+
+
+def consumers_many(count=11000):
+    return '<KLDaten>\nDATAVERSION#i=1\n' + ''.join(
+        f'<Verbraucherdaten>\nName=G{i}\nAnzahl#i={i}\nQbelastung#d={i}.5\n</Verbraucherdaten>\n'
+        for i in range(count)) + '</KLDaten>\n'
+
+
+def template_deep(depth=3000):
+    # The blocks of `dxf_deep`, their top one inserted on the template's sheet.
+    return dxf_deep(depth).replace('0\nINSERT\n8\n0\n2\nB0\n', '0\nINSERT\n67\n1\n8\n0\n2\nB0\n')
+
+
+def template_many(count=12000):
+    # A sheet of as many lines and a viewport for every hundredth of them.
+    pairs = [(0, 'SECTION'), (2, 'ENTITIES')]
+    for i in range(count):
+        pairs += [(0, 'LINE'), (67, 1), (8, '0'), (10, i), (20, 0), (30, 0), (11, i), (21, 1),
+                  (31, 0)]
+        if i % 100 == 0:
+            pairs += [(0, 'VIEWPORT'), (67, 1), (8, '0'), (10, i), (20, 0), (30, 0), (40, 50),
+                      (41, 30), (69, i // 100 + 2)]
+    pairs += [(0, 'ENDSEC'), (0, 'EOF')]
+    return dxf(pairs)
+
+
 TREE = {'nodetree', 'inlineparts', 'pro', 'consumers'}
 STEP = {'ifc', 'ifcfaces', 'ifcimport'}
 DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch'}
@@ -212,6 +263,16 @@ def inputs(target, seed):
         return [text_deep(), stf_many()]
     if target in DXF:
         return [dxf_deep(), dxf_many()]
+    if target == 'mptemplate':
+        return [template_deep(), template_many()]
+    if target == 'hygiene':
+        return [mmd_tree(['DIN1988', 'HYGIENE'], deep=20000),
+                mmd_tree(['DIN1988', 'HYGIENE'], wide=3000, rows=3000)]
+    if target == 'sprinkler':
+        return [mmd_tree(['SPRINKLER', 'HEADS'], deep=20000),
+                mmd_tree(['SPRINKLER', 'HEADS'], wide=6000)]
+    if target == 'consumers':
+        return [node_tree_deep(), consumers_many()]
     if target == 'xlsx':
         return [xlsx_deep(), xlsx_many()]
     if target == 'wordbook':

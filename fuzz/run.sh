@@ -38,7 +38,10 @@ targets=("$@")
         drainrecord
         ifcimport
         scnet
-        stf)
+        stf
+        hygiene
+        sprinkler
+        mptemplate)
 if $listOnly; then
     printf '%s\n' "${targets[@]}"
     exit 0
@@ -97,6 +100,11 @@ for t in "${targets[@]}"; do
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;
     stf) seed stf "$shared/stf/revit-exporter-test.stf" ;;
+    hygiene) seed hygiene "$root/data/Data/Kataloge/Nordal Hygiene/Mmd/Hygiene.mmd" \
+        "$root/data/Data/Kataloge/Talvo Hygiene/Mmd/Hygiene.mmd" ;;
+    sprinkler) seed sprinkler "$root/data/Data/Kataloge/Ostwerk Sprinkler/Mmd/Sprinkler.mmd" \
+        "$root/data/Data/Kataloge/Stavik Sprinkler/Mmd/Sprinkler.mmd" ;;
+    mptemplate) seed mptemplate "$root/data/Data/bathsuite/IwMontageVorlagen.dwt" ;;
     xlsx) seed xlsx "$root/data/Data/Tools/FM-TemplateStructure.xltx" ;;
     wordbook) seed wordbook "$root/data/Data/Tools/wordbook_de_en.xlsx" ;;
     txk) seed txk "$root/data/Data/Labels/Heizung.txk" ;;

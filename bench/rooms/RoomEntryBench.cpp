@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,10 +182,60 @@ void roomEntryTable()
                   "<= 1.1", exponent > 0 && exponent <= 1.1);
 }
 
+// Processor seconds for entering the rooms from `from` to `to` (exclusive) one after another by
+// the command in the current drawing, in a square of cells `side` wide; negative when a room was
+// not entered.
+double enterRooms(int from, int to, int side)
+{
+    std::vector<std::string> lines;
+    for (int n = from; n < to; ++n)
+        roomEntryScript(lines, n % side, n / side, n + 1);
+    const double start = benchCpuSeconds();
+    runScript(lines);
+    const double seconds = benchCpuSeconds() - start;
+    return contourCount() == to ? seconds : -1.0;
+}
+
+// A building's rooms entered one after another by the command, each with its label, up to
+// `rooms`: the time per room of each doubling, and the growth exponent of the whole.
+int growRooms(int rooms)
+{
+    RoomEntryBenchHost host;
+    (void)host::app::documentManager().newDocument();
+    runScript({"#desktop DlgDrawingMode | Nebeneinander=1"});
+    int side = 1;
+    while (side * side < rooms)
+        ++side;
+    std::printf("%10s %14s\n", "rooms", "ms per room");
+    int done = 0;
+    double first = 0, last = 0;
+    int firstSize = 0, lastSize = 0;
+    for (int upTo = 128; done < rooms; upTo *= 2) {
+        const int to = std::min(upTo, rooms);
+        const double seconds = enterRooms(done, to, side);
+        if (seconds < 0) {
+            std::printf("rooms %d to %d were not all entered\n", done + 1, to);
+            return 1;
+        }
+        const double perRoom = seconds / (to - done);
+        std::printf("%10d %14.3f\n", to, perRoom * 1e3);
+        if (firstSize == 0)
+            first = perRoom, firstSize = to;
+        last = perRoom, lastSize = to;
+        done = to;
+    }
+    if (lastSize > firstSize && first > 0)
+        std::printf("growth exponent of entering the rooms: %.2f\n",
+                    1.0 + std::log(last / first) / std::log(double(lastSize) / firstSize));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--grow")
+        return growRooms(std::atoi(argv[2]));
     if (argc > 1 && std::string(argv[1]) == "--table") {
         roomEntryTable();
         return 0;

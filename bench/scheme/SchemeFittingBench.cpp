@@ -374,8 +374,11 @@ std::vector<Figures> measureAll(const char* self, const std::vector<int>& sizes)
 {
     std::vector<Figures> all;
     for (const int consumers : sizes) {
-        const std::vector<double> v =
-            benchFiguresOf("'" + std::string(self) + "' --one " + std::to_string(consumers));
+        // Put together by appending: GCC 12 at -O3 takes a literal added to a temporary string
+        // for an overlapping copy (-Wrestrict).
+        std::string commandLine = "'";
+        commandLine.append(self).append("' --one ").append(std::to_string(consumers));
+        const std::vector<double> v = benchFiguresOf(commandLine);
         Figures f;
         f.consumers = consumers;
         if (v.size() == 10) {

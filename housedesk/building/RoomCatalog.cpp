@@ -72,6 +72,16 @@ void roomCatalogRefuse(const CString& path, const basekit::CLeaf& leaf, const st
                              why.c_str());
 }
 
+// The start of a value in quotes, for a message. Built by appending: GCC 12 at -O3 takes the
+// concatenation of a literal and a temporary string for an overlapping copy (-Wrestrict).
+std::string roomCatalogQuoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    quoted.append(text, 0, 40);
+    quoted += '"';
+    return quoted;
+}
+
 // The leaf's whole number (a missing one counts as 0); none for text that is no whole number
 // of the 32-bit range.
 std::optional<int> roomCatalogInt(const CString& path, const basekit::CLeaf& leaf, int index)
@@ -84,7 +94,7 @@ std::optional<int> roomCatalogInt(const CString& path, const basekit::CLeaf& lea
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (errno != 0 || end == text.c_str() || !roomCatalogBlank(end) || value < INT_MIN ||
         value > INT_MAX) {
-        roomCatalogRefuse(path, leaf, "\"" + text.substr(0, 40) + "\" ist keine ganze Zahl");
+        roomCatalogRefuse(path, leaf, roomCatalogQuoted(text) + " ist keine ganze Zahl");
         return std::nullopt;
     }
     return static_cast<int>(value);
@@ -101,7 +111,7 @@ std::optional<double> roomCatalogTemp(const CString& path, const basekit::CLeaf&
     if (end == text.c_str() || !roomCatalogBlank(end) ||
         !(value >= kRoomCatalogLowestTemp && value <= kRoomCatalogHighestTemp)) {
         roomCatalogRefuse(path, leaf,
-                          "\"" + text.substr(0, 40) + "\" liegt nicht zwischen -50 und 100 °C");
+                          roomCatalogQuoted(text) + " liegt nicht zwischen -50 und 100 °C");
         return std::nullopt;
     }
     return value;

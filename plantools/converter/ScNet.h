@@ -244,13 +244,14 @@ struct tNetReport {
     void note(const CString& text);
 };
 
-// The most a net may hold; a larger one is refused before it is built.
+// The most a net may hold; a larger one is refused before it is built. A heating plan of
+// 100,000 consumers (some 320,000 components, a tree text of about 120 MiB) still converts.
 struct tNetLimits {
-    std::size_t textBytes = 64u << 20;
-    std::size_t components = 200000;
-    std::size_t connections = 1000000;
+    std::size_t textBytes = 256u << 20;
+    std::size_t components = 1000000;
+    std::size_t connections = 4000000;
     std::size_t plants = 10000;
-    std::size_t flowPathEntries = 2000000;
+    std::size_t flowPathEntries = 8000000;
 };
 
 // A key as the calculation module writes it: hexadecimal, at most 16 digits, optionally with

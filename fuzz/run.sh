@@ -49,14 +49,22 @@ fi
 shared="$root/../shared/testdata"
 
 seed() { # target, then files or folders whose files seed it
-    local corpus="$build/fuzz/corpus/$1"
-    shift
-    mkdir -p "$corpus"
-    for source in "$@"; do
-        [ -e "$source" ] || continue
-        find "$source" -type f -size -256k -print0 |
-            while IFS= read -r -d '' f; do cp "$f" "$corpus/seed-$(cksum <"$f" | cut -d' ' -f1)"; done
-    done
+    # Copied in one process, each under the checksum of its bytes: a corpus of hundreds of inputs
+    # took a process or three a file and most of a replay's time on a busy machine.
+    python3 - "$build/fuzz/corpus/$1" "${@:2}" <<'PY'
+import os, shutil, sys, zlib
+corpus = sys.argv[1]
+os.makedirs(corpus, exist_ok=True)
+for source in sys.argv[2:]:
+    if os.path.isfile(source):
+        files = [source]
+    else:
+        files = [os.path.join(top, name) for top, _, names in os.walk(source) for name in names]
+    for f in files:
+        if os.path.isfile(f) and os.path.getsize(f) < 256 * 1024:
+            with open(f, 'rb') as data:
+                shutil.copyfile(f, os.path.join(corpus, 'seed-%d' % zlib.crc32(data.read())))
+PY
 }
 
 # The IFC targets run every reader on every entity: a whole building (thousands of entities, a

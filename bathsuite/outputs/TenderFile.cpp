@@ -171,10 +171,14 @@ bool CStueckliste::writeAsd(const CString& path)
     }
     for (const char* end : {"[ENDE_POSITIONEN]", "[ENDE_TITEL]", "[ENDE_GEWERK]", "[ENDE_LOS]"})
         file.line(end);
-    if (!host::dxf::writeFileAtomically(win::toNativePath(path.str()), out.str())) {
-        // A full disk or a lost share must not pass for a written tender file.
-        AfxMessageBox(app::translate("Die Ausschreibungsdatei konnte nicht vollständig "
-                                     "geschrieben werden.")
+    if (const tvx::Status written =
+            host::dxf::writeFileAtomically(win::toNativePath(path.str()), out.str());
+        !written) {
+        // A full disk or a lost share must not pass for a written tender file; the reason
+        // names the file.
+        AfxMessageBox((app::translate("Die Ausschreibungsdatei konnte nicht vollständig "
+                                      "geschrieben werden.") +
+                       "\n" + CString(written.error().message))
                           .GetString(),
                       MB_ICONERROR);
         return false;

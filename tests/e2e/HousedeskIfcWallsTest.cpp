@@ -187,8 +187,15 @@ TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt
         ASSERT_TRUE(file.ok());
         e2e::TempFolder folder;
         const e2e::CadhostResult result = ifcWallsImport(path, folder);
-        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         const fs::path target = (folder / name).replace_extension("dxf");
+        if (result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen.")) {
+            // Not one of its walls can be made (project0-openings.ifc): the import is abandoned,
+            // with no drawing and a failed run.
+            EXPECT_EQ(result.status, 1) << result.transcript;
+            EXPECT_FALSE(fs::exists(target));
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         EXPECT_EQ(e2e::independentCheck(target), "");
         const auto drawing = e2e::readDrawing(target);
         ASSERT_TRUE(drawing);

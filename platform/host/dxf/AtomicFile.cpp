@@ -99,6 +99,11 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested,
     if (exists && S_ISDIR(existing.st_mode))
         return tvx::Error{kErrorFile,
                           "cannot write \"" + requested.string() + "\": it is a folder"};
+    // A device or a pipe is written to, never replaced: a rename would put a plain file in the
+    // place of /dev/full or of a reader's pipe.
+    if (exists && !S_ISREG(existing.st_mode))
+        return tvx::Error{kErrorFile,
+                          "cannot write \"" + requested.string() + "\": it is no plain file"};
     if (exists && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
                    ::access(path.c_str(), W_OK) != 0))
         return tvx::Error{kErrorFile,

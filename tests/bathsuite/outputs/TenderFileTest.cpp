@@ -136,15 +136,18 @@ TEST_F(TenderFile, ATargetThatCannotBeWrittenIsSaidAndReported)
     keepShownMessages();
     CStueckliste bom;
     bom.rails.quantity = 1;
-    // A folder cannot be opened as the file: the message, and nothing in its place.
+    // A folder cannot be replaced by the file: the message with the reason, and the folder
+    // stays.
     EXPECT_FALSE(bom.writeAsd(CString(dir.path().string())));
-    EXPECT_NE(takeShown().find("Datei konnte nicht zum Schreiben geöffnet werden.\nBitte prüfen "
-                               "Sie Ihre Benutzerrechte."),
-              std::string::npos);
+    std::string shown = takeShown();
+    EXPECT_NE(shown.find("nicht vollständig geschrieben"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("it is a folder"), std::string::npos) << shown;
     EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
-    // A device that takes no bytes: opened, but the write fails and is not passed for success.
+    // A device is no file to replace: refused, not passed for success, and left a device.
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_FALSE(bom.writeAsd("/dev/full"));
-        EXPECT_NE(takeShown().find("nicht vollständig geschrieben"), std::string::npos);
+        shown = takeShown();
+        EXPECT_NE(shown.find("it is no plain file"), std::string::npos) << shown;
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
 }

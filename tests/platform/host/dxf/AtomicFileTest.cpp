@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +45,18 @@ TEST_F(AtomicFileTest, ReplacesContentAndLeavesNoTemporaryFile)
     ASSERT_TRUE(writeFileAtomically(file, "old"));
     ASSERT_TRUE(writeFileAtomically(file, "new content"));
     EXPECT_EQ(*readWholeFile(file), "new content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, APipeOrDeviceIsRefusedAndStaysWhatItIs)
+{
+    // A rename over it would put a plain file in the place of the pipe (or of /dev/full).
+    const fs::path pipe = m_dir / "leser";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const tvx::Status status = writeFileAtomically(pipe, "content");
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.error().message.find("it is no plain file"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 

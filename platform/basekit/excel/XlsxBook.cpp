@@ -2,6 +2,7 @@
 
 #include "platform/basekit/excel/SheetLibraries.h"
 #include "platform/host/dxf/AtomicFile.h"
+#include "platform/win/WinPaths.h"
 
 #include <pugixml.hpp>
 
@@ -15,7 +16,6 @@
 #include <iterator>
 #include <memory>
 #include <set>
-#include <unistd.h>
 
 namespace basekit::excel {
 
@@ -682,12 +682,9 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     // The library writes the file it is given as the workbook closes, piece by piece: it writes
     // a private copy, which then replaces the user's file in one step (a write that fails keeps
     // the file that was there).
-    std::error_code ec;
-    std::string temporary = (std::filesystem::temp_directory_path(ec) / "tvx-xlsx-XXXXXX").string();
-    const int made = ::mkstemp(temporary.data());
-    if (made < 0)
+    const std::string temporary = win::newPrivateTempFile("workbook.xlsx");
+    if (temporary.empty())
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
-    ::close(made);
     struct Remove {
         const std::string& file;
         ~Remove()

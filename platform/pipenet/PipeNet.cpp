@@ -157,7 +157,7 @@ bool isRadiator(const std::string& name)
 class NetReader {
 public:
     NetReader(host::db::Database& db, const tTrade& trade, double tolerance)
-        : m_db(db), m_trade(trade), m_tolerance(tolerance), m_index(tolerance)
+        : m_db(db), m_trade(trade), m_index(tolerance)
     {
     }
 
@@ -518,7 +518,9 @@ private:
         std::vector<std::pair<std::uint32_t, std::uint32_t>> walk{{root, 0}};
         plant.sections.emplace_back();
         while (!walk.empty()) {
-            const auto [c, s] = walk.back();
+            // Plain copies, not a structured binding: the lambda below captures the component.
+            const std::uint32_t c = walk.back().first;
+            const std::uint32_t s = walk.back().second;
             walk.pop_back();
             plant.sections[s].components.push_back(c);
             if (c != root && isConsumer(c)) {
@@ -626,7 +628,6 @@ private:
 
     host::db::Database& m_db;
     const tTrade& m_trade;
-    double m_tolerance;
     PointIndex m_index;
     std::vector<tComponent> m_components;
     std::vector<Point3d> m_places;

@@ -121,7 +121,7 @@ constexpr std::array<char32_t, 128> cp1252HighHalf()
 struct CodepageTable {
     std::array<char32_t, 128> high;
     // (lead byte - 0x80) * 256 + trail byte; null for a code page of single bytes.
-    const char32_t* pairs = nullptr;
+    std::unique_ptr<const char32_t[]> pairs;
 };
 
 constinit const CodepageTable kWindows1252Table{cp1252HighHalf(), nullptr};
@@ -155,12 +155,12 @@ std::optional<char32_t> iconvCharacter(iconv_t cd, const char* bytes, size_t cou
 
 // The table of a code page iconv knows by `iconvName`, built once byte by byte (pair by pair
 // for double-byte code pages); null when iconv does not know it.
-const CodepageTable* buildTable(const std::string& iconvName)
+std::unique_ptr<const CodepageTable> buildTable(const std::string& iconvName)
 {
     iconv_t cd = ::iconv_open("UTF-32LE", iconvName.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
         return nullptr;
-    auto* table = new CodepageTable{};
+    auto table = std::make_unique<CodepageTable>();
     bool doubleByte = false;
     for (unsigned b = 0x80; b < 0x100; ++b) {
         const char byte = static_cast<char>(b);
@@ -170,7 +170,7 @@ const CodepageTable* buildTable(const std::string& iconvName)
         doubleByte = doubleByte || incomplete;
     }
     if (doubleByte) {
-        auto* pairs = new char32_t[128 * 256];
+        auto pairs = std::make_unique_for_overwrite<char32_t[]>(128 * 256);
         for (unsigned lead = 0x80; lead < 0x100; ++lead)
             for (unsigned trail = 0; trail < 0x100; ++trail) {
                 char32_t& slot = pairs[(lead - 0x80) * 256 + trail];
@@ -180,7 +180,7 @@ const CodepageTable* buildTable(const std::string& iconvName)
                 const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 slot = iconvCharacter(cd, two, 2, nullptr).value_or(kReplacement);
             }
-        table->pairs = pairs;
+        table->pairs = std::move(pairs);
     }
     ::iconv_close(cd);
     return table;
@@ -275,16 +275,18 @@ Codepage codepageFromName(std::string_view name, bool* known)
     if (upper.empty() || upper == "ANSI_1252")
         return Codepage::Windows1252;
     const std::string iconvName = iconvNameOf(upper);
-    // Built once per code page and kept: readers on other threads hold on to the tables.
+    // Built once per code page and kept to the end of the process: the Codepage values handed
+    // out point into them. The map owns them (a name iconv does not know keeps a null entry, so
+    // it is not tried again).
     static std::mutex mutex;
-    static std::map<std::string, const CodepageTable*> tables;
+    static std::map<std::string, std::unique_ptr<const CodepageTable>> tables;
     const CodepageTable* table = nullptr;
     if (!iconvName.empty()) {
         std::lock_guard lock(mutex);
-        auto [it, added] = tables.try_emplace(iconvName, nullptr);
+        auto [it, added] = tables.try_emplace(iconvName);
         if (added)
             it->second = buildTable(iconvName);
-        table = it->second;
+        table = it->second.get();
     }
     if (!table) {
         if (known)

@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_RUNS ?= 1000000
 
-.PHONY: all deps configure build demo test bench clang sanitize fuzz clean
+.PHONY: all deps configure build demo test bench clang clang-syntax sanitize fuzz clean
 
 all: build
 
@@ -40,6 +40,13 @@ clang: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-clang -G Ninja -DTVX_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-clang -j $(JOBS)
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS)
+
+# Clang's front end alone over every translation unit of the same tree, warnings as errors: finds
+# what would stop `make clang`, `make sanitize` and `make fuzz` from building (code Clang refuses,
+# warnings GCC does not give) without generating code. CI runs it; the full builds cost it too much.
+clang-syntax: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-clang -G Ninja -DTVX_WERROR=ON $(CMAKE_FLAGS)
+	python3 scripts/clang-syntax.py $(BUILD)-clang -j $(JOBS)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (built with Clang, warnings as
 # errors); any finding fails the test.

@@ -43,10 +43,12 @@ clang: deps
 
 # Clang's front end alone over every translation unit of the same tree, warnings as errors: finds
 # what would stop `make clang`, `make sanitize` and `make fuzz` from building (code Clang refuses,
-# warnings GCC does not give) without generating code. CI runs it; the full builds cost it too much.
+# warnings GCC does not give) without generating code. With CHANGED_WITHIN=HOURS only the units
+# that include a file changed in those hours of history, as the built $(BUILD) tells (CI).
 clang-syntax: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-clang -G Ninja -DTVX_WERROR=ON $(CMAKE_FLAGS)
-	python3 scripts/clang-syntax.py $(BUILD)-clang -j $(JOBS)
+	python3 scripts/clang-syntax.py $(BUILD)-clang -j $(JOBS) \
+	    $(if $(CHANGED_WITHIN),--changed-within $(CHANGED_WITHIN) --deps $(BUILD))
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer (built with Clang, warnings as
 # errors); any finding fails the test.

@@ -931,15 +931,12 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
     }
     if (status != RTNORM)
         return 0;
-    // The points are given in the user's coordinates, which a storey made current lifts onto its
-    // floor; the drains stand in the world's.
-    host::editor::Editor& ed = host::editor::editor();
-    Point3d start = ed.ucsToWorld(Point3d(p[0], p[1], p[2]));
+    Point3d start(p[0], p[1], p[2]);
     ads_point q = {0, 0, 0};
     if (host::editor::acedGetPoint(p, translate("\nEndpunkt Hilfslinie: ").GetString(), q) !=
         RTNORM)
         return 0;
-    Point3d end = ed.ucsToWorld(Point3d(q[0], q[1], q[2]));
+    Point3d end(q[0], q[1], q[2]);
     if (start == end) {
         AfxMessageBox(translate("Abbruch: Startpunkt und Endpunkt sind identisch!").GetString(),
                       MB_ICONINFORMATION);

@@ -791,29 +791,33 @@ private:
         }
     }
 
+    // The tree text, written a component and a flow path at a time: a whole tree of nodes for a
+    // large net would take many times the memory of its text. The frame around them (the root,
+    // "Bauteile", "Anlagen" and each "Anl" with its key) is written as the tree text writes it.
     void write()
     {
-        basekit::CNode root("Rohrnetz");
-        basekit::CNode* parts = root.AddChild("Bauteile");
+        std::string& out = m_net.tree;
+        out = "<Rohrnetz>\n\t<Bauteile>\n";
+        CString piece;
         std::uint64_t connectionKey = 0;
         for (std::size_t k = 0; k < m_key.size(); ++k) {
             const std::uint32_t c = m_key[k];
             const tComponent& component = m_components[c];
-            basekit::CNode* part = parts->AddChild("Bt");
-            part->AddLeaf("Id", CString(component.id.handle().toString()));
-            part->AddLeaf("Ptr", CString(keyText(k + 1)));
+            basekit::CNode part("Bt");
+            part.AddLeaf("Id", CString(component.id.handle().toString()));
+            part.AddLeaf("Ptr", CString(keyText(k + 1)));
             const tLayer& layer = m_layers[component.layer];
-            part->AddLeaf("Geschoss", CString(layer.storey));
+            part.AddLeaf("Geschoss", CString(layer.storey));
             if (component.pipe) {
-                part->AddLeaf("Medium", CString(m_trade.media[component.medium]));
-                part->AddLeaf("Laenge", CString(numberText(component.length)));
+                part.AddLeaf("Medium", CString(m_trade.media[component.medium]));
+                part.AddLeaf("Laenge", CString(numberText(component.length)));
             } else {
-                part->AddLeaf("Block", CString(component.name));
-                part->AddLeaf("Hoehe", CString(numberText(component.at.z)));
+                part.AddLeaf("Block", CString(component.name));
+                part.AddLeaf("Hoehe", CString(numberText(component.at.z)));
             }
             for (std::uint32_t p = component.firstPoint;
                  p < component.firstPoint + component.points; ++p) {
-                basekit::CNode* connection = part->AddChild("Ans");
+                basekit::CNode* connection = part.AddChild("Ans");
                 connection->AddLeaf("Ptr", CString(keyText(++connectionKey)));
                 connection->AddLeaf("Pos", CString(pointText(m_places[p])));
                 connection->AddLeaf("ConnId",
@@ -821,34 +825,38 @@ private:
                                         ? CString()
                                         : CString(m_components[m_link[p]].id.handle().toString()));
             }
+            part.WriteToString(piece, false, false, false, 2);
+            out += piece.str();
         }
+        out += "\t</Bauteile>\n";
         m_net.pipes = m_pipes;
         m_net.blocks = m_key.size() - m_pipes;
         if (!m_plants.empty()) {
-            basekit::CNode* plants = root.AddChild("Anlagen");
+            out += "\t<Anlagen>\n";
             std::uint64_t plantKey = 0;
             std::uint64_t flowKey = 0;
             std::uint64_t sectionKey = 0;
             for (const tPlant& plant : m_plants) {
-                basekit::CNode* node = plants->AddChild("Anl");
-                node->AddLeaf("Ptr", CString(keyText(++plantKey)));
+                out += "\t\t<Anl>\n\t\t\tPtr=" + keyText(++plantKey) + "\n";
                 const std::uint64_t firstSection = sectionKey + 1;
                 sectionKey += plant.sections.size();
                 for (const std::vector<std::uint32_t>& path : plant.flowPaths) {
-                    basekit::CNode* flow = node->AddChild("Fl");
-                    flow->AddLeaf("Ptr", CString(keyText(++flowKey)));
+                    basekit::CNode flow("Fl");
+                    flow.AddLeaf("Ptr", CString(keyText(++flowKey)));
                     for (std::uint32_t s : path) {
-                        basekit::CNode* section = flow->AddChild("Ts");
+                        basekit::CNode* section = flow.AddChild("Ts");
                         section->AddLeaf("Ptr", CString(keyText(firstSection + s)));
                         for (std::uint32_t c : plant.sections[s].components)
                             section->AddChild("Bt")->AddLeaf("Ptr", CString(keyText(m_keyOf[c])));
                     }
+                    flow.WriteToString(piece, false, false, false, 3);
+                    out += piece.str();
                 }
+                out += "\t\t</Anl>\n";
             }
+            out += "\t</Anlagen>\n";
         }
-        CString text;
-        root.WriteToString(text);
-        m_net.tree = text.str();
+        out += "</Rohrnetz>\n";
     }
 
     host::db::Database& m_db;

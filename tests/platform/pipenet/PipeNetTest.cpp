@@ -177,6 +177,10 @@ TEST(PipeNet, AHeatingPlanIsReadFromItsPumpToEachRadiator)
     EXPECT_EQ(net.blocks, 6u);
     const Read read = parse(net);
     ASSERT_TRUE(read.tree);
+    // The text, written a piece at a time, is the tree's text as the base library writes it.
+    CString again;
+    read.tree->WriteToString(again);
+    EXPECT_EQ(again.str(), net.tree);
     EXPECT_EQ(read.part.count(plan.handle(label)), 0u);
     ASSERT_EQ(read.part.count(plan.handle(back)), 1u) << "the return is part of the net";
     EXPECT_EQ(read.part.at(plan.handle(back))->GetStringLeafValue(nullptr, "Medium"), "RL");

@@ -576,9 +576,11 @@ TEST(SchemeConverterTest, RadiatorsJoinedRigidlyOnEveryStoreyBecomeTheSchemesCon
         for (const Point3d& p : radiator->points) {
             EXPECT_EQ(contents.endsAt(p, 0.5), 1) << p.x << "," << p.y;
             // The stub ends on a branch line that leads to the lanes.
-            for (const auto& [a, b] : contents.lines)
-                if (a.isEqualTo(p, host::geom::Tol(0.5, 1e-6)) && std::abs(a.x - b.x) < 1e-6)
+            for (const auto& [a, b] : contents.lines) {
+                if (a.isEqualTo(p, host::geom::Tol(0.5, 1e-6)) && std::abs(a.x - b.x) < 1e-6) {
                     EXPECT_GE(contents.endsAt(b, 0.5), 2) << p.x << "," << p.y;
+                }
+            }
         }
     }
     EXPECT_EQ(inKG, 1);

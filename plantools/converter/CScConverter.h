@@ -24,6 +24,9 @@ namespace host::db {
 class BlockReference;
 class Database;
 } // namespace host::db
+namespace Heizkoerper {
+struct tDrawData;
+}
 
 namespace SC {
 // What the scheme shows for a 3D block: its 2D symbol block, and whether it is exploded (kept
@@ -104,6 +107,10 @@ public:
     void buildChains();
     // The extents of the node's 2D symbol, measured once per name; false when not found.
     bool measureSymbol(SC::tGraphNode& node);
+    // Marks the plant's first node for its lane when it stands in the main: a component with a
+    // way in and a way out of one medium (a pump, a valve) and no radiator; the lane is that of
+    // its points' medium, else (generic points) the first medium of the net type.
+    void markLaneNode(SC::tvxNetAnlage& plant);
     // The storey a plant starts in: its first node's, else the drawing's lowest.
     int baseStoreyOf(const SC::tvxNetAnlage& plant) const;
     // The nodes the last layout could not place as no storey of the drawing is theirs: by the
@@ -199,6 +206,15 @@ private:
                                        const host::geom::Scale3d& scale, double rotation,
                                        host::db::ObjectId layer);
     void drawStartSymbols(SC::tvxNetAnlage& plant);
+    // The node's 2D symbol at its position, turned by `rotation` (the radiators' front view
+    // aside); its connection points replace the node's 3D ones. Null when none is drawn.
+    host::db::ObjectId drawNodeSymbol(SC::tGraphNode& node, double rotation,
+                                      Heizkoerper::tDrawData& radiator);
+    // Draws the node of the first run's lane into the lane: between the start symbol `start`
+    // and the first way leaving the lane, at its own height where it fits, its way on towards
+    // the consumers upwards; the lane's line `line` is cut at its two points.
+    void placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, host::db::ObjectId line,
+                     host::db::ObjectId start);
     void noteUnplaced(const SC::tGraphNode& node);
     // The node's extents relative to its insertion point, and its height, from its reference
     // `ref` (null when it does not open): the layout opens each reference once for both.

@@ -94,6 +94,9 @@ struct tGraphNode : tBlock {
     int storey = kNoStorey;
     // Its place in the graph's `nodes`: the walks mark what they have seen by it.
     std::size_t index = 0;
+    // Not 0 for a component in the main that the scheme draws in its run's lane of this
+    // medium, turned along the lane, instead of in its storey row.
+    int laneMedium = 0;
 
     // Makes the node a fresh one of that component and place; the buffers of its lists are kept.
     void reset(tvxNetBauteil* of, std::size_t at);

@@ -187,6 +187,26 @@ void CScConverter::noteUnplaced(const tGraphNode& node)
         ++m_unplaced[{node.layer, true}];
 }
 
+void CScConverter::markLaneNode(tvxNetAnlage& plant)
+{
+    tGraphNode* root = plant.graph.root;
+    if (!root || !root->component || root->storey == SC::kNoStorey || plant.runs.empty() ||
+        root->name.Left(3) == "HK_" || root->component->connections.size() != 2 ||
+        root->attributes.size() != 2)
+        return;
+    // Both points of one medium (or generic points, which take the pipe's): a generator with a
+    // flow and a return point is no component in the main.
+    const int bits = root->attributes[0].data.medium & ~ConnTypes::kGenericPoint;
+    if ((root->attributes[1].data.medium & ~ConnTypes::kGenericPoint) != bits)
+        return;
+    for (const int medium : m_media)
+        if (bits == 0 || (bits & medium) != 0) {
+            if (plant.runs.front()->laneOf(medium))
+                root->laneMedium = medium;
+            return;
+        }
+}
+
 int CScConverter::baseStoreyOf(const SC::tvxNetAnlage& plant) const
 {
     if (plant.graph.root && plant.graph.root->storey != SC::kNoStorey)
@@ -205,6 +225,7 @@ void CScConverter::layout()
         plant->baseStorey = baseStoreyOf(*plant);
         if (plant->graph.root)
             assignToRuns(*plant, plant->graph.root, -1);
+        markLaneNode(*plant);
         // Every plant starts at x = 0: two plants stand on top of each other.
         double startX = 0.0;
         for (auto& run : plant->runs) {
@@ -225,6 +246,13 @@ void CScConverter::layout()
                     if (node->component)
                         (void)ref.open(node->component->id);
                     nodeExtents(*node, ref.get());
+                    if (node->laneMedium != 0) {
+                        // In the lane, not in the row: the drawing sets its height there.
+                        const SC::tLane* lane = run->laneOf(node->laneMedium);
+                        node->position = host::geom::Point3d(lane ? lane->lower.x : startX,
+                                                             nodeHeight(*node, ref.get()), 0.0);
+                        continue;
+                    }
                     const bool empty = node->extents.isEmpty();
                     cursor += m_nodeGap - (empty ? 0.0 : node->extents.minPoint().x);
                     node->position.x = cursor;
@@ -275,6 +303,8 @@ void CScConverter::buildChains()
                     chain->height =
                         level->reference - 30.0 * m_drawingUnit - offset * m_drawingUnit;
                     for (tGraphNode* node : level->nodes) {
+                        if (node->laneMedium != 0)
+                            continue;
                         if (node->name == "FIT_T")
                             chain->height = node->position.y - offset * m_drawingUnit;
                         else if (node->hasMedium(medium))

@@ -7,6 +7,7 @@
 #include "plantools/connect/fittings/CFittingsContext.h"
 #include "plantools/converter/CScConfig.h"
 #include "plantools/converter/CScConverter.h"
+#include "plantools/equipment/RadiatorDrawData.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -115,7 +117,11 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
     // The line drawn for each lane of the run before, which a tie may have to lengthen.
     std::array<ObjectId, 3> before{};
     std::array<ObjectId, 3> drawn{};
+    // The lines of the first run's lanes: a node of the main is drawn into one of them.
+    std::array<ObjectId, 3> firstLanes{};
     for (std::size_t j = 0; j < plant.runs.size(); ++j) {
+        if (j == 1)
+            firstLanes = drawn;
         before = drawn;
         drawn = {};
         SC::tPipeRun& run = *plant.runs[j];
@@ -183,6 +189,109 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
             m_symbolBounds.addPoint(lane->upper);
         }
     }
+    if (plant.runs.size() == 1)
+        firstLanes = drawn;
+    SC::tGraphNode* root = plant.graph.root;
+    if (!root || root->laneMedium == 0)
+        return;
+    for (std::size_t k = 0; k < m_media.size() && k < firstLanes.size(); ++k)
+        if (m_media[k] == root->laneMedium) {
+            placeInLane(plant, *root, firstLanes[k], netType == 1 ? starts[0] : starts[k]);
+            return;
+        }
+}
+
+void CScConverter::placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, ObjectId line,
+                               ObjectId start)
+{
+    Heizkoerper::tDrawData radiator;
+    SC::tLane* lane = plant.runs.empty() ? nullptr : plant.runs.front()->laneOf(node.laneMedium);
+    host::db::ObjectPtr<host::db::Line> drawnLane(line);
+    if (!lane || !lane->used() || !drawnLane) {
+        // No lane to stand in: the symbol where the layout put it, so that nothing is lost.
+        drawNodeSymbol(node, 0.0, radiator);
+        return;
+    }
+    const ObjectId laneLayer = drawnLane->layerId();
+    drawnLane.close();
+    // The stretch of the lane it may take: above the start symbol, below the first line that
+    // leaves the lane (a branch line or a tie ending on it).
+    const double gap = 50.0 * m_drawingUnit;
+    double from = lane->lower.y;
+    host::geom::Extents3d startExtents;
+    if (!start.isNull() && getEntityExtents(start, startExtents) && !startExtents.isEmpty())
+        from = std::max(from, startExtents.maxPoint().y);
+    double to = lane->upper.y;
+    const double x = lane->lower.x;
+    const double within = m_tolerance.equalPoint();
+    for (const ObjectId id :
+         CollectObjectsOfClass("AcDbLine", "*Model_Space", m_sideDrawing.get())) {
+        host::db::ObjectPtr<host::db::Line> other(id);
+        if (!other || id == line)
+            continue;
+        for (const Point3d& end : {other->start(), other->end()})
+            if (std::abs(end.x - x) <= within && end.y > from && end.y < to &&
+                std::abs(other->start().x - other->end().x) > within)
+                to = end.y;
+    }
+    // The way on towards the consumers: the point whose net connection leads into the plant's
+    // sections, as the way back to the heat source lies on none.
+    std::string onward;
+    for (const SC::tAttribute& attribute : node.attributes)
+        if (attribute.connection && attribute.connection->connected &&
+            plant.graph.sectionOfComponent.find(attribute.connection->connected))
+            onward = attribute.data.GetTag();
+    // Turned a quarter so that its points lie on the lane, the way on upwards.
+    const double height = node.position.y;
+    node.position = Point3d(lane->lower.x, 0.0, 0.0);
+    double rotation = 1.5707963267948966;
+    // The trial symbols that measure it are erased again: the sheet keeps none of them.
+    const host::geom::Extents3d bounds = m_symbolBounds;
+    ObjectId drawn;
+    ConnTypes::AttrArray points;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        drawn = drawNodeSymbol(node, rotation, radiator);
+        if (drawn.isNull())
+            return;
+        points.clear();
+        CConnEngine::getInstance()->getConnections(drawn, 0xFFFFF, true, points);
+        const auto up = std::find_if(points.begin(), points.end(), [&](const auto& p) {
+            return !onward.empty() && p.GetTag() == onward;
+        });
+        const bool downwards =
+            up != points.end() && std::any_of(points.begin(), points.end(), [&](const auto& p) {
+                return p.position.y > up->position.y + m_tolerance.equalPoint();
+            });
+        if (!downwards || attempt == 1)
+            break;
+        ElementLoeschen(drawn);
+        m_symbolBounds = bounds;
+        rotation = kThreeQuarterTurn;
+    }
+    ElementLoeschen(drawn);
+    m_symbolBounds = bounds;
+    if (points.size() != 2) {
+        // Not a component with a way in and out after all: it stays beside the lane.
+        node.position = Point3d(lane->lower.x + m_nodeGap, height, 0.0);
+        drawNodeSymbol(node, 0.0, radiator);
+        return;
+    }
+    const double low = std::min(points[0].position.y, points[1].position.y);
+    const double high = std::max(points[0].position.y, points[1].position.y);
+    // Its own height where its points fit into the stretch, else the stretch's middle.
+    double y = height;
+    if (y + low < from + gap || y + high > to - gap)
+        y = (from + to) / 2 - (low + high) / 2;
+    // The points onto the lane, wherever the symbol has them across.
+    const double across = lane->lower.x - points[0].position.x;
+    node.position = Point3d(lane->lower.x + across, y, 0.0);
+    if (drawNodeSymbol(node, rotation, radiator).isNull())
+        return;
+    // The lane runs into the lower point and on from the upper one.
+    m_currentLayer = laneLayer;
+    if (host::db::ObjectPtr<host::db::Line> cut(line, host::db::OpenMode::ForWrite); cut)
+        cut->setEndPoint(Point3d(lane->lower.x, y + low, 0.0));
+    addSideLine(Point3d(lane->lower.x, y + high, 0.0), lane->upper);
 }
 
 void CScConverter::drawChains()

@@ -205,57 +205,61 @@ ObjectId CScConverter::insertSideBlock(ObjectId block, const Point3d& at,
 
 void CScConverter::drawSymbols()
 {
-    CConnEngine* engine = CConnEngine::getInstance();
+    // One radiator record for the whole run.
     Heizkoerper::tDrawData radiator;
-    for (auto& plant : m_net.plants) {
-        for (auto& run : plant->runs) {
-            for (auto& level : run->levels) {
+    for (auto& plant : m_net.plants)
+        for (auto& run : plant->runs)
+            for (auto& level : run->levels)
                 for (SC::tGraphNode* node : level->nodes) {
-                    if (node->name == "FIT_T")
+                    // A node of the main is drawn into its lane with the lanes.
+                    if (node->name == "FIT_T" || node->laneMedium != 0)
                         continue;
-                    node->drawnId = ObjectId();
-                    if (node->name.Left(3) == "HK_") {
-                        if (node->component && radiator.loadFromObject(node->component->id, true)) {
-                            radiator.view = Heizkoerper::kFrontView;
-                            const ObjectId layer = tvxLayerUtil::getLayerId(node->layer, 7);
-                            const ObjectId drawn = radiator.drawRadiator(
-                                node->position, 0.0, radiator.connectionSetText, layer);
-                            if (!drawn.isNull())
-                                node->drawnId = moveEntityIntoSideDrawing(drawn);
-                        }
-                    } else {
-                        // Where the 3D reference cannot be opened the symbol stands at scale 1.
-                        host::geom::Scale3d scale{1.0, 1.0, 1.0};
-                        if (node->component) {
-                            host::db::ObjectPtr<host::db::BlockReference> ref(node->component->id);
-                            if (ref)
-                                scale = ref->scaleFactors();
-                        }
-                        const CString name = node->name2d.IsEmpty() ? node->name : node->name2d;
-                        const ObjectId block = blockDefinition(name);
-                        const ObjectId layer =
-                            tvxLayerUtil::getLayerId(node->layer, 7, m_sideDrawing.get());
-                        node->drawnId =
-                            insertSideBlock(block, node->position, scale,
-                                            name == "G_SD" ? 1.5707963267948966 : 0.0, layer);
-                    }
-                    if (node->drawnId.isNull())
-                        continue;
-                    ConnTypes::AttrArray points;
-                    engine->getConnections(node->drawnId, 0xFFFFF, true, points);
-                    for (const ConnTypes::tAttrData& point : points)
-                        for (SC::tAttribute& attribute : node->attributes)
-                            if (attribute.data.medium == point.medium) {
-                                attribute.data = point;
-                                break;
-                            }
-                    host::geom::Extents3d extents;
-                    if (getEntityExtents(node->drawnId, extents) && !extents.isEmpty())
-                        m_symbolBounds.addExt(extents);
+                    drawNodeSymbol(*node, 0.0, radiator);
                 }
-            }
+}
+
+ObjectId CScConverter::drawNodeSymbol(SC::tGraphNode& node, double rotation,
+                                      Heizkoerper::tDrawData& radiator)
+{
+    node.drawnId = ObjectId();
+    if (node.name.Left(3) == "HK_") {
+        if (node.component && radiator.loadFromObject(node.component->id, true)) {
+            radiator.view = Heizkoerper::kFrontView;
+            const ObjectId layer = tvxLayerUtil::getLayerId(node.layer, 7);
+            const ObjectId drawn =
+                radiator.drawRadiator(node.position, 0.0, radiator.connectionSetText, layer);
+            if (!drawn.isNull())
+                node.drawnId = moveEntityIntoSideDrawing(drawn);
         }
+    } else {
+        // Where the 3D reference cannot be opened the symbol stands at scale 1.
+        host::geom::Scale3d scale{1.0, 1.0, 1.0};
+        if (node.component) {
+            host::db::ObjectPtr<host::db::BlockReference> ref(node.component->id);
+            if (ref)
+                scale = ref->scaleFactors();
+        }
+        const CString name = node.name2d.IsEmpty() ? node.name : node.name2d;
+        const ObjectId block = blockDefinition(name);
+        const ObjectId layer = tvxLayerUtil::getLayerId(node.layer, 7, m_sideDrawing.get());
+        if (name == "G_SD")
+            rotation = 1.5707963267948966;
+        node.drawnId = insertSideBlock(block, node.position, scale, rotation, layer);
     }
+    if (node.drawnId.isNull())
+        return {};
+    ConnTypes::AttrArray points;
+    CConnEngine::getInstance()->getConnections(node.drawnId, 0xFFFFF, true, points);
+    for (const ConnTypes::tAttrData& point : points)
+        for (SC::tAttribute& attribute : node.attributes)
+            if (attribute.data.medium == point.medium) {
+                attribute.data = point;
+                break;
+            }
+    host::geom::Extents3d extents;
+    if (getEntityExtents(node.drawnId, extents) && !extents.isEmpty())
+        m_symbolBounds.addExt(extents);
+    return node.drawnId;
 }
 
 ObjectId CScConverter::pipeLayer(int medium, const CString& storeyKey, bool create)

@@ -15,6 +15,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -65,7 +66,7 @@ void sectionText(const SectionPen& pen, double x, double y, const CString& value
 
 } // namespace
 
-bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/)
+bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/, StoreyBands bands)
 {
     TARVEXVARS* store = plantools::app::settingsStore();
     const double scale = sectionSetting(store, "MASSSTAB", 1.0);
@@ -81,6 +82,8 @@ bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/)
     double total = 0;
     double below = 0;
     bool belowRun = true;
+    // The storeys drawn, lowest first by elevation; whether they stand one above the other.
+    std::vector<const tvxGeschossRecord*> drawn;
     for (const tvxGeschossRecord& storey : storeys) {
         if (!storey.inUse)
             continue;
@@ -89,21 +92,45 @@ bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/)
             belowRun = false;
         if (belowRun)
             below += storey.height * unit;
+        if (storey.height != 0)
+            drawn.push_back(&storey);
     }
     if (total == 0)
         return false;
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [](const tvxGeschossRecord* a, const tvxGeschossRecord* b) {
+                         return a->elevation < b->elevation;
+                     });
+    // Storeys whose elevations keep them apart stand at their elevations, basements below the
+    // point: a converted scheme's heights are the 3D heights, and its storey bands must meet
+    // them. Records without elevations of their own (all 0, overlapping) are stacked.
+    bool atElevations = bands == StoreyBands::AtElevations;
+    for (std::size_t i = 0; i + 1 < drawn.size(); ++i)
+        if (!std::isfinite(drawn[i]->elevation) ||
+            drawn[i]->elevation + std::abs(drawn[i]->height) > drawn[i + 1]->elevation + 1e-6)
+            atElevations = false;
+    if (!drawn.empty() && !std::isfinite(drawn.back()->elevation))
+        atElevations = false;
 
     pen.layer = FrameworkHelpers::GetLayerId("", "GSCHNITT", "$OHNE$", true);
     Point3d left(start.x, start.y + below, start.z);
     Point3d right(left.x + length, left.y, left.z);
     if (left.x > right.x)
         std::swap(left, right);
+    double bottom = left.y;
+    double top = left.y + total;
+    if (atElevations && !drawn.empty()) {
+        bottom = start.y + drawn.front()->elevation * unit;
+        top = start.y + (drawn.back()->elevation + std::abs(drawn.back()->height)) * unit;
+    }
     double base = left.y;
     const double width = std::abs(length);
     const CString metre = plantools::app::translate("@Meter@m");
     for (const tvxGeschossRecord& storey : storeys) {
         if (!storey.inUse || storey.height == 0)
             continue;
+        if (atElevations)
+            base = start.y + storey.elevation * unit;
         const double full = std::abs(storey.height) * unit;
         const double clear = full - storey.slabThickness * unit;
         const double level = base + clear;
@@ -127,8 +154,8 @@ bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/)
         sectionText(pen, left.x + width - inset / 3, middle, height);
         base += full;
     }
-    sectionLine(pen, left.x, left.y, left.x, left.y + total);
-    sectionLine(pen, left.x + width, left.y, left.x + width, left.y + total);
+    sectionLine(pen, left.x, bottom, left.x, top);
+    sectionLine(pen, left.x + width, bottom, left.x + width, top);
     return true;
 }
 

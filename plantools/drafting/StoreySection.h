@@ -5,11 +5,18 @@
 
 #include "platform/host/geom/Point3d.h"
 
-// Draws the section with its lower left corner at the start point (world coordinates, lowered
-// by the storeys below the reference level) and `length` drawing units wide (negative: to the
-// left). False, drawing nothing, when the storeys in use have no height. The third argument is
-// accepted as callers pass it and not read.
-bool drawGeschossSchnitt(const host::geom::Point3d& start, double length, int unused = 0);
+// How the storey bands stand: at their storeys' elevations, the start point standing for the
+// level 0 (basements below it), or stacked one on another from the start point in the storeys'
+// order, lowered by the storeys of negative height that come first (a drawing whose rows are
+// stacked so, as the scheme generator's are).
+enum class StoreyBands { AtElevations, Stacked };
+
+// Draws the section `length` drawing units wide (negative: to the left) from the start point
+// (world coordinates). Storey records without elevations of their own (overlapping, as when all
+// are 0) are stacked even when elevations are asked for. False, drawing nothing, when the
+// storeys in use have no height. The third argument is accepted as callers pass it and not read.
+bool drawGeschossSchnitt(const host::geom::Point3d& start, double length, int unused = 0,
+                         StoreyBands bands = StoreyBands::AtElevations);
 
 namespace plantools::drafting {
 

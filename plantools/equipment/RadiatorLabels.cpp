@@ -21,6 +21,7 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
 
 #include <filesystem>
@@ -406,6 +407,10 @@ ObjectId labelRadiator(ObjectId radiator, ObjectId label, bool interactive)
             rotation = existing->rotation();
         }
     }
+    // A label stands at its radiator's height: on an upper storey it belongs to that storey.
+    double height = point.z;
+    if (ObjectPtr<host::db::BlockReference> body(radiator); body)
+        height = body->position().z;
     if (!exists) {
         if (loadRadiatorLabelBlock().isNull())
             return {};
@@ -414,6 +419,7 @@ ObjectId labelRadiator(ObjectId radiator, ObjectId label, bool interactive)
             point.x = state.centred ? (box.minPoint().x + box.maxPoint().x) / 2 : box.minPoint().x;
             point.y = box.maxPoint().y + 100 * radiatorLabelSetting("ZEICHNUNGSEINHEIT", 2, 1.0);
         }
+        point.z = height;
     } else {
         ObjectPtr<host::db::BlockReference> writable(label, OpenMode::ForWrite);
         if (!writable) {
@@ -425,12 +431,17 @@ ObjectId labelRadiator(ObjectId radiator, ObjectId label, bool interactive)
         replaced = label;
     }
     if (interactive) {
-        host::db::ads_point base = {point.x, point.y, point.z};
+        // The prompt works in the user's coordinates, which a storey made current lifts onto its
+        // floor; the label is placed in the world's.
+        host::editor::Editor& ed = host::editor::editor();
+        const Point3d shown = ed.worldToUcs(point);
+        host::db::ads_point base = {shown.x, shown.y, shown.z};
         host::db::ads_point picked = {0, 0, 0};
         const CString prompt = plantools::app::translate("\nEinfügepunkt der Beschriftung: ");
         if (host::editor::acedGetPoint(base, prompt.GetString(), picked) != host::db::RTNORM)
             return {};
-        point = Point3d(picked[0], picked[1], picked[2]);
+        point = ed.ucsToWorld(Point3d(picked[0], picked[1], picked[2]));
+        point.z = height;
         double angle = rotation;
         const CString anglePrompt = plantools::app::translate("\nDrehwinkel <0>: ");
         const int status = host::editor::acedGetAngle(picked, anglePrompt.GetString(), &angle);

@@ -1,6 +1,8 @@
 // tvxLabelJig: a label dragged from its object to where the user places it.
 #include "platform/frame3dui/tvxLabelJig.h"
 
+#include "platform/host/editor/Editor.h"
+
 namespace frame3dui {
 
 using host::geom::Point3d;
@@ -38,10 +40,14 @@ host::db::ObjectId tvxLabelJig::doIt()
 
 host::editor::Jig::DragStatus tvxLabelJig::sampler()
 {
+    // The cursor gives the user's coordinates, which a storey made current lifts onto its floor;
+    // the label is placed in the world's.
+    host::editor::Editor& ed = host::editor::editor();
     Point3d point;
-    const DragStatus status = acquirePoint(point, m_pick);
+    const DragStatus status = acquirePoint(point, ed.worldToUcs(m_pick));
     if (status != kNormal)
         return status;
+    point = ed.ucsToWorld(point);
     if (point.isEqualTo(m_point))
         return kNoChange;
     m_point = point;

@@ -14,6 +14,8 @@
 #include "platform/host/db/Vertex.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,9 @@ const tTrade kTrades[] = {
 };
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// The open ends looked at to tell why a part of the net cannot be reached: each look goes
+// through the pipes once.
+constexpr std::size_t kExplainedEnds = 8;
 
 // What the framework's parts of a layer name say: the medium (its place in the trade's list, or
 // -1) and the storey key.
@@ -48,7 +53,8 @@ struct tLayer {
 struct tComponent {
     host::db::ObjectId id;
     bool pipe = false;
-    int medium = -1; // a pipe's medium, its place in the trade's list
+    bool straight = false; // a line: its two points are its whole course
+    int medium = -1;       // a pipe's medium, its place in the trade's list
     std::uint32_t layer = 0;
     std::string name;    // a block's name
     Point3d at;          // a block's insertion point
@@ -58,63 +64,95 @@ struct tComponent {
     bool included = false;
 };
 
-// The points of all components in cells of the tolerance's size, each cell a list through the
-// points: finding the points near one looks at the 27 cells around it.
-class PointIndex {
+bool finite(const Point3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The places of the points: points closer than the tolerance are one place. A point looks for a
+// place in the cell of the tolerance's size it lies in and the 26 cells around; places stand at
+// least the tolerance apart, so a cell holds only the few that fit into it, however many points
+// share them. Cells are numbered with doubles, not clamped integers, so that points far out
+// keep cells of their own.
+class PlaceIndex {
 public:
-    explicit PointIndex(double cell) : m_cell(cell) {}
+    explicit PlaceIndex(double tolerance) : m_tolerance(tolerance) {}
 
-    void add(const Point3d& p, std::uint32_t point)
+    // The place of a finite point: the first place within the tolerance, else a new one.
+    std::uint32_t enter(const Point3d& p)
     {
-        if (point >= m_next.size())
-            m_next.resize(point + 1, kNone);
-        std::uint32_t& head = m_heads.try_emplace(keyOf(cellOf(p)), kNone).first->second;
-        m_next[point] = head;
-        head = point;
-    }
-
-    // Calls `visit` with each point entered whose place lies within the cell's size of p.
-    template <typename Visit>
-    void near(const Point3d& p, const std::vector<Point3d>& places, Visit visit) const
-    {
-        const auto [x, y, z] = cellOf(p);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                    const auto found = m_heads.find(keyOf({x + dx, y + dy, z + dz}));
-                    if (found == m_heads.end())
+        const Cell home = cellOf(p);
+        const std::array<double, 3> xs = around(home.x);
+        const std::array<double, 3> ys = around(home.y);
+        const std::array<double, 3> zs = around(home.z);
+        for (const double x : xs)
+            for (const double y : ys)
+                for (const double z : zs) {
+                    const auto found = m_cells.find(Cell{x, y, z});
+                    if (found == m_cells.end())
                         continue;
-                    for (std::uint32_t q = found->second; q != kNone; q = m_next[q])
-                        if (places[q].distanceTo(p) <= m_cell)
-                            visit(q);
+                    for (std::uint32_t q = found->second; q != kNone; q = m_nextInCell[q])
+                        if (m_where[q].distanceTo(p) <= m_tolerance)
+                            return q;
                 }
+        const auto place = static_cast<std::uint32_t>(m_where.size());
+        m_where.push_back(p);
+        m_nextInCell.push_back(kNone);
+        const auto [cell, made] = m_cells.try_emplace(home, place);
+        if (!made) {
+            m_nextInCell[place] = cell->second;
+            cell->second = place;
+        }
+        return place;
     }
+
+    std::size_t size() const { return m_where.size(); }
 
 private:
-    using Cell = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
+    struct Cell {
+        double x, y, z;
+        bool operator==(const Cell& o) const
+        {
+            return bitsOf(x) == bitsOf(o.x) && bitsOf(y) == bitsOf(o.y) && bitsOf(z) == bitsOf(o.z);
+        }
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& cell) const
+        {
+            std::uint64_t h = 0xCBF29CE484222325ull;
+            for (const double c : {cell.x, cell.y, cell.z}) {
+                h ^= bitsOf(c);
+                h *= 0x100000001B3ull;
+                h ^= h >> 29;
+            }
+            return static_cast<std::size_t>(h);
+        }
+    };
+    static std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
     Cell cellOf(const Point3d& p) const
     {
-        // Coordinates beyond what a cell number holds meet in the outermost cells.
         const auto number = [this](double c) {
-            const double n = std::floor(c / m_cell);
-            return static_cast<std::int64_t>(std::clamp(n, -1e15, 1e15));
+            const double n = std::floor(c / m_tolerance);
+            // Beyond the doubles' range the coordinate numbers its own cell; + 0.0 makes -0 one
+            // cell with 0.
+            return (std::isfinite(n) ? n : c) + 0.0;
         };
         return {number(p.x), number(p.y), number(p.z)};
     }
-    static std::uint64_t keyOf(const Cell& cell)
+    // A cell number and its two neighbours; far out, where adding 1 changes nothing, the next
+    // doubles.
+    static std::array<double, 3> around(double n)
     {
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (const std::int64_t c : {std::get<0>(cell), std::get<1>(cell), std::get<2>(cell)}) {
-            h ^= static_cast<std::uint64_t>(c);
-            h *= 0x100000001B3ull;
-            h ^= h >> 29;
-        }
-        return h;
+        const double below = n - 1.0 != n ? n - 1.0 : std::nextafter(n, -HUGE_VAL);
+        const double above = n + 1.0 != n ? n + 1.0 : std::nextafter(n, HUGE_VAL);
+        return {below, n, above};
     }
 
-    double m_cell;
-    std::unordered_map<std::uint64_t, std::uint32_t> m_heads;
-    std::vector<std::uint32_t> m_next;
+    double m_tolerance;
+    std::unordered_map<Cell, std::uint32_t, CellHash> m_cells; // the last place entered
+    std::vector<Point3d> m_where;                              // each place's first point
+    std::vector<std::uint32_t> m_nextInCell;
 };
 
 std::string numberText(double value)
@@ -142,10 +180,11 @@ bool startsWith(const std::string& text, const char* prefix)
 }
 
 // Fittings and connection pieces carry the net along; they are never a plant's start or a
-// consumer.
+// consumer. The connector box ("Dose") that a rigid connection puts between a pipe and the
+// component's point is one of them.
 bool isFitting(const std::string& name)
 {
-    return startsWith(name, "FIT_") || startsWith(name, "VV_");
+    return startsWith(name, "FIT_") || startsWith(name, "VV_") || name == "Dose";
 }
 
 // Radiators consume; they are no plant's start even when they lie lowest.
@@ -157,7 +196,7 @@ bool isRadiator(const std::string& name)
 class NetReader {
 public:
     NetReader(host::db::Database& db, const tTrade& trade, double tolerance)
-        : m_db(db), m_trade(trade), m_index(tolerance)
+        : m_db(db), m_trade(trade), m_tolerance(tolerance), m_index(tolerance)
     {
     }
 
@@ -175,6 +214,7 @@ public:
         link();
         classify();
         plants();
+        explain();
         write();
         return std::move(m_net);
     }
@@ -198,9 +238,11 @@ private:
             }
             std::vector<Point3d> ends;
             double length = 0.0;
+            bool straight = false;
             if (const auto* line = host::db::cast<host::db::Line>(entity)) {
                 ends = {line->start(), line->end()};
                 length = line->start().distanceTo(line->end());
+                straight = true;
             } else if (const auto* poly = host::db::cast<host::db::LwPolyline>(entity)) {
                 if (poly->isClosed())
                     continue;
@@ -220,9 +262,18 @@ private:
             const std::uint32_t layer = layerOf(*entity);
             if (m_layers[layer].medium < 0)
                 continue;
+            // A course that is no number meets nothing and has no length: said, and left out.
+            if (!finite(ends.front()) || !finite(ends.back()) || !std::isfinite(length)) {
+                note("Die Leitung " + id.handle().toString() + " auf dem Layer \"" +
+                     entity->layer() +
+                     "\" hat Koordinaten, die keine endlichen Zahlen sind: sie fehlt im "
+                     "Rohrnetz.");
+                continue;
+            }
             tComponent pipe;
             pipe.id = id;
             pipe.pipe = true;
+            pipe.straight = straight;
             pipe.medium = m_layers[layer].medium;
             pipe.layer = layer;
             pipe.length = length;
@@ -235,14 +286,23 @@ private:
     void addBlock(host::db::ObjectId id, const host::db::BlockReference& ref)
     {
         std::vector<Point3d> points;
+        bool finitePoints = finite(ref.position());
         for (host::db::ObjectId a : ref.attributeIds()) {
             if (a.isErased())
                 continue;
-            if (const auto* attribute = host::db::cast<host::db::Attribute>(a.object()))
+            if (const auto* attribute = host::db::cast<host::db::Attribute>(a.object())) {
                 points.push_back(attribute->position());
+                finitePoints = finitePoints && finite(points.back());
+            }
         }
         if (points.empty())
             return;
+        if (!finitePoints) {
+            note("Der Block \"" + ref.blockName() + "\" " + id.handle().toString() +
+                 " auf dem Layer \"" + ref.layer() +
+                 "\" hat Punkte, die keine endlichen Zahlen sind: er fehlt im Rohrnetz.");
+            return;
+        }
         tComponent block;
         block.id = id;
         block.layer = layerOf(ref);
@@ -257,7 +317,7 @@ private:
         component.points = static_cast<std::uint32_t>(points.size());
         const auto index = static_cast<std::uint32_t>(m_components.size());
         for (const Point3d& p : points) {
-            m_index.add(p, static_cast<std::uint32_t>(m_places.size()));
+            m_placeOf.push_back(m_index.enter(p));
             m_places.push_back(p);
             m_owner.push_back(index);
         }
@@ -286,9 +346,34 @@ private:
         return index;
     }
 
-    // The blocks that meet a pipe of the trade, and the blocks that meet those, and so on.
+    void note(std::string text)
+    {
+        if (m_net.notes.size() < tNet::kNoteLimit)
+            m_net.notes.push_back(std::move(text));
+        else
+            ++m_net.moreNotes;
+    }
+
+    // The points at each place, in the order entered.
+    void gatherPlaces()
+    {
+        m_placeStart.assign(m_index.size() + 1, 0);
+        for (const std::uint32_t place : m_placeOf)
+            ++m_placeStart[place + 1];
+        for (std::size_t q = 0; q < m_index.size(); ++q)
+            m_placeStart[q + 1] += m_placeStart[q];
+        m_pointsAt.assign(m_placeOf.size(), kNone);
+        std::vector<std::uint32_t> fill(m_placeStart.begin(), m_placeStart.end() - 1);
+        for (std::uint32_t p = 0; p < m_placeOf.size(); ++p)
+            m_pointsAt[fill[m_placeOf[p]]++] = p;
+    }
+
+    // The blocks that meet a pipe of the trade, and the blocks that meet those, and so on; each
+    // place is looked at once, however many points share it.
     void include()
     {
+        gatherPlaces();
+        std::vector<char> placeSeen(m_index.size(), 0);
         std::vector<std::uint32_t> queue;
         for (std::uint32_t c = 0; c < m_components.size(); ++c)
             if (m_components[c].included)
@@ -296,39 +381,60 @@ private:
         for (std::size_t next = 0; next < queue.size(); ++next) {
             const tComponent& component = m_components[queue[next]];
             for (std::uint32_t p = component.firstPoint;
-                 p < component.firstPoint + component.points; ++p)
-                m_index.near(m_places[p], m_places, [&](std::uint32_t q) {
-                    tComponent& other = m_components[m_owner[q]];
+                 p < component.firstPoint + component.points; ++p) {
+                const std::uint32_t place = m_placeOf[p];
+                if (placeSeen[place])
+                    continue;
+                placeSeen[place] = 1;
+                for (std::uint32_t i = m_placeStart[place]; i < m_placeStart[place + 1]; ++i) {
+                    tComponent& other = m_components[m_owner[m_pointsAt[i]]];
                     if (!other.included) {
                         other.included = true;
-                        queue.push_back(m_owner[q]);
+                        queue.push_back(m_owner[m_pointsAt[i]]);
                     }
-                });
+                }
+            }
         }
     }
 
-    // Each point of a component meets the first other component with a point there, a block
-    // before a pipe (a fitting's point, not the pipe beyond it).
+    // Each point of a component meets the first other component with a point at its place, a
+    // block before a pipe (a fitting's point, not the pipe beyond it).
     void link()
     {
-        m_link.assign(m_places.size(), kNone);
-        for (std::uint32_t c = 0; c < m_components.size(); ++c) {
-            const tComponent& component = m_components[c];
-            if (!component.included)
-                continue;
-            for (std::uint32_t p = component.firstPoint;
-                 p < component.firstPoint + component.points; ++p) {
-                std::uint32_t block = kNone;
-                std::uint32_t pipe = kNone;
-                m_index.near(m_places[p], m_places, [&](std::uint32_t q) {
-                    const std::uint32_t other = m_owner[q];
-                    if (other == c || !m_components[other].included)
-                        return;
-                    std::uint32_t& slot = m_components[other].pipe ? pipe : block;
-                    slot = std::min(slot, other);
-                });
-                m_link[p] = block != kNone ? block : pipe;
+        // The two first blocks and the two first pipes at each place: whichever component asks,
+        // one of them is another.
+        struct tFirst {
+            std::uint32_t block[2] = {kNone, kNone};
+            std::uint32_t pipe[2] = {kNone, kNone};
+        };
+        const auto keep = [](std::uint32_t(&two)[2], std::uint32_t c) {
+            if (c == two[0] || c == two[1])
+                return;
+            if (c < two[0]) {
+                two[1] = two[0];
+                two[0] = c;
+            } else if (c < two[1]) {
+                two[1] = c;
             }
+        };
+        std::vector<tFirst> first(m_index.size());
+        for (std::uint32_t p = 0; p < m_places.size(); ++p) {
+            const std::uint32_t c = m_owner[p];
+            if (m_components[c].included)
+                keep(m_components[c].pipe ? first[m_placeOf[p]].pipe : first[m_placeOf[p]].block,
+                     c);
+        }
+        const auto other = [](const std::uint32_t(&two)[2], std::uint32_t c) {
+            return two[0] != c ? two[0] : two[1];
+        };
+        m_link.assign(m_places.size(), kNone);
+        for (std::uint32_t p = 0; p < m_places.size(); ++p) {
+            const std::uint32_t c = m_owner[p];
+            if (!m_components[c].included)
+                continue;
+            const tFirst& at = first[m_placeOf[p]];
+            const std::uint32_t block = other(at.block, c);
+            m_link[p] = block != kNone ? block : other(at.pipe, c);
         }
         // Both directions, as a point met by two others links only one of them.
         std::vector<std::uint32_t> degree(m_components.size() + 1, 0);
@@ -355,11 +461,16 @@ private:
         return m_components[c].pipe && m_components[c].medium == 0;
     }
 
-    // Whether the way between two linked components belongs to the supply: a supply pipe on
-    // either side, or two blocks that both meet supply pipes (a valve on a pump).
+    // Whether the way between two linked components belongs to the supply: never through a pipe
+    // of another medium; else a component on either side that carries the supply (a supply
+    // pipe, or a fitting or connector box the supply reaches through such), or two blocks that
+    // both meet supply pipes (a valve on a pump).
     bool supplyWay(std::uint32_t a, std::uint32_t b) const
     {
-        if (isSupplyPipe(a) || isSupplyPipe(b))
+        if ((m_components[a].pipe && !isSupplyPipe(a)) ||
+            (m_components[b].pipe && !isSupplyPipe(b)))
+            return false;
+        if (m_carries[a] || m_carries[b])
             return true;
         return !m_components[a].pipe && !m_components[b].pipe && m_touchesSupply[a] &&
                m_touchesSupply[b];
@@ -372,15 +483,40 @@ private:
         for (std::uint32_t p = 0; p < m_places.size(); ++p)
             if (m_link[p] != kNone && isSupplyPipe(m_link[p]))
                 m_touchesSupply[m_owner[p]] = 1;
+        // The supply pipes carry the supply, and so do the fittings and connector boxes it
+        // reaches through them: a radiator behind a box is fed through the box.
+        m_carries.assign(n, 0);
+        std::vector<std::uint32_t> queue;
+        for (std::uint32_t c = 0; c < n; ++c)
+            if (m_components[c].included && isSupplyPipe(c)) {
+                m_carries[c] = 1;
+                queue.push_back(c);
+            }
+        for (std::size_t next = 0; next < queue.size(); ++next) {
+            const std::uint32_t c = queue[next];
+            for (std::uint32_t e = m_adjacencyStart[c]; e < m_adjacencyStart[c + 1]; ++e) {
+                const std::uint32_t d = m_adjacency[e];
+                if (!m_carries[d] && !m_components[d].pipe && isFitting(m_components[d].name)) {
+                    m_carries[d] = 1;
+                    queue.push_back(d);
+                }
+            }
+        }
+        // The ways of a block into the supply, counted by place: points that share a place (a
+        // box's type field on its connection point) are one way.
         m_supplyLinks.assign(n, 0);
+        std::vector<std::uint32_t> countedFor(m_index.size(), kNone);
         for (std::uint32_t c = 0; c < n; ++c) {
             const tComponent& component = m_components[c];
             if (!component.included || component.pipe)
                 continue;
             for (std::uint32_t p = component.firstPoint;
-                 p < component.firstPoint + component.points; ++p)
-                if (m_link[p] != kNone && supplyWay(c, m_link[p]))
-                    ++m_supplyLinks[c];
+                 p < component.firstPoint + component.points; ++p) {
+                if (m_link[p] == kNone || countedFor[m_placeOf[p]] == c || !supplyWay(c, m_link[p]))
+                    continue;
+                countedFor[m_placeOf[p]] = c;
+                ++m_supplyLinks[c];
+            }
         }
     }
 
@@ -396,25 +532,34 @@ private:
     {
         const std::size_t n = m_components.size();
         m_root.assign(n, 0);
-        std::vector<std::uint32_t> net(n, kNone);
+        m_netOf.assign(n, kNone);
+        m_openEnd.assign(n, kNone);
         std::vector<std::uint32_t> roots;
         bool anyStart = false;
         for (std::uint32_t c = 0; c < n; ++c) {
-            if (!m_components[c].included || net[c] != kNone || !isSupplyPipe(c))
+            if (!m_components[c].included || m_netOf[c] != kNone || !isSupplyPipe(c))
                 continue;
-            // The supply net around this pipe, and the lowest block in it that may start it.
+            // The supply net around this pipe, the lowest block in it that may start it, and the
+            // first open end of its pipes (to tell why a net without a start has none).
             std::uint32_t start = kNone;
             std::vector<std::uint32_t> queue{c};
-            net[c] = c;
+            m_netOf[c] = c;
             for (std::size_t next = 0; next < queue.size(); ++next) {
                 const std::uint32_t a = queue[next];
                 const tComponent& component = m_components[a];
                 if (!component.pipe && !isFitting(component.name) && !isRadiator(component.name) &&
                     (start == kNone || lower(component, m_components[start])))
                     start = a;
+                if (m_openEnd[c] == kNone && component.pipe)
+                    for (std::uint32_t p = component.firstPoint;
+                         p < component.firstPoint + component.points; ++p)
+                        if (m_link[p] == kNone) {
+                            m_openEnd[c] = p;
+                            break;
+                        }
                 forSupplyNeighbours(a, [&](std::uint32_t b) {
-                    if (net[b] == kNone) {
-                        net[b] = c;
+                    if (m_netOf[b] == kNone) {
+                        m_netOf[b] = c;
                         queue.push_back(b);
                     }
                 });
@@ -425,6 +570,7 @@ private:
                 roots.push_back(start);
             }
         }
+        m_parent.assign(n, kNone);
         if (!anyStart) {
             m_net.failure = "Das Rohrnetz hat keinen Anfang: kein Block (Wärmeerzeuger, Pumpe, "
                             "Zähler) an den Leitungen des Mediums " +
@@ -448,9 +594,9 @@ private:
             m_key.push_back(c);
             m_net.kinds.push_back(kind);
         }
-        m_parent.assign(n, kNone);
         m_below.assign(n, 0);
         m_keyOf.assign(n, 0);
+        m_walked.assign(n, 0);
         for (std::size_t k = 0; k < m_key.size(); ++k)
             m_keyOf[m_key[k]] = k + 1;
         for (std::uint32_t root : roots)
@@ -527,11 +673,14 @@ private:
                 flowPathTo(plant, s);
                 continue;
             }
+            // A child linked by two points is walked once; each component has one parent, so a
+            // mark per component does.
             children.clear();
             forSupplyNeighbours(c, [&](std::uint32_t d) {
-                if (m_parent[d] == c && d != root && m_below[d] > 0 &&
-                    std::find(children.begin(), children.end(), d) == children.end())
+                if (m_parent[d] == c && d != root && m_below[d] > 0 && !m_walked[d]) {
+                    m_walked[d] = 1;
                     children.push_back(d);
+                }
             });
             // A section ends at a branch component and wherever the way divides.
             const bool ends = m_supplyLinks[c] >= 3 || children.size() != 1;
@@ -566,29 +715,109 @@ private:
         plant.flowPaths.push_back(std::move(path));
     }
 
+    std::string describe(std::uint32_t c) const
+    {
+        const tComponent& component = m_components[c];
+        const std::string& storey = m_layers[component.layer].storey;
+        std::string text = component.pipe ? "Die Leitung " + component.id.handle().toString()
+                                          : "Der Block \"" + component.name + "\" " +
+                                                component.id.handle().toString();
+        return storey.empty() ? text : text + " im Geschoss " + storey;
+    }
+
+    // The straight supply pipe whose course (not its ends) passes the point; kNone when none.
+    // It looks at every pipe once: it is asked for a bounded number of points.
+    std::uint32_t pipeThrough(const Point3d& p, std::uint32_t except) const
+    {
+        for (std::uint32_t c = 0; c < m_components.size(); ++c) {
+            const tComponent& pipe = m_components[c];
+            if (c == except || !pipe.included || !pipe.straight || !isSupplyPipe(c))
+                continue;
+            const Point3d& a = m_places[pipe.firstPoint];
+            const Point3d& b = m_places[pipe.firstPoint + 1];
+            const host::geom::Vector3d along = b - a;
+            const double squared = along.lengthSqrd();
+            if (!(squared > 0.0) || !std::isfinite(squared))
+                continue;
+            const double t = (p - a).dotProduct(along) / squared;
+            const Point3d foot = a + along * t;
+            if (t > 0.0 && t < 1.0 && foot.distanceTo(p) <= m_tolerance &&
+                foot.distanceTo(a) > m_tolerance && foot.distanceTo(b) > m_tolerance)
+                return c;
+        }
+        return kNone;
+    }
+
+    // The radiators and other consumers the net leaves without a way to its start, each with
+    // the reason: no supply point, or the net it hangs in has no start, with where that net
+    // ends open (on a pipe without a tee, or in the open).
+    void explain()
+    {
+        std::size_t explained = 0;
+        for (std::uint32_t c = 0; c < m_components.size(); ++c) {
+            const tComponent& component = m_components[c];
+            if (!component.included || component.pipe || isFitting(component.name) ||
+                m_parent[c] != kNone || m_root[c] != 0)
+                continue;
+            const bool radiator = isRadiator(component.name);
+            if (m_supplyLinks[c] == 0) {
+                if (radiator)
+                    note(describe(c) + " hat keinen Anschluss an eine Leitung des Mediums " +
+                         m_trade.media.front() + ": er fehlt in der Berechnung.");
+                continue;
+            }
+            if (m_supplyLinks[c] != 1 && !radiator)
+                continue;
+            std::string why = "er hängt an keinem Rohrnetz mit einem Anfang (Wärmeerzeuger, "
+                              "Pumpe, Zähler)";
+            const std::uint32_t net = m_netOf[c];
+            const std::uint32_t open = net != kNone ? m_openEnd[net] : kNone;
+            if (open != kNone && explained < kExplainedEnds) {
+                ++explained;
+                const std::uint32_t pipe = m_owner[open];
+                const std::uint32_t through = pipeThrough(m_places[open], pipe);
+                if (through != kNone)
+                    why += "; die Leitung " + m_components[pipe].id.handle().toString() +
+                           " endet auf der Leitung " +
+                           m_components[through].id.handle().toString() + " bei " +
+                           pointText(m_places[open]) +
+                           ", wo kein T-Stück sitzt (FITTINGS setzt es ein)";
+                else
+                    why += "; die Leitung " + m_components[pipe].id.handle().toString() +
+                           " endet offen bei " + pointText(m_places[open]);
+            }
+            note(describe(c) + " ist vom Anfang des Rohrnetzes nicht zu erreichen: " + why +
+                 ". Er fehlt in der Berechnung.");
+        }
+    }
+
+    // The tree text, written a component and a flow path at a time: a whole tree of nodes for a
+    // large net would take many times the memory of its text. The frame around them (the root,
+    // "Bauteile", "Anlagen" and each "Anl" with its key) is written as the tree text writes it.
     void write()
     {
-        basekit::CNode root("Rohrnetz");
-        basekit::CNode* parts = root.AddChild("Bauteile");
+        std::string& out = m_net.tree;
+        out = "<Rohrnetz>\n\t<Bauteile>\n";
+        CString piece;
         std::uint64_t connectionKey = 0;
         for (std::size_t k = 0; k < m_key.size(); ++k) {
             const std::uint32_t c = m_key[k];
             const tComponent& component = m_components[c];
-            basekit::CNode* part = parts->AddChild("Bt");
-            part->AddLeaf("Id", CString(component.id.handle().toString()));
-            part->AddLeaf("Ptr", CString(keyText(k + 1)));
+            basekit::CNode part("Bt");
+            part.AddLeaf("Id", CString(component.id.handle().toString()));
+            part.AddLeaf("Ptr", CString(keyText(k + 1)));
             const tLayer& layer = m_layers[component.layer];
-            part->AddLeaf("Geschoss", CString(layer.storey));
+            part.AddLeaf("Geschoss", CString(layer.storey));
             if (component.pipe) {
-                part->AddLeaf("Medium", CString(m_trade.media[component.medium]));
-                part->AddLeaf("Laenge", CString(numberText(component.length)));
+                part.AddLeaf("Medium", CString(m_trade.media[component.medium]));
+                part.AddLeaf("Laenge", CString(numberText(component.length)));
             } else {
-                part->AddLeaf("Block", CString(component.name));
-                part->AddLeaf("Hoehe", CString(numberText(component.at.z)));
+                part.AddLeaf("Block", CString(component.name));
+                part.AddLeaf("Hoehe", CString(numberText(component.at.z)));
             }
             for (std::uint32_t p = component.firstPoint;
                  p < component.firstPoint + component.points; ++p) {
-                basekit::CNode* connection = part->AddChild("Ans");
+                basekit::CNode* connection = part.AddChild("Ans");
                 connection->AddLeaf("Ptr", CString(keyText(++connectionKey)));
                 connection->AddLeaf("Pos", CString(pointText(m_places[p])));
                 connection->AddLeaf("ConnId",
@@ -596,54 +825,66 @@ private:
                                         ? CString()
                                         : CString(m_components[m_link[p]].id.handle().toString()));
             }
+            part.WriteToString(piece, false, false, false, 2);
+            out += piece.str();
         }
+        out += "\t</Bauteile>\n";
         m_net.pipes = m_pipes;
         m_net.blocks = m_key.size() - m_pipes;
         if (!m_plants.empty()) {
-            basekit::CNode* plants = root.AddChild("Anlagen");
+            out += "\t<Anlagen>\n";
             std::uint64_t plantKey = 0;
             std::uint64_t flowKey = 0;
             std::uint64_t sectionKey = 0;
             for (const tPlant& plant : m_plants) {
-                basekit::CNode* node = plants->AddChild("Anl");
-                node->AddLeaf("Ptr", CString(keyText(++plantKey)));
+                out += "\t\t<Anl>\n\t\t\tPtr=" + keyText(++plantKey) + "\n";
                 const std::uint64_t firstSection = sectionKey + 1;
                 sectionKey += plant.sections.size();
                 for (const std::vector<std::uint32_t>& path : plant.flowPaths) {
-                    basekit::CNode* flow = node->AddChild("Fl");
-                    flow->AddLeaf("Ptr", CString(keyText(++flowKey)));
+                    basekit::CNode flow("Fl");
+                    flow.AddLeaf("Ptr", CString(keyText(++flowKey)));
                     for (std::uint32_t s : path) {
-                        basekit::CNode* section = flow->AddChild("Ts");
+                        basekit::CNode* section = flow.AddChild("Ts");
                         section->AddLeaf("Ptr", CString(keyText(firstSection + s)));
                         for (std::uint32_t c : plant.sections[s].components)
                             section->AddChild("Bt")->AddLeaf("Ptr", CString(keyText(m_keyOf[c])));
                     }
+                    flow.WriteToString(piece, false, false, false, 3);
+                    out += piece.str();
                 }
+                out += "\t\t</Anl>\n";
             }
+            out += "\t</Anlagen>\n";
         }
-        CString text;
-        root.WriteToString(text);
-        m_net.tree = text.str();
+        out += "</Rohrnetz>\n";
     }
 
     host::db::Database& m_db;
     const tTrade& m_trade;
-    PointIndex m_index;
+    double m_tolerance;
+    PlaceIndex m_index;
     std::vector<tComponent> m_components;
-    std::vector<Point3d> m_places;
+    std::vector<Point3d> m_places;        // every point, by its number
+    std::vector<std::uint32_t> m_placeOf; // the place of each point
     std::vector<std::uint32_t> m_owner;
+    std::vector<std::uint32_t> m_placeStart; // the points of each place in m_pointsAt
+    std::vector<std::uint32_t> m_pointsAt;
     std::vector<std::uint32_t> m_link;
     std::vector<std::uint32_t> m_adjacencyStart;
     std::vector<std::uint32_t> m_adjacency;
     std::vector<tLayer> m_layers;
     std::unordered_map<std::uint64_t, std::uint32_t> m_layerOfHandle;
     std::vector<char> m_touchesSupply;
+    std::vector<char> m_carries;
     std::vector<std::uint32_t> m_supplyLinks;
     std::vector<char> m_root;
-    std::vector<std::uint32_t> m_parent; // in the tree of its plant; the start is its own
-    std::vector<std::size_t> m_below;    // the consumers below a component
-    std::vector<std::uint32_t> m_key;    // the component of each key - 1
-    std::vector<std::uint64_t> m_keyOf;  // the key of each component
+    std::vector<std::uint32_t> m_netOf;   // the supply net of a component, by its first pipe
+    std::vector<std::uint32_t> m_openEnd; // of each supply net: a point of a pipe meeting nothing
+    std::vector<std::uint32_t> m_parent;  // in the tree of its plant; the start is its own
+    std::vector<std::size_t> m_below;     // the consumers below a component
+    std::vector<char> m_walked;           // taken into a plant's sections
+    std::vector<std::uint32_t> m_key;     // the component of each key - 1
+    std::vector<std::uint64_t> m_keyOf;   // the key of each component
     std::vector<tPlant> m_plants;
     std::size_t m_pipes = 0;
     tNet m_net;

@@ -42,6 +42,11 @@ struct tNet {
     std::size_t sections = 0;
     // Why the net has no plant: the user's message; empty when it has one.
     std::string failure;
+    // What of the drawing the net leaves out, or cannot reach from its start, and why: one
+    // line each, the first `kNoteLimit` kept and the rest counted.
+    static constexpr std::size_t kNoteLimit = 20;
+    std::vector<std::string> notes;
+    std::size_t moreNotes = 0;
 
     bool calculated() const { return plants > 0; }
     int kindOf(std::uint64_t key) const
@@ -51,7 +56,9 @@ struct tNet {
 };
 
 // Reads the net of the trade from the drawing's model space. Points closer than the tolerance
-// (drawing units; half the drawing's unit when not positive) count as one.
+// (drawing units; half the drawing's unit when not positive) are one place. The work grows with
+// the pipes and points, wherever they lie and however many share a place; a pipe or block with a
+// coordinate that is no finite number is left out and named in the notes.
 tNet readNet(host::db::Database& db, int netType, double tolerance = 0.0);
 
 } // namespace pipenet

@@ -49,6 +49,12 @@ public:
         m_net = pipenet::readNet(*db, m_netType, 0.5 * unit);
         m_drawing = db;
         const std::string title = std::string("Rohrnetz ") + trade->name;
+        // What the calculation leaves out, before its result: the user sees which radiator is
+        // missing and why.
+        for (const std::string& note : m_net.notes)
+            host::editor::acutPrintf("\n%s", note.c_str());
+        if (m_net.moreNotes > 0)
+            host::editor::acutPrintf("\n... und %zu weitere ausgelassene Teile.", m_net.moreNotes);
         if (!m_net.calculated()) {
             host::editor::acutPrintf("\n%s: %s\n", title.c_str(), m_net.failure.c_str());
             return;

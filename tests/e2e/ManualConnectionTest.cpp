@@ -512,6 +512,45 @@ TEST(DrawingType, ConnectionsInAPlanTheUserMadeA3dDrawing)
 
 // In an isometric drawing at 30 degrees the flexible connections cannot draw: each says so
 // before anything is picked, and the drawing stays as it was.
+// On an upper storey the corner picked on the storey's working plane stands on its floor (2750),
+// not 2750 below it at the world's 0: the line runs from the radiator's flow point down to the
+// floor, over the corner and to the tee on the pipe, never below the floor.
+TEST(DrawingType, AFlexibleLineOnAnUpperStoreyTakesItsCornerOnTheStoreysFloor)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path out = folder / "oben.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("flexible_line_upper_storey.scr")),
+                        {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const ManualDrawing after(out);
+    ASSERT_TRUE(after.db);
+    std::vector<Point3d> line;
+    std::vector<Point3d> tees;
+    ObjectPtr<host::db::BlockTableRecord> space(after.db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        if (ObjectPtr<host::db::Polyline3d>(id))
+            line = verticesOf(id);
+        else if (ObjectPtr<host::db::BlockReference> tee(id); tee && tee->blockName() == "FIT_TF")
+            tees.push_back(tee->position());
+    }
+    ASSERT_GE(line.size(), 4u);
+    ASSERT_EQ(tees.size(), 1u);
+    EXPECT_TRUE(manualNear(tees.front(), {7000, 300, 2750}));
+    EXPECT_TRUE(manualNear(line.back(), {7000, 300, 2750}));
+    for (const Point3d& p : line)
+        EXPECT_GE(p.z, 2750 - 1e-6) << p.x << "," << p.y << "," << p.z;
+    // The corner, bevelled: the vertex nearest the picked point in the plan lies on the floor.
+    const auto nearest =
+        std::min_element(line.begin(), line.end(), [](const auto& a, const auto& b) {
+            return std::hypot(a.x - 5600, a.y - 600) < std::hypot(b.x - 5600, b.y - 600);
+        });
+    EXPECT_LT(std::hypot(nearest->x - 5600, nearest->y - 600), 60.0);
+    EXPECT_NEAR(nearest->z, 2750, 1e-6);
+    EXPECT_EQ(independentCheck(out), "");
+}
+
 TEST(DrawingType, FlexibleConnectionsSayWhyTheyCannotRunInAnIsometricDrawing)
 {
     TempFolder folder;

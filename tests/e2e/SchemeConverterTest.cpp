@@ -20,6 +20,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/support/PythonChecker.h"
 
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -439,7 +441,20 @@ TEST(SchemeConverterTest, AHeatingPlanDrawnByHandBecomesItsRiserScheme)
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_DOUBLE_EQ(starts[0]->at.y, -1375.0);
     const double flowLane = starts[0]->at.x;
-    EXPECT_TRUE(contents.verticalReaches(flowLane, -1375, -250));
+    // The pump stands in the flow lane at its own height (2250 above the basement's floor at
+    // -2750): turned along the lane, its points 37.5 below and above, the way on to the risers
+    // upwards; the lane runs into its lower point and on from its upper one.
+    const auto pumps = contents.named("Pumpe");
+    ASSERT_EQ(pumps.size(), 1u);
+    ASSERT_EQ(pumps[0]->points.size(), 2u);
+    const auto [pumpLow, pumpHigh] =
+        std::minmax(pumps[0]->points[0], pumps[0]->points[1],
+                    [](const Point3d& a, const Point3d& b) { return a.y < b.y; });
+    EXPECT_TRUE(pumpLow.isEqualTo({flowLane, -537.5, 0})) << pumpLow.x << "," << pumpLow.y;
+    EXPECT_TRUE(pumpHigh.isEqualTo({flowLane, -462.5, 0})) << pumpHigh.x << "," << pumpHigh.y;
+    EXPECT_TRUE(contents.verticalReaches(flowLane, -1375, -537.5));
+    EXPECT_TRUE(contents.verticalReaches(flowLane, -462.5, -250));
+    EXPECT_FALSE(contents.verticalReaches(flowLane, -1375, -250)) << "a line through the pump";
     EXPECT_TRUE(contents.verticalReaches(flowLane + 120, -1375, -300));
     std::vector<double> risers;
     for (const auto& [a, b] : contents.lines)
@@ -511,6 +526,173 @@ TEST(SchemeConverterTest, AHeatingPlanDrawnByHandBecomesItsRiserScheme)
     ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
     EXPECT_EQ(parsed.output, std::to_string(contents.lines.size()) + " " +
                                  std::to_string(contents.inserts.size()) + "\n");
+}
+
+// A house of three storeys (basement at -2600, ground floor at 0, upper storey at 2900) whose
+// radiators in the basement and on the upper storey are joined by the rigid connection, with
+// connector boxes between the pipes and the radiators, drawn and converted by a new user.
+TEST(SchemeConverterTest, RadiatorsJoinedRigidlyOnEveryStoreyBecomeTheSchemesConsumers)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path plan = folder / "haus.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("heating_three_storeys.scr")),
+                        {"-o", plan.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // The three radiators are the consumers, not the boxes in front of them; nothing is left out.
+    EXPECT_TRUE(result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, 3 Verbraucher,"))
+        << result.transcript;
+    EXPECT_FALSE(result.hasLine("fehlt")) << result.transcript;
+    const fs::path scheme = folder / "haus Schema.dxf";
+    ASSERT_TRUE(result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
+        << result.transcript;
+    checkDrawingAndPicture(scheme, "scheme-three-storeys.png");
+
+    // The label of the upper storey's first radiator stands at the radiator's height, not at 0.
+    const auto drawing = readDrawing(plan);
+    ASSERT_TRUE(drawing);
+    std::vector<ObjectId> labels =
+        CollectObjectsOfClass("AcDbBlockReference", "*Model_Space", drawing.get());
+    FilterBlockRefsByName(labels, "Heizung_Heizkoerper3", 1);
+    ASSERT_EQ(labels.size(), 1u);
+    host::db::ObjectPtr<host::db::BlockReference> label(labels.front());
+    EXPECT_TRUE(label->position().isEqualTo({1500, 2200, 2900 + 200})) << label->position().z;
+
+    const auto side = readDrawing(scheme);
+    ASSERT_TRUE(side);
+    const SchemeContents contents = schemeContents(*side);
+    // Each radiator in front view in the band of its storey, a stub from each of its points to
+    // a branch line: the basement's from -2600 to 0, the upper storey's from 2900 to 5800.
+    const auto radiators = contents.named("V_HK_");
+    ASSERT_EQ(radiators.size(), 3u);
+    EXPECT_TRUE(contents.named("Dose").empty());
+    int inKG = 0;
+    int inOG = 0;
+    for (const auto* radiator : radiators) {
+        inKG += radiator->at.y >= -2600 && radiator->at.y + 600 <= 0 ? 1 : 0;
+        inOG += radiator->at.y >= 2900 && radiator->at.y + 600 <= 5800 ? 1 : 0;
+        ASSERT_EQ(radiator->points.size(), 2u) << radiator->at.y;
+        for (const Point3d& p : radiator->points) {
+            EXPECT_EQ(contents.endsAt(p, 0.5), 1) << p.x << "," << p.y;
+            // The stub ends on a branch line that leads to the lanes.
+            for (const auto& [a, b] : contents.lines) {
+                if (a.isEqualTo(p, host::geom::Tol(0.5, 1e-6)) && std::abs(a.x - b.x) < 1e-6) {
+                    EXPECT_GE(contents.endsAt(b, 0.5), 2) << p.x << "," << p.y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(inKG, 1);
+    EXPECT_EQ(inOG, 2);
+
+    // The storey section's bands at the storeys' elevations: each storey's name in the middle of
+    // its clear height (the slab of 200 above it).
+    std::map<std::string, double> named;
+    for (ObjectId id : CollectObjectsOfClass("AcDbText", "*Model_Space", side.get()))
+        if (host::db::ObjectPtr<host::db::Text> text(id); text)
+            named[text->textString()] = text->alignmentPoint().y;
+    EXPECT_DOUBLE_EQ(named["Kellergeschoss"], -2600 + 2400 / 2.0);
+    EXPECT_DOUBLE_EQ(named["Erdgeschoss"], 2700 / 2.0);
+    EXPECT_DOUBLE_EQ(named["Obergeschoss"], 2900 + 2700 / 2.0);
+
+    // The pump in the flow lane, between the start symbol (whose top is the lane's lower end at
+    // -1300, mid-height of the basement) and the basement's branch line at the main's height
+    // (-350), which its own height meets: in the middle, -825, its points 37.5 below and above.
+    const auto starts = contents.named("H_12");
+    ASSERT_EQ(starts.size(), 1u);
+    const double flowLane = starts[0]->at.x;
+    EXPECT_DOUBLE_EQ(starts[0]->at.y, -1300.0);
+    const auto pumps = contents.named("Pumpe");
+    ASSERT_EQ(pumps.size(), 1u);
+    ASSERT_EQ(pumps[0]->points.size(), 2u);
+    const auto [low, high] =
+        std::minmax(pumps[0]->points[0], pumps[0]->points[1],
+                    [](const Point3d& a, const Point3d& b) { return a.y < b.y; });
+    EXPECT_TRUE(low.isEqualTo({flowLane, -862.5, 0})) << low.x << "," << low.y;
+    EXPECT_TRUE(high.isEqualTo({flowLane, -787.5, 0})) << high.x << "," << high.y;
+    EXPECT_TRUE(contents.verticalReaches(flowLane, -1300, -862.5));
+    EXPECT_TRUE(contents.verticalReaches(flowLane, -787.5, -350));
+    EXPECT_FALSE(contents.verticalReaches(flowLane, -1300, -350)) << "a line through the pump";
+}
+
+// A heating plan of 100,000 flow pipes in the basement, written as a drawing file: all starting
+// at the pump's outlet with a radiator at every thousandth's end (`star`), or end to end from the
+// pump to one radiator.
+bool writeLargeNet(const fs::path& drawing, bool star)
+{
+    host::db::Database db;
+    const auto layerName = tvxFrameworkManager::instance().getLayername(
+        {"KG", "1", "H", "GR", "ZEICHNEN", "VL"}, true, &db);
+    if (!layerName)
+        return false;
+    const ObjectId layer = db.findLayer(layerName->str());
+    const auto add = [&](std::unique_ptr<host::db::Entity> entity) {
+        entity->setDatabaseDefaults(db);
+        entity->setLayer(layer);
+        return *db.appendToModelSpace(std::move(entity));
+    };
+    const auto block = [&](const char* name, const Point3d& at,
+                           std::vector<std::pair<const char*, Point3d>> points) {
+        ObjectId definition = db.findBlock(name);
+        if (definition.isNull()) {
+            host::db::ObjectPtr<host::db::SymbolTable> table(db.blockTableId(),
+                                                             host::db::OpenMode::ForWrite);
+            definition = *table->add(std::make_unique<host::db::BlockTableRecord>(name));
+        }
+        host::db::ObjectPtr<host::db::BlockReference> ref(
+            add(std::make_unique<host::db::BlockReference>(at, definition)),
+            host::db::OpenMode::ForWrite);
+        for (const auto& [tag, p] : points)
+            (void)ref->appendAttribute(std::make_unique<host::db::Attribute>(p, "", tag));
+    };
+    block("Pumpe", {-50, 0, -2000}, {{"P1", {-100, 0, -2000}}, {"P2", {0, 0, -2000}}});
+    constexpr int kPipes = 100000;
+    for (int i = 0; i < kPipes; ++i) {
+        const double angle = 2 * 3.141592653589793 * i / kPipes;
+        const Point3d from = star ? Point3d(0, 0, -2000) : Point3d(100.0 * i, 0, -2000);
+        const Point3d to = star ? Point3d(50000 * std::cos(angle), 50000 * std::sin(angle), -2000)
+                                : Point3d(100.0 * (i + 1), 0, -2000);
+        add(std::make_unique<host::db::Line>(from, to));
+        if (star ? i % 1000 == 0 : i == kPipes - 1)
+            block("HK_0500_1000_100_HGU", to, {{"VLA", to}});
+    }
+    return static_cast<bool>(host::dxf::writeDxfFile(db, drawing));
+}
+
+// The calculation stand-in reads nets of 100,000 pipes in seconds however their ends lie: all at
+// one point, or end to end. Time and peak memory of each run are printed for the record.
+TEST(SchemeConverterTest, NetsOfAHundredThousandPipesAreReadInSeconds)
+{
+    struct Case {
+        const char* what;
+        bool star;
+        const char* result;
+    };
+    for (const Case& c :
+         {Case{"100,000 pipes sharing one point", true,
+               "Rohrnetz Heizung berechnet: 1 Anlagen, 100 Verbraucher, 101 Teilstrecken, 100000 "
+               "Leitungen, 101 Blöcke."},
+          Case{"a chain of 100,000 pipes", false,
+               "Rohrnetz Heizung berechnet: 1 Anlagen, 1 Verbraucher, 1 Teilstrecken, 100000 "
+               "Leitungen, 2 Blöcke."}}) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        TempFolder home;
+        const fs::path plan = folder / "netz.dxf";
+        ASSERT_TRUE(writeLargeNet(plan, c.star));
+        // The user makes the drawing a 3D drawing of the heating trade and calculates its net.
+        const CadhostResult result = runCadhostFresh(
+            folder, home.path(),
+            "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\nTvxMedien\nGewerk\nH\nSchemeConverter\n"
+            "#dialog DlgSchemeConverter | Berechnen\n#dialog DlgSchemeConverter | Schliessen\n",
+            {"-i", plan.string()});
+        std::printf("%s, read through \"Berechnen\": %.1f s, %ld MB peak\n", c.what, result.seconds,
+                    result.peakKilobytes / 1024);
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_TRUE(result.hasLine(c.result)) << result.transcript.substr(0, 4000);
+        EXPECT_FALSE(result.hasLine("CalcNet Failed."));
+    }
 }
 
 TEST(SchemeConverterTest, WithoutTheCalculationModuleTheDialogSaysWhyAndChangesNothing)

@@ -33,7 +33,8 @@ void CSgDrawing::drawStoreySection()
             break;
         }
     }
-    drawGeschossSchnitt(from, from.distanceTo(to), 0);
+    // The scheme's storey rows stand one on another from its first storey of positive height.
+    drawGeschossSchnitt(from, from.distanceTo(to), 0, StoreyBands::Stacked);
 }
 
 bool CSgDrawing::checkCombinations(int mode)

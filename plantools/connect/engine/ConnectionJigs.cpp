@@ -78,6 +78,9 @@ host::editor::Jig::DragStatus CPLineJig::sampler()
     }
     if (status != kNormal)
         return status;
+    // The cursor gives the user's coordinates, which a storey made current lifts onto its floor;
+    // the line's corners are kept in the world's.
+    point = host::editor::editor().ucsToWorld(point);
     if (keepHeightOf(point) == m_current)
         return kNoChange;
     m_current = keepHeightOf(point);
@@ -145,6 +148,7 @@ host::editor::Jig::DragStatus CULineJig::sampler()
     const DragStatus status = acquirePoint(point);
     if (status != kNormal)
         return status;
+    point = host::editor::editor().ucsToWorld(point);
     if (point == m_current)
         return kNoChange;
     m_current = point;

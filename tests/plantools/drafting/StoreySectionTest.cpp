@@ -1,6 +1,7 @@
 // The storey section drawn from the drawing's storey records: level lines, clear heights and
-// designations at hand-computed places, a cellar below the point, a mirrored section, storeys
-// out of use, and GESCHOSSSCHNITT with a set length.
+// designations at hand-computed places, a cellar below the point, storeys at their elevations
+// (a basement of positive height below the point), a mirrored section, storeys out of use, and
+// GESCHOSSSCHNITT with a set length.
 #include "plantools/drafting/StoreySection.h"
 #include "tests/plantools/app/StoreHostFixture.h"
 
@@ -76,9 +77,10 @@ protected:
     }
 
     void storey(const char* key, int number, double height, double upper, bool inUse = true,
-                double lowerInner = 0, double upperInner = 0)
+                double lowerInner = 0, double upperInner = 0, double elevation = 0)
     {
         tvxGeschossRecord r;
+        r.elevation = elevation;
         r.dictKey = key;
         r.layerKey = key;
         r.designation = key;
@@ -156,6 +158,41 @@ TEST_F(StoreySectionTest, ACellarStartsBelowThePointAndALeftLengthMirrors)
     // floor's build-up 100 above its base.
     EXPECT_EQ(d.levels(-4000 + 6.25, -6.25), (std::set<double>{-300, 100}));
     EXPECT_EQ(d.texts.size(), 4u);
+}
+
+TEST_F(StoreySectionTest, StoreysStandAtTheirElevationsWithTheBasementBelowThePoint)
+{
+    // A basement at -2600 (2600 high), the ground floor at 0 and the upper storey at 2900, each
+    // 2900 high with a slab of 200; out of dictionary order, and the attic above a gap at 6000.
+    storey("S_OG", 1, 2900, 200, true, 0, 0, 2900);
+    storey("S_KG", -1, 2600, 200, true, 0, 0, -2600);
+    storey("S_EG", 0, 2900, 200, true, 0, 0, 0);
+    storey("S_DG", 2, 2500, 0, true, 0, 0, 6000);
+    ASSERT_TRUE(drawGeschossSchnitt({0, 100, 0}, 5000, 0));
+    const SectionDrawn d = drawn();
+    // Clear heights and tops: KG -200 and 0, EG 2700 and 2900, OG 5600 and 5800, DG 8500; each
+    // above the point's y of 100.
+    EXPECT_EQ(d.levels(0, 5000), (std::set<double>{-100, 100, 2800, 3000, 5700, 5900, 8600}));
+    EXPECT_EQ(d.uprights(0), (std::vector<std::pair<double, double>>{{-2500, 8600}}));
+    EXPECT_EQ(d.uprights(6.25), (std::vector<std::pair<double, double>>{
+                                    {-2500, -100}, {100, 2800}, {3000, 5700}, {6100, 8600}}));
+    const auto middleOf = [&](const char* text) {
+        for (const auto& label : d.texts)
+            if (label.text == text)
+                return label.at.y;
+        return -1e9;
+    };
+    EXPECT_DOUBLE_EQ(middleOf("S_KG"), 100 - 2600 + 1200);
+    EXPECT_DOUBLE_EQ(middleOf("S_EG"), 100 + 1350);
+    EXPECT_DOUBLE_EQ(middleOf("S_OG"), 100 + 2900 + 1350);
+    EXPECT_DOUBLE_EQ(middleOf("S_DG"), 100 + 6000 + 1250);
+
+    // Stacked on request, from the point, in the records' order.
+    for (ObjectId id :
+         host::db::ObjectPtr<host::db::BlockTableRecord>(m_db->modelSpaceId())->entityIds())
+        (void)ObjectPtr<host::db::Entity>(id, host::db::OpenMode::ForWrite)->erase();
+    ASSERT_TRUE(drawGeschossSchnitt({0, 0, 0}, 5000, 0, StoreyBands::Stacked));
+    EXPECT_EQ(drawn().uprights(0), (std::vector<std::pair<double, double>>{{0, 10900}}));
 }
 
 TEST_F(StoreySectionTest, NoStoreyInUseDrawsNothingAndTheCommandSaysSo)

@@ -1,6 +1,8 @@
 // The calculation modules' stand-in reading a drawn heating plan: components linked where their
 // points meet, kinds, plants from the lowest start, flow paths and sections to every consumer;
-// and the plans it refuses with their reasons.
+// radiators joined by the suite's connection tools (connector boxes, pipes, flexible lines);
+// points sharing a place, however many and wherever they lie; the parts it leaves out and the
+// plans it refuses, with their reasons.
 #include "platform/pipenet/PipeNet.h"
 
 #include "platform/basekit/CLeaf.h"
@@ -12,10 +14,13 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/SymbolTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -53,6 +58,47 @@ public:
         for (const auto& [tag, p] : points)
             (void)open->appendAttribute(std::make_unique<host::db::Attribute>(p, "", tag));
         return id;
+    }
+    // A flexible line: a 3D polyline through the points.
+    ObjectId hose(const char* storey, const char* medium, const std::vector<Point3d>& points)
+    {
+        auto poly = std::make_unique<host::db::Polyline3d>();
+        poly->setDatabaseDefaults(db);
+        poly->setLayer(layer(storey, medium));
+        const ObjectId id = *db.appendToModelSpace(std::move(poly));
+        host::db::ObjectPtr<host::db::Polyline3d> open(id, host::db::OpenMode::ForWrite);
+        for (const Point3d& p : points)
+            (void)open->appendVertex(std::make_unique<host::db::Vertex>(p, 32));
+        return id;
+    }
+    // A radiator at x joined as the rigid connection joins it: a connector box at each of its
+    // points (its type field at the radiator's point, its second point 20 out towards the
+    // pipe), and a pipe from the box down to the main of its medium (flow at y 0, return at
+    // y -100), which ends at a tee there.
+    struct Joined {
+        ObjectId radiator, flowBox, returnBox, flowTee;
+    };
+    Joined rigidlyJoined(double x, const char* storey, double z)
+    {
+        Joined j;
+        j.radiator =
+            block("HK_0600_1000_100_HGU", storey, {x, 500, z},
+                  {{"VLA1.00K", {x + 610, 450, z + 560}}, {"RLA1.00K", {x + 540, 450, z + 40}}});
+        j.flowBox = block("Dose", storey, {x + 610, 450, z + 560},
+                          {{"TYP", {x + 610, 450, z + 560}},
+                           {"XW1", {x + 610, 450, z + 560}},
+                           {"XW2", {x + 610, 430, z + 560}}});
+        j.returnBox = block("Dose", storey, {x + 540, 450, z + 40},
+                            {{"TYP", {x + 540, 450, z + 40}},
+                             {"XW1", {x + 540, 450, z + 40}},
+                             {"XW2", {x + 540, 430, z + 40}}});
+        pipe(storey, "VL", {x + 610, 430, z + 560}, {x + 610, 430, z});
+        pipe(storey, "VL", {x + 610, 430, z}, {x + 610, 20, z});
+        pipe(storey, "RL", {x + 540, 430, z + 40}, {x + 540, -80, z});
+        j.flowTee =
+            block("FIT_T", storey, {x + 610, 0, z},
+                  {{"P1", {x + 590, 0, z}}, {"P2", {x + 630, 0, z}}, {"P3", {x + 610, 20, z}}});
+        return j;
     }
     std::string handle(ObjectId id) const { return id.handle().toString(); }
 
@@ -131,6 +177,10 @@ TEST(PipeNet, AHeatingPlanIsReadFromItsPumpToEachRadiator)
     EXPECT_EQ(net.blocks, 6u);
     const Read read = parse(net);
     ASSERT_TRUE(read.tree);
+    // The text, written a piece at a time, is the tree's text as the base library writes it.
+    CString again;
+    read.tree->WriteToString(again);
+    EXPECT_EQ(again.str(), net.tree);
     EXPECT_EQ(read.part.count(plan.handle(label)), 0u);
     ASSERT_EQ(read.part.count(plan.handle(back)), 1u) << "the return is part of the net";
     EXPECT_EQ(read.part.at(plan.handle(back))->GetStringLeafValue(nullptr, "Medium"), "RL");
@@ -255,6 +305,155 @@ TEST(PipeNet, APlanWithoutWhatANetNeedsIsRefusedWithTheReason)
     }
     Plan plan;
     EXPECT_EQ(pipenet::readNet(plan.db, 7).failure, "Für diese Netzart gibt es keine Berechnung.");
+}
+
+TEST(PipeNet, RadiatorsJoinedByTheSuitesToolsAreTheConsumersNotTheBoxesInFront)
+{
+    // On a flow main at y 0 from a pump: a radiator joined rigidly (connector boxes between its
+    // points and the pipes), one joined by a pipe straight to its point, one by a flexible line.
+    Plan plan;
+    const ObjectId pump = plan.block("Pumpe", "OG1", {-100, 0, 2900},
+                                     {{"P1", {-150, 0, 2900}}, {"P2", {-50, 0, 2900}}});
+    plan.pipe("OG1", "VL", {-50, 0, 2900}, {1590, 0, 2900});
+    const Plan::Joined rigid = plan.rigidlyJoined(1000, "OG1", 2900);
+    plan.pipe("OG1", "VL", {1630, 0, 2900}, {2990, 0, 2900});
+    const ObjectId tee =
+        plan.block("FIT_T", "OG1", {3000, 0, 2900},
+                   {{"P1", {2990, 0, 2900}}, {"P2", {3010, 0, 2900}}, {"P3", {3000, 10, 2900}}});
+    plan.pipe("OG1", "VL", {3000, 10, 2900}, {3000, 450, 3460});
+    const ObjectId straight =
+        plan.block("HK_0600_1000_100_HGU", "OG1", {2400, 500, 2900},
+                   {{"VLA1.00K", {3000, 450, 3460}}, {"RLA1.00K", {2930, 450, 2940}}});
+    plan.pipe("OG1", "VL", {3010, 0, 2900}, {5000, 0, 2900});
+    const ObjectId flexible =
+        plan.block("HK_0600_1000_100_HGU", "OG1", {4400, 500, 2900},
+                   {{"VLA1.00K", {5000, 450, 3460}}, {"RLA1.00K", {4930, 450, 2940}}});
+    const ObjectId hose = plan.hose(
+        "OG1", "VL", {{5000, 0, 2900}, {5000, 0, 3200}, {5000, 450, 3200}, {5000, 450, 3460}});
+
+    const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+    ASSERT_TRUE(net.calculated()) << net.failure;
+    EXPECT_EQ(net.plants, 1u);
+    EXPECT_EQ(net.consumers, 3u);
+    EXPECT_TRUE(net.notes.empty()) << net.notes.front();
+    const Read read = parse(net);
+    const auto kindOf = [&](ObjectId id) { return net.kindOf(read.keyOf.at(plan.handle(id))); };
+    for (const ObjectId radiator : {rigid.radiator, straight, flexible})
+        EXPECT_EQ(kindOf(radiator), pipenet::kEndComponent);
+    // The boxes carry the flow on: neither a consumer nor a branch, though the type field shares
+    // the connection point.
+    EXPECT_EQ(kindOf(rigid.flowBox), pipenet::kNoKind);
+    EXPECT_EQ(kindOf(rigid.returnBox), pipenet::kNoKind);
+    EXPECT_EQ(kindOf(rigid.flowTee), pipenet::kBranchComponent);
+    EXPECT_EQ(kindOf(tee), pipenet::kBranchComponent);
+    EXPECT_EQ(kindOf(pump), pipenet::kNoKind);
+    EXPECT_EQ(read.part.at(plan.handle(hose))->GetStringLeafValue(nullptr, "Medium"), "VL");
+
+    // Each radiator ends a flow path; the rigid one's way runs through its flow box.
+    std::vector<std::vector<std::uint64_t>> ends;
+    const basekit::CNode* plant = read.tree->GetChild("Anlagen")->GetChild("Anl");
+    std::set<std::uint64_t> onWays;
+    for (int f = 0; f < plant->GetChildCount(); ++f)
+        for (int s = 0; s < plant->GetChild(f)->GetChildCount(); ++s) {
+            const basekit::CNode* section = plant->GetChild(f)->GetChild(s);
+            for (int b = 0; b < section->GetChildCount(); ++b)
+                onWays.insert(std::stoull(
+                    section->GetChild(b)->GetStringLeafValue(nullptr, "Ptr").str(), nullptr, 16));
+        }
+    for (const ObjectId id : {rigid.radiator, rigid.flowBox, straight, flexible, hose})
+        EXPECT_EQ(onWays.count(read.keyOf.at(plan.handle(id))), 1u) << plan.handle(id);
+    EXPECT_EQ(onWays.count(read.keyOf.at(plan.handle(rigid.returnBox))), 0u);
+}
+
+TEST(PipeNet, PointsSharingAPlaceAreOnePlaceWhereverTheyLie)
+{
+    // The same plan at the origin, beyond a billion and at 1e300 (laid out along y, x far
+    // out): a pump, a main whose two pipes meet 0.3 apart across a cell border (points closer
+    // than the tolerance of 0.5 are one place), and a radiator; a pipe end 0.6 from the main's
+    // end meets nothing.
+    for (const double far : {0.0, 1.0e9 + 0.25, -1.0e300}) {
+        Plan plan;
+        const auto at = [far](double y, double z) { return Point3d(far, y, z); };
+        plan.block("Pumpe", "KG", at(0, 0), {{"P1", at(-50, 0)}, {"P2", at(50, 0)}});
+        plan.pipe("KG", "VL", at(50, 0), at(999.8, 0));
+        plan.pipe("KG", "VL", at(1000.1, 0), at(2000, 0));
+        const ObjectId radiator = plan.block("HK_0500_1000_100_HGU", "KG", at(2000, 0),
+                                             {{"VLA", at(2000, 0)}, {"RLA", at(2100, 0)}});
+        const ObjectId loose = plan.pipe("KG", "VL", at(2000.6, 0), at(2000.6, 900));
+        const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+        ASSERT_TRUE(net.calculated()) << far << ": " << net.failure;
+        const Read read = parse(net);
+        EXPECT_EQ(net.consumers, 1u) << far;
+        EXPECT_EQ(net.kindOf(read.keyOf.at(plan.handle(radiator))), pipenet::kEndComponent) << far;
+        EXPECT_EQ(read.links.at(plan.handle(loose)), (std::vector<std::string>{"", ""})) << far;
+    }
+
+    // Ten thousand pipes from one point, each to a radiator of its own, with the pump there:
+    // every pipe meets the pump, and every radiator is a consumer.
+    Plan plan;
+    const ObjectId pump =
+        plan.block("Pumpe", "KG", {0, 0, 0}, {{"P1", {-50, 0, 0}}, {"P2", {0, 0, 0}}});
+    plan.pipe("KG", "VL", {-50, 0, 0}, {-500, 0, 0});
+    const int n = 10000;
+    std::vector<ObjectId> pipes;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.141592653589793 * i / n;
+        const Point3d end(20000 * std::cos(a), 20000 * std::sin(a), 0);
+        pipes.push_back(plan.pipe("KG", "VL", {0, 0, 0}, end));
+        if (i % 1000 == 0)
+            plan.block("HK_0500_1000_100_HGU", "KG", end, {{"VLA", end}});
+    }
+    const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+    ASSERT_TRUE(net.calculated()) << net.failure;
+    EXPECT_EQ(net.consumers, 10u);
+    const Read read = parse(net);
+    EXPECT_EQ(read.links.at(plan.handle(pipes[n / 2])).front(), plan.handle(pump));
+    EXPECT_EQ(read.links.at(plan.handle(pump))[1], plan.handle(pipes.front()));
+}
+
+TEST(PipeNet, WhatTheNetLeavesOutIsNamedWithTheReason)
+{
+    // A pump feeding one radiator; a pipe with a NaN end and a block with an infinite point are
+    // left out; a radiator whose branch ends on the main's course, where no tee sits, and one
+    // joined only by its return cannot be reached.
+    Plan plan;
+    plan.block("Pumpe", "EG", {0, 0, 0}, {{"P1", {-50, 0, 0}}, {"P2", {50, 0, 0}}});
+    const ObjectId main = plan.pipe("EG", "VL", {50, 0, 0}, {3000, 0, 0});
+    plan.block("HK_0500_1000_100_HGU", "EG", {3000, 0, 0}, {{"VLA", {3000, 0, 0}}});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ObjectId broken = plan.pipe("EG", "VL", {0, 500, 0}, {nan, 500, 0});
+    const ObjectId far = plan.block("FIT_T", "EG", {0, 0, 0},
+                                    {{"P1", {std::numeric_limits<double>::infinity(), 0, 0}}});
+    const ObjectId branch = plan.pipe("EG", "VL", {1500, 0, 0}, {1500, 800, 0});
+    const ObjectId cut = plan.block("HK_0500_1000_100_HGU", "EG", {1500, 800, 0},
+                                    {{"VLA", {1500, 800, 0}}, {"RLA", {1600, 800, 0}}});
+    const ObjectId dry = plan.block("HK_0500_1000_100_HGU", "EG", {5000, 800, 0},
+                                    {{"VLA", {5000, 800, 0}}, {"RLA", {5100, 800, 0}}});
+    plan.pipe("EG", "RL", {5100, 800, 0}, {5100, 0, 0});
+
+    const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+    ASSERT_TRUE(net.calculated()) << net.failure;
+    EXPECT_EQ(net.consumers, 1u);
+    const auto h = [&](ObjectId id) { return plan.handle(id); };
+    const std::vector<std::string> expected = {
+        "Die Leitung " + h(broken) +
+            " auf dem Layer \"EG_1_H_GR_ZEICHNEN_VL\" hat Koordinaten, die keine endlichen Zahlen "
+            "sind: sie fehlt im Rohrnetz.",
+        "Der Block \"FIT_T\" " + h(far) +
+            " auf dem Layer \"EG_1_H_GR_ZEICHNEN_$OHNE$\" hat Punkte, die keine endlichen Zahlen "
+            "sind: er fehlt im Rohrnetz.",
+        "Der Block \"HK_0500_1000_100_HGU\" " + h(cut) +
+            " im Geschoss EG ist vom Anfang des Rohrnetzes nicht zu erreichen: er hängt an keinem "
+            "Rohrnetz mit einem Anfang (Wärmeerzeuger, Pumpe, Zähler); die Leitung " +
+            h(branch) + " endet auf der Leitung " + h(main) +
+            " bei 1500:0:0, wo kein T-Stück sitzt (FITTINGS setzt es ein). Er fehlt in der "
+            "Berechnung.",
+        "Der Block \"HK_0500_1000_100_HGU\" " + h(dry) +
+            " im Geschoss EG hat keinen Anschluss an eine Leitung des Mediums VL: er fehlt in der "
+            "Berechnung.",
+    };
+    EXPECT_EQ(net.notes, expected);
+    EXPECT_EQ(net.moreNotes, 0u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/HeaderLimits.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Layout.h"
 #include "platform/host/db/LayoutManager.h"
@@ -180,8 +181,7 @@ tvx::Status checkChange(const std::string& name, const SysVarValue& value)
         return tvx::success();
     }
     if (name == "PDMODE") {
-        const int mode = std::get<int>(value);
-        if (mode < 0 || mode % 32 > 4 || mode / 32 > 3)
+        if (!host::db::isPointMode(std::get<int>(value)))
             return tvx::Status::failure(
                 5, "Requires a point figure 0 to 4, plus 32 for a circle and 64 for a square.");
     }

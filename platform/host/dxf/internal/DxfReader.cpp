@@ -1,6 +1,7 @@
 // Reading of DXF text into a drawing database: sections, tables, blocks, entities and objects.
 #include "platform/host/dxf/internal/DxfReader.h"
 
+#include "platform/host/db/HeaderLimits.h"
 #include "platform/host/db/RasterImage.h"
 
 #include "platform/host/dxf/internal/DxfWriter.h"
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -658,7 +660,7 @@ void DxfReader::readHeader()
             if (const Group* v = first(70))
                 m_db->setFillmode(v->integer != 0);
         } else if (name == "$INSUNITS") {
-            if (const Group* v = first(70))
+            if (const Group* v = first(70); v && headerValueFits(name, values))
                 m_db->setInsunits(static_cast<int>(v->integer));
         } else if (name == "$CLAYER") {
             if (const Group* v = first(8))
@@ -666,10 +668,56 @@ void DxfReader::readHeader()
         } else if (name == "$TEXTSTYLE") {
             if (const Group* v = first(7))
                 m_textstyle = decode(v->value);
-        } else {
+        } else if (headerValueFits(name, values)) {
             m_db->otherHeaderVariables().emplace_back(name, parseValues(values, 0, values.size()));
+        } else if (const db::HeaderLimit* limit = db::headerLimit(name); !limit->dropped) {
+            db::ResultBuffer standard;
+            if (limit->whole)
+                standard.emplace_back(limit->code, static_cast<std::int64_t>(limit->standard));
+            else
+                standard.emplace_back(limit->code, limit->standard);
+            m_db->otherHeaderVariables().emplace_back(name, std::move(standard));
         }
     }
+}
+
+bool DxfReader::headerValueFits(const std::string& name, const Groups& values)
+{
+    const db::HeaderLimit* limit = db::headerLimit(name);
+    if (!limit)
+        return true;
+    const Group* v = nullptr;
+    for (const Group& g : values)
+        if (g.code == limit->code && !v)
+            v = &g;
+    const bool fits = v && (limit->whole ? v->integer >= limit->min && v->integer <= limit->max &&
+                                               (name != "$PDMODE" || db::isPointMode(v->integer))
+                                         : std::isfinite(v->real) && v->real >= limit->min &&
+                                               v->real <= limit->max);
+    if (fits)
+        return true;
+    // Said as the user would meet it: the value as written, the range the commands take, and
+    // what is used instead.
+    auto shown = [](double value) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.15g", value);
+        return std::string(buf);
+    };
+    std::string message = v ? name + " " + std::string(v->value)
+                            : name + " without a value of group " + std::to_string(limit->code);
+    if (v && name == "$PDMODE")
+        message += " is no point style (0 to 4, plus 32 for a circle, 64 for a square)";
+    else if (v && limit->max == std::numeric_limits<double>::max())
+        message += " is no finite number";
+    else if (v)
+        message += std::string(limit->whole ? " is no whole number" : " is no number") + " from " +
+                   shown(limit->min) + " to " + shown(limit->max);
+    if (limit->dropped)
+        message += "; it is left out";
+    else
+        message += "; the default " + shown(limit->standard) + " is used";
+    warn(v ? v->line + 1 : values.empty() ? 0 : values.front().line + 1, message);
+    return false;
 }
 
 void DxfReader::readTables()

@@ -87,6 +87,9 @@ private:
     };
 
     void readHeader();
+    // Whether the value of a header variable is one the host's commands would take; else a
+    // warning names it and what is used instead.
+    bool headerValueFits(const std::string& name, const Groups& values);
     void readTables();
     void readTableSection();
     void readTable(std::string_view name);

@@ -36,7 +36,7 @@ constexpr HeaderVar kHeaderVars[] = {
     {"CECOLOR", 62},   {"CELTYPE", 6}, {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
     {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70},  {"TEXTSIZE", 40}, {"TRACEWID", 40},
     {"LUNITS", 70},    {"AUNITS", 70}, {"AUPREC", 70},     {"ANGBASE", 50},  {"ANGDIR", 70},
-    {"PDMODE", 70},    {"PDSIZE", 40},
+    {"PDMODE", 70},    {"PDSIZE", 40}, {"PSLTSCALE", 70},
 };
 
 // The user coordinate system a drawing keeps: its origin and axes in world coordinates, under

@@ -131,6 +131,8 @@ void DxfReader::noteSpelling(const std::string& text, std::string_view raw, size
     if (variant == read.variants.size())
         read.variants.push_back(std::move(spelled));
     read.places.emplace_back(context, variant);
+    if (context != 0)
+        m_spelledContexts.insert(context);
 }
 
 db::TextSpellings DxfReader::spellingsByObject()
@@ -579,6 +581,8 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
         }
     m_db->keptFileData().spellings = spellingsByObject();
     m_spellingsRead.clear();
+    m_spelledContexts.clear();
+    m_contextHandles.clear();
     m_db->setHandseed(m_fileSeed);
     m_db->clearUndo();
     m_db->setDbmod(0);
@@ -1538,7 +1542,10 @@ bool DxfReader::appRegistered(const std::string& app)
 
 void DxfReader::finishObject(db::DbObject& object, Head& head)
 {
-    m_contextHandles[head.line] = object.handle().value;
+    // Only objects that hold texts needing a spelling are looked up later: a large drawing's
+    // objects would cost a map entry each.
+    if (!m_spelledContexts.empty() && m_spelledContexts.count(head.line) != 0)
+        m_contextHandles[head.line] = object.handle().value;
     if (!head.xdict.isNull())
         object.setExtensionDictionary(
             refer(head.xdict, head.line, head.type + "'s extension dictionary"));

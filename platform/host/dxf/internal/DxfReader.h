@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace host::dxf::detail {
@@ -242,7 +243,9 @@ private:
     // The object whose groups are being decoded on the reading thread, by the line of its type
     // group; 0 outside objects (the header, sections kept as read).
     size_t m_context = 0;
-    // The handle each object read got, by the line of its type group.
+    // The objects that hold such texts, and the handle each of them got, by the line of its
+    // type group.
+    mutable std::unordered_set<size_t> m_spelledContexts;
     std::unordered_map<size_t, uint64_t> m_contextHandles;
     // Lines of each block's BLOCK and ENDBLK marks, whose handles are settled at the end.
     struct BlockMarks {

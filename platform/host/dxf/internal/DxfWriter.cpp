@@ -68,8 +68,8 @@ std::vector<std::string_view> utf8Chunks(std::string_view text, size_t limit)
 }
 
 // Cuts a text as a file spells it into pieces of at most `limit` bytes, none inside an escape
-// ("\U+XXXX") or a UTF-8 character (in files of other code pages, a byte of the upper half may
-// end a piece early: no harm).
+// ("\U+XXXX", in either case) or a UTF-8 character (in files of other code pages, a byte of the
+// upper half may end a piece early: no harm).
 std::vector<std::string_view> spelledChunks(std::string_view text, size_t limit)
 {
     std::vector<std::string_view> chunks;
@@ -77,9 +77,15 @@ std::vector<std::string_view> spelledChunks(std::string_view text, size_t limit)
         size_t cut = limit;
         while (cut > limit - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut;
-        const size_t escape = text.rfind("\\U+", cut - 1);
-        if (escape != std::string_view::npos && escape > 0 && cut - escape < 7)
-            cut = escape;
+        // An escape that the cut would split starts the next piece.
+        for (size_t back = 1; back < 7 && back < cut; ++back) {
+            const size_t at = cut - back;
+            if (text[at] == '\\' && at + 2 < text.size() &&
+                (text[at + 1] == 'U' || text[at + 1] == 'u') && text[at + 2] == '+') {
+                cut = at;
+                break;
+            }
+        }
         chunks.push_back(text.substr(0, cut));
         text.remove_prefix(cut);
     }

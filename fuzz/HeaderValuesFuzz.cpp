@@ -2,16 +2,12 @@
 // drawing and opened in the bare host; every header variable the host's commands set must then
 // hold a value those commands would take, and the commands that show the drawing's units, dates
 // and times (TIME, STATUS, DIST, ID, LIST) run on it.
-#include "platform/host/app/Application.h"
-#include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/EventLoop.h"
-#include "platform/host/app/UiDriver.h"
+#include "fuzz/BareHost.h"
+
 #include "platform/host/db/Database.h"
 #include "platform/host/db/HeaderLimits.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/CommandLine.h"
-#include "platform/host/editor/Editor.h"
-#include "platform/host/session/HostSession.h"
 
 #include <cmath>
 #include <cstdint>
@@ -78,11 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     expectTakenValuesOnly(**read);
 
-    host::session::HostOptions options;
-    options.echo = false;
     // The drawing opened is the input, whatever the path names.
-    host::session::startHost(
-        options, [](const std::string&) { return host::dxf::readDxfString(g_input); },
+    const fuzz::BareHost bareHost(
+        [](const std::string&) { return host::dxf::readDxfString(g_input); },
         [](const host::db::Database&, const std::string&) { return tvx::success(); });
     host::editor::Editor& ed = host::editor::editor();
     if (host::app::documentManager().openDocument("/dev/null")) {
@@ -106,11 +100,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ed.commandLine().appendScript(script, "fuzz");
         ed.runInput();
     }
-    // Taken down whole before the next input, as the script target does.
-    host::session::stopHost();
-    ed.reset();
-    host::app::eventLoop().reset();
-    host::app::uiDriver().reset();
-    host::app::application().reset();
     return 0;
 }

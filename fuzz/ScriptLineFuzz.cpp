@@ -1,14 +1,10 @@
 // Fuzz target: script lines fed to the bare host's command line with a new drawing: directives,
 // points, numbers, keywords and the built-in commands. Commands that write or load files by a
 // name from the input are taken out, and "#save" goes nowhere.
-#include "platform/host/app/Application.h"
-#include "platform/host/app/DocumentManager.h"
-#include "platform/host/app/EventLoop.h"
-#include "platform/host/app/UiDriver.h"
+#include "fuzz/BareHost.h"
+
 #include "platform/host/editor/CommandLine.h"
-#include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
-#include "platform/host/session/HostSession.h"
 
 #include <string>
 #include <vector>
@@ -29,9 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines)
         (void)host::editor::parseDirective(line);
 
-    host::session::HostOptions options;
-    options.echo = false;
-    host::session::startHost(options, nullptr, nullptr);
+    const fuzz::BareHost bareHost;
     host::editor::Editor& ed = host::editor::editor();
     for (const char* name : {"ARX", "WBLOCK", "INSERT"})
         ed.commandStack().removeCommand(host::editor::kHostCommandGroup, name);
@@ -40,13 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ed.commandLine().appendScript(lines, "fuzz");
         ed.runInput();
     }
-    // The host is taken down whole before the next input: what this one made is freed within
-    // its own run, so that the fuzzer sees as many frees as allocations and does not take the
-    // run for a leak and repeat it, and the next input starts from nothing left by this one.
-    host::session::stopHost();
-    ed.reset();
-    host::app::eventLoop().reset();
-    host::app::uiDriver().reset();
-    host::app::application().reset();
     return 0;
 }

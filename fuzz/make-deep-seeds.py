@@ -248,7 +248,7 @@ def template_many(count=12000):
 
 TREE = {'nodetree', 'inlineparts', 'pro', 'consumers'}
 STEP = {'ifc', 'ifcfaces', 'ifcimport'}
-DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch'}
+DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch', 'header'}
 GROUPS = {'radiator', 'drainrecord', 'buildrec'}
 
 

@@ -41,7 +41,8 @@ targets=("$@")
         stf
         hygiene
         sprinkler
-        mptemplate)
+        mptemplate
+        header)
 if $listOnly; then
     printf '%s\n' "${targets[@]}"
     exit 0
@@ -87,6 +88,7 @@ for t in "${targets[@]}"; do
     nodetree) seed nodetree "$root/data/Data/frame3d" "$root/data/Data/bootdeck/filter.ppx" \
         "$root/data/Data/Standard_AppLauncher.infx" ;;
     lin) seed lin "$root/data/Data/acadiso.lin" ;;
+    header) seed header "$shared/dxf" ;;
     script) seed script "$root/tests/e2e/scripts" "$root/examples/demo.scr" \
         "$root/examples/connect.scr" ;;
     prx) seed prx "$root/data/Data/PrintLayouts" ;;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -337,4 +338,59 @@ TEST(HostCommands, ACentralEuropeanDrawingIsMovedInPlaceAndKeepsItsTexts)
         EXPECT_EQ(read.output, "Łódź Žluťoučký kůň 100.0\n94° 100.0\n");
     }
     EXPECT_EQ(independentCheck(drawing), "");
+}
+
+namespace {
+
+// The line of the transcript that begins with `start` (leading blanks aside), or empty.
+std::string lineStarting(const std::string& transcript, const std::string& start)
+{
+    size_t at = 0;
+    while (at < transcript.size()) {
+        size_t end = transcript.find('\n', at);
+        if (end == std::string::npos)
+            end = transcript.size();
+        const std::string line = transcript.substr(at, end - at);
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, start.size(), start) == 0)
+            return line.substr(first);
+        at = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+// PSLTSCALE and the drawing's creation time are kept with the drawing: set in a new drawing,
+// saved and opened again, they are what they were, and the settings palette's linetype factor
+// keeps its meaning (multiplied by scale 1:50 and drawing unit 1 with PSLTSCALE 0).
+TEST(HostCommands, PsltscaleAndTheCreationTimeHoldAcrossSaveAndReopen)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path first = folder / "erste.dxf";
+    const auto made = std::time(nullptr);
+    const CadhostResult created =
+        runCadhostFresh(folder, home.path(), "PSLTSCALE\n0\nTIME\n\n", {"-o", first.string()});
+    ASSERT_EQ(created.status, 0) << created.transcript << created.errors;
+    const std::string createdLine = lineStarting(created.transcript, "Created:");
+    ASSERT_FALSE(createdLine.empty()) << created.transcript;
+    EXPECT_EQ(createdLine.find("not recorded"), std::string::npos) << createdLine;
+    // The year the drawing was made in, as the local clock shows it.
+    char year[8];
+    std::strftime(year, sizeof year, "%Y", std::localtime(&made));
+    EXPECT_NE(createdLine.find(year), std::string::npos) << createdLine;
+
+    const fs::path second = folder / "zweite.dxf";
+    const CadhostResult reopened = runCadhostFresh(
+        folder, home.path(),
+        "TIME\n\nPSLTSCALE\n\n#desktop DlgEinstellungen | Linientypfaktor=3 | Fuellen\n",
+        {"-i", first.string(), "-o", second.string()});
+    ASSERT_EQ(reopened.status, 0) << reopened.transcript << reopened.errors;
+    EXPECT_EQ(lineStarting(reopened.transcript, "Created:"), createdLine);
+    EXPECT_TRUE(reopened.hasLine("Enter new value for PSLTSCALE <0>:")) << reopened.transcript;
+    auto db = readDrawing(second);
+    ASSERT_TRUE(db);
+    EXPECT_DOUBLE_EQ(db->ltscale(), 150.0); // 3 × 50 × 1
+    EXPECT_NE(readText(second).find("$PSLTSCALE\n 70\n0\n"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -78,8 +79,13 @@ tvx::Result<Document*> DocumentManager::newDocument()
 {
     if (!m_activationEnabled && m_current)
         return tvx::Result<Document*>::failure(1, "Document activation is disabled.");
-    return adopt(
-        std::make_unique<Document>(std::make_unique<host::db::Database>(true), std::string()));
+    auto db = std::make_unique<host::db::Database>(true);
+    // A new drawing records when it was made (a Julian day), as every drawing file does.
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    db->otherHeaderVariables().emplace_back(
+        "$TDCREATE", host::db::ResultBuffer{host::db::TypedValue(40, 2440587.5 + now / 86400.0)});
+    return adopt(std::make_unique<Document>(std::move(db), std::string()));
 }
 
 tvx::Result<Document*> DocumentManager::openDocument(const std::string& path)

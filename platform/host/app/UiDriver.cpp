@@ -30,7 +30,12 @@ void UiDriver::queueDialogAnswer(DialogAnswer answer)
                 receiver(answer);
                 return;
             }
-    m_dialogs.push_back(std::move(answer));
+    const std::uint64_t number = m_nextDialogNumber++;
+    if (answer.dialog.empty())
+        m_anyDialogNumbers.push_back(number);
+    else
+        m_dialogNumbers[answer.dialog].push_back(number);
+    m_dialogs.emplace(number, std::move(answer));
 }
 
 void UiDriver::addModelessDialog(const void* key, std::string name, ModelessReceiver receiver)
@@ -44,16 +49,33 @@ void UiDriver::removeModelessDialog(const void* key)
     std::erase_if(m_modeless, [&](const Modeless& m) { return m.key == key; });
 }
 
+DialogAnswer UiDriver::takeQueued(std::uint64_t number)
+{
+    const auto it = m_dialogs.find(number);
+    DialogAnswer answer = std::move(it->second);
+    m_dialogs.erase(it);
+    if (answer.dialog.empty()) {
+        m_anyDialogNumbers.pop_front();
+    } else {
+        const auto named = m_dialogNumbers.find(answer.dialog);
+        named->second.pop_front();
+        if (named->second.empty())
+            m_dialogNumbers.erase(named);
+    }
+    return answer;
+}
+
 std::optional<DialogAnswer> UiDriver::findDialogAnswer(std::string_view dialogName)
 {
-    const auto it = std::find_if(m_dialogs.begin(), m_dialogs.end(), [&](const DialogAnswer& a) {
-        return a.dialog.empty() || a.dialog == dialogName;
-    });
-    if (it == m_dialogs.end())
+    // The first given of the answers naming this dialog and those naming none.
+    const auto named = m_dialogNumbers.find(std::string(dialogName));
+    const bool hasNamed = named != m_dialogNumbers.end();
+    const bool hasAny = !m_anyDialogNumbers.empty();
+    if (!hasNamed && !hasAny)
         return std::nullopt;
-    DialogAnswer answer = std::move(*it);
-    m_dialogs.erase(it);
-    return answer;
+    if (hasNamed && (!hasAny || named->second.front() < m_anyDialogNumbers.front()))
+        return takeQueued(named->second.front());
+    return takeQueued(m_anyDialogNumbers.front());
 }
 
 std::optional<DialogAnswer> UiDriver::takeDialogAnswer(std::string_view dialogName)
@@ -75,8 +97,9 @@ bool UiDriver::nextAnswerNames(std::string_view dialogName)
 
 bool UiDriver::queuedAnswerNames(std::string_view dialogName) const
 {
-    return std::any_of(m_dialogs.begin(), m_dialogs.end(),
-                       [&](const DialogAnswer& a) { return a.dialog == dialogName; });
+    if (dialogName.empty())
+        return !m_anyDialogNumbers.empty();
+    return m_dialogNumbers.count(std::string(dialogName)) != 0;
 }
 
 void UiDriver::queueMessageBoxAnswer(int result, std::string source)
@@ -178,11 +201,18 @@ std::vector<std::string> UiDriver::unusedAnswers() const
     auto add = [&found](const std::string& source, const std::string& what) {
         found.emplace_back(lineOf(source), (source.empty() ? std::string() : source + ": ") + what);
     };
-    for (const DialogAnswer& a : m_dialogs)
+    std::vector<std::uint64_t> numbers;
+    numbers.reserve(m_dialogs.size());
+    for (const auto& [number, answer] : m_dialogs)
+        numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
+    for (std::uint64_t number : numbers) {
+        const DialogAnswer& a = m_dialogs.at(number);
         add(a.source,
             "the answer for " +
                 (a.dialog.empty() ? std::string("any dialog") : "dialog \"" + a.dialog + "\"") +
                 " was not used: no such dialog came.");
+    }
     for (const auto& box : m_boxes)
         add(box.source, "the message box answer was not used: no message box came.");
     for (const auto& file : m_files)
@@ -245,6 +275,9 @@ void UiDriver::reset()
 {
     m_lastBoxText.clear();
     m_dialogs.clear();
+    m_dialogNumbers.clear();
+    m_anyDialogNumbers.clear();
+    m_nextDialogNumber = 0;
     m_boxes.clear();
     m_files.clear();
     m_cancelRequested = false;

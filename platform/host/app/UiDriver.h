@@ -2,11 +2,13 @@
 // test.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -119,8 +121,16 @@ private:
         std::string source;
     };
     std::optional<DialogAnswer> findDialogAnswer(std::string_view dialogName);
+    // Takes the answer queued as `number` out of the queue and its dialog's list.
+    DialogAnswer takeQueued(std::uint64_t number);
 
-    std::deque<DialogAnswer> m_dialogs;
+    // The dialog answers queued, by the number each got in the order given; found through the
+    // numbers of the answers naming each dialog and of those naming none, so that a dialog finds
+    // its answer in constant time however many wait for other dialogs.
+    std::unordered_map<std::uint64_t, DialogAnswer> m_dialogs;
+    std::unordered_map<std::string, std::deque<std::uint64_t>> m_dialogNumbers;
+    std::deque<std::uint64_t> m_anyDialogNumbers;
+    std::uint64_t m_nextDialogNumber = 0;
     std::vector<Modeless> m_modeless;
     std::deque<Sourced<int>> m_boxes;
     std::deque<Sourced<std::string>> m_files;

@@ -17,6 +17,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/Face.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Group.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Handle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HeaderLimits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Hatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RawGroup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LabelReference.cpp

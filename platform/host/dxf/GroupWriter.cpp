@@ -107,18 +107,27 @@ void GroupWriter::writeCode(int code)
     m_out += '\n';
 }
 
-const std::string* GroupWriter::spellingOf(std::string_view utf8) const
+void GroupWriter::writeObjectHandle(int code, uint64_t handle)
+{
+    writeHandle(code, handle);
+    m_object = handle;
+    m_written.clear();
+}
+
+const std::string* GroupWriter::takeSpelling(std::string_view utf8)
 {
     if (!m_spellings || isPlainDxfText(utf8))
         return nullptr;
-    const auto it = m_spellings->find(std::string(utf8));
-    return it == m_spellings->end() ? nullptr : &it->second;
+    size_t occurrence = 0;
+    if (m_spellings->several.find(utf8) != m_spellings->several.end())
+        occurrence = m_written[std::string(utf8)]++;
+    return m_spellings->find(m_object, utf8, occurrence);
 }
 
 void GroupWriter::writeString(int code, std::string_view utf8)
 {
     writeCode(code);
-    if (const std::string* spelling = spellingOf(utf8))
+    if (const std::string* spelling = takeSpelling(utf8))
         m_out += *spelling;
     else if (m_unicode)
         appendUnicodeDxfText(m_out, utf8);
@@ -129,6 +138,12 @@ void GroupWriter::writeString(int code, std::string_view utf8)
 
 void GroupWriter::writeRaw(int code, std::string_view ascii)
 {
+    // Every object and section begins with a group 0: what follows belongs to none until its
+    // handle comes.
+    if (code == 0 && m_object != 0) {
+        m_object = 0;
+        m_written.clear();
+    }
     writeCode(code);
     m_out.append(ascii);
     m_out += '\n';

@@ -1,6 +1,8 @@
 // Writes DXF groups (code line, value line) into a text buffer.
 #pragma once
 
+#include "platform/host/db/KeptFileData.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,14 +20,18 @@ public:
     // Files from AC1021 on are UTF-8: text goes out as it is, only what would break the line
     // structure or read as an escape is escaped.
     void setUnicode(bool on) { m_unicode = on; }
-    // Texts to write as spelled here rather than escaped (the spellings of the file read); the
-    // map must outlive the writer.
-    void setSpellings(const std::unordered_map<std::string, std::string>* spellings)
+    // Texts to write as the file read spelled them rather than escaped; null for none. The
+    // spellings must outlive the writer.
+    void setSpellings(const db::TextSpellings* spellings)
     {
         m_spellings = spellings && !spellings->empty() ? spellings : nullptr;
     }
-    // The spelling of a text, or null when it has none.
-    const std::string* spellingOf(std::string_view utf8) const;
+    // The handle that begins an object (5, a dimension style's 105): the texts written after it
+    // are that object's own, until the next object or section begins (any group 0).
+    void writeObjectHandle(int code, uint64_t handle);
+    // The spelling of a text the object being written holds, or null when it has none. Each call
+    // counts as one time the object writes the text.
+    const std::string* takeSpelling(std::string_view utf8);
 
     // A UTF-8 string, escaped as DXF requires.
     void writeString(int code, std::string_view utf8);
@@ -50,7 +56,11 @@ private:
 
     std::string& m_out;
     bool m_unicode = false;
-    const std::unordered_map<std::string, std::string>* m_spellings = nullptr;
+    const db::TextSpellings* m_spellings = nullptr;
+    // The object whose texts are being written (0 outside objects), and how often it wrote each
+    // text of several spellings so far.
+    uint64_t m_object = 0;
+    std::unordered_map<std::string, size_t> m_written;
 };
 
 } // namespace host::dxf

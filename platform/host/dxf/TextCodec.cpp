@@ -399,9 +399,7 @@ std::string encodeDxfText(std::string_view utf8)
     return out;
 }
 
-namespace {
-
-bool validUtf8(std::string_view s)
+bool isValidUtf8(std::string_view s)
 {
     for (size_t i = 0; i < s.size();) {
         char32_t cp = 0;
@@ -413,8 +411,6 @@ bool validUtf8(std::string_view s)
     return true;
 }
 
-} // namespace
-
 std::string decodeDxfText(std::string_view raw, Codepage codepage)
 {
     std::string out;
@@ -422,7 +418,7 @@ std::string decodeDxfText(std::string_view raw, Codepage codepage)
     const CodepageTable* table = codepage.table();
     // Bytes of a code page are read as such only when the text is not UTF-8 as a whole: a
     // double-byte code page's pairs can look like UTF-8 one by one.
-    const bool asUtf8 = !table || validUtf8(raw);
+    const bool asUtf8 = !table || isValidUtf8(raw);
     for (size_t i = 0; i < raw.size();) {
         const long unit = escapeAt(raw, i);
         if (unit >= 0) {

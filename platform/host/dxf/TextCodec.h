@@ -68,6 +68,9 @@ char32_t cp1252ToUnicode(unsigned char byte);
 // forms and surrogates included), and every NUL, becomes '?'.
 std::string soundUtf8(std::string_view text);
 
+// Whether every byte belongs to a valid UTF-8 sequence (overlong forms and surrogates are not).
+bool isValidUtf8(std::string_view text);
+
 // Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 

@@ -3,6 +3,7 @@
 
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/HeaderLimits.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Layout.h"
 #include "platform/host/db/LayoutManager.h"
@@ -35,7 +36,7 @@ constexpr HeaderVar kHeaderVars[] = {
     {"CECOLOR", 62},   {"CELTYPE", 6}, {"CELWEIGHT", 370}, {"CHAMFERA", 40}, {"CHAMFERB", 40},
     {"FILLETRAD", 40}, {"LUPREC", 70}, {"ORTHOMODE", 70},  {"TEXTSIZE", 40}, {"TRACEWID", 40},
     {"LUNITS", 70},    {"AUNITS", 70}, {"AUPREC", 70},     {"ANGBASE", 50},  {"ANGDIR", 70},
-    {"PDMODE", 70},    {"PDSIZE", 40},
+    {"PDMODE", 70},    {"PDSIZE", 40}, {"PSLTSCALE", 70},
 };
 
 // The user coordinate system a drawing keeps: its origin and axes in world coordinates, under
@@ -180,8 +181,7 @@ tvx::Status checkChange(const std::string& name, const SysVarValue& value)
         return tvx::success();
     }
     if (name == "PDMODE") {
-        const int mode = std::get<int>(value);
-        if (mode < 0 || mode % 32 > 4 || mode / 32 > 3)
+        if (!host::db::isPointMode(std::get<int>(value)))
             return tvx::Status::failure(
                 5, "Requires a point figure 0 to 4, plus 32 for a circle and 64 for a square.");
     }

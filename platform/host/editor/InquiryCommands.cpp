@@ -10,6 +10,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Ellipse.h"
 #include "platform/host/db/Hatch.h"
+#include "platform/host/db/HeaderLimits.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/MText.h"
@@ -679,15 +680,24 @@ void showTimes(Editor& ed, const Database& db)
     say(ed, "Times for this drawing:");
     auto julian = [&](const char* name) {
         const auto days = headerDays(db, name);
-        if (!days || *days <= 0.0)
+        if (!days || *days == 0.0)
             return std::string("not recorded in the drawing");
-        return dateText(static_cast<std::time_t>((*days - 2440587.5) * 86400.0));
+        // Only a day a clock can show is converted: a number outside is no date at all.
+        if (!(*days > 0.0 && *days <= host::db::kLastJulianDay)) {
+            char shown[48];
+            std::snprintf(shown, sizeof shown, "not a date (%g)", *days);
+            return std::string(shown);
+        }
+        return dateText(static_cast<std::time_t>(std::llround((*days - 2440587.5) * 86400.0)));
     };
     say(ed, "  Created:                " + julian("$TDCREATE"));
     say(ed, "  Last updated:           " + julian("$TDUPDATE"));
     const double session =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - clock.start).count();
-    const double before = headerDays(db, "$TDINDWG").value_or(0.0) * 86400.0;
+    double before = headerDays(db, "$TDINDWG").value_or(0.0);
+    if (!(before >= 0.0 && before <= host::db::kLongestEditingDays))
+        before = 0.0;
+    before *= 86400.0;
     say(ed, "  Total editing time:     " + durationText(before + session));
     say(ed, std::string("  Elapsed timer (") + (clock.timerOn ? "on" : "off") +
                 "):     " + durationText(std::chrono::duration<double>(clock.timer()).count()));

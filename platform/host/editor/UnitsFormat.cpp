@@ -7,35 +7,64 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <string_view>
+#include <utility>
 
 namespace host::editor {
 namespace {
 
+// Every digit of a number with `precision` decimals: a double reaches 309 digits before the
+// point, which no fixed buffer of a few dozen characters holds.
 std::string fixedDecimals(double value, int precision)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(precision, 0, 8), value);
+    precision = std::clamp(precision, 0, 8);
+    const int size = std::snprintf(nullptr, 0, "%.*f", precision, value);
+    std::string s(static_cast<size_t>(std::max(size, 0)), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", precision, value);
     // A value that rounds to zero is shown without a sign.
-    std::string s = buf;
-    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
+    if (!s.empty() && s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
         s.erase(0, 1);
     return s;
 }
 
-// Whole units and the remaining fraction in steps of 1/denominator, rounded, reduced.
+// From here on every double is a whole number, and no step count fits in an integer type.
+constexpr double kWholeFrom = 0x1p52;
+
+// The quotient's digits and the remainder of a whole number (its decimal digits) divided by a
+// small divisor, digit by digit as by hand.
+std::pair<std::string, int> divideDigits(std::string_view digits, int divisor)
+{
+    std::string quotient;
+    int rest = 0;
+    for (char c : digits) {
+        rest = rest * 10 + (c - '0');
+        if (!quotient.empty() || rest >= divisor)
+            quotient += static_cast<char>('0' + rest / divisor);
+        rest %= divisor;
+    }
+    return {quotient.empty() ? std::string("0") : quotient, rest};
+}
+
+// Whole units (their decimal digits) and the remaining fraction in steps of 1/denominator,
+// rounded, reduced.
 struct UnitFraction {
-    long long whole = 0;
+    std::string whole = "0";
     long long numerator = 0;
     long long denominator = 1;
 };
 UnitFraction toUnitFraction(double value, int precision)
 {
-    const long long denominator = 1LL << std::clamp(precision, 0, 8);
-    long long steps = std::llround(value * static_cast<double>(denominator));
     UnitFraction f;
-    f.whole = steps / denominator;
-    f.numerator = steps % denominator;
-    f.denominator = denominator;
+    f.denominator = 1LL << std::clamp(precision, 0, 8);
+    if (value >= kWholeFrom) {
+        // No fraction is left to show: every digit of the whole number is.
+        f.whole = fixedDecimals(value, 0);
+        return f;
+    }
+    // Below 2^52 the steps stay below 2^60.
+    const long long steps = std::llround(value * static_cast<double>(f.denominator));
+    f.whole = std::to_string(steps / f.denominator);
+    f.numerator = steps % f.denominator;
     while (f.numerator != 0 && f.numerator % 2 == 0) {
         f.numerator /= 2;
         f.denominator /= 2;
@@ -46,9 +75,9 @@ UnitFraction toUnitFraction(double value, int precision)
 std::string unitFractionText(const UnitFraction& f)
 {
     if (f.numerator == 0)
-        return std::to_string(f.whole);
+        return f.whole;
     const std::string part = std::to_string(f.numerator) + "/" + std::to_string(f.denominator);
-    return f.whole == 0 ? part : std::to_string(f.whole) + " " + part;
+    return f.whole == "0" ? part : f.whole + " " + part;
 }
 
 // Degrees as degrees, minutes and seconds: precision 0 whole degrees, 1-2 minutes, 3-4 seconds,
@@ -76,6 +105,9 @@ std::string degreesMinutesSeconds(double degrees, int precision)
 
 std::string formatLength(double value, int units, int precision)
 {
+    // Infinite and undefined lengths have no digits to show in any format.
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
     const std::string sign = value < 0 ? "-" : "";
     const double v = std::abs(value);
     switch (units) {
@@ -86,24 +118,40 @@ std::string formatLength(double value, int units, int precision)
     }
     case kEngineering: {
         // Inches rounded first, so that 11.99999 inches become a foot, not 0'-12".
-        const double scale = std::pow(10.0, std::clamp(precision, 0, 8));
-        const double inchesTotal = std::round(v * scale) / scale;
-        const double feet = std::floor(inchesTotal / 12.0 + 1e-12);
-        const double inches = std::max(0.0, inchesTotal - feet * 12.0);
-        return (inchesTotal == 0.0 ? std::string() : sign) + fixedDecimals(feet, 0) + "'-" +
-               fixedDecimals(inches, precision) + "\"";
+        const int decimals = std::clamp(precision, 0, 8);
+        std::string feet;
+        double inches = 0.0;
+        if (v < kWholeFrom) {
+            const double scale = std::pow(10.0, decimals);
+            const double total = std::round(v * scale) / scale;
+            // Both exact below 2^53: the remainder, and the multiple of 12 below the total.
+            inches = std::fmod(total, 12.0);
+            double whole = (total - inches) / 12.0;
+            if (std::round(inches * scale) / scale >= 12.0) {
+                whole += 1.0;
+                inches = 0.0;
+            }
+            feet = fixedDecimals(whole, 0);
+        } else {
+            auto [quotient, rest] = divideDigits(fixedDecimals(v, 0), 12);
+            feet = std::move(quotient);
+            inches = rest;
+        }
+        const std::string shownInches = fixedDecimals(inches, decimals);
+        const bool zero = feet == "0" && shownInches.find_first_not_of("0.") == std::string::npos;
+        return (zero ? std::string() : sign) + feet + "'-" + shownInches + "\"";
     }
     case kArchitectural: {
         const UnitFraction f = toUnitFraction(v, precision);
-        const long long feet = f.whole / 12;
+        auto [feet, rest] = divideDigits(f.whole, 12);
         UnitFraction inches = f;
-        inches.whole = f.whole % 12;
-        const std::string shown = std::to_string(feet) + "'-" + unitFractionText(inches) + "\"";
-        return (f.whole == 0 && f.numerator == 0 ? std::string() : sign) + shown;
+        inches.whole = std::to_string(rest);
+        const std::string shown = feet + "'-" + unitFractionText(inches) + "\"";
+        return (f.whole == "0" && f.numerator == 0 ? std::string() : sign) + shown;
     }
     case kFractional: {
         const UnitFraction f = toUnitFraction(v, precision);
-        return (f.whole == 0 && f.numerator == 0 ? std::string() : sign) + unitFractionText(f);
+        return (f.whole == "0" && f.numerator == 0 ? std::string() : sign) + unitFractionText(f);
     }
     case kDecimal:
     default:

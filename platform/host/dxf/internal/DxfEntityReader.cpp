@@ -1009,13 +1009,14 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
     if (entry.failure)
         std::rethrow_exception(std::exchange(entry.failure, nullptr));
     Part* main = &entry.main;
-    passOn(main->parseNotes);
+    m_context = main->head.line;
+    passOn(main->parseNotes, main->head.line);
     if (entry.outOfPlace)
         return true;
     for (size_t k = 0; k < entry.subCount; ++k)
-        passOn(entry.subs[k]->parseNotes);
+        passOn(entry.subs[k]->parseNotes, entry.subs[k]->head.line);
     if (entry.hasSeqend)
-        passOn(entry.seqend.parseNotes);
+        passOn(entry.seqend.parseNotes, entry.seqend.head.line);
     if (entry.noSeqendLine != 0)
         warn(entry.noSeqendLine,
              main->head.type + " at line " + std::to_string(main->head.line) + " has no SEQEND");
@@ -1047,7 +1048,7 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
             if (seqend)
                 parts.push_back(seqend);
             for (Part* part : parts) {
-                passOn(part->buildNotes);
+                passOn(part->buildNotes, part->head.line);
                 std::unique_ptr<db::Entity> kept = std::move(part->entity);
                 applyEntityHead(*kept, part->head);
                 db::Entity* raw = kept.get();
@@ -1056,10 +1057,10 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
             }
             return true;
         }
-        passOn(main->buildNotes);
+        passOn(main->buildNotes, main->head.line);
         entity = std::move(main->entity);
     } else {
-        passOn(main->buildNotes);
+        passOn(main->buildNotes, main->head.line);
         entity = std::move(main->entity);
         if (!entity)
             entity = buildReferring(main->head, main->items);
@@ -1104,7 +1105,7 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
     for (size_t k = 0; k < subCount; ++k) {
         Part* sub = entry.subs[k].get();
         Head& h = sub->head;
-        passOn(sub->buildNotes);
+        passOn(sub->buildNotes, h.line);
         std::unique_ptr<db::Entity> subEntity = std::move(sub->entity);
         if (!subEntity)
             continue;

@@ -1,6 +1,7 @@
 // Reading of DXF text into a drawing database: sections, tables, blocks, entities and objects.
 #include "platform/host/dxf/internal/DxfReader.h"
 
+#include "platform/host/db/HeaderLimits.h"
 #include "platform/host/db/RasterImage.h"
 
 #include "platform/host/dxf/internal/DxfWriter.h"
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -67,9 +69,12 @@ void DxfReader::fail(size_t line, int code, const std::string& message)
 
 bool isPlainText(std::string_view raw)
 {
-    for (char c : raw)
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\\')
+    // Control characters too: a save escapes them, so their spelling is noted like any other.
+    for (char c : raw) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '\\')
             return false;
+    }
     return true;
 }
 
@@ -81,36 +86,80 @@ std::string DxfReader::decode(std::string_view raw) const
     if (t_notes)
         t_notes->push_back({0, text, std::string(raw), true});
     else
-        noteSpelling(text, raw);
+        noteSpelling(text, raw, m_context);
     return text;
 }
 
-void DxfReader::noteSpelling(const std::string& text, std::string_view raw) const
+void DxfReader::noteSpelling(const std::string& text, std::string_view raw, size_t context) const
 {
-    if (m_spellings.count(text) != 0)
-        return;
     const bool unicode = m_codepage == Codepage::Utf8Only;
-    std::string saved;
-    if (unicode)
-        appendUnicodeDxfText(saved, text);
-    else
-        appendEncodedDxfText(saved, text);
-    // Escapes go out in upper case: readers that take only upper-case hex digits cannot read a
-    // text escaped in lower case at all, and the character is the same.
+    auto saved = [&] {
+        std::string out;
+        if (unicode)
+            appendUnicodeDxfText(out, text);
+        else
+            appendEncodedDxfText(out, text);
+        return out;
+    };
     std::string spelled(raw);
-    for (size_t at = spelled.find("\\U+"); at != std::string::npos;
-         at = spelled.find("\\U+", at + 3)) {
-        if (at + 7 > spelled.size() ||
-            !std::all_of(spelled.begin() + at + 3, spelled.begin() + at + 7,
-                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-            continue;
-        for (size_t i = at + 3; i < at + 7; ++i)
-            spelled[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(spelled[i])));
+    if (unicode && !isValidUtf8(raw)) {
+        // Bytes that are no UTF-8 in a UTF-8 file are not written again: they read as U+FFFD,
+        // and other programs refuse a UTF-8 file that holds them.
+        spelled = saved();
+    } else {
+        // Escapes go out in upper case: readers that take only upper-case hex digits cannot read
+        // a text escaped in lower case at all, and the character is the same.
+        for (size_t at = spelled.find("\\U+"); at != std::string::npos;
+             at = spelled.find("\\U+", at + 3)) {
+            if (at + 7 > spelled.size() ||
+                !std::all_of(spelled.begin() + at + 3, spelled.begin() + at + 7,
+                             [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+                continue;
+            for (size_t i = at + 3; i < at + 7; ++i)
+                spelled[i] =
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(spelled[i])));
+        }
     }
-    // Bytes that are no UTF-8 in a UTF-8 file are not written again: they read as U+FFFD.
-    if (saved == spelled || (unicode && decodeDxfText(raw, Codepage::Windows1252) != text))
-        return;
-    m_spellings.emplace(text, std::move(spelled));
+    auto [it, added] = m_spellingsRead.try_emplace(text);
+    SpellingsRead& read = it->second;
+    if (added)
+        read.saved = saved();
+    // Texts spelled one way, as a save spells them, are most: only their places are kept.
+    uint32_t variant = 0;
+    while (variant < read.variants.size() && read.variants[variant] != spelled)
+        ++variant;
+    if (variant == read.variants.size())
+        read.variants.push_back(std::move(spelled));
+    read.places.emplace_back(context, variant);
+    if (context != 0)
+        m_spelledContexts.insert(context);
+}
+
+db::TextSpellings DxfReader::spellingsByObject()
+{
+    db::TextSpellings kept;
+    kept.inUnicode = m_codepage == Codepage::Utf8Only;
+    for (auto& [text, read] : m_spellingsRead) {
+        if (read.variants.size() == 1) {
+            if (read.variants.front() != read.saved)
+                kept.common.emplace(text, std::move(read.variants.front()));
+            continue;
+        }
+        db::TextSpellings::Several& several = kept.several[text];
+        several.first = read.variants.front();
+        for (const auto& [context, variant] : read.places) {
+            // Texts of objects the reading skipped are written by none.
+            uint64_t object = 0;
+            if (context != 0) {
+                const auto found = m_contextHandles.find(context);
+                if (found == m_contextHandles.end())
+                    continue;
+                object = found->second;
+            }
+            several.byObject[object].push_back(read.variants[variant]);
+        }
+    }
+    return kept;
 }
 
 DxfReader::Groups DxfReader::collect(const Group& first)
@@ -150,11 +199,11 @@ void DxfReader::parsePart(Part& part) const
     part.head = parseHead(part.groups, part.items, true);
 }
 
-void DxfReader::passOn(Notes& notes)
+void DxfReader::passOn(Notes& notes, size_t context)
 {
     for (Note& note : notes) {
         if (note.spelling)
-            noteSpelling(note.text, note.raw);
+            noteSpelling(note.text, note.raw, context);
         else
             warn(note.line, note.text);
     }
@@ -469,6 +518,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
             readObjects();
         else {
             // CLASSES and sections of later releases: kept as read, written back in place.
+            m_context = 0;
             bool ended = false;
             db::KeptSection section{decode(name->value), {}};
             // Sections are few, their groups many: the texts go into the section's one block.
@@ -504,10 +554,9 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
             if (!arrowName)
                 m_warnings->push_back(note);
         }
+    m_context = 0;
     for (const std::string& comment : m_reader.commentTexts())
         m_db->keptFileData().comments.push_back(decode(comment));
-    m_db->keptFileData().spellings = std::move(m_spellings);
-    m_db->keptFileData().spellingsInUnicode = m_codepage == Codepage::Utf8Only;
 
     m_db->completeDefaults();
     if (db::ObjectId layer = m_db->findLayer(m_clayer); !layer.isNull())
@@ -525,6 +574,15 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
             btr->setMarkHandles(begin, m_db->allocateHandle());
         }
     }
+    for (const BlockMarks& marks : m_blockMarks)
+        if (const auto* btr = db::cast<db::BlockTableRecord>(marks.block.object())) {
+            m_contextHandles[marks.begin] = btr->beginHandle().value;
+            m_contextHandles[marks.end] = btr->endHandle().value;
+        }
+    m_db->keptFileData().spellings = spellingsByObject();
+    m_spellingsRead.clear();
+    m_spelledContexts.clear();
+    m_contextHandles.clear();
     m_db->setHandseed(m_fileSeed);
     m_db->clearUndo();
     m_db->setDbmod(0);
@@ -534,6 +592,7 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
 
 void DxfReader::readHeader()
 {
+    m_context = 0;
     while (true) {
         std::optional<Group> g = m_reader.next();
         if (!g) {
@@ -569,7 +628,7 @@ void DxfReader::readHeader()
                 m_db->keptFileData().version = std::string(v->value);
             if (const Group* v = first(1); v && v->value >= "AC1021") {
                 m_codepage = Codepage::Utf8Only; // from AutoCAD 2007 on, files are UTF-8
-                m_spellings.clear();             // texts read so far were read otherwise
+                m_spellingsRead.clear();         // texts read so far were read otherwise
             }
         } else if (name == "$DWGCODEPAGE") {
             // Kept as text, as it is written: kept as the bytes read, a name outside ASCII came
@@ -605,7 +664,7 @@ void DxfReader::readHeader()
             if (const Group* v = first(70))
                 m_db->setFillmode(v->integer != 0);
         } else if (name == "$INSUNITS") {
-            if (const Group* v = first(70))
+            if (const Group* v = first(70); v && headerValueFits(name, values))
                 m_db->setInsunits(static_cast<int>(v->integer));
         } else if (name == "$CLAYER") {
             if (const Group* v = first(8))
@@ -613,10 +672,56 @@ void DxfReader::readHeader()
         } else if (name == "$TEXTSTYLE") {
             if (const Group* v = first(7))
                 m_textstyle = decode(v->value);
-        } else {
+        } else if (headerValueFits(name, values)) {
             m_db->otherHeaderVariables().emplace_back(name, parseValues(values, 0, values.size()));
+        } else if (const db::HeaderLimit* limit = db::headerLimit(name); !limit->dropped) {
+            db::ResultBuffer standard;
+            if (limit->whole)
+                standard.emplace_back(limit->code, static_cast<std::int64_t>(limit->standard));
+            else
+                standard.emplace_back(limit->code, limit->standard);
+            m_db->otherHeaderVariables().emplace_back(name, std::move(standard));
         }
     }
+}
+
+bool DxfReader::headerValueFits(const std::string& name, const Groups& values)
+{
+    const db::HeaderLimit* limit = db::headerLimit(name);
+    if (!limit)
+        return true;
+    const Group* v = nullptr;
+    for (const Group& g : values)
+        if (g.code == limit->code && !v)
+            v = &g;
+    const bool fits = v && (limit->whole ? v->integer >= limit->min && v->integer <= limit->max &&
+                                               (name != "$PDMODE" || db::isPointMode(v->integer))
+                                         : std::isfinite(v->real) && v->real >= limit->min &&
+                                               v->real <= limit->max);
+    if (fits)
+        return true;
+    // Said as the user would meet it: the value as written, the range the commands take, and
+    // what is used instead.
+    auto shown = [](double value) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.15g", value);
+        return std::string(buf);
+    };
+    std::string message = v ? name + " " + std::string(v->value)
+                            : name + " without a value of group " + std::to_string(limit->code);
+    if (v && name == "$PDMODE")
+        message += " is no point style (0 to 4, plus 32 for a circle, 64 for a square)";
+    else if (v && limit->max == std::numeric_limits<double>::max())
+        message += " is no finite number";
+    else if (v)
+        message += std::string(limit->whole ? " is no whole number" : " is no number") + " from " +
+                   shown(limit->min) + " to " + shown(limit->max);
+    if (limit->dropped)
+        message += "; it is left out";
+    else
+        message += "; the default " + shown(limit->standard) + " is used";
+    warn(v ? v->line + 1 : values.empty() ? 0 : values.front().line + 1, message);
+    return false;
 }
 
 void DxfReader::readTables()
@@ -657,12 +762,14 @@ void DxfReader::readTableSection()
 
 void DxfReader::readTable(std::string_view tableName)
 {
+    m_context = 0;
     const std::string name = decode(tableName);
     const Group nameGroup = *m_reader.next();
     Group tableGroup;
     tableGroup.value = "TABLE";
     tableGroup.line = nameGroup.line;
     Groups headGroups = collect(tableGroup);
+    m_context = tableGroup.line;
     std::vector<Item> headRest;
     const Head tableHead = parseHead(headGroups, headRest, false);
 
@@ -729,6 +836,7 @@ void DxfReader::readTable(std::string_view tableName)
         // Nothing read before this object is looked at again.
         m_reader.letGoBefore(*g);
         Groups groups = collect(*g);
+        m_context = g->line;
         std::vector<Item> items;
         Head head = parseHead(groups, items, false, name == "DIMSTYLE");
         // A style's handle is 105: its 5 names an arrow block, with or without markers.
@@ -1104,6 +1212,8 @@ void DxfReader::readBlocks()
         if (!g->is(0, "BLOCK"))
             continue;
         Groups groups = collect(*g);
+        m_context = g->line;
+        BlockMarks marks{g->line, 0, {}};
         std::vector<Item> items;
         const Head head = parseHead(groups, items, true);
         std::string name;
@@ -1167,6 +1277,7 @@ void DxfReader::readBlocks()
             }
             if (e->is(0, "ENDBLK")) {
                 Groups endGroups = collect(*e);
+                m_context = marks.end = e->line;
                 std::vector<Item> endItems;
                 const Head endHead = parseHead(endGroups, endItems, true);
                 if (btr)
@@ -1194,6 +1305,10 @@ void DxfReader::readBlocks()
         }
         if (btr && (btr->endHandle() == btr->handle() || btr->endHandle().isNull()))
             btr->setMarkHandles(btr->beginHandle(), m_db->allocateHandle());
+        if (btr) {
+            marks.block = id;
+            m_blockMarks.push_back(marks);
+        }
     }
 }
 
@@ -1427,6 +1542,10 @@ bool DxfReader::appRegistered(const std::string& app)
 
 void DxfReader::finishObject(db::DbObject& object, Head& head)
 {
+    // Only objects that hold texts needing a spelling are looked up later: a large drawing's
+    // objects would cost a map entry each.
+    if (!m_spelledContexts.empty() && m_spelledContexts.count(head.line) != 0)
+        m_contextHandles[head.line] = object.handle().value;
     if (!head.xdict.isNull())
         object.setExtensionDictionary(
             refer(head.xdict, head.line, head.type + "'s extension dictionary"));
@@ -1532,6 +1651,7 @@ void DxfReader::readObjects()
         // Nothing read before this object is looked at again.
         m_reader.letGoBefore(*g);
         collectInto(m_object.own, *g);
+        m_context = g->line;
         m_object.groups = m_object.own;
         std::vector<Item>& items = m_object.items;
         items.clear();

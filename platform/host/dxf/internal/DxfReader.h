@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace host::dxf::detail {
@@ -87,6 +88,9 @@ private:
     };
 
     void readHeader();
+    // Whether the value of a header variable is one the host's commands would take; else a
+    // warning names it and what is used instead.
+    bool headerValueFits(const std::string& name, const Groups& values);
     void readTables();
     void readTableSection();
     void readTable(std::string_view name);
@@ -156,8 +160,11 @@ private:
                    bool dimensionStyleTable = false) const;
     db::ResultBuffer parseValues(std::span<const Group> groups, size_t from, size_t to) const;
     std::string decode(std::string_view raw) const;
-    // Remembers how the file spelled a text, when a save would spell it otherwise.
-    void noteSpelling(const std::string& text, std::string_view raw) const;
+    // Remembers how the file spelled a text, and where: `context` is the line of the type group
+    // of the object that holds the text (0 outside objects).
+    void noteSpelling(const std::string& text, std::string_view raw, size_t context) const;
+    // The spellings noted, by the objects that hold them, for the drawing to keep.
+    db::TextSpellings spellingsByObject();
     // Keeps a group as read, its text decoded into the list's block.
     void keep(db::RawGroups& groups, int code, std::string_view raw, bool common = false) const;
     db::RawGroups rawGroups(const std::vector<Item>& items) const;
@@ -174,7 +181,8 @@ private:
     // The group of code 0 that starts the next entity of the ENTITIES section; none at the
     // section's end, or when it is broken (then the read failed).
     std::optional<Group> nextInEntities();
-    void passOn(Notes& notes);
+    // The part's notes, to the drawing's warnings and spellings; `context` is the part's line.
+    void passOn(Notes& notes, size_t context);
     std::unique_ptr<db::Entity> buildEntity(const Head& head, const std::vector<Item>& items,
                                             Lookups& lookups) const;
     void lookUp(db::Entity& entity, const Lookups& lookups, size_t line);
@@ -224,8 +232,28 @@ private:
     std::vector<std::string>* m_warnings;
     std::unique_ptr<db::Database> m_db;
     Codepage m_codepage = Codepage::Windows1252;
-    // Texts spelled otherwise than a save would spell them; handed to the database at the end.
-    mutable std::unordered_map<std::string, std::string> m_spellings;
+    // How the file spelled each text that needed decoding: its distinct spellings and, for each
+    // time it stood in the file, the object (by the line of its type group) and the spelling.
+    struct SpellingsRead {
+        std::string saved; // as a save spells the text
+        std::vector<std::string> variants;
+        std::vector<std::pair<size_t, uint32_t>> places;
+    };
+    mutable std::unordered_map<std::string, SpellingsRead> m_spellingsRead;
+    // The object whose groups are being decoded on the reading thread, by the line of its type
+    // group; 0 outside objects (the header, sections kept as read).
+    size_t m_context = 0;
+    // The objects that hold such texts, and the handle each of them got, by the line of its
+    // type group.
+    mutable std::unordered_set<size_t> m_spelledContexts;
+    std::unordered_map<size_t, uint64_t> m_contextHandles;
+    // Lines of each block's BLOCK and ENDBLK marks, whose handles are settled at the end.
+    struct BlockMarks {
+        size_t begin = 0;
+        size_t end = 0;
+        db::ObjectId block;
+    };
+    std::vector<BlockMarks> m_blockMarks;
     std::optional<tvx::Error> m_error;
     db::Handle m_fileSeed;
     std::string m_clayer;

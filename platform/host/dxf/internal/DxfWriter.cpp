@@ -68,8 +68,8 @@ std::vector<std::string_view> utf8Chunks(std::string_view text, size_t limit)
 }
 
 // Cuts a text as a file spells it into pieces of at most `limit` bytes, none inside an escape
-// ("\U+XXXX") or a UTF-8 character (in files of other code pages, a byte of the upper half may
-// end a piece early: no harm).
+// ("\U+XXXX", in either case) or a UTF-8 character (in files of other code pages, a byte of the
+// upper half may end a piece early: no harm).
 std::vector<std::string_view> spelledChunks(std::string_view text, size_t limit)
 {
     std::vector<std::string_view> chunks;
@@ -77,9 +77,15 @@ std::vector<std::string_view> spelledChunks(std::string_view text, size_t limit)
         size_t cut = limit;
         while (cut > limit - 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut;
-        const size_t escape = text.rfind("\\U+", cut - 1);
-        if (escape != std::string_view::npos && escape > 0 && cut - escape < 7)
-            cut = escape;
+        // An escape that the cut would split starts the next piece.
+        for (size_t back = 1; back < 7 && back < cut; ++back) {
+            const size_t at = cut - back;
+            if (text[at] == '\\' && at + 2 < text.size() &&
+                (text[at + 1] == 'U' || text[at + 1] == 'u') && text[at + 2] == '+') {
+                cut = at;
+                break;
+            }
+        }
         chunks.push_back(text.substr(0, cut));
         text.remove_prefix(cut);
     }
@@ -256,7 +262,7 @@ void DxfWriter::writeAll()
     m_w.setUnicode(m_version >= std::string_view("AC1021"));
     // Texts go back as the file spelled them, where this save is a file of the same kind.
     const db::KeptFileData& kept = m_db.keptFileData();
-    if (kept.spellingsInUnicode == (m_version >= std::string_view("AC1021")))
+    if (kept.spellings.inUnicode == (m_version >= std::string_view("AC1021")))
         m_w.setSpellings(&kept.spellings);
     writeHeader();
     writeClasses();
@@ -276,10 +282,22 @@ bool DxfWriter::hasNonAsciiNames() const
         if (std::none_of(name.begin(), name.end(),
                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             return false;
-        if (kept.spellingsInUnicode)
+        if (kept.spellings.inUnicode)
             return true;
-        const auto spelled = kept.spellings.find(std::string(name));
-        return spelled == kept.spellings.end() || spelled->second.find("\\U+") != std::string::npos;
+        auto escaped = [](const std::string& spelled) {
+            return spelled.find("\\U+") != std::string::npos;
+        };
+        if (const auto one = kept.spellings.common.find(name); one != kept.spellings.common.end())
+            return escaped(one->second);
+        const auto several = kept.spellings.several.find(name);
+        if (several == kept.spellings.several.end())
+            return true;
+        if (escaped(several->second.first))
+            return true;
+        for (const auto& [object, spellings] : several->second.byObject)
+            if (std::any_of(spellings.begin(), spellings.end(), escaped))
+                return true;
+        return false;
     };
     for (db::TableKind kind : {db::TableKind::Block, db::TableKind::Layer, db::TableKind::TextStyle,
                                db::TableKind::Linetype, db::TableKind::RegApp})
@@ -420,10 +438,10 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
     m_w.writeRaw(0, "TABLE");
     m_w.writeString(2, table.name);
     if (head) {
-        m_w.writeHandle(5, head->handle().value);
+        m_w.writeObjectHandle(5, head->handle().value);
         writeOwnership(*head);
     } else {
-        m_w.writeHandle(5, 0);
+        m_w.writeObjectHandle(5, 0);
         m_w.writeHandle(330, 0);
     }
     // Dimensions without a style of their own use "Standard", which a file may lack.
@@ -438,7 +456,7 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
     const std::string subclass = recordSubclass(table.name);
     for (const db::ProxyObject* r : records) {
         m_w.writeRaw(0, r->originalDxfName());
-        m_w.writeHandle(table.name == "DIMSTYLE" ? 105 : 5, r->handle().value);
+        m_w.writeObjectHandle(table.name == "DIMSTYLE" ? 105 : 5, r->handle().value);
         writeOwnership(*r);
         // Records of files before R13 have no subclass markers; later readers need them.
         const auto& groups = r->groups();
@@ -480,7 +498,7 @@ bool DxfWriter::hasStandardRecord(const db::KeptTable& table) const
 void DxfWriter::writeStandardDimstyle(db::Handle owner)
 {
     m_w.writeRaw(0, "DIMSTYLE");
-    m_w.writeHandle(105, extraHandle(kStandardDimstyle).value);
+    m_w.writeObjectHandle(105, extraHandle(kStandardDimstyle).value);
     m_w.writeHandle(330, owner.value);
     m_w.writeRaw(100, "AcDbSymbolTableRecord");
     m_w.writeRaw(100, "AcDbDimStyleTableRecord");
@@ -514,7 +532,7 @@ void DxfWriter::beginTable(const char* name, db::Handle handle, size_t count,
 {
     m_w.writeRaw(0, "TABLE");
     m_w.writeRaw(2, name);
-    m_w.writeHandle(5, handle.value);
+    m_w.writeObjectHandle(5, handle.value);
     if (head)
         writeOwnership(*head);
     else
@@ -592,7 +610,7 @@ void DxfWriter::writeDefaultViewport()
     // The one viewport record other programs need to open the drawing.
     beginTable("VPORT", extraHandle(kVportTable), 1);
     m_w.writeRaw(0, "VPORT");
-    m_w.writeHandle(5, extraHandle(kActiveVport).value);
+    m_w.writeObjectHandle(5, extraHandle(kActiveVport).value);
     m_w.writeHandle(330, extraHandle(kVportTable).value);
     m_w.writeRaw(100, "AcDbSymbolTableRecord");
     m_w.writeRaw(100, "AcDbViewportTableRecord");
@@ -717,7 +735,7 @@ void DxfWriter::writeBlocks()
         // paper-space entities.
         const bool isPaper = id == paper || db::upperKey(btr->name()).starts_with("*PAPER_SPACE");
         m_w.writeRaw(0, "BLOCK");
-        m_w.writeHandle(5, btr->beginHandle().value);
+        m_w.writeObjectHandle(5, btr->beginHandle().value);
         m_w.writeHandle(330, btr->handle().value);
         m_w.writeRaw(100, "AcDbEntity");
         if (isPaper)
@@ -743,7 +761,7 @@ void DxfWriter::writeBlocks()
                     entity && !entity->isErased())
                     writeEntity(*entity, isPaper);
         m_w.writeRaw(0, "ENDBLK");
-        m_w.writeHandle(5, btr->endHandle().value);
+        m_w.writeObjectHandle(5, btr->endHandle().value);
         m_w.writeHandle(330, btr->handle().value);
         m_w.writeRaw(100, "AcDbEntity");
         if (isPaper)
@@ -793,7 +811,7 @@ void DxfWriter::writeOwnership(const db::DbObject& object)
 void DxfWriter::writeObjectHead(const db::DbObject& object, std::string_view type)
 {
     m_w.writeRaw(0, type);
-    m_w.writeHandle(5, object.handle().value);
+    m_w.writeObjectHandle(5, object.handle().value);
     writeOwnership(object);
 }
 
@@ -1085,7 +1103,7 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
     } else if (const auto* mtext = as(Kind::MText, static_cast<const MText*>(nullptr))) {
         writeEntityHead(e, "MTEXT", paperSpace);
         writeFields(m_w, mtextTable(), *mtext);
-        if (const std::string* spelling = m_w.spellingOf(mtext->contents())) {
+        if (const std::string* spelling = m_w.takeSpelling(mtext->contents())) {
             const std::vector<std::string_view> chunks = spelledChunks(*spelling, kMtextChunk);
             for (size_t i = 0; i + 1 < chunks.size(); ++i)
                 m_w.writeRaw(3, chunks[i]);
@@ -1564,7 +1582,7 @@ void DxfWriter::writeImage(const db::RasterImage& image, bool paperSpace)
 void DxfWriter::writeImageDef(const db::RasterImageDef& def)
 {
     m_w.writeRaw(0, "IMAGEDEF");
-    m_w.writeHandle(5, def.handle().value);
+    m_w.writeObjectHandle(5, def.handle().value);
     if (const auto reactors = m_reactorsOfDefinition.find(def.objectId());
         reactors != m_reactorsOfDefinition.end()) {
         m_w.writeRaw(102, "{ACAD_REACTORS");
@@ -1596,7 +1614,7 @@ void DxfWriter::writeImageReactors()
 {
     for (const auto& [image, handle] : m_imageReactors) {
         m_w.writeRaw(0, "IMAGEDEF_REACTOR");
-        m_w.writeHandle(5, handle.value);
+        m_w.writeObjectHandle(5, handle.value);
         m_w.writeHandle(330, image.handle().value);
         m_w.writeRaw(100, "AcDbRasterImageDefReactor");
         m_w.writeInt(90, 2);

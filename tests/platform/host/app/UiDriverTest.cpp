@@ -74,6 +74,47 @@ TEST(UiDriver, DialogAnswerGoesOnlyToNamedDialog)
     EXPECT_TRUE(driver.unusedAnswers().empty());
 }
 
+// A dialog takes the first given of the answers naming it and those naming none, whatever waits
+// for other dialogs; its answers go in the order given, and those left are named in that order.
+TEST(UiDriver, ADialogTakesTheFirstGivenOfItsAnswersAndThoseNamingNone)
+{
+    UiDriver driver;
+    for (int i = 0; i < 1000; ++i)
+        driver.queueDialogAnswer({"Never", {}, "OK", "a.scr:" + std::to_string(i + 1)});
+    driver.queueDialogAnswer({"Units", {}, "first", "b.scr:1"});
+    driver.queueDialogAnswer({"", {}, "any", "b.scr:2"});
+    driver.queueDialogAnswer({"Units", {}, "second", "b.scr:3"});
+    driver.queueDialogAnswer({"PointStyle", {}, "point", "b.scr:4"});
+    EXPECT_TRUE(driver.queuedAnswerNames("Units"));
+    EXPECT_TRUE(driver.queuedAnswerNames(""));
+    for (const char* button : {"first", "any", "second"}) {
+        auto answer = driver.takeDialogAnswer("Units");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->button, button);
+    }
+    EXPECT_FALSE(driver.queuedAnswerNames("Units"));
+    EXPECT_FALSE(driver.takeDialogAnswer("Units"));
+    EXPECT_FALSE(driver.queuedAnswerNames(""));
+    EXPECT_EQ(driver.pendingDialogAnswers(), 1001u);
+
+    // Given again after all were taken, an answer naming none comes before a later named one.
+    driver.queueDialogAnswer({"", {}, "any again", "b.scr:5"});
+    driver.queueDialogAnswer({"PointStyle", {}, "point again", "b.scr:6"});
+    for (const char* button : {"point", "any again", "point again"}) {
+        auto answer = driver.takeDialogAnswer("PointStyle");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->button, button);
+    }
+    const std::vector<std::string> unused = driver.unusedAnswers();
+    ASSERT_EQ(unused.size(), 1000u);
+    EXPECT_EQ(unused.front(),
+              "a.scr:1: the answer for dialog \"Never\" was not used: no such dialog came.");
+    EXPECT_EQ(unused.back().substr(0, 11), "a.scr:1000:");
+    driver.reset();
+    EXPECT_EQ(driver.pendingDialogAnswers(), 0u);
+    EXPECT_FALSE(driver.queuedAnswerNames("Never"));
+}
+
 TEST(UiDriver, UnansweredDialogRequestsCancelOnce)
 {
     UiDriver driver;

@@ -1359,6 +1359,81 @@ TEST(DxfForeignFiles, TextsAreWrittenBackAsTheFileSpelledThem)
     EXPECT_TRUE(foreignContains(unicodeSaved, "  1\n95\xEF\xBF\xBD \xD0\x9B\xD0\xB8\n"));
 }
 
+// The value of the first group of `code` after the object of `handle` begins in a saved text.
+std::string groupOfObject(const std::string& saved, const std::string& handle, int code)
+{
+    const size_t object = saved.find("\n  5\n" + handle + "\n");
+    if (object == std::string::npos)
+        return "(no object " + handle + ")";
+    const std::string marker = (code < 10    ? "\n  "
+                                : code < 100 ? "\n "
+                                             : "\n") +
+                               std::to_string(code) + "\n";
+    const size_t at = saved.find(marker, object + 1);
+    if (at == std::string::npos)
+        return "(no group)";
+    const size_t start = at + marker.size();
+    return saved.substr(start, saved.find('\n', start) - start);
+}
+
+TEST(DxfForeignFiles, TextsThatReadAlikeGoBackWithTheBytesEachWasReadWith)
+{
+    // Bytes a code page does not define all read as U+FFFD; an escape and the character itself
+    // read as one text; a control character reads as its escape does. Each text, each entity on
+    // its own, goes back as it stood, also two texts of one entity (a layer and a text).
+    struct Case {
+        const char* release;
+        const char* codepage;
+        std::vector<std::string> texts;
+        std::string layer; // of the last text's entity
+    };
+    const std::vector<Case> cases = {
+        {"AC1015", "ANSI_949", {"\x80", "\xFF", "\xA1", "a\x81 x", "a\xFE x", "\x80"}, "\xFF"},
+        {"AC1015", "ANSI_1253", {"\xAA", "\xD2", "\xFF", "\x81"}, "\xD2"},
+        {"AC1018", "ANSI_1252", {"94\xB0", "94\\U+00B0", "94\xB0"}, "0"},
+        {"AC1032", "ANSI_1252", {"94\xC2\xB0", "94\\U+00B0", "94\xC2\xB0"}, "0"},
+        {"AC1015", "ANSI_1252", {"a\tb", "a\\U+0009b", "\x01", "\\U+0001"}, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.release) + " " + c.codepage);
+        std::string text = dxf({{0, "SECTION"},
+                                {2, "HEADER"},
+                                {9, "$ACADVER"},
+                                {1, c.release},
+                                {9, "$DWGCODEPAGE"},
+                                {3, c.codepage},
+                                {9, "$HANDSEED"},
+                                {5, "100"},
+                                {0, "ENDSEC"},
+                                {0, "SECTION"},
+                                {2, "ENTITIES"}});
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            const std::string handle = std::to_string(50 + i);
+            const std::string layer = i + 1 == c.texts.size() ? c.layer : "0";
+            text += dxf({{0, "TEXT"},
+                         {5, handle.c_str()},
+                         {100, "AcDbEntity"},
+                         {8, layer.c_str()},
+                         {100, "AcDbText"},
+                         {10, "0"},
+                         {20, "0"},
+                         {30, "0"},
+                         {40, "2.5"},
+                         {1, c.texts[i].c_str()},
+                         {100, "AcDbText"}});
+        }
+        text += dxf({{0, "ENDSEC"}, {0, "EOF"}});
+        auto db = readOrFail(text);
+        ASSERT_TRUE(db);
+        const std::string saved = saveTwice(*db);
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            const std::string handle = std::to_string(50 + i);
+            EXPECT_EQ(groupOfObject(saved, handle, 1), c.texts[i]) << handle;
+        }
+        EXPECT_EQ(groupOfObject(saved, std::to_string(50 + c.texts.size() - 1), 8), c.layer);
+    }
+}
+
 // A drawing of a Central European program: Polish and Czech texts as bytes of ANSI_1250 in a
 // text, a multiline text, a layer name and an attribute value.
 std::string centralEuropeanDrawing()

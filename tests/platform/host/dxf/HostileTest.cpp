@@ -263,5 +263,70 @@ TEST(DxfHostile, AGroupCodeAtTheEndOfTheIntRangeIsNoFieldOfTheEntity)
     EXPECT_EQ(lines, 1);
 }
 
+// Header values the host's commands and dialogs would refuse: each is named with its value and
+// replaced by the default (a date or time is left out), and the drawing reads on. Values at the
+// ends of the ranges are taken as they are.
+TEST(DxfHostile, HeaderValuesTheCommandsRefuseGiveWayToTheirDefaultsWithAWarning)
+{
+    struct Case {
+        const char* name;
+        int code;
+        const char* value;
+        const char* warning; // empty: taken as it is
+        const char* saved;   // the value group the save writes, empty: none
+    };
+    for (const Case& c : {
+             Case{"$LUPREC", 70, "32000",
+                  "$LUPREC 32000 is no whole number from 0 to 8; the default 4 is used",
+                  " 70\n4\n"},
+             Case{"$AUPREC", 70, "-7",
+                  "$AUPREC -7 is no whole number from 0 to 8; the default 0 is used", " 70\n0\n"},
+             Case{"$PDMODE", 70, "99999", "$PDMODE 99999 is no point style", " 70\n0\n"},
+             Case{"$PDMODE", 70, "5", "$PDMODE 5 is no point style", " 70\n0\n"},
+             Case{"$INSUNITS", 70, "9999",
+                  "$INSUNITS 9999 is no whole number from 0 to 20; the default 4 is used",
+                  " 70\n4\n"},
+             Case{"$ANGBASE", 50, "1e308",
+                  "$ANGBASE 1e308 is no number from -1000000 to 1000000; the default 0 is used",
+                  " 50\n0.0\n"},
+             Case{"$PDSIZE", 40, "nan", "$PDSIZE nan is no number from -100 to 1000000000",
+                  " 40\n0.0\n"},
+             Case{"$TEXTSIZE", 40, "-inf",
+                  "$TEXTSIZE -inf is no finite number; the default 2.5 is used", " 40\n2.5\n"},
+             Case{"$TDCREATE", 40, "1.5e300",
+                  "$TDCREATE 1.5e300 is no number from 0 to 5373484.5; it is left out", ""},
+             Case{"$TDCREATE", 40, "NaN", "$TDCREATE NaN is no number", ""},
+             Case{"$TDINDWG", 40, "-0.5", "$TDINDWG -0.5 is no number from 0 to 3652425", ""},
+             Case{"$LUPREC", 40, "2.5",
+                  "$LUPREC without a value of group 70; the default 4 is used", " 70\n4\n"},
+             Case{"$LUPREC", 70, "8", "", " 70\n8\n"},
+             Case{"$PDMODE", 70, "100", "", " 70\n100\n"},
+             Case{"$ANGBASE", 50, "-1000000", "", " 50\n-1e+06\n"},
+             Case{"$TDCREATE", 40, "5373484.5", "", " 40\n5373484.5\n"},
+             Case{"$INSUNITS", 70, "20", "", " 70\n20\n"},
+         }) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        const std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n" +
+                                 std::string(c.name) + "\n" + std::to_string(c.code) + "\n" +
+                                 c.value + "\n  0\nENDSEC\n  0\nEOF\n";
+        std::vector<std::string> warnings;
+        auto db = readDxfString(text, &warnings);
+        ASSERT_TRUE(db) << db.error().message;
+        if (*c.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings.front().find(c.warning), std::string::npos) << warnings.front();
+            EXPECT_EQ(warnings.front().rfind("line 12: ", 0), 0u) << warnings.front();
+        } else {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        }
+        const std::string saved = writeDxfString(**db);
+        const std::string named = "  9\n" + std::string(c.name) + "\n";
+        if (*c.saved)
+            EXPECT_NE(saved.find(named + c.saved), std::string::npos) << saved.substr(0, 600);
+        else
+            EXPECT_EQ(saved.find(named), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace host::dxf

@@ -17,7 +17,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -71,6 +73,33 @@ TEST(UnitsFormat, LengthsAndAnglesInEachFormat)
          }) {
         SCOPED_TRACE(row.shown);
         EXPECT_EQ(formatLength(row.value, row.units, row.precision), row.shown);
+    }
+    // Every digit at every magnitude: 2^210 has 64 digits before the point, 2^60 inches are
+    // 96076792050570581 feet and 4 inches (2^60 = 12 * 96076792050570581 + 4), 10^17 inches
+    // 8333333333333333 feet and 4 inches; 2^52 - 1/2 is the largest value with a half left.
+    const std::string p210 = "1645504557321206042154969182557350504982735865633579863348609024";
+    const std::string largest =
+        "17976931348623157081452742373170435679807056752584499659891747680315726078002853876058955"
+        "86327668781715404589535143824642343213268894641827684675467035375169860499105765512820762"
+        "45490090389328944075868508455133942304583236903222948165808559332123348274797826204144723"
+        "168738177180919299881250404026184124858368";
+    for (const auto& [value, units, precision, shown] :
+         std::initializer_list<std::tuple<double, int, int, std::string>>{
+             {0x1p210, kDecimal, 4, p210 + ".0000"},
+             {-0x1p210, kDecimal, 0, "-" + p210},
+             {0x1p60, kArchitectural, 8, "96076792050570581'-4\""},
+             {0x1p60, kFractional, 8, "1152921504606846976"},
+             {-0x1p60, kFractional, 2, "-1152921504606846976"},
+             {1e17, kEngineering, 2, "8333333333333333'-4.00\""},
+             {0x1p52 - 0.5, kArchitectural, 1, "375299968947541'-3 1/2\""},
+             {std::numeric_limits<double>::max(), kFractional, 8, largest},
+             {std::numeric_limits<double>::max(), kDecimal, 1, largest + ".0"},
+             {std::numeric_limits<double>::infinity(), kArchitectural, 4, "inf"},
+             {-std::numeric_limits<double>::infinity(), kDecimal, 4, "-inf"},
+             {std::nan(""), kEngineering, 4, "nan"},
+         }) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(formatLength(value, units, precision), shown);
     }
     const double deg = std::numbers::pi / 180.0;
     struct Angle {

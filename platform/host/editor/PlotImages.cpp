@@ -180,7 +180,15 @@ bool withinPlotPixels(const ImageSize& size)
 std::optional<PlotRaster> decodePng(std::string_view bytes)
 {
     const std::optional<ImageSize> declared = host::db::declaredImageSize(bytes);
-    if (!declared || bytes.substr(0, 8) != kPngSignature || !withinPlotPixels(*declared))
+    // The signature and the whole header chunk, then the data.
+    if (!declared || bytes.size() < 33 || bytes.substr(0, 8) != kPngSignature ||
+        !withinPlotPixels(*declared))
+        return std::nullopt;
+    // Deflate makes at most 1032 bytes of one: a file too short to hold its rows at that rate is
+    // refused before memory is taken for them (a row: a filter byte and at least a bit a pixel).
+    const auto depth = static_cast<std::int64_t>(static_cast<unsigned char>(bytes[24]));
+    const std::int64_t leastRows = declared->height * (1 + (declared->width * depth + 7) / 8);
+    if (leastRows > static_cast<std::int64_t>(bytes.size()) * 1032)
         return std::nullopt;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFailed, &pngWarned);

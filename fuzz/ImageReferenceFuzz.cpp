@@ -80,10 +80,7 @@ bool readsAsImage(std::string_view bytes, const std::uint8_t* data, std::size_t 
     const auto read =
         host::editor::readPlotImageFile(fuzz::writeInput("image", data, size).string(), why);
     const auto declared = host::db::declaredImageSize(bytes);
-    const bool withinBound = declared && declared->width > 0 && declared->height > 0 &&
-                             declared->width <= host::editor::kPlotRasterPixels &&
-                             declared->height <= host::editor::kPlotRasterPixels &&
-                             declared->width * declared->height <= host::editor::kPlotRasterPixels;
+    const bool withinBound = declared && host::editor::plotRasterRefusal(*declared).empty();
     expect(read.has_value() == withinBound, "a file read although its header is out of bounds");
     expect(!read || *read == bytes, "a file read other than it is");
     expect(!raster || read, "an image decoded whose file is refused");

@@ -124,7 +124,7 @@ std::optional<PlotRaster> decodeBmp(std::string_view bytes)
     // A negative height marks a picture stored top row first.
     const bool topDown = signedHeight < 0;
     const std::int64_t height = topDown ? -static_cast<std::int64_t>(signedHeight) : signedHeight;
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kPlotRasterPixels)
+    if (!plotRasterRefusal({width, height}).empty())
         return std::nullopt;
     if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         return std::nullopt;
@@ -166,23 +166,29 @@ std::optional<PlotRaster> decodeBmp(std::string_view bytes)
     return raster;
 }
 
-namespace {
-
-// Both sides checked before they are multiplied: a header may declare 2^32 - 1 each way.
-bool withinPlotPixels(const ImageSize& size)
+std::string plotRasterRefusal(const ImageSize& size)
 {
-    return size.width > 0 && size.height > 0 && size.width <= kPlotRasterPixels &&
-           size.height <= kPlotRasterPixels && size.width * size.height <= kPlotRasterPixels;
+    const std::string declared =
+        "declares " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+    if (size.width <= 0 || size.height <= 0)
+        return "declares no pixels";
+    // Both sides checked before they are multiplied: a header may declare 2^32 - 1 each way.
+    if (size.width > kPlotRasterPixels || size.height > kPlotRasterPixels ||
+        size.width * size.height > kPlotRasterPixels)
+        return declared + ", more than the " + std::to_string(kPlotRasterPixels) +
+               " an image may have";
+    if (size.width > kPlotRasterSide || size.height > kPlotRasterSide)
+        return declared + ", more than the " + std::to_string(kPlotRasterSide) +
+               " a side an image may have";
+    return {};
 }
-
-} // namespace
 
 std::optional<PlotRaster> decodePng(std::string_view bytes)
 {
     const std::optional<ImageSize> declared = host::db::declaredImageSize(bytes);
     // The signature and the whole header chunk, then the data.
     if (!declared || bytes.size() < 33 || bytes.substr(0, 8) != kPngSignature ||
-        !withinPlotPixels(*declared))
+        !plotRasterRefusal(*declared).empty())
         return std::nullopt;
     // Deflate makes at most 1032 bytes of one: a file too short to hold its rows at that rate is
     // refused before memory is taken for them (a row: a filter byte and at least a bit a pixel).
@@ -249,16 +255,9 @@ std::optional<std::string> readPlotImageFile(const std::string& path, std::strin
         why = "is no BMP or PNG image";
         return std::nullopt;
     }
-    if (declared->width <= 0 || declared->height <= 0) {
-        why = "declares no pixels";
+    why = plotRasterRefusal(*declared);
+    if (!why.empty())
         return std::nullopt;
-    }
-    if (!withinPlotPixels(*declared)) {
-        why = "declares " + std::to_string(declared->width) + " x " +
-              std::to_string(declared->height) + " pixels, more than the " +
-              std::to_string(kPlotRasterPixels) + " an image may have";
-        return std::nullopt;
-    }
     // The rest as far as the size it had when opened: a file still growing is not followed.
     if (file.size() > static_cast<std::int64_t>(bytes.size()))
         file.readInto(bytes, static_cast<std::size_t>(file.size()) - bytes.size());

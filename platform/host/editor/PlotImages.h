@@ -1,6 +1,7 @@
 // The raster images a plot places: read from their BMP or PNG files and laid onto the sheet.
 #pragma once
 
+#include "platform/host/db/RasterImage.h"
 #include "platform/host/editor/PlotPicture.h"
 
 #include <cstdint>
@@ -29,27 +30,32 @@ struct PlotRaster {
     std::vector<std::uint32_t> pixels;
 };
 
-// The largest image a plot reads, in pixels.
+// The largest image a plot reads, in pixels, and the longest side it takes (cairo's).
 inline constexpr std::int64_t kPlotRasterPixels = 64LL * 1024 * 1024;
+inline constexpr std::int64_t kPlotRasterSide = 32767;
 // The pixels all images of one plot take together.
 inline constexpr std::int64_t kPlotAllRasterPixels = 2 * kPlotRasterPixels;
 // The largest image file a plot reads: a bitmap of kPlotRasterPixels at 32 bits, and its headers.
 inline constexpr std::int64_t kPlotImageFileBytes = 4 * kPlotRasterPixels + 65536;
 
+// Why an image of the size a header declares is not read, empty when it is: no pixels, more than
+// kPlotRasterPixels or a side longer than kPlotRasterSide.
+std::string plotRasterRefusal(const host::db::ImageSize& size);
+
 // The pixels of an uncompressed Windows bitmap (1, 4, 8, 24 or 32 bits a pixel, bottom-up or
-// top-down); nothing for anything else, for sizes beyond kPlotRasterPixels or for a file that
+// top-down); nothing for anything else, for a size plotRasterRefusal refuses or for a file that
 // ends before its pixels do.
 std::optional<PlotRaster> decodeBmp(std::string_view bytes);
 
 // The pixels of a PNG image of any colour type and depth, interlaced or not; nothing for anything
-// else, for a size beyond kPlotRasterPixels (judged by its header, before anything is decoded) or
+// else, for a size plotRasterRefusal refuses (judged by its header, before anything is decoded) or
 // for a file that is damaged or ends before its pixels do.
 std::optional<PlotRaster> decodePng(std::string_view bytes);
 
 // The bytes of an image file a plot places, read as a plot reads them: only a plain file is read
 // (a pipe or a device named as an image is not opened for reading at all), no larger than
-// kPlotImageFileBytes, and only when its header declares a BMP or PNG image of at most
-// kPlotRasterPixels. Nothing otherwise, `why` saying why.
+// kPlotImageFileBytes, and only when its header declares a BMP or PNG image that
+// plotRasterRefusal lets through. Nothing otherwise, `why` saying why.
 std::optional<std::string> readPlotImageFile(const std::string& path, std::string& why);
 
 // The images of one plot: each file read and decoded once however often the sheet shows it, all

@@ -135,6 +135,9 @@ TEST(PlotImages, OnlyPlainFilesWithinTheBoundsAreReadAsImages)
         {write("bombe.png", png(20000, 20000, 1, 0, std::string(1, '\0'))),
          "declares 20000 x 20000 pixels, more than the 67108864 an image may have"},
         {write("leer.png", png(0, 5, 1, 0, "")), "declares no pixels"},
+        // Few pixels, but wider than cairo places an image.
+        {write("band.png", png(40000, 10, 1, 0, "")),
+         "declares 40000 x 10 pixels, more than the 32767 a side an image may have"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);

@@ -307,3 +307,57 @@ TEST(Plot, ImagesNamingABombADeviceOrAPipeAreNotRead)
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(content.find("/Subtype /Image"), std::string::npos) << "the logo is placed";
 }
+
+// FITTINGS marks the corners of a route that it could not fit on the layer "Report"; a mounting
+// plan of the wall behind the route, made before or after the fittings, prints the wall without
+// those marks: its print equals the print with the layer "Report" switched off.
+TEST(Plot, AMountingPlanPrintedAfterFittingsShowsNoWarningMarker)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/pdftoppm")) << "pdftoppm (poppler-utils) renders the prints";
+    const std::string layout = "BP_IwLayout\n1500,2000\n\n"
+                               "#dialog DlgStringSelect | Auswahl=A3 Ansichten | OK\n"
+                               "-LAYOUT\nSet\nModel\n";
+    for (const bool layoutFirst : {false, true}) {
+        SCOPED_TRACE(layoutFirst ? "mounting plan made before the route" : "made after FITTINGS");
+        TempFolder folder;
+        TempFolder home;
+        std::string script = readText(scriptPath("bathsuite_mounting_plan_fittings.scr"));
+        for (const auto& [mark, text] :
+             {std::pair{std::string("#LAYOUT_FIRST\n"), layoutFirst ? layout : std::string()},
+              std::pair{std::string("#LAYOUT_LAST\n"), layoutFirst ? std::string() : layout}})
+            script.replace(script.find(mark), mark.size(), text);
+        for (std::size_t at = script.find("#file "); at != std::string::npos;
+             at = script.find("#file ", at + 1))
+            script.insert(at + 6, folder.path().string() + "/");
+        const fs::path output = folder / "route.dxf";
+        const CadhostResult run =
+            runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+        EXPECT_TRUE(run.hasLine("Warnungen an den markierten Stellen aufgetreten."))
+            << run.transcript;
+        // The marks are there, near the wall: in the plan, not in its views.
+        auto drawing = readDrawing(output);
+        ASSERT_NE(drawing, nullptr);
+        int marks = 0;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::BlockReference> mark(id); mark && mark->layer() == "Report" &&
+                                                              mark->position().x > 900 &&
+                                                              mark->position().x < 2100)
+                ++marks;
+        EXPECT_GT(marks, 0);
+        std::string pictures[2];
+        int i = 0;
+        for (const char* name : {"montageplan", "ohne-bericht"}) {
+            const fs::path pdf = folder / (std::string(name) + ".pdf");
+            const fs::path stem = folder / name;
+            ASSERT_EQ(std::system(("/usr/bin/pdftoppm -gray -r 50 -singlefile '" + pdf.string() +
+                                   "' '" + stem.string() + "'")
+                                      .c_str()),
+                      0);
+            pictures[i++] = readText(stem.string() + ".pgm");
+        }
+        ASSERT_FALSE(pictures[0].empty());
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "the marks print on the mounting plan";
+    }
+}

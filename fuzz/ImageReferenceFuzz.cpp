@@ -1,8 +1,9 @@
 // Fuzz target: raster images and the image files their definitions name, read from a drawing.
 // What the drawing holds has a usable size and reach, the logo the sheet places is the file
 // asked for whatever the drawing's own definitions name, and the drawing saves into a file that
-// reads again. The input is also an image file a plot places: a bitmap read has the pixels its
-// size says, within the plot's bound.
+// reads again. The input is also an image file a plot places, read from a file as a plot reads
+// it: a bitmap or PNG read has the pixels its header declares, within the plot's bound, and one
+// whose header declares more is refused before it is decoded.
 #include "fuzz/FuzzFile.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/RasterImage.h"
@@ -49,22 +50,52 @@ std::string logoFile()
     return path.string();
 }
 
+// The pixels a raster holds match the size the file's header declares, within the bound.
+void expectDeclaredPixels(const host::editor::PlotRaster& raster, std::string_view bytes)
+{
+    const auto declared = host::db::declaredImageSize(bytes);
+    expect(declared && declared->width == raster.width && declared->height == raster.height,
+           "an image of another size than its header declares");
+    expect(raster.width > 0 && raster.height > 0 &&
+               static_cast<std::int64_t>(raster.width) * raster.height <=
+                   host::editor::kPlotRasterPixels &&
+               raster.pixels.size() ==
+                   static_cast<std::size_t>(raster.width) * static_cast<std::size_t>(raster.height),
+           "an image without the pixels its size says");
+}
+
+// The input as an image file a plot places; false when it is none.
+bool readsAsImage(std::string_view bytes, const std::uint8_t* data, std::size_t size)
+{
+    const bool bitmap = bytes.substr(0, 2) == "BM";
+    const bool png = bytes.substr(0, 4) == "\x89PNG";
+    if (!bitmap && !png)
+        return false;
+    const auto raster = bitmap ? host::editor::decodeBmp(bytes) : host::editor::decodePng(bytes);
+    if (raster)
+        expectDeclaredPixels(*raster, bytes);
+    // Read from a file, the header is judged first: a file refused for its size is never decoded,
+    // and one read comes back whole.
+    std::string why;
+    const auto read =
+        host::editor::readPlotImageFile(fuzz::writeInput("image", data, size).string(), why);
+    const auto declared = host::db::declaredImageSize(bytes);
+    const bool withinBound = declared && host::editor::plotRasterRefusal(*declared).empty();
+    expect(read.has_value() == withinBound, "a file read although its header is out of bounds");
+    expect(!read || *read == bytes, "a file read other than it is");
+    expect(!raster || read, "an image decoded whose file is refused");
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace host::db;
     static const std::string logo = logoFile();
-    if (auto raster =
-            host::editor::decodeBmp(std::string_view(reinterpret_cast<const char*>(data), size))) {
-        expect(raster->width > 0 && raster->height > 0 &&
-                   static_cast<std::int64_t>(raster->width) * raster->height <=
-                       host::editor::kPlotRasterPixels &&
-                   raster->pixels.size() == static_cast<std::size_t>(raster->width) *
-                                                static_cast<std::size_t>(raster->height),
-               "a bitmap without the pixels its size says");
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (readsAsImage(bytes, data, size))
         return 0;
-    }
     std::vector<std::string> warnings;
     auto db = host::dxf::readDxfString(std::string_view(reinterpret_cast<const char*>(data), size),
                                        &warnings);

@@ -10,7 +10,7 @@ packages=(
     python3 python3-ezdxf python3-matplotlib fonts-dejavu-core
     universal-ctags
     librsvg2-bin
-    libcairo2-dev
+    libcairo2-dev libpng-dev
     poppler-utils
     libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
     libzip-dev libpugixml-dev libxlsxwriter-dev python3-openpyxl

@@ -50,6 +50,8 @@ namespace {
 constexpr const char* kPropsKey = "VIEWPORT_IW_PROPS";
 constexpr int kSaveObject = 4;
 constexpr const char* kTemplateName = "IwMontageVorlagen.dwt";
+// The layer of the problem markers of fittings and connections.
+constexpr const char* kReportLayer = "Report";
 
 void say(const CString& text)
 {
@@ -477,6 +479,15 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
                 frozen.push_back(id);
             }
         }
+    }
+    // The problem markers other commands leave in the plan (fittings and connections that failed
+    // or are doubtful) are their report, not part of the wall: no view of a mounting plan shows
+    // them. The layer is made when missing, as the markers make it, so that markers placed after
+    // the plan stay out of it as well.
+    if (const ObjectId report = tvxLayerUtil::addLayer(kReportLayer, CString(), -3, 7, 0, 0, db);
+        !report.isNull()) {
+        frozen.push_back(report);
+        std::erase(thawed, report);
     }
     ObjectId textLayer;
     if (std::unique_ptr<walls::CInstwand> wall = walls::getInstwandFromEntity(bodyId, true, 0)) {

@@ -42,7 +42,6 @@ Loaded loadCairo()
     found = found && take(api.destroy, "cairo_destroy");
     found = found && take(api.fill, "cairo_fill");
     found = found && take(api.image_surface_create, "cairo_image_surface_create");
-    found = found && take(api.image_surface_create_from_png, "cairo_image_surface_create_from_png");
     found = found && take(api.image_surface_get_data, "cairo_image_surface_get_data");
     found = found && take(api.image_surface_get_height, "cairo_image_surface_get_height");
     found = found && take(api.image_surface_get_stride, "cairo_image_surface_get_stride");

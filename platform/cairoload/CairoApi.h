@@ -17,7 +17,6 @@ struct CairoApi {
     decltype(&::cairo_destroy) destroy = nullptr;
     decltype(&::cairo_fill) fill = nullptr;
     decltype(&::cairo_image_surface_create) image_surface_create = nullptr;
-    decltype(&::cairo_image_surface_create_from_png) image_surface_create_from_png = nullptr;
     decltype(&::cairo_image_surface_get_data) image_surface_get_data = nullptr;
     decltype(&::cairo_image_surface_get_height) image_surface_get_height = nullptr;
     decltype(&::cairo_image_surface_get_stride) image_surface_get_stride = nullptr;

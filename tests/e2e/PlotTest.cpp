@@ -1,20 +1,33 @@
 // PLOT as a new user meets it: a mounting plan's sheet printed on its paper with its title block,
 // the frame seen through its viewport and the sheet's dimensions; a layer frozen on one sheet
-// alone; an imported house printed with its walls; a heating scheme whose labels can be read.
+// alone; an imported house printed with its walls; a heating scheme whose labels can be read; a
+// sheet of ten thousand viewports over ten thousand objects, and drawings from elsewhere whose
+// images name a PNG bomb, a device or a pipe, printed with their time and peak memory.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/PythonChecker.h"
 
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Layout.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/RasterImage.h"
+#include "platform/host/db/Text.h"
+#include "platform/host/db/Viewport.h"
+#include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 using namespace e2e;
 using host::db::ObjectId;
@@ -31,6 +44,60 @@ int words(const std::string& text, const std::string& word)
     for (std::string w; in >> w;)
         n += w == word;
     return n;
+}
+
+void printCost(const std::string& what, const CadhostResult& run)
+{
+    std::printf("%s: %.1f s, %ld MB peak\n", what.c_str(), run.seconds, run.peakKilobytes / 1024);
+}
+
+// A paper layout "Blatt" of that size in the drawing; its block.
+ObjectId addSheet(host::db::Database& db, double width, double height)
+{
+    auto sheet = host::db::createLayout(db, "Blatt");
+    EXPECT_TRUE(sheet);
+    if (!sheet)
+        return {};
+    ObjectPtr<host::db::Layout> layout(*sheet, host::db::OpenMode::ForWrite);
+    host::db::PlotSettings paper;
+    paper.paperWidth = width;
+    paper.paperHeight = height;
+    layout->setPlotSettings(paper);
+    return layout->blockTableRecordId();
+}
+
+// A drawing as another program leaves one: 100 x 100 cells 1000 apart, each holding a circle, the
+// cells of the diagonal a text "P<n>" instead; a sheet "Blatt" of 1100 x 1100 mm with a viewport
+// of 10 x 10 mm over each cell at 1:100 (`whole`: every viewport shows all of the drawing).
+void writeGridDrawing(const fs::path& file, bool whole)
+{
+    host::db::Database db;
+    for (int row = 0; row < 100; ++row)
+        for (int column = 0; column < 100; ++column) {
+            const host::geom::Point3d centre(column * 1000.0 + 500, row * 1000.0 + 500, 0);
+            if (row == column)
+                ASSERT_TRUE(db.appendToModelSpace(
+                    std::make_unique<host::db::Text>(centre, "P" + std::to_string(row), 200.0)));
+            else
+                ASSERT_TRUE(db.appendToModelSpace(std::make_unique<host::db::Circle>(
+                    centre, host::geom::Vector3d::kZAxis, 300.0)));
+        }
+    const ObjectId block = addSheet(db, 1100, 1100);
+    ObjectPtr<host::db::BlockTableRecord> record(block, host::db::OpenMode::ForWrite);
+    for (int i = 0; i < 10000; ++i) {
+        const int row = i / 100, column = i % 100;
+        auto vp = std::make_unique<host::db::Viewport>();
+        vp->setCenterPoint(host::geom::Point3d(50 + column * 10.0, 50 + row * 10.0, 0));
+        vp->setWidth(10);
+        vp->setHeight(10);
+        vp->setNumber(i + 2);
+        ASSERT_TRUE(vp->setViewHeight(whole ? 100000 : 1000));
+        vp->setViewCenter(whole ? host::geom::Point2d(50000, 50000)
+                                : host::geom::Point2d(column * 1000.0 + 500, row * 1000.0 + 500));
+        ASSERT_TRUE(record->appendEntity(std::move(vp)));
+    }
+    record.close();
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, file.string()));
 }
 
 } // namespace
@@ -123,4 +190,174 @@ TEST(Plot, AnImportedHouseIsPrintedWithItsWalls)
     EXPECT_GT(walls, 0) << "the plan holds walls, and the plot left none out";
     const PrintedPdf printed = readPrintedPdf(pdf, "haus-plot.png");
     EXPECT_EQ(printed.pages, 1);
+}
+
+// A sheet of 10,000 viewports, each over one of 10,000 objects, prints as a new user plots it,
+// within 1 GB: each view takes the objects of its own frame. The same sheet with every viewport
+// showing the whole drawing would draw 100 million objects: it is refused, naming the bound.
+TEST(Plot, TenThousandViewportsOverTenThousandObjectsPlotWithinOneGigabyte)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path drawing = folder / "raster.dxf";
+    writeGridDrawing(drawing, false);
+    const fs::path pdf = folder / "raster.pdf";
+    const std::string script = "-LAYOUT\nSet\nBlatt\n#file " + pdf.string() + "\nPLOT\n";
+    const CadhostResult run =
+        runCadhostFresh(folder, home.path(), script, {"-i", drawing.string()});
+    printCost("10,000 viewports over 10,000 objects (" +
+                  std::to_string(fs::file_size(drawing) / 1024) + " KB)",
+              run);
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string() + ": layout \"Blatt\" on 1100 x 1100 mm."))
+        << run.transcript;
+    EXPECT_LT(run.peakKilobytes, 1024 * 1024);
+    // Each text of the diagonal once, through the viewport over its cell.
+    const PrintedPdf printed = readPrintedPdf(pdf, "raster.png");
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(words(printed.text, "P" + std::to_string(i)), 1) << i;
+
+    const fs::path whole = folder / "ganz.dxf";
+    writeGridDrawing(whole, true);
+    const fs::path refusedPdf = folder / "ganz.pdf";
+    const CadhostResult refused = runCadhostFresh(
+        folder, home.path(), "-LAYOUT\nSet\nBlatt\n#file " + refusedPdf.string() + "\nPLOT\n",
+        {"-i", whole.string()});
+    printCost("10,000 viewports each over all 10,000 objects", refused);
+    EXPECT_EQ(refused.status, 1) << refused.transcript << refused.errors;
+    EXPECT_TRUE(refused.hasLine(
+        "The layout \"Blatt\" is too large to plot: it draws more than 8000000 points."))
+        << refused.transcript;
+    EXPECT_FALSE(fs::exists(refusedPdf));
+    EXPECT_LT(refused.peakKilobytes, 1024 * 1024);
+}
+
+// A drawing from elsewhere whose images name a PNG of 48 KB declaring 20000 x 20000 pixels,
+// /dev/zero, /dev/stdin and a pipe nobody writes to, beside a logo it places three times: the
+// plot ends, without reading any of the four, names each with its reason and prints the logo.
+TEST(Plot, ImagesNamingABombADeviceOrAPipeAreNotRead)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path maker = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/make-hostile-inputs.py";
+    ASSERT_TRUE(fs::exists("/usr/bin/python3")) << "no Python to make the PNG bomb";
+    const tvxtest::PythonRun made =
+        tvxtest::runPythonChecker(maker, {folder.path().string(), "png-bomb-20000x20000.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path bomb = folder / "png-bomb-20000x20000.png";
+    const fs::path pipe = folder / "rohr.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // A 2 x 1 PNG, red and blue.
+    const fs::path logo = fs::path(TVX_SOURCE_DIR) / "fuzz/corpus/image/png-rgb-8bit.png";
+
+    host::db::Database db;
+    // Each file its own definition: made for a copy of the logo, then named as the drawing names
+    // it (the definitions are read when they are made; the plot reads what they name).
+    int copies = 0;
+    const auto definition = [&](const std::string& file) {
+        const fs::path copy = folder / ("bild" + std::to_string(++copies) + ".png");
+        fs::copy_file(logo, copy);
+        auto def = host::db::imageDefForFile(db, copy.string());
+        EXPECT_TRUE(def) << copy;
+        if (!def)
+            return ObjectId();
+        ObjectPtr<host::db::RasterImageDef> named(*def, host::db::OpenMode::ForWrite);
+        named->setSourceFileName(file);
+        return *def;
+    };
+    double x = 0;
+    const auto place = [&](ObjectId def) {
+        auto image = std::make_unique<host::db::RasterImage>();
+        ASSERT_TRUE(image->setImageDefId(def));
+        ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x, 0, 0),
+                                          host::geom::Vector3d(100, 0, 0),
+                                          host::geom::Vector3d(0, 100, 0)));
+        ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+        x += 200;
+    };
+    for (const std::string& file :
+         {bomb.string(), std::string("/dev/zero"), std::string("/dev/stdin"), pipe.string()}) {
+        const ObjectId def = definition(file);
+        place(def);
+        place(def);
+    }
+    const ObjectId logoDef = definition(logo.string());
+    for (int i = 0; i < 3; ++i)
+        place(logoDef);
+    const fs::path drawing = folder / "bilder.dxf";
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+
+    const fs::path pdf = folder / "bilder.pdf";
+    const CadhostResult run = runCadhostFresh(
+        folder, home.path(), "#file " + pdf.string() + "\nPLOT\n", {"-i", drawing.string()});
+    printCost("a PNG bomb, /dev/zero, /dev/stdin and a pipe, each placed twice", run);
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("Not printed, nothing here draws them: 8 IMAGE.")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("Image " + bomb.string() +
+                            " declares 20000 x 20000 pixels, more than the 67108864 an image "
+                            "may have."))
+        << run.transcript;
+    for (const std::string& file :
+         {std::string("/dev/zero"), std::string("/dev/stdin"), pipe.string()})
+        EXPECT_TRUE(run.hasLine("Image " + file + " is no plain file.")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string())) << run.transcript;
+    // Far below what one decoded bomb alone would take.
+    EXPECT_LT(run.peakKilobytes, 512 * 1024);
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(content.find("/Subtype /Image"), std::string::npos) << "the logo is placed";
+}
+
+// FITTINGS marks the corners of a route that it could not fit on the layer "Report"; a mounting
+// plan of the wall behind the route, made before or after the fittings, prints the wall without
+// those marks: its print equals the print with the layer "Report" switched off.
+TEST(Plot, AMountingPlanPrintedAfterFittingsShowsNoWarningMarker)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/pdftoppm")) << "pdftoppm (poppler-utils) renders the prints";
+    const std::string layout = "BP_IwLayout\n1500,2000\n\n"
+                               "#dialog DlgStringSelect | Auswahl=A3 Ansichten | OK\n"
+                               "-LAYOUT\nSet\nModel\n";
+    for (const bool layoutFirst : {false, true}) {
+        SCOPED_TRACE(layoutFirst ? "mounting plan made before the route" : "made after FITTINGS");
+        TempFolder folder;
+        TempFolder home;
+        std::string script = readText(scriptPath("bathsuite_mounting_plan_fittings.scr"));
+        for (const auto& [mark, text] :
+             {std::pair{std::string("#LAYOUT_FIRST\n"), layoutFirst ? layout : std::string()},
+              std::pair{std::string("#LAYOUT_LAST\n"), layoutFirst ? std::string() : layout}})
+            script.replace(script.find(mark), mark.size(), text);
+        for (std::size_t at = script.find("#file "); at != std::string::npos;
+             at = script.find("#file ", at + 1))
+            script.insert(at + 6, folder.path().string() + "/");
+        const fs::path output = folder / "route.dxf";
+        const CadhostResult run =
+            runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+        EXPECT_TRUE(run.hasLine("Warnungen an den markierten Stellen aufgetreten."))
+            << run.transcript;
+        // The marks are there, near the wall: in the plan, not in its views.
+        auto drawing = readDrawing(output);
+        ASSERT_NE(drawing, nullptr);
+        int marks = 0;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::BlockReference> mark(id); mark && mark->layer() == "Report" &&
+                                                              mark->position().x > 900 &&
+                                                              mark->position().x < 2100)
+                ++marks;
+        EXPECT_GT(marks, 0);
+        std::string pictures[2];
+        int i = 0;
+        for (const char* name : {"montageplan", "ohne-bericht"}) {
+            const fs::path pdf = folder / (std::string(name) + ".pdf");
+            const fs::path stem = folder / name;
+            ASSERT_EQ(std::system(("/usr/bin/pdftoppm -gray -r 50 -singlefile '" + pdf.string() +
+                                   "' '" + stem.string() + "'")
+                                      .c_str()),
+                      0);
+            pictures[i++] = readText(stem.string() + ".pgm");
+        }
+        ASSERT_FALSE(pictures[0].empty());
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "the marks print on the mounting plan";
+    }
 }

@@ -6,12 +6,15 @@
 #include "platform/host/db/ErrorStatus.h"
 #include "platform/host/db/ObjectPtr.h"
 
-#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host::db {
 
@@ -39,33 +42,78 @@ bool isUsableImageSize(const geom::Point2d& pixels)
            pixels.x <= kMaxImagePixels && pixels.y <= kMaxImagePixels;
 }
 
+std::optional<ImageSize> declaredImageSize(std::string_view head)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(head.data());
+    static constexpr std::string_view kPng("\x89PNG\r\n\x1a\n", 8);
+    if (head.size() >= 26 && head[0] == 'B' && head[1] == 'M')
+        return ImageSize{
+            static_cast<std::int32_t>(littleEndian(p + 18)),
+            std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(littleEndian(p + 22))))};
+    // The signature, then the first chunk, which must be the header: its length and name, then
+    // width and height.
+    if (head.size() >= 24 && head.substr(0, 8) == kPng && head.substr(12, 4) == "IHDR")
+        return ImageSize{bigEndian(p + 16), bigEndian(p + 20)};
+    return std::nullopt;
+}
+
+ImageFile::ImageFile(const std::string& path)
+{
+    // Opened without waiting, and judged by what was opened: a pipe would hold the reader until
+    // someone wrote to it, and a device such as /dev/zero never ends.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_why = std::string("cannot be opened (") + std::strerror(errno) + ")";
+        return;
+    }
+    struct stat file {};
+    if (::fstat(m_fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_why = "is no plain file";
+        return;
+    }
+    m_size = file.st_size;
+}
+
+ImageFile::~ImageFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void ImageFile::readInto(std::string& bytes, std::size_t count)
+{
+    const std::size_t start = bytes.size();
+    bytes.resize(start + count);
+    std::size_t got = 0;
+    while (m_fd >= 0 && got < count) {
+        const ssize_t n = ::read(m_fd, bytes.data() + start + got, count - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(start + got);
+}
+
 tvx::Status RasterImageDef::load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return dbError(ErrorStatus::FileNotFound, "the image file " + path + " cannot be opened");
-    std::array<unsigned char, 26> head{};
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    const auto got = in.gcount();
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (got >= 26 && head[0] == 'B' && head[1] == 'M') {
-        width = static_cast<std::int32_t>(littleEndian(&head[18]));
-        // A negative height marks a picture stored top row first.
-        height =
-            std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(littleEndian(&head[22]))));
-    } else if (got >= 24 && std::equal(kPng, kPng + 8, head.begin())) {
-        width = bigEndian(&head[16]);
-        height = bigEndian(&head[20]);
-    } else {
+    ImageFile file(path);
+    if (!file.ok())
+        return dbError(ErrorStatus::FileNotFound, "the image file " + path + " " + file.why());
+    std::string head;
+    file.readInto(head, 26);
+    const std::optional<ImageSize> size = declaredImageSize(head);
+    if (!size)
         return dbError(ErrorStatus::InvalidInput, path + " is no BMP or PNG image");
-    }
-    if (width <= 0 || height <= 0 || width > kMaxPixels || height > kMaxPixels)
+    if (size->width <= 0 || size->height <= 0 || size->width > kMaxPixels ||
+        size->height > kMaxPixels)
         return dbError(ErrorStatus::InvalidInput, path + " has no usable image size");
     assertWriteEnabled();
     m_fileName = path;
-    m_size = geom::Point2d(static_cast<double>(width), static_cast<double>(height));
+    m_size = geom::Point2d(static_cast<double>(size->width), static_cast<double>(size->height));
     m_loaded = true;
     return tvx::success();
 }

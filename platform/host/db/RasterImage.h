@@ -6,11 +6,45 @@
 #include "platform/host/db/Handle.h"
 #include "platform/host/geom/Point2d.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace host::db {
 
 class Database;
+
+// The width and height an image file's first bytes declare: a BMP's (26 bytes, a height stored top
+// row first counted as it is) or a PNG's (24 bytes); nothing for other files.
+struct ImageSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+std::optional<ImageSize> declaredImageSize(std::string_view head);
+
+// An image file opened as every reader of images opens one: without waiting, so that a pipe or a
+// device named as an image holds nobody up, and kept only when what was opened is a plain file.
+class ImageFile {
+public:
+    explicit ImageFile(const std::string& path);
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
+
+    // Whether it is open; else why not ("cannot be opened (...)", "is no plain file").
+    bool ok() const { return m_fd >= 0; }
+    const std::string& why() const { return m_why; }
+    // Its size when it was opened, in bytes.
+    std::int64_t size() const { return m_size; }
+    // Appends up to `count` more bytes of it; fewer where it ends.
+    void readInto(std::string& bytes, std::size_t count);
+
+private:
+    int m_fd = -1;
+    std::int64_t m_size = 0;
+    std::string m_why;
+};
 
 // Larger images are not what a drawing places: a width or height beyond it is taken for garbage.
 inline constexpr double kMaxImagePixels = 1 << 20;

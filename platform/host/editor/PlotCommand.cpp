@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -63,7 +64,12 @@ struct Sheet {
     double height = 0;
     std::vector<SheetPart> parts;
     std::string footer;
+    // Each image file read once for the whole sheet, however many views show it.
+    std::shared_ptr<PlotImageCache> images = std::make_shared<PlotImageCache>();
 };
+
+// A viewport takes room on a sheet of its own, whatever it shows.
+constexpr std::size_t kViewportPoints = 16;
 
 // Whether a box of the part's plane lies wholly outside the frame the part is cut to: what lies
 // there is not written into the file at all.
@@ -116,7 +122,7 @@ void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
     }
     const auto toSheet = [&](const Point2d& p) { return Point2d(x(p.x), y(p.y)); };
     for (const PlotImage& image : picture.images)
-        if (!drawPlotImage(cairo, cr, image, toSheet))
+        if (!sheet.images->draw(cairo, cr, image, toSheet))
             notPrinted["IMAGE"].insert(image.id);
     for (const PlotFill& fill : picture.fills) {
         if (std::all_of(fill.rings.begin(), fill.rings.end(),
@@ -252,13 +258,27 @@ std::optional<std::string> plotFile(Editor& ed)
     return path;
 }
 
+std::string tooLarge(const std::string& what)
+{
+    return what + " is too large to plot: it draws more than " + std::to_string(kPlotMostPoints) +
+           " points.";
+}
+
 // Model space from above, at the drawing's scale on the smallest sheet that holds it; empty and
 // the command failed when it shows nothing or fits no sheet.
 std::optional<Sheet> modelSheet(Editor& ed, host::db::Database& db, std::string& done)
 {
     SheetPart part;
-    collectPlotPicture(db, db.modelSpaceId(), PlotView{}, part.picture);
+    part.picture.room = kPlotMostPoints;
+    // Its points sized by the view on the drawing, as they are seen there.
+    PlotView view;
+    view.points = drawingPointStyle(ed, ed.sysVars().getReal("VIEWSIZE").value_or(297.0), 1.0);
+    collectPlotPicture(db, db.modelSpaceId(), view, part.picture);
     const PlotPicture& picture = part.picture;
+    if (picture.full) {
+        ed.failCommand(tooLarge("The model space"));
+        return std::nullopt;
+    }
     if (picture.empty()) {
         ed.failCommand("Nothing to plot: the model space shows no objects.");
         return std::nullopt;
@@ -320,9 +340,19 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
         ed.failCommand("The layout \"" + name + "\" has no paper to plot on.");
         return std::nullopt;
     }
-    Sheet sheet{width, height, {}, {}};
+    Sheet sheet;
+    sheet.width = width;
+    sheet.height = height;
+    // The paper's own points are sized by the sheet.
     PlotView paper;
+    paper.points = drawingPointStyle(ed, height, 1.0);
+    PlotScene scene(db);
+    std::size_t room = kPlotMostPoints;
+    const std::string refused = tooLarge("The layout \"" + name + "\"");
     bool shows = false;
+    // Objects nothing draws are named when a view shows the layer they lie on.
+    std::size_t views = 0;
+    std::map<ObjectId, std::size_t> frozenIn;
     for (ObjectId id : host::db::layoutViewports(layoutId)) {
         ObjectPtr<host::db::Viewport> viewport(id);
         if (!viewport)
@@ -336,20 +366,47 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
         if (ObjectPtr<host::db::LayerTableRecord> layer(viewport->layerId());
             layer && layer->isFrozen())
             continue;
+        if (room < kViewportPoints) {
+            ed.failCommand(refused);
+            return std::nullopt;
+        }
+        room -= kViewportPoints;
         SheetPart part;
-        collectPlotPicture(db, db.modelSpaceId(),
-                           PlotView{viewport->modelToPaper(), viewport->frozenLayers()},
-                           part.picture);
+        part.picture.room = room;
         const host::geom::Point3d c = viewport->centerPoint();
-        part.clip =
-            std::array<double, 4>{c.x - viewport->width() / 2, c.y - viewport->height() / 2,
-                                  c.x + viewport->width() / 2, c.y + viewport->height() / 2};
+        const PlotFrame frame{c.x - viewport->width() / 2, c.y - viewport->height() / 2,
+                              c.x + viewport->width() / 2, c.y + viewport->height() / 2};
+        part.clip = std::array<double, 4>{frame.left, frame.bottom, frame.right, frame.top};
+        // Points are sized by the viewport's view; the view is as high as the viewport.
+        PlotView view{viewport->modelToPaper(), viewport->frozenLayers(),
+                      drawingPointStyle(ed, viewport->viewHeight(),
+                                        viewport->height() / viewport->viewHeight())};
+        ++views;
+        for (ObjectId layer :
+             std::set<ObjectId>(view.frozenLayers.begin(), view.frozenLayers.end()))
+            ++frozenIn[layer];
+        viewport.close();
+        scene.collectModelWithin(view, frame, part.picture);
+        if (part.picture.full) {
+            ed.failCommand(refused);
+            return std::nullopt;
+        }
+        room = part.picture.room;
         shows = shows || !part.picture.empty();
         sheet.parts.push_back(std::move(part));
     }
     // The layout's own objects hide the layers frozen in its paper viewport.
     SheetPart own;
-    collectPlotPicture(db, block, paper, own.picture);
+    own.picture.room = room;
+    scene.collect(block, paper, own.picture);
+    if (own.picture.full) {
+        ed.failCommand(refused);
+        return std::nullopt;
+    }
+    if (views > 0)
+        for (const PlotScene::Undrawn& undrawn : scene.undrawnModelObjects())
+            if (frozenIn[undrawn.layer] < views)
+                own.picture.notPrinted[undrawn.kind].insert(undrawn.id);
     shows = shows || !own.picture.empty();
     sheet.parts.push_back(std::move(own));
     if (!shows) {
@@ -406,6 +463,8 @@ void plotCommand(Editor& ed)
     }
     if (left > 0) {
         ed.commandLine().printLine("Not printed, nothing here draws them: " + kinds + ".");
+        for (const std::string& refusal : sheet->images->refusals())
+            ed.commandLine().printLine("Image " + refusal + ".");
         ed.commandLine().printLine("Plotted to " + *path + done + "; " + std::to_string(left) +
                                    (left == 1 ? " object" : " objects") + " not printed.");
         return;
@@ -461,6 +520,13 @@ std::optional<PlotSheet> choosePlotSheet(double width, double height, std::optio
     if (sheetWidth > kPlotLargestSheet || sheetHeight > kPlotLargestSheet)
         return std::nullopt;
     return PlotSheet{"custom", sheetWidth, sheetHeight, n};
+}
+
+PlotPointStyle drawingPointStyle(Editor& ed, double viewHeight, double scale)
+{
+    const int mode = ed.sysVars().getInt("PDMODE").value_or(0);
+    const double pdsize = ed.sysVars().getReal("PDSIZE").value_or(0.0);
+    return {mode, pointFigureHeight(pdsize, viewHeight) * scale};
 }
 
 void registerPlotCommand(Editor& editor)

@@ -2,6 +2,9 @@
 // holds it.
 #pragma once
 
+#include "platform/host/editor/PlotPicture.h"
+
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,12 +30,19 @@ struct PlotSheet {
 inline constexpr double kPlotMargin = 10.0;
 // PDF readers take pages up to 200 inches a side.
 inline constexpr double kPlotLargestSheet = 5080.0;
+// The most a sheet draws, in points (see PlotPicture::room; a viewport counts 16 of its own):
+// a sheet that would draw more is refused, naming this bound, before its file is asked for.
+inline constexpr std::size_t kPlotMostPoints = 8'000'000;
 
 // The smallest ISO sheet, A4 to A0, either way round, whose area inside the margins holds the
 // extents (drawing units = mm) at 1:`scale`; beyond A0 a sheet of its own, in whole centimetres.
 // Without a scale the extents are fitted into A3 across. Nothing when the sheet would be larger
 // than PDF readers take, or the scale is no number above 0.
 std::optional<PlotSheet> choosePlotSheet(double width, double height, std::optional<double> scale);
+
+// How the drawing's points are drawn (PDMODE and PDSIZE) in a view `viewHeight` drawing units high
+// whose picture is `scale` times the drawing.
+PlotPointStyle drawingPointStyle(Editor& ed, double viewHeight, double scale);
 
 void registerPlotCommand(Editor& editor);
 

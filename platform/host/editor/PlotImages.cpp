@@ -1,16 +1,22 @@
-// Images on a plot: bitmaps decoded here, PNG files through cairo.
+// Images on a plot: bitmaps and PNG files decoded here, each bounded by the size its header
+// declares before its pixels are read, and handed to cairo as pixels.
 #include "platform/host/editor/PlotImages.h"
 
 #include "platform/cairoload/CairoApi.h"
+#include "platform/host/db/RasterImage.h"
+
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <csetjmp>
+#include <cstring>
 #include <string>
 
 namespace host::editor {
 namespace {
+
+using host::db::ImageSize;
 
 std::uint32_t little(std::string_view bytes, std::size_t at, int size)
 {
@@ -20,26 +26,68 @@ std::uint32_t little(std::string_view bytes, std::size_t at, int size)
     return value;
 }
 
-// The file's bytes, up to a bound: larger files are no image a plot places.
-std::optional<std::string> readBounded(const std::string& path, std::size_t bound)
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+struct PngSource {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+void pngFromMemory(png_structp png, png_bytep into, std::size_t count)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > bound)
-            return std::nullopt;
-    }
-    return bytes;
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->bytes.size() - source->at)
+        png_error(png, "the file ends before its image does");
+    std::memcpy(into, source->bytes.data() + source->at, count);
+    source->at += count;
+}
+
+void pngFailed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+// libpng reports a damaged file by a jump back to where setjmp was called: the two steps that may
+// jump keep no object that needs destroying, and their callers own the memory.
+bool readPngHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return true;
+}
+
+// The rows as 8-bit red, green, blue and alpha bytes, an opaque alpha added where the image has
+// none; `alpha` says whether it has its own.
+bool readPngRows(png_structp png, png_infop info, unsigned char* pixels, png_uint_32 width,
+                 png_uint_32 height, bool* alpha)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    *alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+             png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
+        return false;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 row = 0; row < height; ++row)
+            png_read_row(png, pixels + static_cast<std::size_t>(row) * width * 4, nullptr);
+    return true;
 }
 
 cairo_surface_t* rasterSurface(const cairoload::CairoApi& cairo, const PlotRaster& raster)
 {
-    cairo_surface_t* surface =
-        cairo.image_surface_create(CAIRO_FORMAT_RGB24, raster.width, raster.height);
+    cairo_surface_t* surface = cairo.image_surface_create(
+        raster.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, raster.width, raster.height);
     if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS)
         return surface;
     cairo.surface_flush(surface);
@@ -76,7 +124,7 @@ std::optional<PlotRaster> decodeBmp(std::string_view bytes)
     // A negative height marks a picture stored top row first.
     const bool topDown = signedHeight < 0;
     const std::int64_t height = topDown ? -static_cast<std::int64_t>(signedHeight) : signedHeight;
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kPlotRasterPixels)
+    if (!plotRasterRefusal({width, height}).empty())
         return std::nullopt;
     if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         return std::nullopt;
@@ -118,26 +166,152 @@ std::optional<PlotRaster> decodeBmp(std::string_view bytes)
     return raster;
 }
 
-bool drawPlotImage(const cairoload::CairoApi& cairo, cairo_t* cr, const PlotImage& image,
-                   const std::function<geom::Point2d(const geom::Point2d&)>& toSheet)
+std::string plotRasterRefusal(const ImageSize& size)
 {
-    // Big enough for any bitmap of kPlotRasterPixels.
-    constexpr std::size_t kLargestFile = 4 * static_cast<std::size_t>(kPlotRasterPixels) + 65536;
-    cairo_surface_t* surface = nullptr;
-    if (auto bytes = readBounded(image.file, kLargestFile)) {
-        if (bytes->rfind("BM", 0) == 0) {
-            if (auto raster = decodeBmp(*bytes))
-                surface = rasterSurface(cairo, *raster);
-        } else if (bytes->rfind("\x89PNG", 0) == 0) {
-            surface = cairo.image_surface_create_from_png(image.file.c_str());
+    const std::string declared =
+        "declares " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+    if (size.width <= 0 || size.height <= 0)
+        return "declares no pixels";
+    // Both sides checked before they are multiplied: a header may declare 2^32 - 1 each way.
+    if (size.width > kPlotRasterPixels || size.height > kPlotRasterPixels ||
+        size.width * size.height > kPlotRasterPixels)
+        return declared + ", more than the " + std::to_string(kPlotRasterPixels) +
+               " an image may have";
+    if (size.width > kPlotRasterSide || size.height > kPlotRasterSide)
+        return declared + ", more than the " + std::to_string(kPlotRasterSide) +
+               " a side an image may have";
+    return {};
+}
+
+std::optional<PlotRaster> decodePng(std::string_view bytes)
+{
+    const std::optional<ImageSize> declared = host::db::declaredImageSize(bytes);
+    // The signature and the whole header chunk, then the data.
+    if (!declared || bytes.size() < 33 || bytes.substr(0, 8) != kPngSignature ||
+        !plotRasterRefusal(*declared).empty())
+        return std::nullopt;
+    // Deflate makes at most 1032 bytes of one: a file too short to hold its rows at that rate is
+    // refused before memory is taken for them (a row: a filter byte and at least a bit a pixel).
+    const auto depth = static_cast<std::int64_t>(static_cast<unsigned char>(bytes[24]));
+    const std::int64_t leastRows = declared->height * (1 + (declared->width * depth + 7) / 8);
+    if (leastRows > static_cast<std::int64_t>(bytes.size()) * 1032)
+        return std::nullopt;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFailed, &pngWarned);
+    if (!png)
+        return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    struct Release {
+        png_structp* png;
+        png_infop* info;
+        ~Release() { png_destroy_read_struct(png, info, nullptr); }
+    } release{&png, &info};
+    if (!info)
+        return std::nullopt;
+    PngSource source{bytes, 0};
+    png_set_read_fn(png, &source, &pngFromMemory);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    if (!readPngHeader(png, info, &width, &height) || width != declared->width ||
+        height != declared->height)
+        return std::nullopt;
+    PlotRaster raster;
+    raster.width = static_cast<int>(width);
+    raster.height = static_cast<int>(height);
+    raster.pixels.resize(static_cast<std::size_t>(width) * height);
+    // Read as bytes into the pixels' own memory, then made into numbers in place.
+    auto* rgba = reinterpret_cast<unsigned char*>(raster.pixels.data());
+    if (!readPngRows(png, info, rgba, width, height, &raster.alpha))
+        return std::nullopt;
+    for (std::uint32_t& pixel : raster.pixels) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&pixel);
+        std::uint32_t r = p[0], g = p[1], b = p[2];
+        const std::uint32_t a = p[3];
+        if (raster.alpha && a != 255) {
+            r = (r * a + 127) / 255;
+            g = (g * a + 127) / 255;
+            b = (b * a + 127) / 255;
         }
+        pixel = (raster.alpha ? a << 24 : 0u) | r << 16 | g << 8 | b;
     }
+    return raster;
+}
+
+std::optional<std::string> readPlotImageFile(const std::string& path, std::string& why)
+{
+    host::db::ImageFile file(path);
+    if (!file.ok()) {
+        why = file.why();
+        return std::nullopt;
+    }
+    if (file.size() > kPlotImageFileBytes) {
+        why = "is larger than " + std::to_string(kPlotImageFileBytes) + " bytes";
+        return std::nullopt;
+    }
+    std::string bytes;
+    file.readInto(bytes, 32);
+    const std::optional<ImageSize> declared = host::db::declaredImageSize(bytes);
+    if (!declared) {
+        why = "is no BMP or PNG image";
+        return std::nullopt;
+    }
+    why = plotRasterRefusal(*declared);
+    if (!why.empty())
+        return std::nullopt;
+    // The rest as far as the size it had when opened: a file still growing is not followed.
+    if (file.size() > static_cast<std::int64_t>(bytes.size()))
+        file.readInto(bytes, static_cast<std::size_t>(file.size()) - bytes.size());
+    return bytes;
+}
+
+PlotImageCache::~PlotImageCache()
+{
+    for (const auto& [file, surface] : m_surfaces)
+        if (surface)
+            m_cairo->surface_destroy(surface);
+}
+
+cairo_surface_t* PlotImageCache::surfaceOf(const cairoload::CairoApi& cairo,
+                                           const std::string& file)
+{
+    m_cairo = &cairo;
+    if (auto known = m_surfaces.find(file); known != m_surfaces.end())
+        return known->second;
+    cairo_surface_t*& surface = m_surfaces[file];
+    const auto refuse = [&](const std::string& why) {
+        m_refusals.push_back(file + " " + why);
+        return nullptr;
+    };
+    std::string why;
+    const std::optional<std::string> bytes = readPlotImageFile(file, why);
+    if (!bytes)
+        return refuse(why);
+    // Its size is known before its pixels are: what would go beyond the plot's share is not
+    // decoded at all.
+    const std::optional<ImageSize> size = host::db::declaredImageSize(*bytes);
+    if (m_pixels + size->width * size->height > kPlotAllRasterPixels)
+        return refuse("is not placed: the images of the plot together would have more than " +
+                      std::to_string(kPlotAllRasterPixels) + " pixels");
+    const std::optional<PlotRaster> raster =
+        bytes->front() == 'B' ? decodeBmp(*bytes) : decodePng(*bytes);
+    if (!raster)
+        return refuse("cannot be read as an image");
+    m_pixels += static_cast<std::int64_t>(raster->width) * raster->height;
+    cairo_surface_t* made = rasterSurface(cairo, *raster);
+    if (const cairo_status_t status = cairo.surface_status(made); status != CAIRO_STATUS_SUCCESS) {
+        cairo.surface_destroy(made);
+        return refuse("cannot be placed: " + std::string(cairo.status_to_string(status)));
+    }
+    surface = made;
+    return surface;
+}
+
+bool PlotImageCache::draw(const cairoload::CairoApi& cairo, cairo_t* cr, const PlotImage& image,
+                          const std::function<geom::Point2d(const geom::Point2d&)>& toSheet)
+{
+    cairo_surface_t* surface = surfaceOf(cairo, image.file);
     if (!surface)
         return false;
-    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo.surface_destroy(surface);
-        return false;
-    }
     const double w = cairo.image_surface_get_width(surface);
     const double h = cairo.image_surface_get_height(surface);
     // Pixel space (x right, y down from the top left corner) onto the sheet.
@@ -151,18 +325,17 @@ bool drawPlotImage(const cairoload::CairoApi& cairo, cairo_t* cr, const PlotImag
     frame.yy = (bottomLeft.y - topLeft.y) / h;
     frame.x0 = topLeft.x;
     frame.y0 = topLeft.y;
-    const bool placed =
-        w > 0 && h > 0 && std::fabs(frame.xx * frame.yy - frame.xy * frame.yx) > 1e-12;
-    if (placed) {
-        cairo.save(cr);
-        cairo.transform(cr, &frame);
-        cairo.set_source_surface(cr, surface, 0, 0);
-        cairo.rectangle(cr, 0, 0, w, h);
-        cairo.fill(cr);
-        cairo.restore(cr);
-    }
-    cairo.surface_destroy(surface);
-    return placed;
+    const double determinant = frame.xx * frame.yy - frame.xy * frame.yx;
+    if (!(w > 0 && h > 0 && std::fabs(determinant) > 1e-12 && std::isfinite(determinant) &&
+          std::isfinite(frame.x0) && std::isfinite(frame.y0)))
+        return false;
+    cairo.save(cr);
+    cairo.transform(cr, &frame);
+    cairo.set_source_surface(cr, surface, 0, 0);
+    cairo.rectangle(cr, 0, 0, w, h);
+    cairo.fill(cr);
+    cairo.restore(cr);
+    return true;
 }
 
 } // namespace host::editor

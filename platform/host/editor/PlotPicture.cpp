@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <set>
 #include <string_view>
 
@@ -187,15 +188,17 @@ std::string dimensionBlockName(const host::db::ProxyEntity& proxy)
     return {};
 }
 
+using OutlineMap = std::map<std::string, PlotOutlines, std::less<>>;
+
+// Draws objects into a picture; or, measuring, draws nothing and grows a box in world
+// coordinates by every point a drawing of the object from any direction would take.
 class Collector {
 public:
-    Collector(host::db::Database& db, const PlotView& view, PlotPicture& picture)
-        : m_db(db), m_view(view), m_picture(picture),
+    Collector(host::db::Database& db, const PlotView& view, PlotPicture& picture,
+              const OutlineMap& outlines)
+        : m_db(db), m_view(view), m_picture(picture), m_outlines(outlines),
           m_frozen(view.frozenLayers.begin(), view.frozenLayers.end())
     {
-        for (const auto& [className, source] : outlineSources())
-            if (PlotOutlines outlines = source(db))
-                m_outlines.emplace(className, std::move(outlines));
     }
 
     void collectSpace(ObjectId spaceId)
@@ -203,11 +206,19 @@ public:
         ObjectPtr<host::db::BlockTableRecord> space(spaceId);
         if (!space)
             return;
-        const Inherited top{plotColour(7), 0.25, ObjectId()};
         for (ObjectId id : space->entityIds())
-            if (ObjectPtr<Entity> entity(id); entity)
-                collect(*entity, Matrix3d::kIdentity, top, 0, false);
+            collectTop(id);
     }
+
+    void collectTop(ObjectId id)
+    {
+        if (ObjectPtr<Entity> entity(id); entity)
+            collect(*entity, Matrix3d::kIdentity, Inherited{plotColour(7), 0.25, ObjectId()}, 0,
+                    false);
+    }
+
+    // Measures instead of drawing: the boxes grow, the picture only counts what is not drawn.
+    void measureInto(host::geom::Extents3d* box) { m_box = box; }
 
 private:
     const LayerLook& look(ObjectId layerId)
@@ -234,7 +245,7 @@ private:
     void collect(const Entity& entity, const Matrix3d& toWorld, const Inherited& parent, int depth,
                  bool inBlock)
     {
-        if (!entity.isVisible() || entity.isErased())
+        if (m_picture.full || !entity.isVisible() || entity.isErased())
             return;
         // Objects on layer 0 in a block show on the reference's layer.
         const ObjectId layerId =
@@ -315,7 +326,7 @@ private:
             return;
         }
         if (const auto* point = dynamic_cast<const host::db::PointEnt*>(&entity)) {
-            addStroke({point->position()}, toPlane, pen);
+            addPoint(point->position(), toPlane, pen);
             return;
         }
         if (const auto* mesh = dynamic_cast<const host::db::PolyFaceMesh*>(&entity)) {
@@ -379,27 +390,95 @@ private:
                 collect(*part, blockToWorld, inherited, depth + 1, true);
     }
 
+    // Whether the picture has room for `points` more; when it has not, it is full.
+    bool take(std::size_t points)
+    {
+        if (points > m_picture.room) {
+            m_picture.room = 0;
+            m_picture.full = true;
+            return false;
+        }
+        m_picture.room -= points;
+        return true;
+    }
+
+    // Measuring: the points, as far as they have a place, into the box.
+    void measure(std::initializer_list<Point3d> points) { measure(points.begin(), points.end()); }
+    template <typename It> void measure(It from, It to)
+    {
+        for (; from != to; ++from)
+            if (std::isfinite(from->x) && std::isfinite(from->y) && std::isfinite(from->z))
+                m_box->addPoint(*from);
+    }
+
     void addStroke(std::vector<Point3d> points, const Matrix3d& toPlane, const Pen& pen)
     {
         if (points.empty())
             return;
-        PlotStroke stroke{{}, pen.colour, pen.width};
-        stroke.points.reserve(points.size());
-        for (const Point3d& p : points) {
-            const Point2d q = flat(p.transformedBy(toPlane));
-            // A point beyond all numbers has no place on a sheet: its line is left out.
+        if (m_box) {
+            for (Point3d& p : points)
+                p.transformBy(toPlane);
+            measure(points.begin(), points.end());
+            return;
+        }
+        std::vector<Point2d> flatPoints;
+        flatPoints.reserve(points.size());
+        for (const Point3d& p : points)
+            flatPoints.push_back(flat(p.transformedBy(toPlane)));
+        addFlatStroke(std::move(flatPoints), pen);
+    }
+
+    void addFlatStroke(std::vector<Point2d> points, const Pen& pen)
+    {
+        // A point beyond all numbers has no place on a sheet: its line is left out.
+        for (const Point2d& q : points)
             if (!std::isfinite(q.x) || !std::isfinite(q.y))
                 return;
-            stroke.points.push_back(q);
-        }
-        for (const Point2d& q : stroke.points)
+        if (points.empty() || !take(points.size()))
+            return;
+        for (const Point2d& q : points)
             m_picture.cover(q);
-        m_picture.strokes.push_back(std::move(stroke));
+        m_picture.strokes.push_back(PlotStroke{std::move(points), pen.colour, pen.width});
+    }
+
+    // A point in the view's point style, its figure upright in the picture's plane whatever
+    // the direction of the view.
+    void addPoint(const Point3d& position, const Matrix3d& toPlane, const Pen& pen)
+    {
+        const Point3d at = position.transformedBy(toPlane);
+        if (m_box) {
+            // The figure's size is the view's: the boxes hold the point, and a view looks for
+            // points as far beyond its frame as its figures reach.
+            measure({at});
+            return;
+        }
+        const PointFigure figure = pointFigure(m_view.points, flat(at));
+        if (figure.dot)
+            addFlatStroke({flat(at)}, pen);
+        for (const auto& line : figure.lines)
+            addFlatStroke(line, pen);
+        if (figure.circleRadius > 0) {
+            constexpr int kSteps = 64;
+            std::vector<Point2d> ring;
+            ring.reserve(kSteps + 1);
+            for (int i = 0; i <= kSteps; ++i) {
+                const double t = 2.0 * kPi * i / kSteps;
+                ring.push_back(Point2d(at.x + figure.circleRadius * std::cos(t),
+                                       at.y + figure.circleRadius * std::sin(t)));
+            }
+            addFlatStroke(std::move(ring), pen);
+        }
     }
 
     void addFill(const std::vector<std::vector<Point3d>>& rings, const Matrix3d& toPlane,
                  const PlotRgb& colour, double alpha)
     {
+        if (m_box) {
+            for (const auto& ring : rings)
+                for (const Point3d& p : ring)
+                    measure({p.transformedBy(toPlane)});
+            return;
+        }
         PlotFill fill{{}, colour, alpha};
         for (const auto& ring : rings) {
             std::vector<Point2d> flatRing;
@@ -412,6 +491,11 @@ private:
             }
             fill.rings.push_back(std::move(flatRing));
         }
+        std::size_t corners = 0;
+        for (const auto& ring : fill.rings)
+            corners += ring.size();
+        if (!take(corners))
+            return;
         for (const auto& ring : fill.rings)
             for (const Point2d& q : ring)
                 m_picture.cover(q);
@@ -426,6 +510,15 @@ private:
     {
         if (text.empty() || !(height > 0) || !std::isfinite(height))
             return;
+        if (m_box) {
+            // Every corner of the text's box, whichever way it is seen.
+            const double width = 0.7 * static_cast<double>(text.size());
+            const Vector3d a = (along * (height * widthFactor)).transformedBy(toPlane);
+            const Vector3d u = (up * height).transformedBy(toPlane);
+            const Point3d origin = at.transformedBy(toPlane) - a * (alignX * width) - u * alignY;
+            measure({origin, origin + a * width, origin + u, origin + a * width + u});
+            return;
+        }
         PlotLabel label{std::move(text),
                         flat(at.transformedBy(toPlane)),
                         flat((along * (height * widthFactor)).transformedBy(toPlane)),
@@ -441,6 +534,8 @@ private:
         // Roughly the box the text covers, for the extents.
         const double width = 0.7 * static_cast<double>(label.text.size());
         const Point2d origin = label.at - label.along * (alignX * width) - label.up * alignY;
+        if (!take(4 + label.text.size() / 16))
+            return;
         for (const Point2d& corner : {origin, origin + label.along * width, origin + label.up,
                                       origin + label.along * width + label.up})
             m_picture.cover(corner);
@@ -564,6 +659,15 @@ private:
             notPrinted(image);
             return;
         }
+        if (m_box) {
+            const Point3d origin = image.origin().transformedBy(toPlane);
+            const Vector3d across = (image.uVector() * image.imageSize().x).transformedBy(toPlane);
+            const Vector3d upward = (image.vVector() * image.imageSize().y).transformedBy(toPlane);
+            measure({origin, origin + across, origin + upward, origin + across + upward});
+            return;
+        }
+        if (!take(4))
+            return;
         const Point2d origin = flat(image.origin().transformedBy(toPlane));
         const Vector2d across =
             flat((image.uVector() * image.imageSize().x).transformedBy(toPlane));
@@ -579,9 +683,10 @@ private:
     host::db::Database& m_db;
     const PlotView& m_view;
     PlotPicture& m_picture;
+    const OutlineMap& m_outlines;
     std::set<ObjectId> m_frozen;
-    std::map<std::string, PlotOutlines, std::less<>> m_outlines;
     std::map<ObjectId, LayerLook> m_layers;
+    host::geom::Extents3d* m_box = nullptr;
 };
 
 } // namespace
@@ -636,10 +741,133 @@ void PlotPicture::cover(const Point2d& p)
     maxY = std::max(maxY, p.y);
 }
 
+double pointFigureHeight(double pdsize, double viewHeight)
+{
+    if (pdsize > 0)
+        return pdsize;
+    return (pdsize < 0 ? -pdsize : 5.0) / 100.0 * viewHeight;
+}
+
+PointFigure pointFigure(const PlotPointStyle& style, const Point2d& at)
+{
+    PointFigure figure;
+    const int shape = style.mode % 32;
+    // A figure without a size is the point itself.
+    if (!(style.size > 0) || !std::isfinite(style.size)) {
+        figure.dot = shape != 1;
+        return figure;
+    }
+    const double h = style.size / 2;
+    const auto offset = [&](double dx, double dy) { return Point2d(at.x + dx, at.y + dy); };
+    switch (shape) {
+    case 0:
+        figure.dot = true;
+        break;
+    case 2:
+        figure.lines.push_back({offset(-h, 0), offset(h, 0)});
+        figure.lines.push_back({offset(0, -h), offset(0, h)});
+        break;
+    case 3:
+        figure.lines.push_back({offset(-h, -h), offset(h, h)});
+        figure.lines.push_back({offset(-h, h), offset(h, -h)});
+        break;
+    case 4:
+        figure.lines.push_back({at, offset(0, h)});
+        break;
+    default:
+        break;
+    }
+    if (style.mode & 32)
+        figure.circleRadius = h;
+    if (style.mode & 64)
+        figure.lines.push_back(
+            {offset(-h, -h), offset(h, -h), offset(h, h), offset(-h, h), offset(-h, -h)});
+    return figure;
+}
+
 void collectPlotPicture(host::db::Database& db, ObjectId spaceId, const PlotView& view,
                         PlotPicture& picture)
 {
-    Collector(db, view, picture).collectSpace(spaceId);
+    PlotScene(db).collect(spaceId, view, picture);
+}
+
+// The boxes of the objects of model space that draw something, and those that draw nothing.
+struct PlotScene::Index {
+    std::vector<ObjectId> ids;
+    std::optional<PlotBoxTree> tree;
+    std::vector<Undrawn> undrawn;
+};
+
+PlotScene::PlotScene(host::db::Database& db) : m_db(db)
+{
+    for (const auto& [className, source] : outlineSources())
+        if (PlotOutlines outlines = source(db))
+            m_outlines.emplace(className, std::move(outlines));
+}
+
+PlotScene::~PlotScene() = default;
+
+void PlotScene::collect(ObjectId spaceId, const PlotView& view, PlotPicture& picture)
+{
+    Collector(m_db, view, picture, m_outlines).collectSpace(spaceId);
+}
+
+PlotScene::Index& PlotScene::modelIndex()
+{
+    if (m_index)
+        return *m_index;
+    m_index = std::make_unique<Index>();
+    // Each object measured once, seen from no direction in particular and without the layers a
+    // viewport freezes: its box holds whatever any view draws of it.
+    std::vector<host::geom::Extents3d> boxes;
+    PlotPicture undrawn;
+    const PlotView anyView;
+    Collector measuring(m_db, anyView, undrawn, m_outlines);
+    std::vector<ObjectId> entities;
+    if (ObjectPtr<host::db::BlockTableRecord> space(m_db.modelSpaceId()); space)
+        entities = space->entityIds();
+    for (ObjectId id : entities) {
+        host::geom::Extents3d box;
+        measuring.measureInto(&box);
+        undrawn.notPrinted.clear();
+        measuring.collectTop(id);
+        if (!box.isEmpty()) {
+            m_index->ids.push_back(id);
+            boxes.push_back(box);
+            continue;
+        }
+        if (undrawn.notPrinted.empty())
+            continue;
+        ObjectPtr<Entity> entity(id);
+        const ObjectId layer = entity ? entity->layerId() : ObjectId();
+        for (const auto& [kind, parts] : undrawn.notPrinted)
+            for (ObjectId part : parts)
+                m_index->undrawn.push_back({part, layer, kind});
+    }
+    m_index->tree.emplace(std::move(boxes));
+    return *m_index;
+}
+
+void PlotScene::collectModelWithin(const PlotView& view, const PlotFrame& frame,
+                                   PlotPicture& picture)
+{
+    Index& index = modelIndex();
+    // Points just beyond the frame whose figures reach into it.
+    const double reach =
+        view.points.size > 0 && std::isfinite(view.points.size) ? view.points.size : 0.0;
+    const PlotFrame wider{frame.left - reach, frame.bottom - reach, frame.right + reach,
+                          frame.top + reach};
+    Collector collector(m_db, view, picture, m_outlines);
+    for (std::uint32_t at : index.tree->meeting(view.worldToPlane, wider)) {
+        collector.collectTop(index.ids[at]);
+        if (picture.full)
+            return;
+    }
+}
+
+const std::vector<PlotScene::Undrawn>& PlotScene::undrawnModelObjects()
+{
+    return modelIndex().undrawn;
 }
 
 void setPlotOutlineSource(const std::string& className, PlotOutlineSource source)

@@ -5,13 +5,16 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/PlotIndex.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point2d.h"
 #include "platform/host/geom/Vector2d.h"
 
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -77,23 +80,45 @@ struct PlotPicture {
     std::map<std::string, std::set<db::ObjectId>> notPrinted;
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    // How much more the picture takes, in points: a line's points, a fill's corners, four for a
+    // text and one more for every 16 bytes of it, four for an image. What would go beyond is not
+    // drawn, and the picture is marked full.
+    std::size_t room = std::numeric_limits<std::size_t>::max();
+    bool full = false;
 
     void cover(const geom::Point2d& p);
     bool empty() const { return minX > maxX; }
 };
 
+// How points are drawn: the figure (0 a dot, 1 none, 2 a cross, 3 an x, 4 a tick upwards), plus
+// 32 for a circle and 64 for a square around it; `size` is the figure's height in the picture's
+// plane.
+struct PlotPointStyle {
+    int mode = 0;
+    double size = 0;
+};
+
+// The height of a point's figure in drawing units: PDSIZE above 0 as it stands, 0 five percent and
+// below 0 that percentage of the height of the view the point is seen in.
+double pointFigureHeight(double pdsize, double viewHeight);
+
+// A point's figure around `at` in a style: the lines it is drawn with, a circle among them, and
+// whether the point itself is marked by a dot. The figure fills the square of its size around the
+// point; the tick rises half of it.
+struct PointFigure {
+    bool dot = false;
+    std::vector<std::vector<geom::Point2d>> lines;
+    double circleRadius = 0; // 0: no circle
+};
+PointFigure pointFigure(const PlotPointStyle& style, const geom::Point2d& at);
+
 // How a space is seen: the matrix from world coordinates to the picture's plane (its z is
-// dropped), and the layers frozen in this view alone.
+// dropped), the layers frozen in this view alone, and how its points are drawn.
 struct PlotView {
     geom::Matrix3d worldToPlane;
     std::vector<db::ObjectId> frozenLayers;
+    PlotPointStyle points;
 };
-
-// Draws the visible objects of a space (a block table record: model space or a layout's block)
-// into the picture. A layout's own paper viewport is the sheet and draws nothing; the other
-// viewports draw their frames (what they show is the caller's, each clipped to its frame).
-void collectPlotPicture(db::Database& db, db::ObjectId spaceId, const PlotView& view,
-                        PlotPicture& picture);
 
 // Objects a module draws itself (an architecture wall cut at its openings). For a drawing about
 // to be plotted, a source gives the function that answers for one object: the chains, in the
@@ -103,5 +128,48 @@ using PlotOutlines = std::function<std::optional<std::vector<PointChain>>(const 
 using PlotOutlineSource = std::function<PlotOutlines(db::Database&)>;
 // Sets (or, with an empty source, removes) the source of the objects of one class name.
 void setPlotOutlineSource(const std::string& className, PlotOutlineSource source);
+
+// Draws the visible objects of a space (a block table record: model space or a layout's block)
+// into the picture. A layout's own paper viewport is the sheet and draws nothing; the other
+// viewports draw their frames (what they show is the caller's, each clipped to its frame).
+void collectPlotPicture(db::Database& db, db::ObjectId spaceId, const PlotView& view,
+                        PlotPicture& picture);
+
+// One plot's look at a drawing. The outlines the modules draw are asked for once, and model space
+// is indexed by the boxes its objects' drawings cover when a viewport first asks, so that every
+// viewport of a sheet takes only the objects it can show: the work goes with what the sheet
+// shows, not with its viewports times the objects of the drawing.
+class PlotScene {
+public:
+    explicit PlotScene(db::Database& db);
+    ~PlotScene();
+    PlotScene(const PlotScene&) = delete;
+    PlotScene& operator=(const PlotScene&) = delete;
+
+    // As collectPlotPicture.
+    void collect(db::ObjectId spaceId, const PlotView& view, PlotPicture& picture);
+    // Draws the objects of model space that the view can show within the frame of the picture's
+    // plane, in their order in model space. Objects that nothing draws are left to
+    // `undrawnModelObjects`.
+    void collectModelWithin(const PlotView& view, const PlotFrame& frame, PlotPicture& picture);
+
+    // The objects of model space that nothing draws and that have no place in it therefore (a
+    // table, a wipeout), by kind, each with the layer it lies on: a sheet names those that a view
+    // of it would show.
+    struct Undrawn {
+        db::ObjectId id;
+        db::ObjectId layer;
+        std::string kind;
+    };
+    const std::vector<Undrawn>& undrawnModelObjects();
+
+private:
+    struct Index;
+    Index& modelIndex();
+
+    db::Database& m_db;
+    std::map<std::string, PlotOutlines, std::less<>> m_outlines;
+    std::unique_ptr<Index> m_index;
+};
 
 } // namespace host::editor

@@ -9,10 +9,12 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PointEnt.h"
 #include "platform/host/db/Spline.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
+#include "platform/host/editor/PlotCommand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,7 @@ constexpr int kMaxSlideDepth = 16;
 
 struct View {
     double left, bottom, width, height;
+    PlotPointStyle points;
     // SVG's y runs downwards.
     std::string x(double value) const { return number(value - left); }
     std::string y(double value) const { return number(bottom + height - value); }
@@ -82,6 +85,22 @@ void draw(const Entity& entity, const View& view, std::ostringstream& svg, int d
             first = false;
         }
         svg << "\"/>\n";
+    } else if (const auto* point = dynamic_cast<const host::db::PointEnt*>(&entity)) {
+        const Point3d& p = point->position();
+        const PointFigure figure = pointFigure(view.points, host::geom::Point2d(p.x, p.y));
+        // The dot as wide as two lines, so that it shows.
+        if (figure.dot)
+            svg << "<circle cx=\"" << view.x(p.x) << "\" cy=\"" << view.y(p.y) << "\" r=\""
+                << View::number(view.height / 300.0) << "\" fill=\"black\" stroke=\"none\"/>\n";
+        for (const auto& line : figure.lines) {
+            svg << "<polyline points=\"";
+            for (std::size_t i = 0; i < line.size(); ++i)
+                svg << (i ? " " : "") << view.x(line[i].x) << "," << view.y(line[i].y);
+            svg << "\"/>\n";
+        }
+        if (figure.circleRadius > 0)
+            svg << "<circle cx=\"" << view.x(p.x) << "\" cy=\"" << view.y(p.y) << "\" r=\""
+                << View::number(figure.circleRadius) << "\"/>\n";
     } else if (dynamic_cast<const host::db::BlockReference*>(&entity) && depth < kMaxSlideDepth) {
         if (auto parts = entity.explode())
             for (const auto& part : *parts)
@@ -104,8 +123,9 @@ void slideCommand(Editor& ed)
 
     const double height = ed.sysVars().getReal("VIEWSIZE").value_or(297.0);
     const Point3d centre = ed.sysVars().getPoint("VIEWCTR").value_or(Point3d());
+    // Points sized by the view the slide shows.
     const View view{centre.x - height * kAspect / 2.0, centre.y - height / 2.0, height * kAspect,
-                    height};
+                    height, drawingPointStyle(ed, height, 1.0)};
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << View::number(view.width)
         << " " << View::number(view.height) << "\">\n"

@@ -16,6 +16,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PlanIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotImages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotIndex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotPicture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Selection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionPrompt.cpp

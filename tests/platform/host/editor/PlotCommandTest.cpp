@@ -236,7 +236,7 @@ TEST(PlotPicture, AViewportShowsModelSpaceFromItsDirectionWithoutTheLayersFrozen
     const host::db::Viewport& front = *frontView;
     host::editor::PlotPicture picture;
     host::editor::collectPlotPicture(
-        db, db.modelSpaceId(), {front.modelToPaper(), std::vector<ObjectId>{frozen}}, picture);
+        db, db.modelSpaceId(), {front.modelToPaper(), std::vector<ObjectId>{frozen}, {}}, picture);
     EXPECT_EQ(labelOf(picture, "Verdeckt"), nullptr);
     const host::editor::PlotLabel* label = labelOf(picture, "Vorne");
     ASSERT_NE(label, nullptr);
@@ -250,8 +250,8 @@ TEST(PlotPicture, AViewportShowsModelSpaceFromItsDirectionWithoutTheLayersFrozen
 
     // From above the same text is seen edge on: nothing to read.
     host::editor::PlotPicture above;
-    host::editor::collectPlotPicture(db, db.modelSpaceId(),
-                                     {view(Vector3d(0, 0, 1))->modelToPaper(), {frozen}}, above);
+    host::editor::collectPlotPicture(
+        db, db.modelSpaceId(), {view(Vector3d(0, 0, 1))->modelToPaper(), {frozen}, {}}, above);
     EXPECT_EQ(labelOf(above, "Vorne"), nullptr);
 }
 

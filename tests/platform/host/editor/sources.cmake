@@ -9,6 +9,8 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/HostCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlanIndexTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlotCommandTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotImagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotViewsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SysVarsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CopyCommandsTest.cpp

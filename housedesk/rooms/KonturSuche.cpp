@@ -341,7 +341,8 @@ void CKonturSuche::linkNearestEnd(int segment, int end)
         // Pieces of the same wall are joined already where they meet.
         if (static_cast<int>(i) == segment || other.element < 0 || other.element == s.element)
             continue;
-        if (std::abs(other.line.startPoint().z - s.line.startPoint().z) > 10.0 * m_unit)
+        if (!m_oneStorey &&
+            std::abs(other.line.startPoint().z - s.line.startPoint().z) > 10.0 * m_unit)
             continue;
         const double d = other.line.distanceTo(q);
         if (d < best && d <= reach) {
@@ -405,6 +406,25 @@ void CKonturSuche::buildGraph()
         }
         if (middles > 0)
             through.push_back({i, middles});
+    }
+    // The ends joined at one joint all meet each other: a wall ending in the body of a second
+    // where that one meets a third end to end turns into either of them there.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int i = 0; i < count; ++i)
+            for (int e = 0; e < 2; ++e) {
+                const std::vector<tKsLink> joint = m_segments[static_cast<std::size_t>(i)].links[e];
+                for (std::size_t a = 0; a < joint.size(); ++a)
+                    for (std::size_t b = a + 1; b < joint.size(); ++b) {
+                        const std::vector<tKsLink>& theirs =
+                            m_segments[static_cast<std::size_t>(joint[a].segment)]
+                                .links[joint[a].end];
+                        if (std::find(theirs.begin(), theirs.end(), joint[b]) != theirs.end())
+                            continue;
+                        link(joint[a], joint[b]);
+                        grown = true;
+                    }
+            }
     }
     // The walls running over corners end where they meet.
     for (int i = 0; i < count; ++i)

@@ -220,6 +220,25 @@ TEST_F(KonturSucheTest, RoomsAtTheInnerCornerOfAnLAreClosedWhereItsOuterWallsMee
     }
 }
 
+TEST_F(KonturSucheTest, AWallEndingWhereTwoWallsMeetEndToEndTurnsIntoEitherOfThem)
+{
+    // A hall under a stair (an architect's house): its side walls are two walls each, meeting
+    // end to end 100 below the north wall's axis; the north wall (200) ends in the upper side
+    // walls' bodies, within its half width of their ends. The ring runs from each lower side
+    // wall into the north wall at that joint.
+    wall({850, 1000, 0}, {850, -500, 0}, 300);
+    wall({850, -3600, 0}, {850, -500, 0}, 300);
+    wall({5400, 1000, 0}, {5400, -500, 0}, 400);
+    wall({5400, -3600, 0}, {5400, -500, 0}, 400);
+    wall({1000, -400, 0}, {5200, -400, 0}, 200);
+    wall({1000, -3500, 0}, {5200, -3500, 0}, 200);
+    for (const Point3d& pick : {Point3d(3000, -2000, 0), Point3d(3000, -3200, 0)}) {
+        SCOPED_TRACE(pick.y);
+        EXPECT_EQ(corners(search(pick)),
+                  corners({{1000, -3400, 0}, {5200, -3400, 0}, {5200, -500, 0}, {1000, -500, 0}}));
+    }
+}
+
 TEST_F(KonturSucheTest, AnArcedWallIsFollowedAsChordsWithin20Units)
 {
     // A room of 4000 x 3000 whose north wall is a half circle of radius 2000 about (2000, 3000),

@@ -240,6 +240,9 @@ public:
     // Whether the model checks found no architectural object in the storeys (nothing, or only
     // what is set aside): such a run gives no drawing either.
     bool foundNoArchitecture() const { return m_noArchitecture; }
+    // Whether walls were met and not one of them could be made: the drawing keeps what else was
+    // converted, and the import is incomplete.
+    bool madeNoWall() const { return m_noWallMade; }
 
     const std::vector<double>& storeyElevations() const { return m_storeyElevations; }
     const std::map<double, std::string>& storeyNameByElevation() const

@@ -86,6 +86,11 @@ void tvxIfcImport()
     }
     if (summary.openReport != 0)
         UpdateAndShowReportNavigatorDlg(CString(), false);
+    // The drawing holds what was converted, but not one wall: the import is incomplete.
+    if (importer.madeNoWall())
+        host::editor::editor().failPartly(
+            app::translate("Der IFC-Import ist unvollständig: es wurde keine Wand importiert.")
+                .str());
 }
 
 } // namespace housedesk::ifc

@@ -129,8 +129,11 @@ void lengthScale(const CIfcImporter& importer, IfcBuildingElement& element)
 void lengthScale(const CIfcImporter& importer, IfcOpening& opening)
 {
     lengthScale(importer, static_cast<IfcBuildingElement&>(opening));
-    for (double* v :
-         {&opening.offset, &opening.sillHeight, &opening.width, &opening.depth, &opening.height})
+    // Where it lies is signed (an opening may begin before the wall's start or below its axis):
+    // always converted. Its sizes keep "not known yet" as it is.
+    lengthScale(importer, opening.offset);
+    lengthScale(importer, opening.sillHeight);
+    for (double* v : {&opening.width, &opening.depth, &opening.height})
         lengthScaleMeasure(importer, *v);
 }
 
@@ -152,8 +155,9 @@ void lengthScale(const CIfcImporter& importer, IfcFillingElement& filling)
     lengthScale(importer, static_cast<IfcBuildingElement&>(filling));
     if (filling.opening)
         lengthScale(importer, *filling.opening);
-    for (double* v :
-         {&filling.offset, &filling.sillHeight, &filling.width, &filling.depth, &filling.height})
+    lengthScale(importer, filling.offset);
+    lengthScale(importer, filling.sillHeight);
+    for (double* v : {&filling.width, &filling.depth, &filling.height})
         lengthScaleMeasure(importer, *v);
 }
 

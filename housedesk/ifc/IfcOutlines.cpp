@@ -92,6 +92,18 @@ int CIfcImporter::makeStoreyOutlines()
             continue;
         const auto corners = wall.cleanedOutline(walls).corners;
         storeys[key].walls.emplace_back(tvxFlaecheMitPunkten::Loop(corners.begin(), corners.end()));
+        // Its body as the file gives it as well: where walls run over their corners into each
+        // other's bodies (architects draw outer walls so), the cleaned outline stops each at the
+        // other's inner face and the corner itself would be left out of the storey.
+        if (wall.wallType() == AecDbWall::kStraight && wall.width() > 0.0) {
+            const host::geom::LineSeg3d middle = wall.centerCurve();
+            const host::geom::Vector3d along = middle.endPoint() - middle.startPoint();
+            const host::geom::Vector3d left =
+                host::geom::Vector3d(-along.y, along.x, 0.0).normal() * (wall.width() / 2.0);
+            storeys[key].walls.emplace_back(
+                tvxFlaecheMitPunkten::Loop{middle.startPoint() + left, middle.endPoint() + left,
+                                           middle.endPoint() - left, middle.startPoint() - left});
+        }
     }
     for (const ObjectId id : ids) {
         host::db::ObjectPtr<host::db::Entity> entity(id);

@@ -230,14 +230,11 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     // alone, beside the file would pass for an import.
     (void)convertModel();
     (void)checkBuildingSize();
-    // A conversion the user stopped gives what it made so far, nothing included. One that made
-    // not one of the file's walls says it abandoned the import: it keeps no drawing either.
+    // A conversion the user stopped gives what it made so far, nothing included.
     const bool nothingMade = m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture);
-    if (!m_stoppedByUser && (nothingMade || m_noWallMade)) {
-        std::string why = app::translate(nothingMade ? "Aus der IFC-Datei wurde nichts "
-                                                       "importiert. Es wurde keine Zeichnung "
-                                                       "erstellt."
-                                                     : "Es wurde keine Zeichnung erstellt.")
+    if (!m_stoppedByUser && nothingMade) {
+        std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
+                                         "keine Zeichnung erstellt.")
                               .str();
         if (!m_message.empty())
             why = m_message + "\n" + why;
@@ -246,6 +243,19 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
         m_message = why;
         log("FEHLER", "Nichts importiert, keine Zeichnung erstellt.");
         return false;
+    }
+    // One that made not one of the file's walls keeps what it converted (storeys, rooms, roofs)
+    // in the drawing, and says plainly that the walls are missing from it.
+    if (!m_stoppedByUser && m_noWallMade) {
+        std::string why = app::translate("Es wurde keine Wand importiert. Die Zeichnung enthält "
+                                         "nur, was sonst aus der IFC-Datei übernommen wurde.")
+                              .str();
+        if (!m_message.empty())
+            why = m_message + "\n" + why;
+        for (const std::string& text : m_notImportedTexts)
+            why += "\n" + text;
+        m_message = why;
+        log("FEHLER", "Keine Wand importiert; die Zeichnung enthält den Rest.");
     }
 
     m_settings->make_set("FR3D_LAST_ASSISTENT_PROFILE", app::translate("Gebäude-Manager"), 0);

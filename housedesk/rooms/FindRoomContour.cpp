@@ -9,6 +9,7 @@
 #include "housedesk/building/SharedOperations.h"
 #include "housedesk/rooms/KonturSuche.h"
 #include "housedesk/rooms/RoomAnalysis.h"
+#include "housedesk/rooms/WallRoofGeometry.h"
 
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxUcs.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace housedesk::rooms {
 
@@ -65,13 +67,16 @@ bool CRoomAnalysis::findRoomContourAt(const Point3d& point, building::CContour& 
 {
     if (checkDrawing() == 0 || collectWallElements() == 0)
         return false;
+    std::optional<double> floor;
     if (drawingMode == 1) {
-        // Stacked storeys: only the walls of the active storey.
+        // Stacked storeys: only the walls of the active storey, those standing on its floor and
+        // those standing higher within it (on a slab).
         const auto storey = tvxGeschossManager::instance().getActSelection();
-        const double z = storey ? storey->elevation * drawingUnit : 0.0;
+        floor = storey ? storey->elevation * drawingUnit : 0.0;
+        const tWallBand band = storeyWallBand(*floor, drawingUnit, 10.0 * drawingUnit);
         std::vector<tKantenPaar> kept;
         for (const tKantenPaar& element : walls.items)
-            if (std::abs(element.axis.startPoint().z - z) <= 10.0 * drawingUnit)
+            if (band.holds(element.axis.startPoint().z))
                 kept.push_back(element);
         walls.items = std::move(kept);
         if (walls.items.empty())
@@ -103,6 +108,7 @@ bool CRoomAnalysis::findRoomContourAt(const Point3d& point, building::CContour& 
         points.clear();
         CKonturSuche search(near);
         search.setDrawingUnit(drawingUnit);
+        search.setOneStorey(floor.has_value());
         const bool found = !near.empty() && search.find(point, points, wallId);
         if (found) {
             tFrcBox ring;
@@ -118,6 +124,11 @@ bool CRoomAnalysis::findRoomContourAt(const Point3d& point, building::CContour& 
         half *= 4.0;
     }
 
+    // A room of stacked storeys lies on its storey's floor, as the room capture wants it, also
+    // where its walls stand on a slab above it.
+    if (floor)
+        for (Point3d& p : points)
+            p.z = *floor;
     const ObjectId area = building::CContourInput::instance().createContourArea(1, points);
     if (area.isNull())
         return false;

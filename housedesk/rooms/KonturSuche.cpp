@@ -34,6 +34,25 @@ double ksSignedAngle(const Vector3d& from, const Vector3d& to)
     return std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
 }
 
+// Two straight walls side by side: parallel, and neither lies across the other's body (a
+// narrower wall in line with a wider one, their faces flush or not, does). Where one only
+// touches the other's face or corner with its end, they are not joined: the walk round a room
+// would turn from one into the other there and miss the corner the room has.
+bool ksSideBySide(const tKsSegment& a, const tKsSegment& b, double widthA, double widthB,
+                  double unit)
+{
+    Vector3d da = a.line.endPoint() - a.line.startPoint();
+    Vector3d db = b.line.endPoint() - b.line.startPoint();
+    da.z = 0.0;
+    db.z = 0.0;
+    if (da.isZeroLength() || db.isZeroLength() ||
+        !da.isParallelTo(db, Tol(Tol::global().equalPoint(), 0.0174524)))
+        return false;
+    const Point3d p(b.line.startPoint().x, b.line.startPoint().y, a.line.startPoint().z);
+    const double apart = Line3d(a.line.startPoint(), da).distanceTo(p);
+    return apart > std::abs(widthA - widthB) / 2.0 + unit;
+}
+
 Point3d ksAtZ(const Point3d& p, double z)
 {
     return Point3d(p.x, p.y, z);
@@ -144,6 +163,10 @@ std::vector<tKsJunction> CKonturSuche::junctionsOf(int segment) const
         j.other = query.referedId(i);
         j.typeHere = query.referingType(i);
         j.typeThere = query.referedType(i);
+        const tKsSegment& there = m_segments[static_cast<std::size_t>(other)];
+        if (!centreArcOf(seg.element) && !centreArcOf(there.element) &&
+            ksSideBySide(seg, there, 2.0 * halfWidthOf(segment), 2.0 * halfWidthOf(other), m_unit))
+            continue;
         if (j.typeHere == 2 && centreArcOf(seg.element)) {
             middle = true;
             // The point of this wall's centre arc nearest to the connected piece.
@@ -318,7 +341,8 @@ void CKonturSuche::linkNearestEnd(int segment, int end)
         // Pieces of the same wall are joined already where they meet.
         if (static_cast<int>(i) == segment || other.element < 0 || other.element == s.element)
             continue;
-        if (std::abs(other.line.startPoint().z - s.line.startPoint().z) > 10.0 * m_unit)
+        if (!m_oneStorey &&
+            std::abs(other.line.startPoint().z - s.line.startPoint().z) > 10.0 * m_unit)
             continue;
         const double d = other.line.distanceTo(q);
         if (d < best && d <= reach) {
@@ -382,6 +406,25 @@ void CKonturSuche::buildGraph()
         }
         if (middles > 0)
             through.push_back({i, middles});
+    }
+    // The ends joined at one joint all meet each other: a wall ending in the body of a second
+    // where that one meets a third end to end turns into either of them there.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int i = 0; i < count; ++i)
+            for (int e = 0; e < 2; ++e) {
+                const std::vector<tKsLink> joint = m_segments[static_cast<std::size_t>(i)].links[e];
+                for (std::size_t a = 0; a < joint.size(); ++a)
+                    for (std::size_t b = a + 1; b < joint.size(); ++b) {
+                        const std::vector<tKsLink>& theirs =
+                            m_segments[static_cast<std::size_t>(joint[a].segment)]
+                                .links[joint[a].end];
+                        if (std::find(theirs.begin(), theirs.end(), joint[b]) != theirs.end())
+                            continue;
+                        link(joint[a], joint[b]);
+                        grown = true;
+                    }
+            }
     }
     // The walls running over corners end where they meet.
     for (int i = 0; i < count; ++i)
@@ -475,19 +518,39 @@ void CKonturSuche::buildGraph()
                 continue;
             const Vector3d dir = m_segments[s].line.endPoint() - m_segments[s].line.startPoint();
             const Vector3d arrival = e == 1 ? dir : -dir;
+            const Point3d node = endPoint({static_cast<int>(s), e});
             auto angleOf = [&](const tKsLink& l) {
                 const LineSeg3d& other = m_segments[static_cast<std::size_t>(l.segment)].line;
                 const Vector3d d = other.endPoint() - other.startPoint();
                 return ksSignedAngle(arrival, l.end == 0 ? d : -d);
             };
+            // Of two pieces leaving the same way (two walls of a corner running on side by side
+            // from a wall's end standing in both), the one lying farther to the left is the
+            // sharper left turn: the walk keeps to the inner one.
+            auto leftOf = [&](const tKsLink& l) {
+                const LineSeg3d& other = m_segments[static_cast<std::size_t>(l.segment)].line;
+                Vector3d d = other.endPoint() - other.startPoint();
+                if (l.end == 1)
+                    d = -d;
+                const Vector3d v = endPoint(l) - node;
+                const double length = std::hypot(d.x, d.y);
+                return length > 0.0 ? (d.x * v.y - d.y * v.x) / length : 0.0;
+            };
+            auto sharperLeft = [&](const tKsLink& a, const tKsLink& b) {
+                const double da = angleOf(a);
+                const double db = angleOf(b);
+                if (std::abs(da - db) > 1e-9)
+                    return da > db;
+                return leftOf(a) > leftOf(b) + m_unit;
+            };
             std::size_t most = 0;
             for (std::size_t i = 1; i < list.size(); ++i)
-                if (angleOf(list[i]) > angleOf(list[most]))
+                if (sharperLeft(list[i], list[most]))
                     most = i;
             std::swap(list[0], list[most]);
             std::size_t least = list.size() - 1;
             for (std::size_t i = 0; i + 1 < list.size(); ++i)
-                if (angleOf(list[i]) < angleOf(list[least]))
+                if (sharperLeft(list[least], list[i]))
                     least = i;
             std::swap(list[list.size() - 1], list[least]);
         }

@@ -70,6 +70,10 @@ public:
     bool aborted() const { return m_abort; }
     double drawingUnit() const { return m_unit; }
     void setDrawingUnit(double unit) { m_unit = unit; }
+    // The walls given are those of one storey, standing at any height within it (on its floor,
+    // on a slab): an open end joins the nearest wall whatever its height. Otherwise only walls
+    // standing within 10 drawing units of its height.
+    void setOneStorey(bool on) { m_oneStorey = on; }
 
 private:
     // One new piece per middle junction of `segment` along it; per middle junction (in the
@@ -89,6 +93,7 @@ private:
     std::unordered_map<host::db::ObjectId, int> m_wallMap;
     std::vector<std::optional<host::geom::CircArc3d>> m_arcs; // per wall element
     double m_unit = 1.0;
+    bool m_oneStorey = false;
 
     tKsLink m_start;
     bool m_side = false;

@@ -421,7 +421,11 @@ int CRoomAnalysis::collectWallElementsOf(ObjectId record, const Point3d& offset)
             element.kind = 0;
             element.width = wall.width();
             element.height = wall.baseHeight();
-            element.axis = wallBaseline(wall);
+            // The middle of the wall's body, whichever face or middle its base line follows: the
+            // rooms on both sides lie half its width from it (a straight wall; an arced one keeps
+            // its base line, its centre arc is asked for where it matters).
+            element.axis =
+                wall.wallType() == AecDbWall::kStraight ? wall.centerCurve() : wallBaseline(wall);
             if (wall.wallType() == 2)
                 type2WallIds.push_back(id);
         } else if (AecDbCurtainWallLayout curtain; curtain.open(id)) {
@@ -543,15 +547,18 @@ void CRoomAnalysis::assignWallsToSegments(CContour& contour)
     const double b = segs[0].edge.startPoint().z;
     const double eq = tolerance.equalPoint();
     const bool storeyOutline = contour.type() == 0;
-    // The walls are sorted by the height of their axis: those at the contour's level are one
+    // The walls of the contour's storey: those standing on its floor, and those standing higher
+    // within it (on a slab or a raised floor) as well.
+    const tWallBand band = storeyWallBand(b, drawingUnit, eq);
+    // The walls are sorted by the height of their axis: those of the contour's storey are one
     // stretch of the list. With the plan grid only the walls near a segment are looked at, in
     // list order all the same.
     const auto lower =
-        std::lower_bound(walls.items.begin(), walls.items.end(), b - eq,
+        std::lower_bound(walls.items.begin(), walls.items.end(), band.from,
                          [](const tKantenPaar& e, double z) { return e.axis.startPoint().z < z; });
     const auto upper =
-        std::upper_bound(lower, walls.items.end(), b + eq,
-                         [](double z, const tKantenPaar& e) { return z < e.axis.startPoint().z; });
+        std::lower_bound(lower, walls.items.end(), band.to,
+                         [](const tKantenPaar& e, double z) { return e.axis.startPoint().z < z; });
     const int first = static_cast<int>(lower - walls.items.begin());
     const int last = static_cast<int>(upper - walls.items.begin());
     const bool gridded = m_wallGridCount == walls.size();
@@ -579,15 +586,18 @@ void CRoomAnalysis::assignWallsToSegments(CContour& contour)
             wallsFor(segs[i].edge);
             for (int k : candidates) {
                 const tKantenPaar& e = walls[static_cast<std::size_t>(k)];
-                if (std::abs(e.axis.startPoint().z - b) > eq || taken.count(k) != 0)
+                if (!band.holds(e.axis.startPoint().z) || taken.count(k) != 0)
                     continue;
                 const LineSeg3d s = segs[i].edge;
-                if (s.line().isParallelTo(e.axis.line(), tolerance)) {
-                    if (!(s.line().distanceTo(e.axis.startPoint()) < 0.7 * e.width) ||
-                        !segmentsOverlap(s, e.axis, eq))
+                // Compared in plan, at the contour's level.
+                const LineSeg3d axis(roomCaptureAtZ(e.axis.startPoint(), b),
+                                     roomCaptureAtZ(e.axis.endPoint(), b));
+                if (s.line().isParallelTo(axis.line(), tolerance)) {
+                    if (!(s.line().distanceTo(axis.startPoint()) < 0.7 * e.width) ||
+                        !segmentsOverlap(s, axis, eq))
                         continue;
                     LineSeg3d o;
-                    if (!roomCaptureOverlapOn(s, e.axis, eq, o))
+                    if (!roomCaptureOverlapOn(s, axis, eq, o))
                         continue;
                     if (!(!storeyOutline || o.length() >= 201.0 * drawingUnit ||
                           o.length() / s.length() >= 0.3))
@@ -598,7 +608,7 @@ void CRoomAnalysis::assignWallsToSegments(CContour& contour)
                     again = segs[i].flag;
                     break;
                 }
-                if (e.kind == 2 && s.distanceTo(e.axis.startPoint()) < e.width) {
+                if (e.kind == 2 && s.distanceTo(axis.startPoint()) < e.width) {
                     const Vector3d dir = s.direction();
                     const Point3d c = roomCaptureAtZ(e.axis.startPoint(), s.startPoint().z);
                     const LineSeg3d piece(c - dir * (e.width / 2.0), c + dir * (e.width / 2.0));

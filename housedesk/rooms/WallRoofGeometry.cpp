@@ -325,4 +325,30 @@ double storeyElevation(const CString& storeyKey)
     return points ? (*points)[0].z : 0.0;
 }
 
+tWallBand storeyWallBand(double floor, double unit, double tolerance)
+{
+    tWallBand band{floor - tolerance, floor + tolerance};
+    const std::vector<frame3d::tvxGeschossRecord> all =
+        frame3d::tvxGeschossManager::instance().getAll();
+    // The storey whose floor is the given one: the highest at or below it.
+    const frame3d::tvxGeschossRecord* own = nullptr;
+    const frame3d::tvxGeschossRecord* next = nullptr;
+    for (const frame3d::tvxGeschossRecord& storey : all) {
+        const double z = storey.elevation * unit;
+        if (z <= floor + tolerance) {
+            if (!own || z > own->elevation * unit)
+                own = &storey;
+        } else if (!next || z < next->elevation * unit) {
+            next = &storey;
+        }
+    }
+    if (!own)
+        return band;
+    if (next)
+        band.to = std::max(band.to, next->elevation * unit - tolerance);
+    else if (own->height > 0.0)
+        band.to = std::max(band.to, own->elevation * unit + own->height * unit - tolerance);
+    return band;
+}
+
 } // namespace housedesk::rooms

@@ -56,4 +56,15 @@ double outlineElevation(const tvxFlaecheMitPunkten& area);
 // Z of the framework storey's first point; 0 when the framework does not know the storey.
 double storeyElevation(const CString& storeyKey);
 
+// The heights at which the walls of the storey whose floor lies at `floor` (drawing units)
+// stand: from the floor, less `tolerance`, up to the next storey's floor, less `tolerance`
+// (walls standing on a slab or a raised floor belong to their storey); for the top storey up to
+// its own height. Only `floor` ± `tolerance` when the drawing has no storey at that floor.
+struct tWallBand {
+    double from = 0.0;
+    double to = 0.0; // excluded
+    bool holds(double z) const { return z >= from && z < to; }
+};
+tWallBand storeyWallBand(double floor, double unit, double tolerance);
+
 } // namespace housedesk::rooms

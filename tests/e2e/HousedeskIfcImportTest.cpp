@@ -333,9 +333,8 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(kIfcE2eCorpus)) {
-        if (entry.path().extension() != ".ifc")
-            continue;
+    for (const fs::path& path : housedesk::test::ifcCorpusFiles()) {
+        const fs::directory_entry entry(path);
         ++files;
         const std::string file = entry.path().filename().string();
         SCOPED_TRACE(file);
@@ -372,13 +371,18 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                 << result.transcript;
             continue;
         }
-        if (result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen.")) {
-            // Not one wall could be made: the import is abandoned, and says so.
-            EXPECT_EQ(result.status, 1) << result.transcript;
-            EXPECT_FALSE(fs::exists(target));
-            continue;
+        // Not one wall could be made: the drawing keeps what else was converted, says so, and
+        // the run counts the import as incomplete.
+        const bool noWall =
+            result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen.");
+        if (noWall) {
+            EXPECT_NE(result.status, 0) << result.transcript;
+            EXPECT_TRUE(result.hasLine("Es wurde keine Wand importiert. Die Zeichnung enthält "
+                                       "nur, was sonst aus der IFC-Datei übernommen wurde."))
+                << result.transcript;
+        } else {
+            ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         }
-        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         ASSERT_TRUE(fs::exists(target));
         EXPECT_EQ(e2e::independentCheck(target), "");
         if (const char* keep = std::getenv("TVX_KEEP_PNG")) {
@@ -448,10 +452,9 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
                     left("IFCOPENINGELEMENT"), count("IFCOPENINGELEMENT"), made.windows,
                     left("IFCWINDOW"), count("IFCWINDOW"), made.doors, left("IFCDOOR"),
                     count("IFCDOOR"), made.rooms, left("IFCSPACE"), count("IFCSPACE"), made.roofs);
-        // A file whose walls the wall conversion cannot make (axes it cannot read) says so.
-        // A file whose walls the wall conversion cannot make (axes it cannot read) abandons
-        // the import, and gives no drawing (above).
-        EXPECT_GT(made.walls, 0);
+        // A file whose walls the wall conversion cannot make (axes it cannot read) says so
+        // (above); the others give walls.
+        EXPECT_EQ(made.walls == 0, noWall);
         EXPECT_EQ(made.walls + left("IFCWALL"), walls);
         EXPECT_EQ(made.rooms + left("IFCSPACE"), count("IFCSPACE"));
         EXPECT_EQ(made.windows + left("IFCWINDOW"), count("IFCWINDOW"));
@@ -493,7 +496,7 @@ TEST(HousedeskIfcImport, EveryCorpusFileBecomesADrawingOfItsStoreysAndNamesWhatI
             EXPECT_EQ(made.rooms + left("IFCSPACE"), 4);
         }
     }
-    EXPECT_EQ(files, 9);
+    EXPECT_EQ(files, 11);
 }
 
 // The texts of the attributes of a block reference by tag.
@@ -718,11 +721,11 @@ const std::regex& ifcE2eShapeArgument()
     return shape;
 }
 
-TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryIsAbandonedWithoutADrawingAndSaysWhy)
+TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryKeepsItsStoreysAndSaysNoWallCameIn)
 {
-    // The example house with no element's geometry to be made of: no wall is made, and the
-    // import says it is abandoned. It is: no drawing, nothing left beside the file, the run
-    // fails; the message names every element it left out.
+    // The example house with no element's geometry to be made of: no wall, no room, nothing but
+    // its storeys is made. The drawing keeps them, the message says that no wall came in and
+    // names every element it left out, and the run counts the import as incomplete.
     const std::string text =
         std::regex_replace(readIfcE2eText(fs::path(TVX_SOURCE_DIR) / "examples" / "haus.ifc"),
                            ifcE2eShapeArgument(), "$1$$");
@@ -734,22 +737,25 @@ TEST(HousedeskIfcImport, TheExampleHouseWithoutGeometryIsAbandonedWithoutADrawin
     EXPECT_EQ(result.status, 1) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("1 command(s) or step(s) failed.")) << result.transcript;
     EXPECT_TRUE(result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen.\n"
-                               "Es wurde keine Zeichnung erstellt.\n"
+                               "Es wurde keine Wand importiert. Die Zeichnung enthält nur, was "
+                               "sonst aus der IFC-Datei übernommen wurde.\n"
                                "9 IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert."))
+        << result.transcript;
+    EXPECT_TRUE(result.hasLine("Der IFC-Import ist unvollständig: es wurde keine Wand importiert."))
         << result.transcript;
     for (const char* left : {"2 IFCSPACE", "2 IFCOPENING", "1 IFCWINDOW", "1 IFCDOOR", "1 IFCBEAM",
                              "1 IFCCOLUMN", "2 IFCSLAB"})
         EXPECT_TRUE(result.hasLine(std::string(left) + "-Instanzen wurden nicht importiert."))
             << left << "\n"
             << result.transcript;
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder.path()))
-        files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    // The file, the script and the run's own output: no drawing, no temporary file.
-    EXPECT_FALSE(fs::exists(imported.target));
-    for (const std::string& file : files)
-        EXPECT_EQ(file.find(".dxf"), std::string::npos) << file;
+    // The drawing of its two storeys, and nothing else.
+    ASSERT_TRUE(fs::exists(imported.target));
+    EXPECT_EQ(e2e::independentCheck(imported.target), "");
+    const auto drawing = e2e::readDrawing(imported.target);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(ifcE2eStoreys(drawing.get()).size(), 2u);
+    const IfcE2eMade made = ifcE2eMade(drawing.get());
+    EXPECT_EQ(made.walls + made.rooms + made.roofs + made.openings + made.windows + made.doors, 0);
 }
 
 TEST(HousedeskIfcImport, StoreysBeyondABuildingsReachAreRefusedByNameAndTheOthersImported)

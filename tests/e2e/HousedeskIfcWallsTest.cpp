@@ -3,6 +3,7 @@
 // the file has it, the rooms as large as the spaces.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/IfcFileGeometry.h"
+#include "tests/housedesk/IfcCorpusStoreys.h"
 
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
@@ -44,20 +45,41 @@ const fs::path kIfcWallsCorpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
 const fs::path kIfcWallsProbe =
     fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/sondenhaus.ifc";
 
-// The files with walls: the corpus when it is there, and the probe house.
+// The files with walls: the corpus and its neighbour folder ifc-more when they are there, and the
+// probe house.
 std::vector<fs::path> ifcWallsFiles()
 {
     std::vector<fs::path> files;
-    if (fs::is_directory(kIfcWallsCorpus))
-        for (const auto& entry : fs::directory_iterator(kIfcWallsCorpus))
-            if (entry.path().extension() == ".ifc" &&
-                (!IfcFile(entry.path()).ofType("IFCWALL").empty() ||
-                 !IfcFile(entry.path()).ofType("IFCWALLSTANDARDCASE").empty()))
-                files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    for (const fs::path& path : housedesk::test::ifcCorpusFiles())
+        if (!IfcFile(path).ofType("IFCWALL").empty() ||
+            !IfcFile(path).ofType("IFCWALLSTANDARDCASE").empty())
+            files.push_back(path);
     files.push_back(kIfcWallsProbe);
     return files;
 }
+
+// Openings worked out by hand from their files' placements: the wall's placement, the opening's
+// placement in it and its extruded profile. Along the wall's line from `x0` to `x1` (world x, the
+// walls run along x), its foot at `z`.
+struct IfcWallsHandOpening {
+    const char* file;
+    const char* what;
+    double x0, x1, y, z;
+};
+const IfcWallsHandOpening kIfcWallsHandOpenings[] = {
+    // Wall #2310 placed at (-1.9238, -5.7260) m with its x axis along -X; the opening #2321's
+    // profile of 4.925 x 1.1 m is centred 2.3125 m along the wall, 2.55 m up: it runs from 0.15 m
+    // before the wall's start to 4.775 m after it, 2.0 to 3.1 m up.
+    {"CPM.ifc", "#2321 in wall #2310", -6698.8, -1773.8, -5726.0, 2000.0},
+    // Wall #306 placed at (-11.8488, 8.2740) m along +X; the opening #321 placed 1.6899 m along
+    // it, its profile 1.696 m wide (along the wall) and 1.5 m high centred 0.848 m along and
+    // 0.75 m up from there, 1.0 m above the wall's foot.
+    {"CPM.ifc", "#321 in wall #306", -10158.9, -8462.5, 8274.0, 1000.0},
+    // Wall #144 placed at (11000, -7000) on the slab 150 above the storey at -600, its x axis
+    // along -X; the garage door's opening #5980 placed 4250 along it, turned to run along +X, its
+    // profile 3000 wide from there and 2500 high from the wall's foot.
+    {"House.ifc", "#5980 in wall #144 (the garage door)", 6750.0, 9750.0, -7000.0, -450.0},
+};
 
 // The import of a fresh copy, its room data mapped as `mapping` answers the dialog (the defaults
 // by its OK), the new drawing made current; `more` runs on it afterwards.
@@ -180,6 +202,7 @@ TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt
 {
     if (!fs::is_directory(kIfcWallsCorpus))
         std::printf("IFC corpus absent: the probe house only\n");
+    std::size_t handChecked = 0;
     for (const fs::path& path : ifcWallsFiles()) {
         const std::string name = path.filename().string();
         SCOPED_TRACE(name);
@@ -189,10 +212,16 @@ TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt
         const e2e::CadhostResult result = ifcWallsImport(path, folder);
         const fs::path target = (folder / name).replace_extension("dxf");
         if (result.hasLine("Keinerlei Wände konnten importiert werden. Import abgebrochen.")) {
-            // Not one of its walls can be made (project0-openings.ifc): the import is abandoned,
-            // with no drawing and a failed run.
-            EXPECT_EQ(result.status, 1) << result.transcript;
-            EXPECT_FALSE(fs::exists(target));
+            // Not one of its walls can be made (project0-openings.ifc): the drawing keeps what
+            // else was converted, the message says that no wall came in, and the run counts the
+            // import as incomplete.
+            EXPECT_NE(result.status, 0) << result.transcript;
+            EXPECT_TRUE(result.hasLine("Es wurde keine Wand importiert.")) << result.transcript;
+            ASSERT_TRUE(fs::exists(target));
+            EXPECT_EQ(e2e::independentCheck(target), "");
+            const auto drawing = e2e::readDrawing(target);
+            ASSERT_TRUE(drawing);
+            EXPECT_TRUE(ifcWallsRead(drawing.get()).walls.empty());
             continue;
         }
         ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -237,6 +266,27 @@ TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt
             }
             ASSERT_LT(best, walls.size()) << "a host wall along no wall of the file";
             taken[best] = true;
+            // A battered wall (CPM.ifc's two walls of "spessore variabile", one 571 thick at its
+            // foot and 271 at its head) has a face that is no plane standing upright: corners of
+            // its body lie between its faces. No one width a host wall takes is its body; where
+            // its faces are not the body's, the host wall stands within its body's extent across.
+            IfcWallsBand body;
+            for (const Point3d& p : walls[best].bodyPoints)
+                body.add(p, u);
+            const bool battered =
+                std::any_of(walls[best].bodyPoints.begin(), walls[best].bodyPoints.end(),
+                            [&](const Point3d& p) {
+                                const double across = p.y * u.x - p.x * u.y;
+                                return across > body.across0 + 1.0 && across < body.across1 - 1.0;
+                            });
+            if (off > 1.0 && battered) {
+                EXPECT_GE(band.across0, body.across0 - 1.0) << walls[best].id;
+                EXPECT_LE(band.across1, body.across1 + 1.0) << walls[best].id;
+                std::printf("%s %s: battered, %.1f thick at most; the host wall %.1f within it\n",
+                            walls[best].id.c_str(), walls[best].name.c_str(),
+                            body.across1 - body.across0, band.across1 - band.across0);
+                continue;
+            }
             worst = std::max(worst, off);
             EXPECT_LE(off, 1.0) << walls[best].id << " " << walls[best].name << " stands " << off
                                 << " mm off its body";
@@ -269,9 +319,27 @@ TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt
             worstOpening = std::max(worstOpening, off);
             EXPECT_LE(off, 1.0) << "the opening stands " << off << " mm off the file's";
         }
+        // And the ones worked out by hand: made where the file puts them, within 1 mm.
+        for (const IfcWallsHandOpening& hand : kIfcWallsHandOpenings) {
+            if (name != hand.file)
+                continue;
+            ++handChecked;
+            SCOPED_TRACE(hand.what);
+            const auto at = std::find_if(
+                made.openings.begin(), made.openings.end(), [&](const IfcWallsOpening& o) {
+                    return std::abs(o.first.y - hand.y) < 1.0 &&
+                           std::abs(std::min(o.first.x, o.second.x) - hand.x0) < 1.0 &&
+                           std::abs(std::max(o.first.x, o.second.x) - hand.x1) < 1.0 &&
+                           std::abs(o.first.z - hand.z) < 1.0;
+                });
+            EXPECT_NE(at, made.openings.end());
+        }
         std::printf("%-42s walls %zu/%zu (worst %.3f mm)  openings %zu (worst %.3f mm)\n",
                     name.c_str(), made.walls.size(), walls.size(), worst, made.openings.size(),
                     worstOpening);
+    }
+    if (fs::is_directory(kIfcWallsCorpus)) {
+        EXPECT_EQ(handChecked, std::size(kIfcWallsHandOpenings));
     }
 }
 

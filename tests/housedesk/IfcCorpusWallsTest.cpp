@@ -13,6 +13,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/housedesk/IfcCorpusImporter.h"
+#include "tests/housedesk/IfcCorpusStoreys.h"
 #include "tests/platform/win/TempDir.h"
 #include "tests/support/PythonChecker.h"
 
@@ -213,6 +214,15 @@ const std::map<std::string, WallsOutside> kOutside{
      {2, 1, 0,
       "both openings void the roof (#1112), and the one window fills one of them: a "
       "roof window belongs to the roof, not to a wall"}},
+    {"CPM.ifc",
+     {3, 0, 0,
+      "three of its five openings (#1921, #1939, #1962) void the floor slab #1908, which is set "
+      "aside with the other slabs that are no roof"}},
+    {"House.ifc",
+     {1, 0, 0,
+      "opening #14357 voids the floor slab #13928; the two openings (#10609, #10959) that void "
+      "wall #384 lie beside its mitred ends, 400 to 1000 across its axis where its body is "
+      "400 thick, and are listed as not imported"}},
 };
 
 TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowAndDoor)
@@ -220,12 +230,12 @@ TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowA
     if (!std::filesystem::exists(kWallsCorpus))
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";
-    for (const auto& entry : std::filesystem::directory_iterator(kWallsCorpus)) {
-        if (entry.path().extension() != ".ifc")
-            continue;
-        const std::string file = entry.path().filename().string();
+    int files = 0;
+    for (const std::filesystem::path& path : test::ifcCorpusFiles()) {
+        ++files;
+        const std::string file = path.filename().string();
         SCOPED_TRACE(file);
-        std::unique_ptr<CIfcImporter> importer = ifcCorpusImporter(entry.path());
+        std::unique_ptr<CIfcImporter> importer = ifcCorpusImporter(path);
         ASSERT_TRUE(importer);
         wallsCorpusConvert(*importer);
         const WallsTally made = wallsMade(*importer->database());
@@ -255,6 +265,7 @@ TEST(IfcCorpusWalls, WhatIsMadeAndWhatIsLeftOutAccountForEveryWallOpeningWindowA
         EXPECT_EQ(made.doors + wallsListed(*importer, CIfcImporter::kDoors) + other.doors,
                   wallsCount(*importer, "IFCDOOR"));
     }
+    EXPECT_EQ(files, 11);
 }
 
 } // namespace housedesk::ifc

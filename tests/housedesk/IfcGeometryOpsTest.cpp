@@ -485,16 +485,24 @@ TEST(IfcLengthScale, ElementsScaleTheirMeasuresAndLeaveUnknownOnesUnknown)
     EXPECT_NEAR(wall.getLength(), 5000, 1e-9);
     EXPECT_NEAR(wall.baseElevation, 500, 1e-9);
 
+    // Sizes not known stay so; where an element lies is signed: an opening beginning 150 before
+    // the wall's start, a window 200 below its axis start are converted like any other place.
     IfcWindow window("", "#3", "#4", "", "", "", "", 1.2, kIfcNoSize);
     window.opening = std::make_unique<IfcOpening>("", "#4", "", "", "", "");
     window.opening->depth = 0.3;
+    window.opening->offset = -0.15;
+    window.opening->sillHeight = 0.9;
     window.offset = 0.75;
+    window.sillHeight = -0.2;
     lengthScale(*metres, window);
     EXPECT_DOUBLE_EQ(window.height, 1200);
     EXPECT_EQ(window.width, kIfcNoSize);
+    EXPECT_DOUBLE_EQ(window.depth, -1.0) << "not measured yet";
     EXPECT_DOUBLE_EQ(window.offset, 750);
-    EXPECT_DOUBLE_EQ(window.sillHeight, -1.0);
+    EXPECT_DOUBLE_EQ(window.sillHeight, -200);
     EXPECT_DOUBLE_EQ(window.opening->depth, 300);
+    EXPECT_DOUBLE_EQ(window.opening->offset, -150);
+    EXPECT_DOUBLE_EQ(window.opening->sillHeight, 900);
 }
 
 } // namespace housedesk::ifc

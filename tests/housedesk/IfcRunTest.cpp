@@ -2,11 +2,15 @@
 // report; the failures that leave an earlier file at the target as it was.
 #include "housedesk/ifc/CIfcImporter.h"
 
+#include "platform/archlink/AecDbWall.h"
+#include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/TvxReportDict.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/housedesk/IfcCorpusStoreys.h"
 #include "tests/platform/win/TempDir.h"
@@ -224,6 +228,56 @@ TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)
     EXPECT_EQ(readIfcRunFile(folder.target), "earlier drawing");
 }
 
+TEST(IfcRun, ARunThatMakesNoWallKeepsWhatElseItConvertedAndSaysSo)
+{
+    // A storey whose one wall has neither axis nor body, and a room of 4000 x 3000.
+    IfcRunFolder folder;
+    writeIfcRunFile(
+        folder.source,
+        ifcRunProjectText(kIfcRunMillimetres,
+                          "#10=IFCWALL('w',$,'Wand',$,$,$,$,$);\n"
+                          "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#10),#6);\n"
+                          "#12=IFCCARTESIANPOINT((0.,0.,0.));\n#13=IFCAXIS2PLACEMENT3D(#12,$,$);\n"
+                          "#14=IFCLOCALPLACEMENT($,#13);\n#15=IFCCARTESIANPOINT((2000.,1500.));\n"
+                          "#16=IFCAXIS2PLACEMENT2D(#15,$);\n"
+                          "#17=IFCRECTANGLEPROFILEDEF(.AREA.,$,#16,4000.,3000.);\n"
+                          "#18=IFCDIRECTION((0.,0.,1.));\n"
+                          "#19=IFCEXTRUDEDAREASOLID(#17,#13,#18,2500.);\n"
+                          "#20=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#19));\n"
+                          "#21=IFCPRODUCTDEFINITIONSHAPE($,$,(#20));\n"
+                          "#22=IFCSPACE('r',$,'0.01','Wohnen',$,#14,#21,'Wohnen',.ELEMENT.,"
+                          ".INTERNAL.,$);\n#23=IFCRELAGGREGATES('a',$,$,$,#6,(#22));\n"));
+    CIfcImporter importer;
+    importer.setTemplatePath(folder.templateFile.string());
+    ASSERT_TRUE(importer.run(folder.source.string(), folder.target.string()))
+        << importer.getMessage();
+    EXPECT_TRUE(importer.madeNoWall());
+    // (The room-data mapping, which no one answers here, adds its word between the two.)
+    const std::string message = importer.getMessage();
+    EXPECT_EQ(message.rfind("Keinerlei Wände konnten importiert werden. Import abgebrochen.\n", 0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("\nEs wurde keine Wand importiert. Die Zeichnung enthält nur, was "
+                           "sonst aus der IFC-Datei übernommen wurde.\n1 "
+                           "IFCWALL/IFCWALLSTANDARDCASE-Instanzen wurden nicht importiert."),
+              std::string::npos)
+        << message;
+    // The drawing holds the room and its storey.
+    auto drawing = host::dxf::readDxfFile(folder.target);
+    ASSERT_TRUE(drawing) << drawing.error().message;
+    int rooms = 0;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space((*drawing)->modelSpaceId());
+    for (const host::db::ObjectId id : space->entityIds()) {
+        EXPECT_FALSE(AecDbWall().open(id));
+        if (tvxDbContourArea area; area.open(id) && area.getType() == tvxDbContourArea::kRoom) {
+            ++rooms;
+            EXPECT_NEAR(area.flaeche().getArea(true), 4000.0 * 3000.0, 1e-3);
+        }
+    }
+    EXPECT_EQ(rooms, 1);
+    EXPECT_EQ(tvxGeschossManager::instance().getAll(drawing->get()).size(), 1u);
+}
+
 TEST(IfcRun, TargetAndLogNameFollowTheSource)
 {
     EXPECT_EQ(CIfcImporter::targetOfSource("/daten/haus.ifc"), "/daten/haus.dxf");
@@ -244,35 +298,24 @@ TEST(IfcRun, TargetAndLogNameFollowTheSource)
 
 TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
 {
-    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
-    if (!fs::is_directory(corpus))
+    if (!fs::is_directory(test::ifcCorpusFolder()))
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";
     // A file of which nothing is made gives no drawing; the others give their storeys.
     const auto& expected = test::ifcCorpusStoreyElevations();
     IfcRunFolder folder;
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        if (entry.path().extension() != ".ifc")
-            continue;
-        const std::string name = entry.path().filename().string();
+    for (const fs::path& path : test::ifcCorpusFiles()) {
+        const std::string name = path.filename().string();
         SCOPED_TRACE(name);
         ASSERT_EQ(expected.count(name), 1u);
         const std::vector<double>& elevations = expected.at(name);
         ++files;
         // Read in place; the drawing goes to the test's own folder.
-        const fs::path target =
-            folder.dir.path() / entry.path().filename().replace_extension("dxf");
+        const fs::path target = folder.dir.path() / fs::path(name).replace_extension("dxf");
         CIfcImporter importer;
         importer.setTemplatePath(folder.templateFile.string());
-        const bool done = importer.run(entry.path().string(), target.string());
-        if (!done && importer.getMessage().rfind("Keinerlei Wände konnten importiert werden. "
-                                                 "Import abgebrochen.",
-                                                 0) == 0) {
-            // Not one of its walls could be made: the import is abandoned, with no drawing.
-            EXPECT_FALSE(fs::exists(target));
-            continue;
-        }
+        const bool done = importer.run(path.string(), target.string());
         if (!done) {
             EXPECT_EQ(importer.objectsMade(), 0);
             EXPECT_NE(importer.getMessage().find("Aus der IFC-Datei wurde nichts importiert."),
@@ -281,6 +324,17 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
             EXPECT_FALSE(fs::exists(target));
             EXPECT_TRUE(elevations.empty());
             continue;
+        }
+        if (importer.madeNoWall()) {
+            // Not one of its walls could be made (project0-openings.ifc): the drawing keeps
+            // what else was converted, and the message says that no wall came in.
+            EXPECT_EQ(importer.getMessage().rfind("Keinerlei Wände konnten importiert werden. "
+                                                  "Import abgebrochen.\nEs wurde keine Wand "
+                                                  "importiert.",
+                                                  0),
+                      0u)
+                << importer.getMessage();
+            EXPECT_TRUE(fs::exists(target));
         }
         if (elevations.empty())
             continue;
@@ -299,9 +353,11 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
                 EXPECT_EQ(records[i].elevation + records[i].height, records[i + 1].elevation);
             }
         }
-        // Numbered and keyed by height from the ground floor at 0: "KG" below, "OG1" … above.
-        const auto ground = std::find_if(records.begin(), records.end(),
-                                         [](const auto& r) { return r.elevation == 0.0; });
+        // Numbered and keyed by height from the ground floor, the storey the level 0 lies in:
+        // "KG" below, "OG1" … above.
+        const auto ground = std::find_if(records.begin(), records.end(), [](const auto& r) {
+            return r.elevation <= 0.0 && r.elevation + r.height > 0.0;
+        });
         ASSERT_NE(ground, records.end());
         for (std::size_t i = 0; i < records.size(); ++i) {
             const int number = static_cast<int>(i) - static_cast<int>(ground - records.begin());
@@ -317,9 +373,9 @@ TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
         if (name == "tested_sample_project.ifc") {
             EXPECT_EQ(records.back().elevation + records.back().height, 3000.0);
         }
-        EXPECT_EQ(TARVEXVARS(drawing->get()).getDouble("ERDGESCHOSSHOEHE", 0), 0.0);
+        EXPECT_EQ(TARVEXVARS(drawing->get()).getDouble("ERDGESCHOSSHOEHE", 0), ground->elevation);
     }
-    EXPECT_EQ(files, 9);
+    EXPECT_EQ(files, 11);
 }
 
 } // namespace

@@ -168,6 +168,77 @@ TEST_F(KonturSucheTest, ARowOfRoomsEndsWithTheSameRoomEveryTime)
     }
 }
 
+TEST_F(KonturSucheTest, RoomsAtTheInnerCornerOfAnLAreClosedWhereItsOuterWallsMeetEndToEnd)
+{
+    // The walls CreateWalls makes for an L-shaped flat (outline 11000 x 5000 with a wing of
+    // 3000 x 7000 on its west end): outer walls 240 on axes 120 inside the outline, the two at
+    // the L's inner corner meeting end to end at (2880, 4880); partitions 115 on x = 3000 and
+    // y = 5000 running into the corner walls' bodies. The partition along y = 5000 ends on the
+    // west wing's wall axis, or runs on to the outline's corner, as CreateWalls makes it
+    // depending on the rooms next to it.
+    for (const double partitionEnd : {2880.0, 3000.0}) {
+        SCOPED_TRACE(partitionEnd);
+        clearDrawing();
+        wall({120, 120, 0}, {10880, 120, 0}, 240);
+        wall({10880, 120, 0}, {10880, 4880, 0}, 240);
+        wall({10880, 4880, 0}, {2880, 4880, 0}, 240);
+        wall({2880, 4880, 0}, {2880, 11880, 0}, 240);
+        wall({2880, 11880, 0}, {120, 11880, 0}, 240);
+        wall({120, 11880, 0}, {120, 120, 0}, 240);
+        wall({3000, 120, 0}, {3000, 5000, 0}, 115);
+        wall({120, 5000, 0}, {partitionEnd, 5000, 0}, 115);
+        const struct {
+            Point3d pick;
+            std::vector<std::string> expected;
+        } cases[] = {
+            // The corner room: its corner lies where the outer walls' bodies meet (their
+            // cleaned corner reaches to (2760, 4760)); the partitions' faces end on them.
+            {{1500, 2500, 0},
+             corners({{240, 240, 0},
+                      {2942.5, 240, 0},
+                      {2942.5, 4760, 0},
+                      {2760, 4760, 0},
+                      {2760, 4942.5, 0},
+                      {240, 4942.5, 0}})},
+            {{2850, 4700, 0},
+             corners({{240, 240, 0},
+                      {2942.5, 240, 0},
+                      {2942.5, 4760, 0},
+                      {2760, 4760, 0},
+                      {2760, 4942.5, 0},
+                      {240, 4942.5, 0}})},
+            {{7000, 2500, 0},
+             corners({{3057.5, 240, 0}, {10760, 240, 0}, {10760, 4760, 0}, {3057.5, 4760, 0}})},
+            {{1500, 9000, 0},
+             corners({{240, 5057.5, 0}, {2760, 5057.5, 0}, {2760, 11760, 0}, {240, 11760, 0}})},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.pick.x);
+            SCOPED_TRACE(c.pick.y);
+            EXPECT_EQ(corners(search(c.pick)), c.expected);
+        }
+    }
+}
+
+TEST_F(KonturSucheTest, AWallEndingWhereTwoWallsMeetEndToEndTurnsIntoEitherOfThem)
+{
+    // A hall under a stair (an architect's house): its side walls are two walls each, meeting
+    // end to end 100 below the north wall's axis; the north wall (200) ends in the upper side
+    // walls' bodies, within its half width of their ends. The ring runs from each lower side
+    // wall into the north wall at that joint.
+    wall({850, 1000, 0}, {850, -500, 0}, 300);
+    wall({850, -3600, 0}, {850, -500, 0}, 300);
+    wall({5400, 1000, 0}, {5400, -500, 0}, 400);
+    wall({5400, -3600, 0}, {5400, -500, 0}, 400);
+    wall({1000, -400, 0}, {5200, -400, 0}, 200);
+    wall({1000, -3500, 0}, {5200, -3500, 0}, 200);
+    for (const Point3d& pick : {Point3d(3000, -2000, 0), Point3d(3000, -3200, 0)}) {
+        SCOPED_TRACE(pick.y);
+        EXPECT_EQ(corners(search(pick)),
+                  corners({{1000, -3400, 0}, {5200, -3400, 0}, {5200, -500, 0}, {1000, -500, 0}}));
+    }
+}
+
 TEST_F(KonturSucheTest, AnArcedWallIsFollowedAsChordsWithin20Units)
 {
     // A room of 4000 x 3000 whose north wall is a half circle of radius 2000 about (2000, 3000),

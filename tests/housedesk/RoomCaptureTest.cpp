@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace housedesk::rooms {
 namespace {
@@ -271,6 +272,56 @@ TEST_F(HousedeskRoomCapture, AWallBelongsToASegmentByDistanceAndOverlap)
                 std::abs(s.edge.endPoint().y) < 1e-9)
                 key = s.key;
         EXPECT_EQ(key, row.assigned ? 0 : -1);
+    }
+}
+
+TEST_F(HousedeskRoomCapture, AWallCountsByItsBodyWhateverFaceItsAxisFollowsAndWhereItStands)
+{
+    // A room of 4520 x 3520 inside a storey outline of 5000 x 4000, its four walls 240 wide: the
+    // south and east walls drawn on their outer faces, the north wall on its inner face, the
+    // west wall on its middle. They stand on the floor, or on a slab 150 above it (still in the
+    // storey, which reaches up to OG1 at 3000), or on OG1's floor (no wall of this room).
+    setStoreys(3000);
+    const struct {
+        const char* what;
+        double base;
+        int walls;
+        double gross;
+    } rows[] = {
+        // By hand: every wall is exterior, the gross outline runs round their outer faces.
+        {"on the floor", 0, 4, 5000.0 * 4000},
+        {"on a slab 150 above", 150, 4, 5000.0 * 4000},
+        {"on the storey above", 3000, 0, 4520.0 * 3520},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        clearDrawing();
+        const double z = row.base;
+        const auto justified = [&](const Point3d& from, const Point3d& to, int justification) {
+            AecDbWall w;
+            ASSERT_TRUE(w.open(wall(from, to, 240)));
+            ASSERT_TRUE(w.setJustificationType(justification));
+            ASSERT_TRUE(w.write());
+        };
+        justified({0, 0, z}, {5000, 0, z}, AecDbWall::kRight);
+        justified({5000, 0, z}, {5000, 4000, z}, AecDbWall::kRight);
+        justified({5000, 3760, z}, {0, 3760, z}, AecDbWall::kLeft);
+        justified({120, 4000, z}, {120, 0, z}, AecDbWall::kCenter);
+        area(tvxDbContourArea::kStorey, roomCaptureRect(0, 0, 5000, 4000), "EG");
+        area(tvxDbContourArea::kRoom, roomCaptureRect(240, 240, 4760, 3760), "EG");
+        CRoomAnalysis context;
+        ready(context);
+        ASSERT_TRUE(context.FindRooms());
+        ASSERT_EQ(context.rooms.size(), 1u);
+        const tRaumInfo& room = context.rooms[0];
+        const CContour& contour = context.contours[static_cast<std::size_t>(room.contourIndex)];
+        std::set<int> walls;
+        for (const tKonturSegment& s : contour.segments())
+            if (s.key >= 0)
+                walls.insert(s.key);
+        EXPECT_EQ(static_cast<int>(walls.size()), row.walls);
+        EXPECT_NEAR(room.netFloorArea, 4520.0 * 3520, 1e-3);
+        EXPECT_NEAR(room.grossFloorArea, row.gross, 1e-3);
     }
 }
 

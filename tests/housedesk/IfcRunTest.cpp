@@ -10,6 +10,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/housedesk/IfcCorpusStoreys.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,7 @@ TEST(IfcRun, TargetAndLogNameFollowTheSource)
 
 TEST(IfcRun, EveryCorpusFileGivesItsStoreysOrSaysThatNothingCameIn)
 {
-    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
+    const fs::path corpus = tvxtest::testdataDir() / "ifc";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";

@@ -25,10 +25,17 @@ build: configure
 demo: build
 	bash examples/demo.sh $(BUILD)
 
-# Tests that need files or rights this machine lacks skip; each is named with its reason.
+# Tests that need files or rights this machine lacks skip, or check what they can and say so;
+# each is named with its reason. The results go to a file of this run's own, so that a run beside
+# it in the same build folder cannot change the list; a passing test's output is kept up to a
+# megabyte, where a test says that it ran only in part.
 test: build
-	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
-	    python3 scripts/list-skips.py $(BUILD); exit $$status
+	@status=0; mkdir -p "$(BUILD)/Testing"; \
+	    results=$$(mktemp "$(abspath $(BUILD))/Testing/results-XXXXXX.xml") || exit 1; \
+	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit "$$results" \
+	        --test-output-size-passed 1048576 || status=$$?; \
+	    python3 scripts/list-skips.py "$$results" || status=$$?; \
+	    rm -f "$$results"; exit $$status
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DTVX_BENCH=ON $(CMAKE_FLAGS)

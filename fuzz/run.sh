@@ -47,9 +47,19 @@ if $listOnly; then
     printf '%s\n' "${targets[@]}"
     exit 0
 fi
-shared="$root/../shared/testdata"
+# TVX_TESTDATA_DIR points elsewhere, as it does for the tests.
+shared="${TVX_TESTDATA_DIR:-$root/../shared/testdata}"
+
+# A corpus laid out without the shared files it takes seeds from is replayed in part: said in the
+# line the skip list of `make test` (scripts/list-skips.py) picks up.
+absent_shared() { # target, source
+    case "$2" in
+    "$shared"/*) [ -e "$2" ] || echo "[  PARTIAL ] fuzz_$1: $2 is absent: its files do not seed the corpus" ;;
+    esac
+}
 
 seed() { # target, then files or folders whose files seed it
+    for source in "${@:2}"; do absent_shared "$1" "$source"; done
     # Copied in one process, each under the checksum of its bytes: a corpus of hundreds of inputs
     # took a process or three a file and most of a replay's time on a busy machine.
     python3 - "$build/fuzz/corpus/$1" "${@:2}" <<'PY'
@@ -72,7 +82,7 @@ PY
 # second or more an input) is cut into small files of one entity and what it refers to, and only
 # the small whole files seed as they are.
 seed_ifc() { # target, folder of IFC files
-    [ -d "$2" ] || return 0
+    [ -d "$2" ] || { absent_shared "$1" "$2"; return 0; }
     python3 "$root/fuzz/cut-ifc-seeds.py" "$build/fuzz/corpus/$1" "$2"/*.ifc >/dev/null
     find "$2" -name '*.ifc' -size -16k -print0 |
         while IFS= read -r -d '' f; do cp "$f" "$build/fuzz/corpus/$1/seed-$(cksum <"$f" | cut -d' ' -f1)"; done

@@ -15,6 +15,7 @@
 #include "platform/mfc/CPrintInfo.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace bathsuite::outputs {
@@ -82,6 +83,20 @@ CDataTree* listBody(ListTopic topic, const char* layoutName, CDataTree** headOut
     ApplicationManager::FillPrintMaskHeadData(head, wallOutputPrintTitle());
     *headOut = head;
     return head->AddChild("Body");
+}
+
+// A quantity as the list prints it: whole pieces (the unit "Stck") without decimals, as they are
+// counted; lengths, areas and weights, and pieces in parts of a package, with two.
+CString bomQuantityText(const CArticle& article)
+{
+    const double quantity = article.quantity;
+    CString text;
+    if (article.unit == app::translate("Stck") && quantity == std::floor(quantity) &&
+        std::fabs(quantity) < 1e15)
+        text.Format("%.0f", quantity);
+    else
+        text.Format("%.2f", quantity);
+    return text;
 }
 
 void listSayRefused(const char* list, const CString& format, const char* offered)
@@ -158,15 +173,20 @@ bool buildBomPrint(const std::vector<host::db::ObjectId>& ids)
     CDataTree* body = listBody(kBom, kBomLayout, &head);
     if (body == nullptr)
         return false;
-    for (const std::unique_ptr<CArticle>& article : bom.articles) {
-        CDataTree* row = body->AddChild("Row");
+    addBomPrintRows(*body, bom.articles);
+    return true;
+}
+
+void addBomPrintRows(CDataTree& body, const std::vector<std::unique_ptr<CArticle>>& articles)
+{
+    for (const std::unique_ptr<CArticle>& article : articles) {
+        CDataTree* row = body.AddChild("Row");
         row->AddValue("POSNO", article->position);
-        row->AddValue("QUANTITY", article->quantity, "%.2f");
+        row->AddValue("QUANTITY", bomQuantityText(*article));
         row->AddValue("UNIT", article->unit);
         row->AddValue("TEXT", article->text);
         row->AddValue("ITEMNO", article->articleNumber);
     }
-    return true;
 }
 
 int exportSawListText(const tSaegeliste& list, const CString& path, bool optimised)

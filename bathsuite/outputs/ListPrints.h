@@ -7,14 +7,16 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/mfc/CString.h"
 
+#include <memory>
 #include <vector>
 
 class CDC;
 struct CPrintInfo;
 
 namespace basekit {
+class CArticle;
 class CDataTree;
-}
+} // namespace basekit
 
 namespace bathsuite::outputs {
 
@@ -49,6 +51,10 @@ bool buildSawListPrint(const std::vector<host::db::ObjectId>& ids, bool optimise
 // The print data of the bill of materials; false when nothing was collected or the layout is
 // missing. Without rows the head alone is printed.
 bool buildBomPrint(const std::vector<host::db::ObjectId>& ids);
+// One row of the print data per article: whole pieces counted without decimals, every other
+// quantity with two.
+void addBomPrintRows(basekit::CDataTree& body,
+                     const std::vector<std::unique_ptr<basekit::CArticle>>& articles);
 // The listing as a text file through the saw list's text template; the exporter's result.
 int exportSawListText(const tSaegeliste& list, const CString& path, bool optimised);
 

@@ -606,7 +606,10 @@ void defineIwVpPropsCommand()
 
 void positionComponentCommand()
 {
-    positionComponent();
+    if (positionComponent() == 0)
+        host::editor::acutPrintf(
+            "\n%s\n",
+            app::translate("Die Zeichnung hat keine Profile zu nummerieren.").GetString());
 }
 
 void iwLayoutCommand()

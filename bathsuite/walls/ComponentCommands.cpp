@@ -331,8 +331,13 @@ void insertComponentCommand()
 {
     TvxUcs savedUcs;
     auto* product = dynamic_cast<CIWProduct*>(tvxCatalogCmds::getCurCatalogProduct());
-    if (product == nullptr)
+    if (product == nullptr) {
+        host::editor::acutPrintf(
+            "\n%s\n", app::translate("Kein Produkt gewählt: der Katalog (BP_ShowCatalog) wählt "
+                                     "das Produkt, das eingebaut wird.")
+                          .GetString());
         return;
+    }
     if ((product->flags & kFlagNoDrawing) != 0) {
         AfxMessageBox(
             app::translate("Diesem Produkt ist keine Zeichnung direkt zugeordnet.\nEventuell "

@@ -291,8 +291,13 @@ void insertIwFromFileCommand()
 {
     // Each run answers one request, the oldest, so that none is lost or answered twice.
     const std::optional<CString> text = app::takeWallRequest();
-    if (!text)
+    if (!text) {
+        host::editor::acutPrintf(
+            "\n%s\n", app::translate("Kein Auftrag zum Einfügen von Installationswänden aus einer "
+                                     "Datei liegt vor: nichts eingefügt.")
+                          .GetString());
         return;
+    }
     basekit::CNode* tree = nullptr;
     if (!basekit::TreeItems::ReadFromString(*text, tree) || tree == nullptr)
         return;

@@ -113,8 +113,12 @@ void cmdShowOpenWalls()
 void cmdDeleteWalls()
 {
     const std::vector<ObjectId> walls = wallInspectionAllWalls();
-    if (walls.empty())
+    if (walls.empty()) {
+        host::editor::acutPrintf(
+            "\n%s\n",
+            app::translate("Die Zeichnung hat keine Wände: nichts gelöscht.").GetString());
         return;
+    }
     eraseWalls(walls, nullptr);
     // The room contours the walls were made from come to view again.
     const CString mask = FrameworkHelpers::ComposeLayerMaskFor(CString(), "RAUMKONT", "$OHNE$");

@@ -3,8 +3,6 @@
 
 #include "platform/win/WinUi.h"
 
-#include <cstdio>
-
 namespace plantools::app {
 
 std::uint32_t* addToNamedCounter(TimingStats& sink, const CString& name, std::uint32_t value)
@@ -27,8 +25,8 @@ TimingTrace::~TimingTrace()
 {
     if (!isRunning())
         return;
-    // The debugger output of a process here is its standard error.
-    std::fputs(format().GetString(), stderr);
+    // The time went to a debugger's output, which this host does not have: standard error is the
+    // user's, where a run's errors are read, and a timing line there would look like one.
     if (m_sink)
         addToNamedCounter(*m_sink, m_name, elapsed());
     m_startTick = 0;

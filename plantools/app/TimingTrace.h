@@ -23,7 +23,7 @@ std::uint32_t* addToNamedCounter(TimingStats& sink, const CString& name, std::ui
 class TimingTrace {
 public:
     TimingTrace(const CString& name, const char* label, TimingStats* sink = nullptr);
-    // A running trace writes its time to the debug output and adds it to the sink.
+    // A running trace adds its time to the sink; it prints nothing, its time is no message.
     ~TimingTrace();
     TimingTrace(const TimingTrace&) = delete;
     TimingTrace& operator=(const TimingTrace&) = delete;

@@ -283,12 +283,14 @@ void redrawRadiatorsCommand()
     std::vector<ObjectId> references;
     if (ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId()); space)
         references = space->entityIds();
+    int marked = 0;
     for (ObjectId id : references) {
         if (ObjectPtr<host::db::BlockReference> reference(id); !reference || reference->isErased())
             continue;
         const int mark = getRedrawPump(id);
         if (mark == -1)
             continue;
+        ++marked;
         tDrawData record;
         if (!record.loadFromObject(id, true))
             continue;
@@ -296,6 +298,10 @@ void redrawRadiatorsCommand()
         (void)record.redrawRadiator(record.connectionSetText, true);
         setRedrawPump(id, -1);
     }
+    if (marked == 0)
+        host::editor::acutPrintf(
+            "\n%s\n", plantools::app::translate("Kein Heizkörper ist zum Neuzeichnen vorgemerkt.")
+                          .GetString());
     if (TARVEXVARS* store = plantools::app::settingsStore())
         store->make_set("HZ_NEUERFASSEN", 1, 3);
 }

@@ -233,8 +233,13 @@ FmBlockAttributesResult convertFmDataToBlockAttributes(const std::vector<ObjectI
 void fmAtt2BlockAttCommand()
 {
     const std::vector<ObjectId> objects = plantools::app::selectObjectIds("_X", nullptr);
-    if (objects.empty())
+    if (objects.empty()) {
+        host::editor::acutPrintf("\n%s\n",
+                                 plantools::app::translate("Die Zeichnung hat keine Objekte: keine "
+                                                           "FM-Attribute umzuwandeln.")
+                                     .GetString());
         return;
+    }
     const FmBlockAttributesResult result =
         convertFmDataToBlockAttributes(objects, [](int treated, int frameworkObjects) {
             const CString question = basekit::FormatText(

@@ -287,7 +287,18 @@ void fmBereinigCommand()
     TARVEXVARS* store = plantools::app::settingsStore();
     const int mode = store ? store->getInt("FMBEREINIGMODUS", 2, 0) : 0;
     const double height = store ? store->getDouble("FMBEREINIGZHOEHE", 2, 0.0) : 0.0;
-    cleanupDrawingForFm(mode == INT_MAX ? 0 : mode, height);
+    const int steps = mode == INT_MAX ? 0 : mode;
+    // The steps are the setting's bits; without any the drawing is left as it is.
+    if ((steps &
+         (kFmCleanAttributes | kFmCleanHeight | kFmCleanFlattenBlocks | kFmCleanFittings)) == 0) {
+        host::editor::acutPrintf(
+            "\n%s\n",
+            translate("FMBEREINIG bereinigt nichts: die Einstellung FMBEREINIGMODUS wählt keinen "
+                      "Schritt (1 Attribute, 2 Z-Höhe, 4 Heizkörperblöcke in 2D, 8 Fittings).")
+                .GetString());
+        return;
+    }
+    cleanupDrawingForFm(steps, height);
 }
 
 } // namespace plantools::facility

@@ -444,7 +444,10 @@ void fmaBeschriftenCommand()
 
 void fmaAktualisierenCommand()
 {
-    fmRefreshLabels(plantools::app::selectObjectIds("_X", nullptr));
+    if (fmRefreshLabels(plantools::app::selectObjectIds("_X", nullptr)) == 0)
+        host::editor::acutPrintf(
+            "\n%s\n", translate("Die Zeichnung hat keine FM-Beschriftungen: nichts aktualisiert.")
+                          .GetString());
 }
 
 } // namespace plantools::facility

@@ -2,6 +2,7 @@
 #include "plantools/roof/CommandTable.h"
 
 #include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
+#include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/commands/ConnectCommands.h"
 #include "plantools/connect/lines/AutoConnectLines.h"
 #include "plantools/connect/lines/LineCommands.h"
@@ -60,6 +61,8 @@
 #include "plantools/facility/KvrnCompose.h"
 #include "plantools/pipes2d/CDlgVerteilerAufbau.h"
 #include "plantools/pipes2d/PipeRun.h"
+
+#include "platform/host/editor/AcEd.h"
 
 #include <array>
 
@@ -181,7 +184,7 @@ const std::array<shared::CommandRow, 118> kCommands{{
     {"SprinklerRoomAssist", kModal, &::sprinklerRoomAssistCommand},
     {"FREISPIEGELABLAUF", kModal, &drainage::freispiegelablaufCommand},
     {"EntwGenerator", kModal, &drainage::entwGeneratorCommand},
-    {"EntwAusgabe", kModal, &noOperationCommand},
+    {"EntwAusgabe", kModal, &entwAusgabeCommand},
     {"Hydraulics", kModal, &Hydraulics::hydraulicsCommand},
     {"Wohnungsstation", kModal, &FlatStation::wohnungsstationCommand},
     {"RAP", kModal, &connect::rapCommand},
@@ -200,6 +203,17 @@ std::span<const shared::CommandRow> commandTable()
     return kCommands;
 }
 
-void noOperationCommand() {}
+// The drainage net's outputs are made in the generator's window: "Zeichnen <" draws the net
+// into the drawing and "Dachablauf-Stückliste..." prints its parts list. The command of the
+// desktop's "Ausgabe ..." button makes nothing itself; a user who presses it is told where to go.
+void entwAusgabeCommand()
+{
+    host::editor::acutPrintf(
+        "\n%s\n",
+        app::translate("EntwAusgabe gibt nichts aus: das Netz zeichnet \"Zeichnen <\" und "
+                       "die Stückliste druckt \"Dachablauf-Stückliste...\" im "
+                       "Netzgenerator (EntwGenerator).")
+            .GetString());
+}
 
 } // namespace plantools::roof

@@ -11,7 +11,8 @@ namespace plantools::roof {
 // All commands in the order of registration.
 std::span<const shared::CommandRow> commandTable();
 
-// A registered command that does nothing.
-void noOperationCommand();
+// The drainage output command: it changes nothing and says where the drainage generator makes
+// the outputs.
+void entwAusgabeCommand();
 
 } // namespace plantools::roof

@@ -12,6 +12,9 @@
 namespace basekit {
 namespace {
 
+// The height of the printed text, the device context's default; the lines lie 20 apart.
+constexpr int kPrintFontHeight = 12;
+
 std::string trimmed(const std::string& text)
 {
     const std::size_t begin = text.find_first_not_of(" \t\r");
@@ -231,6 +234,11 @@ int CPrintEngine::RenderPage(int, int count)
 {
     if (!m_dc)
         return 0;
+    // The layouts line their columns up by characters: printed in a font whose characters are
+    // all as wide, a column's cells stand one under the other whatever digits they hold.
+    CFont font;
+    font.CreateFont(kPrintFontHeight, "monospace");
+    CFont* const previous = m_dc->SelectObject(&font);
     int printed = 0;
     for (int page = m_curPage; page < GetPageCount() && printed < count; ++page, ++printed) {
         int y = 0;
@@ -239,6 +247,7 @@ int CPrintEngine::RenderPage(int, int count)
             y += 20;
         }
     }
+    m_dc->SelectObject(previous);
     return printed;
 }
 

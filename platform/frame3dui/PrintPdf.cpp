@@ -80,7 +80,10 @@ void printSvgPage(cairo_t* cr, const std::string& svg)
             const std::string element = svg.substr(at, open - at);
             const std::string text = printSvgUnescape(svg.substr(open + 1, close - open - 1));
             const bool bold = printSvgAttribute(element, "font-weight") == "bold";
-            cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+            // Lists set in columns by characters ask for a font of even widths and get it;
+            // every other text prints in the sans-serif font as before.
+            const bool even = printSvgAttribute(element, "font-family") == "monospace";
+            cairo.select_font_face(cr, even ? "monospace" : "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                                    bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
             cairo.set_font_size(cr, std::max(1.0, printSvgNumber(element, "font-size")));
             printSvgColour(cr, printSvgAttribute(element, "fill"));

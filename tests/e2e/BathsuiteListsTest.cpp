@@ -4,6 +4,7 @@
 // blocks of the drawing; a window with nothing in it gives no file.
 #include "tests/e2e/ArchitectureWallDrawing.h"
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/Prerequisites.h"
 
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -32,11 +33,13 @@ std::string listsE2eReplace(std::string text, const std::string& key, const std:
     return text;
 }
 
-// The text of a PDF through pdftotext; empty without the tool.
+// The text of a PDF through pdftotext; empty, and the test failed naming the tool, without it.
 std::string listsE2ePdfText(const fs::path& pdf)
 {
-    if (!fs::exists("/usr/bin/pdftotext"))
+    if (const auto tool = tvxtest::haveTool("pdftotext"); !tool) {
+        ADD_FAILURE() << tool.message();
         return "";
+    }
     const fs::path text = fs::path(pdf).replace_extension(".pdf.txt");
     const std::string command = "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);

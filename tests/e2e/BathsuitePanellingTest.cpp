@@ -2,6 +2,7 @@
 // into a PDF and exported as text through the framework's print dialog, in cadhost with a fresh
 // user folder.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -90,17 +91,16 @@ TEST(BathsuitePanelling, TwoFramedWallsArePrintedAndExportedBoardByBoard)
 
     // The print: the same blocks on the PDF's pages.
     ASSERT_TRUE(fs::exists(pdf)) << result.transcript;
-    if (fs::exists("/usr/bin/pdftotext")) {
-        const fs::path pdfText = folder / "beplankung-pdf.txt";
-        const std::string command =
-            "pdftotext -layout '" + pdf.string() + "' '" + pdfText.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        const std::vector<PanellingE2eBoard> printed = panellingE2eBoards(e2e::readText(pdfText));
-        ASSERT_EQ(printed.size(), boards.size());
-        for (std::size_t i = 0; i < boards.size(); ++i) {
-            EXPECT_EQ(printed[i].parts, boards[i].parts) << i;
-            EXPECT_DOUBLE_EQ(printed[i].rest, boards[i].rest) << i;
-        }
+    EXPECT_TRUE(tvxtest::haveTool("pdftotext")) << "the print cannot be read back";
+    const fs::path pdfText = folder / "beplankung-pdf.txt";
+    const std::string command =
+        "pdftotext -layout '" + pdf.string() + "' '" + pdfText.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<PanellingE2eBoard> printed = panellingE2eBoards(e2e::readText(pdfText));
+    ASSERT_EQ(printed.size(), boards.size());
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        EXPECT_EQ(printed[i].parts, boards[i].parts) << i;
+        EXPECT_DOUBLE_EQ(printed[i].rest, boards[i].rest) << i;
     }
 
     // A format the list does not offer writes nothing and says so.

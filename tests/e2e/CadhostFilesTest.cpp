@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace e2e;
 
@@ -102,6 +105,39 @@ TEST(CadhostFiles, AFailedRunDoesNotWriteItsInputBackAndACleanOneDoes)
     auto clean = runCadhost(folder, "CIRCLE\n5,5\n2\n", {"-i", input.string()});
     EXPECT_EQ(clean.status, 0) << clean.transcript << clean.errors;
     EXPECT_EQ(entityCount(input), 2u);
+}
+
+// Every drawing written is named on the command line: "#save" to its own file or back to the
+// input, and the save at the end; a run whose input is not written back names no file.
+TEST(CadhostFiles, EverySaveNamesTheFileWritten)
+{
+    TempFolder folder;
+    const fs::path input = makeDrawing(folder, "plan.dxf");
+    const fs::path copy = folder / "kopie.dxf";
+    const fs::path output = folder / "ende.dxf";
+    auto run = runCadhost(folder, "CIRCLE\n5,5\n2\n#save " + copy.string() + "\n#save\n",
+                          {"-i", input.string(), "-o", output.string()});
+    EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+    const std::vector<std::string> expected = {"Drawing saved to " + copy.string() + ".",
+                                               "Drawing saved to " + output.string() + ".",
+                                               "Drawing saved to " + output.string() + "."};
+    std::vector<std::string> said;
+    std::istringstream lines(run.transcript);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Drawing saved to ", 0) == 0)
+            said.push_back(line);
+    EXPECT_EQ(said, expected) << run.transcript;
+    EXPECT_EQ(entityCount(copy), 2u);
+    EXPECT_EQ(entityCount(output), 2u);
+
+    const std::string before = readText(input);
+    run = runCadhost(folder, "CIRCLE\n5,5\n2\nNOSUCH\n", {"-i", input.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.hasLine("Drawing saved to")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("The drawing was not saved back to " + input.string() +
+                            " because the run failed."))
+        << run.transcript;
+    EXPECT_EQ(readText(input), before);
 }
 
 TEST(CadhostFiles, QuietHidesTheCommandLineButNotTheErrors)

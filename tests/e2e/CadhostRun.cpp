@@ -2,6 +2,7 @@
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -252,12 +253,13 @@ PrintedPdf readPrintedPdf(const fs::path& pdf, const std::string& picture)
 {
     PrintedPdf printed;
     EXPECT_TRUE(fs::exists(pdf)) << pdf;
-    const bool tools = fs::exists("/usr/bin/pdftotext") && fs::exists("/usr/bin/pdfinfo");
-    EXPECT_TRUE(tools) << "pdftotext and pdfinfo (poppler-utils) read the printed file";
+    const bool tools = tvxtest::haveTool("pdftotext") && tvxtest::haveTool("pdfinfo");
+    EXPECT_TRUE(tvxtest::haveTool("pdftotext")) << "it reads the printed file";
+    EXPECT_TRUE(tvxtest::haveTool("pdfinfo")) << "it reads the printed file's pages";
     if (!tools || !fs::exists(pdf))
         return printed;
-    printed.text = outputOf("/usr/bin/pdftotext " + shellQuoted(pdf) + " - 2>/dev/null");
-    std::istringstream info(outputOf("/usr/bin/pdfinfo " + shellQuoted(pdf) + " 2>/dev/null"));
+    printed.text = outputOf("pdftotext " + shellQuoted(pdf) + " - 2>/dev/null");
+    std::istringstream info(outputOf("pdfinfo " + shellQuoted(pdf) + " 2>/dev/null"));
     for (std::string line; std::getline(info, line);) {
         double w = 0, h = 0;
         if (std::sscanf(line.c_str(), "Pages: %d", &printed.pages) == 1)
@@ -269,12 +271,13 @@ PrintedPdf readPrintedPdf(const fs::path& pdf, const std::string& picture)
         }
     }
     const char* keep = std::getenv("TVX_KEEP_PNG");
-    if (keep && !picture.empty() && fs::exists("/usr/bin/pdftoppm")) {
+    if (keep && !picture.empty()) {
+        EXPECT_TRUE(tvxtest::haveTool("pdftoppm")) << "it draws the page asked for in TVX_KEEP_PNG";
         const fs::path png = fs::path(keep) / picture;
         const std::string base = (png.parent_path() / png.stem()).string();
         // pdftoppm names the single page it writes BASE.png.
-        EXPECT_EQ(std::system(("/usr/bin/pdftoppm -png -r 100 -singlefile " + shellQuoted(pdf) +
-                               " " + shellQuoted(base) + " 2>/dev/null")
+        EXPECT_EQ(std::system(("pdftoppm -png -r 100 -singlefile " + shellQuoted(pdf) + " " +
+                               shellQuoted(base) + " 2>/dev/null")
                                   .c_str()),
                   0)
             << pdf;

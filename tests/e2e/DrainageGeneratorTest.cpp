@@ -4,6 +4,7 @@
 // then stored in the drawing; ten steps undone bring the document back to its empty start; a net
 // drawn again leaves the lines the user drew on its layers.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/Prerequisites.h"
 
 #include "plantools/drainage/DgDrawer.h"
 #include "plantools/drainage/RoofDrainXData.h"
@@ -343,21 +344,20 @@ TEST(DrainageGenerator, AFlatRoofOfTwoAreasIsPlannedBalancedAndStored)
         ++bitmaps;
     EXPECT_EQ(bitmaps, 3u);
     EXPECT_EQ(svg.find(">Wiederherstellen</text>"), std::string::npos);
-    if (std::system("command -v rsvg-convert > /dev/null 2>&1") == 0) {
-        const fs::path png = fs::path(picture).replace_extension(".png");
-        const std::string command =
-            "rsvg-convert -b white -o '" + png.string() + "' '" + picture.string() + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        const fs::path rubberPng = fs::path(rubber).replace_extension(".png");
-        const std::string rubberCommand =
-            "rsvg-convert -b white -o '" + rubberPng.string() + "' '" + rubber.string() + "' 2>&1";
-        EXPECT_EQ(std::system(rubberCommand.c_str()), 0);
-        if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR")) {
-            fs::copy_file(png, fs::path(keep) / "drainage_generator.png",
-                          fs::copy_options::overwrite_existing);
-            fs::copy_file(rubberPng, fs::path(keep) / "drainage_rubber.png",
-                          fs::copy_options::overwrite_existing);
-        }
+    ASSERT_TRUE(tvxtest::haveTool("rsvg-convert")) << "the canvas cannot be drawn as a picture";
+    const fs::path png = fs::path(picture).replace_extension(".png");
+    const std::string command =
+        "rsvg-convert -b white -o '" + png.string() + "' '" + picture.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const fs::path rubberPng = fs::path(rubber).replace_extension(".png");
+    const std::string rubberCommand =
+        "rsvg-convert -b white -o '" + rubberPng.string() + "' '" + rubber.string() + "' 2>&1";
+    EXPECT_EQ(std::system(rubberCommand.c_str()), 0);
+    if (const char* keep = std::getenv("TVX_KEEP_PNG_DIR")) {
+        fs::copy_file(png, fs::path(keep) / "drainage_generator.png",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(rubberPng, fs::path(keep) / "drainage_rubber.png",
+                      fs::copy_options::overwrite_existing);
     }
 }
 
@@ -630,9 +630,7 @@ TEST(DrainageGenerator, ThePartsListOfThePlacedDrainsIsPrintedAsAPdf)
     EXPECT_NE(result.transcript.find("Druckvorschau: 1 Seite(n): " + pdf.string()),
               std::string::npos)
         << result.transcript;
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        FAIL() << "pdftotext (poppler-utils, installed by scripts/install-deps.sh) is missing: "
-                  "the rows cannot be read back";
+    ASSERT_TRUE(tvxtest::haveTool("pdftotext")) << "the rows cannot be read back";
     const fs::path text = folder / "list.txt";
     const std::string command =
         "pdftotext -layout '" + pdf.string() + "' '" + text.string() + "' 2>&1";

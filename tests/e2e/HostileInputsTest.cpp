@@ -7,6 +7,7 @@
 // reader's bounds, tested in their own tests.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/ConnectionRecords.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,10 @@ namespace fs = std::filesystem;
 bool makeHostileInputs(const fs::path& folder, const std::vector<std::string>& names)
 {
     const fs::path maker = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/make-hostile-inputs.py";
-    if (!fs::exists("/usr/bin/python3"))
+    if (const auto python = tvxtest::havePython(); !python) {
+        ADD_FAILURE() << python.message();
         return false;
+    }
     std::vector<std::string> args{folder.string()};
     args.insert(args.end(), names.begin(), names.end());
     const tvxtest::PythonRun made = tvxtest::runPythonChecker(maker, args);

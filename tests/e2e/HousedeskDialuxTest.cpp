@@ -3,6 +3,7 @@
 // would, broken files refused with nothing drawn, the good file read back and its luminaires
 // drawn in the same room, then picked for labelling.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/Prerequisites.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
@@ -318,8 +319,7 @@ fs::path dialuxE2eLimitedHost(const fs::path& folder, long limit)
 
 TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWasThere)
 {
-    if (!fs::exists("/usr/bin/python3"))
-        GTEST_SKIP() << "no Python for the host with a file-size limit";
+    ASSERT_TRUE(tvxtest::havePython()) << "Python runs the host with a file-size limit";
     e2e::TempFolder folder;
     e2e::TempFolder home;
     const fs::path drawing = folder / "haus.dxf";

@@ -18,6 +18,7 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "tests/housedesk/IfcCorpusStoreys.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kIfcE2eCorpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
+const fs::path kIfcE2eCorpus = tvxtest::testdataDir() / "ifc";
 
 // The import started from its button on the building manager's page.
 std::string ifcE2eImport(const fs::path& source)

@@ -15,6 +15,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ using host::db::ObjectPtr;
 using host::geom::Point3d;
 using host::geom::Vector3d;
 
-const fs::path kIfcWallsCorpus = fs::path(TVX_TESTDATA_DIR) / "ifc";
+const fs::path kIfcWallsCorpus = tvxtest::testdataDir() / "ifc";
 const fs::path kIfcWallsProbe =
     fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/sondenhaus.ifc";
 
@@ -201,7 +202,8 @@ std::vector<IfcProduct> ifcWallsProducts(const IfcFile& file,
 TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt)
 {
     if (!fs::is_directory(kIfcWallsCorpus))
-        std::printf("IFC corpus absent: the probe house only\n");
+        tvxtest::reportPartialRun("the IFC files of other programs are absent (" +
+                                  kIfcWallsCorpus.string() + "): the probe house only");
     std::size_t handChecked = 0;
     for (const fs::path& path : ifcWallsFiles()) {
         const std::string name = path.filename().string();

@@ -3,6 +3,7 @@
 // room contour entered on the upper storey, a storey renamed and removed; the drawing saved,
 // reopened and plotted, and refused changes that leave it as it was.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/Prerequisites.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -190,16 +191,12 @@ TEST(PlannerSetup, ADuctAndATwoStoreyRoomPlanMadeByHandAreKeptOverSaveAndReopen)
         << reopened.transcript;
     const std::string content = e2e::readText(pdf);
     EXPECT_EQ(content.rfind("%PDF", 0), 0u);
-    if (fs::exists("/usr/bin/pdftotext")) {
-        const fs::path text = folder / "plan.txt";
-        ASSERT_EQ(
-            std::system(
-                ("/usr/bin/pdftotext '" + pdf.string() + "' '" + text.string() + "'").c_str()),
-            0);
-        const std::string shown = e2e::readText(text);
-        EXPECT_NE(shown.find("Büro"), std::string::npos) << shown;
-        EXPECT_NE(shown.find("M 1:50"), std::string::npos) << shown;
-    }
+    EXPECT_TRUE(tvxtest::haveTool("pdftotext")) << "the plot cannot be read back";
+    const fs::path text = folder / "plan.txt";
+    ASSERT_EQ(std::system(("pdftotext '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
+    const std::string shown = e2e::readText(text);
+    EXPECT_NE(shown.find("Büro"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("M 1:50"), std::string::npos) << shown;
     if (const char* keep = std::getenv("TVX_KEEP_PDF"))
         fs::copy_file(pdf, fs::path(keep), fs::copy_options::overwrite_existing);
 }

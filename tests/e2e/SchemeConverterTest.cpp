@@ -234,6 +234,8 @@ TEST(SchemeConverterTest, TwoRisersOverThreeStoreysGiveTheSchemeDrawingBesideThe
     const CadhostResult result = runCadhostFresh(folder, home.path(), script,
                                                  {"--module", TVX_CALCFAKE, "-i", house.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // Standard error holds a run's errors: two conversions that went well leave it empty.
+    EXPECT_EQ(result.errors, "");
     const fs::path scheme = folder / "Haus Schema.dxf";
     // The plant's run in EG (the meter and both tees) and a run for each riser.
     EXPECT_TRUE(result.hasLine("Schema angeordnet: 3 Stränge, 15 Symbole.")) << result.transcript;

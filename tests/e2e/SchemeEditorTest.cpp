@@ -4,6 +4,7 @@
 // dialog shows the same scheme. A stored scheme that cannot be read is reported and left alone. A
 // storey added in the storey table joins the scheme.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/Prerequisites.h"
 
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -55,9 +56,8 @@ std::string storedHeatingScheme(const fs::path& drawing)
 // The picture as PNG beside it; the PNG is kept in TVX_KEEP_PNG_DIR when that is set.
 void renderSchemeEditorPng(const fs::path& svg)
 {
-    if (std::system("command -v rsvg-convert > /dev/null 2>&1") != 0) {
-        ADD_FAILURE() << "rsvg-convert (librsvg2-bin, installed by scripts/install-deps.sh) is "
-                         "missing: the picture cannot be drawn";
+    if (const auto tool = tvxtest::haveTool("rsvg-convert"); !tool) {
+        ADD_FAILURE() << tool.message();
         return;
     }
     const fs::path png = fs::path(svg).replace_extension(".png");

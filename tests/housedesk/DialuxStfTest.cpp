@@ -3,6 +3,7 @@
 #include "housedesk/rooms/DialuxStf.h"
 
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -337,8 +338,7 @@ TEST(DialuxStf, RefusesBrokenFilesWithTheirMessage)
 
 TEST(DialuxStf, ReadsTheFileOfAnotherProgramInPlace)
 {
-    const std::filesystem::path path =
-        std::filesystem::path(TVX_TESTDATA_DIR) / "stf" / "revit-exporter-test.stf";
+    const std::filesystem::path path = tvxtest::testdataDir() / "stf" / "revit-exporter-test.stf";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no " << path;
     // The file comes from another program's exporter: the reader says so and takes nothing.

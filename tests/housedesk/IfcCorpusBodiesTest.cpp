@@ -16,6 +16,7 @@
 #include "platform/modeler/Modeler.h"
 #include "tests/housedesk/IfcCorpusImporter.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ using test::ifcCorpusImporter;
 
 TEST(IfcCorpusBodies, EveryWallAndCurtainWallIsBuiltAndMeasuredOrSaysWhyNot)
 {
-    const std::filesystem::path corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    const std::filesystem::path corpus = tvxtest::testdataDir() / "ifc";
     if (!std::filesystem::exists(corpus))
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";
@@ -215,7 +216,7 @@ std::map<std::string, IfcCorpusKindTally> ifcCorpusBuildAll(CIfcImporter& import
 
 TEST(IfcCorpusBodies, TwoHousesAreDrawnWithTheirBodiesAndReadByAnIndependentReader)
 {
-    const std::filesystem::path corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    const std::filesystem::path corpus = tvxtest::testdataDir() / "ifc";
     struct Row {
         const char* file;
         // What the house spans in drawing millimetres, as the file places it.
@@ -286,7 +287,7 @@ TEST(IfcCorpusBodies, TwoHousesAreDrawnWithTheirBodiesAndReadByAnIndependentRead
 
 TEST(IfcCorpusBodies, EveryFileBuildsItsBodiesOrCountsWhatFailedByKind)
 {
-    const std::filesystem::path corpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    const std::filesystem::path corpus = tvxtest::testdataDir() / "ifc";
     if (!std::filesystem::exists(corpus))
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";

@@ -15,6 +15,7 @@
 #include "tests/housedesk/IfcCorpusImporter.h"
 #include "tests/housedesk/IfcCorpusStoreys.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@
 namespace housedesk::ifc {
 namespace {
 
-const std::filesystem::path kWallsCorpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+const std::filesystem::path kWallsCorpus = tvxtest::testdataDir() / "ifc";
 
 using test::ifcCorpusImporter;
 

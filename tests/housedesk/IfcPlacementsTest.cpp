@@ -3,6 +3,7 @@
 #include "housedesk/ifc/CIfcImporter.h"
 #include "housedesk/ifc/IfcReaderTypes.h"
 #include "housedesk/ifc/IfcStepReader.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,7 @@ bool placementsIsOrthonormal(const Matrix3d& m)
            x.crossProduct(y).isEqualTo(z, host::geom::Tol(tol, tol));
 }
 
-const std::filesystem::path kPlacementsCorpus = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+const std::filesystem::path kPlacementsCorpus = tvxtest::testdataDir() / "ifc";
 
 // The first wall of the Revit file: placed at (25717.948..,13313.720..,0) with X along -Y under
 // three parents at the origin; its axis runs 29600 along that X.

@@ -14,6 +14,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/housedesk/IfcCorpusStoreys.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // shared corpus of real files.
 #include "housedesk/ifc/IfcStepReader.h"
 #include "housedesk/ifc/CIfcImporter.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +297,7 @@ std::map<std::string, int> ifcCorpusTypeCounts(const std::string& text)
 
 TEST(IfcCorpus, EveryFileReadsWithItsTypesAndLengthUnit)
 {
-    const std::filesystem::path folder = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    const std::filesystem::path folder = tvxtest::testdataDir() / "ifc";
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";

@@ -3,6 +3,7 @@
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include "platform/host/db/Database.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -281,7 +282,7 @@ std::set<std::string> ifcScanCorpusIdsOfType(const std::string& text, const std:
 
 TEST(IfcCorpus, ScanFindsStoreysWallsAndSpaces)
 {
-    const std::filesystem::path folder = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    const std::filesystem::path folder = tvxtest::testdataDir() / "ifc";
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "the IFC files of other programs are absent (../shared/testdata/ifc beside "
                         "the clone)";

@@ -420,8 +420,10 @@ namespace plantools::connect {
 void insertSymbolCommand()
 {
     std::unique_ptr<basekit::CNode> tree(DlgSymbols::GetSymbolProps());
-    if (!tree)
+    if (!tree) {
+        sayNoSymbolChosen();
         return;
+    }
     auto& ed = host::editor::editor();
     host::db::Database* db = host::db::workingDatabase();
     if (!db)

@@ -229,8 +229,10 @@ namespace plantools::connect {
 void insPairCommand()
 {
     std::unique_ptr<basekit::CNode> tree(DlgSymbols::GetSymbolProps());
-    if (!tree)
+    if (!tree) {
+        sayNoSymbolChosen();
         return;
+    }
     auto& ed = host::editor::editor();
     host::db::Database* db = host::db::workingDatabase();
     if (!db)

@@ -11,6 +11,7 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 
 #include <algorithm>
@@ -121,6 +122,14 @@ double symbolScale(const SymbolOptions& options)
             s = size.value;
     }
     return s;
+}
+
+void sayNoSymbolChosen()
+{
+    host::editor::acutPrintf(
+        "\n%s\n", plantools::app::translate("Kein Symbol gewählt: die Symbolseite des Desktops "
+                                            "(DlgSymbols) wählt das Symbol, das eingefügt wird.")
+                      .GetString());
 }
 
 } // namespace plantools::connect::internal

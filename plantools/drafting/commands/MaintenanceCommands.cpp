@@ -1,6 +1,8 @@
 // REMOVEMARKER deletes the markers reports drew; EntGet prints an entity's raw groups.
 #include "plantools/drafting/commands/MaintenanceCommands.h"
 
+#include "plantools/app/ModuleGlobals.h"
+
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
@@ -91,8 +93,14 @@ void removeMarkerCommand()
          TypedValue(-4, "OR>"), TypedValue(8, "REPORT*"), TypedValue(-4, "AND>")});
     if (!filter)
         return;
-    for (ObjectId id :
-         host::editor::selectEntities(*db, host::editor::SelectMode::All, {}, &*filter, 0.0))
+    const std::vector<ObjectId> markers =
+        host::editor::selectEntities(*db, host::editor::SelectMode::All, {}, &*filter, 0.0);
+    if (markers.empty())
+        host::editor::acutPrintf(
+            "\n%s\n", plantools::app::translate("Die Zeichnung hat keine Markierungen (Layer "
+                                                "REPORT*): nichts entfernt.")
+                          .GetString());
+    for (ObjectId id : markers)
         if (host::db::ObjectPtr<host::db::Entity> e(id, host::db::OpenMode::ForWrite); e)
             (void)e->erase();
 }

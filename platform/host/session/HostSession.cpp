@@ -210,6 +210,9 @@ tvx::Status saveCurrentDrawing(const std::string& path)
     // the end of the run saves it as it saves any other.
     if (saved && target == g_defaultOutput && g_defaultOutput == g_inputPath)
         g_inputRepairs = 0;
+    // Every file the run writes is named where the user reads what happened, the drawing too.
+    if (saved)
+        print("Drawing saved to " + target + ".");
     return saved;
 }
 

@@ -6,6 +6,7 @@
 // sheet without turning (for cgcut a value of the pieces, not their area). Skipped when the
 // files are not there.
 #include "bathsuite/outputs/BoardOptimiser.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@
 
 namespace {
 
-const std::filesystem::path kBoardReportFolder =
-    std::filesystem::path(TVX_TESTDATA_DIR) / "cutting" / "2d";
+const std::filesystem::path kBoardReportFolder = tvxtest::testdataDir() / "cutting" / "2d";
 
 struct BoardReportInstance {
     std::string name;
@@ -78,8 +78,11 @@ TEST(BoardOptimiserReport, FittingStageOnPublishedCuttingInstances)
                 "ratio", "boards", "bound");
     for (const auto& [name, counted] : files) {
         BoardReportInstance instance;
-        if (!boardReportRead(kBoardReportFolder / (name + ".txt"), counted, instance))
+        if (!boardReportRead(kBoardReportFolder / (name + ".txt"), counted, instance)) {
+            tvxtest::reportPartialRun(name + ".txt of " + kBoardReportFolder.string() +
+                                      " cannot be read: left out");
             continue;
+        }
         ++read;
         std::vector<bathsuite::outputs::tGrundPlatte> boards;
         bathsuite::outputs::CMinPlattenVerschnitt optimiser(instance.length, instance.width, false);

@@ -8,16 +8,28 @@
 #include "bathsuite/outputs/PositionNumbers.h"
 
 #include "platform/basekit/CDataTree.h"
+#include "platform/basekit/CPrintEngine.h"
+#include "platform/basekit/CStList.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/frame3dui/PrintDialog.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPrintInfo.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace bathsuite::outputs;
 using host::db::ObjectId;
@@ -133,12 +145,118 @@ TEST_F(ListPrints, TheBillOfMaterialsPrintsOneRowPerArticle)
         EXPECT_EQ(body->GetChild(i)->GetValue("TEXT"), texts[i]) << i;
     const CDataTree& rails = *body->GetChild(0);
     const std::vector<std::pair<CString, CString>> expected = {{"POSNO", "1"},
-                                                               {"QUANTITY", "2.00"},
+                                                               {"QUANTITY", "2"},
                                                                {"UNIT", "Stck"},
                                                                {"TEXT", "Stavik Schiene 5m"},
                                                                {"ITEMNO", "4590500"}};
     EXPECT_EQ(rails.GetValues(), expected);
-    EXPECT_EQ(body->GetChild(1)->GetValue("QUANTITY"), "1.00");
+    EXPECT_EQ(body->GetChild(1)->GetValue("QUANTITY"), "1");
+}
+
+// The printed bill of materials as pdftotext lays out its text: whole pieces counted without
+// decimals, lengths, areas, weights and parts of a package with two, and every column's cells one
+// under the other whatever their digits.
+TEST_F(ListPrints, ThePrintedBillOfMaterialsCountsPiecesWholeInAlignedColumns)
+{
+    ASSERT_TRUE(tvxtest::haveTool("pdftotext"));
+    struct Article {
+        double quantity;
+        const char* unit;
+        const char* number;
+        const char* text;
+    };
+    const Article given[] = {
+        {8, "Stck", "4590500", "Stavik Schiene 5m"},
+        {18, "Stck", "4590520", "Stavik Gelenk"},
+        {3.0 / 7.0, "Stck", "4590610", "Stavik Komplett-Paket für 10 qm"},
+        {12.5, "m²", "4590811", "GKFI-Verkleidung 1500x1000"},
+        {3.6, "kg", "4590710", "Spachtelmasse"},
+        {120, "Stck", "4590720", "Schnellbauschraube"},
+    };
+    std::vector<std::unique_ptr<CArticle>> articles;
+    for (const Article& a : given) {
+        auto article = std::make_unique<CArticle>();
+        article->position.Format("%d", static_cast<int>(articles.size() + 1));
+        article->quantity = a.quantity;
+        article->unit = a.unit;
+        article->articleNumber = a.number;
+        article->text = a.text;
+        articles.push_back(std::move(article));
+    }
+    CDataTree data;
+    CDataTree* head = data.AddChild("Head");
+    head->AddValue("THEMA", CString("Bad"));
+    head->AddValue("ZEICHNUNG", CString("bad.dxf"));
+    addBomPrintRows(*head->AddChild("Body"), articles);
+
+    auto engine = CPrintEngine::newInstance(nullptr);
+    engine->SetMaskFilePath(TVX_SOURCE_DIR "/data/Data/PrintLayouts/Stueckliste.prx");
+    engine->SetDataPtr(&data);
+    ASSERT_EQ(engine->WriteTempFile(-1), 1);
+    CDC page(frame3dui::kPrintPageWidth, frame3dui::kPrintPageHeight);
+    engine->SetEngineDC(&page);
+    engine->SetCurPage(0);
+    ASSERT_EQ(engine->RenderPage(0, 1), 1);
+    const std::filesystem::path pdf = dir.path() / "stueckliste.pdf";
+    ASSERT_EQ(frame3dui::writePrintedPagesPdf({page.toSvg()}, pdf.string()), "");
+    const std::filesystem::path text = dir.path() / "stueckliste.txt";
+    ASSERT_EQ(
+        std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()),
+        0);
+
+    // The rows from the column titles on, as written by hand: the cells of each line apart.
+    const std::vector<std::vector<std::string>> expected = {
+        {"Pos.", "Menge", "Einh.", "Art.-Nr.", "Bezeichnung"},
+        {"1", "8", "Stck", "4590500", "Stavik Schiene 5m"},
+        {"2", "18", "Stck", "4590520", "Stavik Gelenk"},
+        {"3", "0.43", "Stck", "4590610", "Stavik Komplett-Paket für 10 qm"},
+        {"4", "12.50", "m²", "4590811", "GKFI-Verkleidung 1500x1000"},
+        {"5", "3.60", "kg", "4590710", "Spachtelmasse"},
+        {"6", "120", "Stck", "4590720", "Schnellbauschraube"},
+    };
+    std::vector<std::vector<std::string>> printed;
+    std::istringstream lines(read(text));
+    for (std::string line; std::getline(lines, line);) {
+        if (printed.empty() && line.find("Pos.") == std::string::npos)
+            continue;
+        std::istringstream words(line);
+        std::vector<std::string> cells;
+        for (std::string word; words >> word;)
+            if (cells.size() < 5)
+                cells.push_back(word);
+            else
+                cells.back() += " " + word;
+        if (!cells.empty())
+            printed.push_back(cells);
+    }
+    EXPECT_EQ(printed, expected) << read(text);
+
+    // The columns as the reader places each word: the right edges of the first four columns'
+    // cells (right-aligned) and the left edges of the texts lie under their titles'.
+    const std::filesystem::path boxes = dir.path() / "stueckliste.html";
+    ASSERT_EQ(
+        std::system(("pdftotext -bbox '" + pdf.string() + "' '" + boxes.string() + "'").c_str()),
+        0);
+    std::map<long, std::vector<std::pair<double, double>>> rows; // by baseline: word extents
+    std::istringstream words(read(boxes));
+    for (std::string line; std::getline(words, line);) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                        &x0, &y0, &x1, &y1) == 4)
+            rows[std::lround(y1 * 10)].push_back({x0, x1});
+    }
+    std::vector<std::vector<std::pair<double, double>>> table;
+    for (const auto& [baseline, row] : rows)
+        if (row.size() >= 5)
+            table.push_back(row);
+    ASSERT_EQ(table.size(), expected.size()) << read(boxes);
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        for (std::size_t c = 0; c < 4; ++c)
+            EXPECT_NEAR(table[r][c].second, table[0][c].second, 0.5)
+                << "row " << r << ", column " << c << "\n"
+                << read(text);
+        EXPECT_NEAR(table[r][4].first, table[0][4].first, 0.5) << "row " << r << "\n" << read(text);
+    }
 }
 
 TEST_F(ListPrints, ExportsTakeOnlyTheirFormatsAsWritten)

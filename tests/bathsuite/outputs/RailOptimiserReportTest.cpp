@@ -4,6 +4,7 @@
 // decreasing is not optimal, and the 1 mm per further cut makes scaled instances a little
 // harder still. Skipped when the files are not there.
 #include "bathsuite/outputs/SawList.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,7 @@ struct RailReportInstance {
     std::vector<double> items;
 };
 
-const std::filesystem::path kRailReportFolder =
-    std::filesystem::path(TVX_TESTDATA_DIR) / "cutting" / "1d";
+const std::filesystem::path kRailReportFolder = tvxtest::testdataDir() / "cutting" / "1d";
 
 // Falkenauer's files: identifier, then "capacity count best", then one size per line. The files
 // come with archive headers around them, which are skipped.
@@ -90,6 +90,11 @@ TEST(RailOptimiserReport, PublishedInstancesScaledToTheFiveMetreRail)
     if (!std::filesystem::exists(falkenauerU) && !std::filesystem::exists(falkenauerT) &&
         !std::filesystem::exists(waescher))
         GTEST_SKIP() << "no instances in " << kRailReportFolder;
+
+    for (const auto& file :
+         {falkenauerU, falkenauerT, waescher, kRailReportFolder / "waescher_WAE_GAU2.BPP"})
+        if (!std::filesystem::exists(file))
+            tvxtest::reportPartialRun(file.string() + " is absent: its instances are left out");
 
     // The archives repeat instances: each is run once. Of Falkenauer's, the u120 (or, where the
     // archive lacks it, u250) and t60 classes.

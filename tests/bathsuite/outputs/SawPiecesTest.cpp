@@ -1,6 +1,7 @@
 // The saw list read from a drawing: numbered profiles of the selection, whole walls added, cut
 // lengths in whole millimetres, a piece too long for a rail named; and the saw labels made of it.
 #include "tests/bathsuite/walls/WallTestDrawing.h"
+#include "tests/support/Prerequisites.h"
 
 #include "bathsuite/outputs/PositionNumbers.h"
 #include "bathsuite/outputs/SawList.h"
@@ -147,9 +148,7 @@ TEST_F(SawPieces, EachPieceGetsALabelWithItsPositionLengthAndRail)
 // text: the words' boxes as the independent PDF reader finds them.
 TEST_F(SawPieces, ALongPositionTextStaysInsideTheLabel)
 {
-    if (!std::filesystem::exists("/usr/bin/pdftotext"))
-        FAIL() << "pdftotext (poppler-utils, installed by scripts/install-deps.sh) is missing: "
-                  "the label pages cannot be read back";
+    ASSERT_TRUE(tvxtest::haveTool("pdftotext")) << "the label pages cannot be read back";
     tSaegeliste list;
     list.rails.resize(1);
     list.rails[0].pieces = {{4321, "Installationswand-Vorwand-Profil-Nr-0001-links"}, {500, "07"}};
@@ -158,7 +157,7 @@ TEST_F(SawPieces, ALongPositionTextStaysInsideTheLabel)
     ASSERT_TRUE(printed.ok) << printed.error;
     const std::string boxes =
         independentReader(printed.pdfFile, "import subprocess, sys; print(subprocess.run("
-                                           "['/usr/bin/pdftotext', '-bbox', sys.argv[1], '-'], "
+                                           "['pdftotext', '-bbox', sys.argv[1], '-'], "
                                            "capture_output=True, text=True).stdout)");
     ASSERT_NE(boxes.find("<page"), std::string::npos) << boxes;
     int pages = 0;

@@ -144,9 +144,14 @@ TEST_F(CAppInHost, ACommandOfAToolNotBuiltSaysSoAndChangesNothing)
     host::editor::editor().runCommandLine("KNOTEN");
     EXPECT_TRUE(printed("nicht verfügbar: KNOTEN"));
     EXPECT_EQ(db->dbmod(), 0);
+    // The drainage output makes nothing itself: it says where the generator makes the outputs.
     host::editor::editor().runCommandLine("EntwAusgabe");
     EXPECT_FALSE(printed("nicht verfügbar: ENTWAUSGABE"));
     EXPECT_FALSE(printed("nicht verfügbar: EntwAusgabe"));
+    EXPECT_TRUE(printed("EntwAusgabe gibt nichts aus: das Netz zeichnet \"Zeichnen <\" und die "
+                        "Stückliste druckt \"Dachablauf-Stückliste...\" im Netzgenerator "
+                        "(EntwGenerator)."));
+    EXPECT_EQ(db->dbmod(), 0);
     app.removeCommands();
 }
 

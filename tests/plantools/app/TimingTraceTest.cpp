@@ -24,9 +24,11 @@ TEST_F(TimingTraceTest, NeverStartedCountsNothing)
     EXPECT_TRUE(stats.totals.empty());
 }
 
-TEST_F(TimingTraceTest, RunningAndPausedTracesAddTheirTime)
+TEST_F(TimingTraceTest, RunningAndPausedTracesAddTheirTimeAndPrintNothing)
 {
     TimingStats stats;
+    // A user's standard error holds the run's errors: a timing line there reads as one.
+    ::testing::internal::CaptureStderr();
     {
         TimingTrace a("Draw", "drawing", &stats);
         a.start();
@@ -39,6 +41,7 @@ TEST_F(TimingTraceTest, RunningAndPausedTracesAddTheirTime)
         b.pause();
         host::app::eventLoop().advance(100);
     }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     // b ends first: 10 ms up to its pause; a runs 150 ms.
     ASSERT_EQ(stats.names.size(), 2u);
     EXPECT_EQ(stats.names[0], CString("Scan"));

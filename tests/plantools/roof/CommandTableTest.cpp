@@ -85,7 +85,7 @@ TEST(CommandTable, FlagsMarkTransparentPickFirstAndNoUndoCommands)
     }
 }
 
-TEST(CommandTable, SharedAndEmptyHandlers)
+TEST(CommandTable, SharedAndOwnHandlers)
 {
     const CommandRow* delBlock = find("DELBLOCK");
     const CommandRow* deleteSymbol = find("DeleteSymbol");
@@ -93,7 +93,7 @@ TEST(CommandTable, SharedAndEmptyHandlers)
     ASSERT_NE(deleteSymbol, nullptr);
     EXPECT_EQ(delBlock->handler, deleteSymbol->handler);
     ASSERT_NE(find("EntwAusgabe"), nullptr);
-    EXPECT_EQ(find("EntwAusgabe")->handler, &noOperationCommand);
+    EXPECT_EQ(find("EntwAusgabe")->handler, &entwAusgabeCommand);
     EXPECT_EQ(delBlock->handler, &drafting::delBlockCommand);
 }
 

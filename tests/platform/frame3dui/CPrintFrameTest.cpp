@@ -6,6 +6,7 @@
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPrintInfo.h"
 #include "platform/win/WinPaths.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +78,10 @@ TEST(PrintFrame, APreviewIsThePagesAsAPdfOpenedForTheUser)
     EXPECT_NE(transcript.find("Druckvorschau: 2 Seite(n): " + file), std::string::npos)
         << transcript;
     EXPECT_NE(transcript.find("Öffnen: " + file), std::string::npos) << transcript;
-    if (std::system("command -v pdftotext > /dev/null 2>&1") == 0) {
-        const std::string text = pdfText(file);
-        EXPECT_NE(text.find("Seite 1"), std::string::npos) << text;
-        EXPECT_NE(text.find("Seite 2"), std::string::npos) << text;
-    }
+    EXPECT_TRUE(tvxtest::haveTool("pdftotext"));
+    const std::string text = pdfText(file);
+    EXPECT_NE(text.find("Seite 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Seite 2"), std::string::npos) << text;
 
     // No pages: an empty preview, no file, nothing opened.
     transcript.clear();

@@ -53,4 +53,8 @@ SymbolOptions readSymbolOptions(const basekit::CNode& tree, host::db::Database* 
 // "AskSize" the size the user gives instead.
 double symbolScale(const SymbolOptions& options);
 
+// Says on the command line that no symbol is chosen and where to choose one: a symbol command
+// started without one places nothing.
+void sayNoSymbolChosen();
+
 } // namespace plantools::connect::internal

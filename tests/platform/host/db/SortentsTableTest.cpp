@@ -4,6 +4,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/Selection.h"
 #include "tests/platform/host/dxf/DxfRoundTrip.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST_F(SortentsTableTest, ReferencesToMissingEntitiesAreDroppedOnSaving)
 
 TEST(SortentsTableForeign, TablesOfARealDrawingAreReadAsTheRealThing)
 {
-    const fs::path path = fs::path(TVX_TESTDATA_DIR) / "dxf-real" / "r2018_uncommon.dxf";
+    const fs::path path = tvxtest::testdataDir() / "dxf-real" / "r2018_uncommon.dxf";
     if (!fs::exists(path))
         GTEST_SKIP() << "no " << path;
     auto db = host::dxf::readDxfFile(path);

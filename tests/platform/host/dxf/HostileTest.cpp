@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ using namespace host::db;
 
 fs::path hostile(const char* name)
 {
-    return fs::path(TVX_TESTDATA_DIR) / "dxf-hostile" / name;
+    return tvxtest::testdataDir() / "dxf-hostile" / name;
 }
 
 bool anyWarningHas(const std::vector<std::string>& warnings, std::string_view text)

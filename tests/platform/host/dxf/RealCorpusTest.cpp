@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ bool ezdxfAvailable()
 
 TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
 {
-    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "dxf-real";
+    const fs::path corpus = tvxtest::testdataDir() / "dxf-real";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << corpus << " is not present";
     ASSERT_TRUE(ezdxfAvailable()) << "python3 with ezdxf is needed (scripts/install-deps.sh)";

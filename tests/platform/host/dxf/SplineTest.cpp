@@ -6,6 +6,7 @@
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/platform/host/dxf/DxfRoundTrip.h"
 #include "tests/platform/host/editor/HostFixture.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,7 @@ bool splineTestSameGroup(const std::pair<int, std::string>& a, const std::pair<i
 
 TEST(SplineDxf, SplinesOfOtherProgramsAreReadAsSplinesAndSavedWithTheirGroups)
 {
-    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "dxf-real";
+    const fs::path corpus = tvxtest::testdataDir() / "dxf-real";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << corpus << " is not present";
     int seen = 0;
@@ -243,8 +244,10 @@ TEST(SplineDxf, SplinesOfOtherProgramsAreReadAsSplinesAndSavedWithTheirGroups)
                              "r2010_entities.dxf", "r2018_uncommon.dxf"}) {
         SCOPED_TRACE(name);
         const fs::path path = corpus / name;
-        if (!fs::exists(path))
+        if (!fs::exists(path)) {
+            tvxtest::reportPartialRun(path.string() + " is absent: its splines are not read");
             continue;
+        }
         std::ifstream in(path, std::ios::binary);
         const std::string original((std::istreambuf_iterator<char>(in)), {});
         std::vector<std::string> warnings;

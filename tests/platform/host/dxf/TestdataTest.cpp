@@ -1,6 +1,7 @@
 // Reading the hand-written DXF files of the shared test data in place.
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace host::db;
 
 fs::path testdata(const char* name)
 {
-    return fs::path(TVX_TESTDATA_DIR) / "dxf" / name;
+    return tvxtest::testdataDir() / "dxf" / name;
 }
 
 template <typename T> const T* testdataAs(ObjectId id)

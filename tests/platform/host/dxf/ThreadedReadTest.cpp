@@ -6,6 +6,7 @@
 #include "platform/host/dxf/BinaryDxf.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/platform/host/dxf/SampleDrawing.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -92,14 +93,16 @@ TEST(ThreadedRead, FilesOfTheProjectAndTheSharedCorporaReadAsOnOneThread)
     const std::vector<fs::path> folders = {
         fs::path(TVX_SOURCE_DIR) / "fuzz/corpus/dxf",
         fs::path(TVX_SOURCE_DIR) / "fuzz/corpus/image",
-        fs::path(TVX_TESTDATA_DIR) / "dxf",
-        fs::path(TVX_TESTDATA_DIR) / "dxf-hostile",
-        fs::path(TVX_TESTDATA_DIR) / "dxf-real",
+        tvxtest::testdataDir() / "dxf",
+        tvxtest::testdataDir() / "dxf-hostile",
+        tvxtest::testdataDir() / "dxf-real",
     };
     size_t files = 0;
     for (const fs::path& folder : folders) {
-        if (!fs::is_directory(folder))
+        if (!fs::is_directory(folder)) {
+            tvxtest::reportPartialRun(folder.string() + " is absent: its drawings are not read");
             continue;
+        }
         for (const auto& entry : fs::directory_iterator(folder)) {
             std::string name = entry.path().extension().string();
             std::transform(name.begin(), name.end(), name.begin(), ::tolower);

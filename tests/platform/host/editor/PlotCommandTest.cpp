@@ -22,6 +22,7 @@
 #include "tests/platform/host/editor/HostFixture.h"
 #include "tests/platform/host/editor/PlotStrokes.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/Prerequisites.h"
 
 #include <gtest/gtest.h>
 
@@ -107,15 +108,19 @@ std::pair<double, double> mediaBox(const std::string& pdf)
     return {x1 - x0, y1 - y0};
 }
 
-// The text a PDF shows, when the machine can read it; nothing otherwise.
+// The text a PDF shows; nothing, and the test failed saying why, when it cannot be read.
 std::optional<std::string> pdfText(const fs::path& path)
 {
-    if (!fs::exists("/usr/bin/pdftotext"))
+    if (const auto tool = tvxtest::haveTool("pdftotext"); !tool) {
+        ADD_FAILURE() << tool.message();
         return std::nullopt;
+    }
     const fs::path out = path.string() + ".txt";
-    const std::string command = "/usr/bin/pdftotext '" + path.string() + "' '" + out.string() + "'";
-    if (std::system(command.c_str()) != 0)
+    const std::string command = "pdftotext '" + path.string() + "' '" + out.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "pdftotext cannot read " << path;
         return std::nullopt;
+    }
     return fileText(out);
 }
 

@@ -303,8 +303,9 @@ int entryPoint(int message, void*)
             return kRetError;
         return onInitApp() ? kRetOk : kRetError;
     case 2:
-        if (state().store)
-            state().store->save();
+        // Settings that could not be saved have been named with the reason; the run failed.
+        if (state().store && state().store->save() == 0)
+            host::editor::editor().failPartly({});
         onUnloadApp();
         return kRetOk;
     case 3:
@@ -319,8 +320,8 @@ int entryPoint(int message, void*)
         invokeLisp();
         return kRetOk;
     case 9:
-        if (state().store)
-            state().store->save();
+        if (state().store && state().store->save() == 0)
+            host::editor::editor().failPartly({});
         return kRetOk;
     default:
         return kRetOk;

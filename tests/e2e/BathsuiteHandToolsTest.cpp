@@ -293,3 +293,96 @@ TEST(BathsuiteHandTools, WallsOfTwoFilesRequestedBeforeTheImportRanBothArrive)
 }
 
 } // namespace
+
+namespace {
+
+// The planning type of an installation wall's layer ("EG_1_S_02_BEFEST_$OHNE$" holds wall 02):
+// the fourth part of a name under the suite's default layer mask.
+std::string wallNumberOfLayer(const std::string& layer)
+{
+    std::vector<std::string> parts(1);
+    for (char c : layer) {
+        if (c == '_')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts.size() == 6 ? parts[3] : std::string();
+}
+
+} // namespace
+
+// The bathroom's two framed walls (wall 01 with 113 parts, wall 02 with 27), drawn by a user and
+// brought into a new drawing: each wall takes a number anew, and every part of it moves onto that
+// number's layers with it, those of a wall whose number this drawing had no layers of included;
+// no part stays on the layers of the number its wall had in the file.
+TEST(BathsuiteHandTools, AnImportedWallTakesAllItsPartsOntoItsNewNumbersLayers)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path walls = folder / "baeder.dxf";
+    const CadhostResult drawn = runCadhostFresh(
+        folder, home.path(),
+        "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | Laenge1=2400 | "
+        "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1200,0\n700\n"
+        "#dialog CVorwandDlg | Laenge1=800 | Hoehe1=1000 | Hoehe2=1000 | Tiefe=200 | Zeichnen\n"
+        "1000,-200\n1000,-1000\n1500,-600\n#dialog CVorwandDlg | Beenden\n"
+        "BP_Construct\n1800,-200\nBP_Construct\n1200,-600\n",
+        {"-i", (fs::path(TVX_SOURCE_DIR) / "examples/bathroom.dxf").string(), "-o",
+         walls.string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.transcript << drawn.errors;
+
+    // Each body's handle and number, and the numbers of the layers its parts lie on.
+    struct Wall {
+        std::string number;
+        std::map<std::string, int> partNumbers;
+    };
+    const auto wallsOf = [](const fs::path& path) {
+        std::map<std::string, Wall> found;
+        auto drawing = readDrawing(path);
+        if (!drawing)
+            return found;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh)
+                found[mesh->handle().toString()].number = wallNumberOfLayer(mesh->layer());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::BlockReference> ref(id); ref)
+                for (const auto& group : ref->xData("TARVEX_IwEinricht"))
+                    if (group.code() == 1005)
+                        ++found[group.asHandle().toString()]
+                              .partNumbers[wallNumberOfLayer(ref->layer())];
+        return found;
+    };
+    const std::map<std::string, Wall> before = wallsOf(walls);
+    ASSERT_EQ(before.size(), 2u);
+    std::multiset<std::pair<std::string, int>> partsBefore;
+    for (const auto& [handle, wall] : before) {
+        ASSERT_EQ(wall.partNumbers.size(), 1u) << handle;
+        partsBefore.insert({wall.number, wall.partNumbers.begin()->second});
+    }
+    EXPECT_EQ(partsBefore, (std::multiset<std::pair<std::string, int>>{{"01", 113}, {"02", 27}}));
+
+    const fs::path output = folder / "import.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), "WANDIMPORT\n" + walls.string() + "\n2500\n100\n\n",
+                        {"--module", TVX_SERVICECALLER, "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::map<std::string, Wall> after = wallsOf(output);
+    ASSERT_EQ(after.size(), 2u) << result.transcript;
+    std::set<std::string> numbers;
+    std::multiset<int> counts;
+    for (const auto& [handle, wall] : after) {
+        numbers.insert(wall.number);
+        int parts = 0;
+        for (const auto& [number, count] : wall.partNumbers) {
+            EXPECT_EQ(number, wall.number)
+                << count << " parts of wall " << wall.number << " lie on the layers of " << number;
+            parts += count;
+        }
+        counts.insert(parts);
+    }
+    EXPECT_EQ(numbers, (std::set<std::string>{"01", "02"}));
+    EXPECT_EQ(counts, (std::multiset<int>{113, 27}));
+}

@@ -312,10 +312,10 @@ std::string wallNumberOfLayer(const std::string& layer)
 
 } // namespace
 
-// The bathroom's two framed walls (wall 01 with 113 parts, wall 02 with 27), drawn by a user and
-// brought into a new drawing: each wall takes a number anew, and every part of it moves onto that
-// number's layers with it, those of a wall whose number this drawing had no layers of included;
-// no part stays on the layers of the number its wall had in the file.
+// The bathroom's two framed walls, drawn by a user and brought into a new drawing: each wall takes
+// a number anew, and every part of it moves onto that number's layers with it, those of a wall
+// whose number this drawing had no layers of included; no part stays on the layers of the number
+// its wall had in the file.
 TEST(BathsuiteHandTools, AnImportedWallTakesAllItsPartsOntoItsNewNumbersLayers)
 {
     TempFolder folder;
@@ -354,14 +354,18 @@ TEST(BathsuiteHandTools, AnImportedWallTakesAllItsPartsOntoItsNewNumbersLayers)
                               .partNumbers[wallNumberOfLayer(ref->layer())];
         return found;
     };
+    // In the file: wall 01 and wall 02, each with its parts on its own number's layers.
     const std::map<std::string, Wall> before = wallsOf(walls);
     ASSERT_EQ(before.size(), 2u);
-    std::multiset<std::pair<std::string, int>> partsBefore;
+    std::multiset<int> countsBefore;
+    std::set<std::string> numbersBefore;
     for (const auto& [handle, wall] : before) {
         ASSERT_EQ(wall.partNumbers.size(), 1u) << handle;
-        partsBefore.insert({wall.number, wall.partNumbers.begin()->second});
+        EXPECT_EQ(wall.partNumbers.begin()->first, wall.number);
+        numbersBefore.insert(wall.number);
+        countsBefore.insert(wall.partNumbers.begin()->second);
     }
-    EXPECT_EQ(partsBefore, (std::multiset<std::pair<std::string, int>>{{"01", 113}, {"02", 27}}));
+    EXPECT_EQ(numbersBefore, (std::set<std::string>{"01", "02"}));
 
     const fs::path output = folder / "import.dxf";
     const CadhostResult result =
@@ -384,5 +388,5 @@ TEST(BathsuiteHandTools, AnImportedWallTakesAllItsPartsOntoItsNewNumbersLayers)
         counts.insert(parts);
     }
     EXPECT_EQ(numbers, (std::set<std::string>{"01", "02"}));
-    EXPECT_EQ(counts, (std::multiset<int>{113, 27}));
+    EXPECT_EQ(counts, countsBefore) << "every part came along with its wall";
 }

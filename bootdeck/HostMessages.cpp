@@ -230,7 +230,10 @@ bool onInitApp()
         cfgFile = (companyFolder ^ (Edition::GetEditionName() + ".cfg")).Get();
     }
     if (s.store) {
-        s.store->initCfg(cfgFile);
+        // A configuration file that cannot be read (damaged, a pipe in its place) has been named
+        // and is left as it is; this run's settings cannot be kept in it, so the run fails.
+        if (s.store->initCfg(cfgFile) == 0)
+            host::editor::editor().failPartly({});
         s.store->initMem();
     }
 

@@ -321,15 +321,10 @@ TEST(BathsuiteHandTools, AnImportedWallTakesAllItsPartsOntoItsNewNumbersLayers)
     TempFolder folder;
     TempFolder home;
     const fs::path walls = folder / "baeder.dxf";
-    const CadhostResult drawn = runCadhostFresh(
-        folder, home.path(),
-        "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | Laenge1=2400 | "
-        "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1200,0\n700\n"
-        "#dialog CVorwandDlg | Laenge1=800 | Hoehe1=1000 | Hoehe2=1000 | Tiefe=200 | Zeichnen\n"
-        "1000,-200\n1000,-1000\n1500,-600\n#dialog CVorwandDlg | Beenden\n"
-        "BP_Construct\n1800,-200\nBP_Construct\n1200,-600\n",
-        {"-i", (fs::path(TVX_SOURCE_DIR) / "examples/bathroom.dxf").string(), "-o",
-         walls.string()});
+    const CadhostResult drawn =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("bathroom_framed_walls.scr")),
+                        {"-i", (fs::path(TVX_SOURCE_DIR) / "examples/bathroom.dxf").string(), "-o",
+                         walls.string()});
     ASSERT_EQ(drawn.status, 0) << drawn.transcript << drawn.errors;
 
     // Each body's handle and number, and the numbers of the layers its parts lie on.

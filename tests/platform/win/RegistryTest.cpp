@@ -3,14 +3,13 @@
 #include "platform/win/WinReg.h"
 
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,15 +281,8 @@ TEST_F(RegistryFile, AFailedWriteChangesNeitherFileNorStore)
 
     // A full disk (here a file size limit, which binds root as well) stops the write.
     const std::string big(5000, 'x');
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    auto status = reg.setValue(Hive::CurrentUser, "A", "v", RegValue::text(big));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    const tvx::Status status = tvxtest::withFileSizeLimit(
+        1000, [&] { return reg.setValue(Hive::CurrentUser, "A", "v", RegValue::text(big)); });
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().code, ERROR_WRITE_FAULT);
     EXPECT_NE(status.error().message.find(m_file.string()), std::string::npos);

@@ -3,6 +3,7 @@
 
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/PdfFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -104,15 +105,8 @@ TEST_F(AtomicFileTest, WriteCutShortKeepsTheOldFile)
 {
     const fs::path file = m_dir / "a.dxf";
     ASSERT_TRUE(writeFileAtomically(file, "old"));
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const tvx::Status status = writeFileAtomically(file, std::string(5000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    const tvx::Status status = tvxtest::withFileSizeLimit(
+        1000, [&] { return writeFileAtomically(file, std::string(5000, 'x')); });
     EXPECT_FALSE(status);
     EXPECT_EQ(*readWholeFile(file), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
@@ -179,21 +173,6 @@ TEST_F(AtomicFileTest, ASymbolicLinkIsWrittenThroughAndTheFileKeepsItsMode)
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "plans"), fs::directory_iterator()), 1);
 }
 
-// Runs `write` with writes past `bytes` failing as on a full disk (the limit binds root too).
-template <typename Write> auto withFileSizeLimit(rlim_t bytes, Write write)
-{
-    rlimit saved{};
-    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = bytes;
-    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    auto result = write();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-    return result;
-}
-
 // A backup copied before a file is replaced: whole or not at all, the earlier backup kept when
 // the copy is cut short; a source that is a pipe is refused at once instead of waited on.
 TEST_F(AtomicFileTest, ACopyIsWholeOrLeavesTheEarlierTargetAsItWas)
@@ -205,7 +184,7 @@ TEST_F(AtomicFileTest, ACopyIsWholeOrLeavesTheEarlierTargetAsItWas)
     ASSERT_TRUE(writeFileAtomically(backup, "old backup"));
 
     const tvx::Status cut =
-        withFileSizeLimit(1000, [&] { return copyFileAtomically(source, backup); });
+        tvxtest::withFileSizeLimit(1000, [&] { return copyFileAtomically(source, backup); });
     EXPECT_FALSE(cut);
     EXPECT_EQ(*readWholeFile(backup), "old backup");
 
@@ -260,7 +239,7 @@ TEST_F(AtomicFileTest, APdfIsPutInPlaceWholeOrNotAtAll)
         }
     };
     const tvx::Status full =
-        withFileSizeLimit(4000, [&] { return writePdfAtomically(pdf, 595, 842, pages); });
+        tvxtest::withFileSizeLimit(4000, [&] { return writePdfAtomically(pdf, 595, 842, pages); });
     ASSERT_FALSE(full);
     EXPECT_NE(full.error().message.find("druck.pdf"), std::string::npos) << full.error().message;
     EXPECT_NE(full.error().message.find(std::strerror(EFBIG)), std::string::npos)

@@ -49,8 +49,9 @@ void listTvxVars()
                                ? CString(ed.lastInput())
                                : CString(output.value);
     host::app::DocumentLock lock(host::app::documentManager().curDocument());
-    if (lock.ok() && state().store)
-        state().store->listVars(what, 1, target);
+    // A listing that could not be written has said why; the command has failed.
+    if (lock.ok() && state().store && state().store->listVars(what, 1, target) == 0)
+        ed.failCommand({});
 }
 
 // The chosen edition is stored where the next start reads it; a cancelled choice stores nothing.

@@ -230,7 +230,10 @@ bool onInitApp()
         cfgFile = (companyFolder ^ (Edition::GetEditionName() + ".cfg")).Get();
     }
     if (s.store) {
-        s.store->initCfg(cfgFile);
+        // A configuration file that cannot be read (damaged, a pipe in its place) has been named
+        // and is left as it is; this run's settings cannot be kept in it, so the run fails.
+        if (s.store->initCfg(cfgFile) == 0)
+            host::editor::editor().failPartly({});
         s.store->initMem();
     }
 
@@ -303,8 +306,9 @@ int entryPoint(int message, void*)
             return kRetError;
         return onInitApp() ? kRetOk : kRetError;
     case 2:
-        if (state().store)
-            state().store->save();
+        // Settings that could not be saved have been named with the reason; the run failed.
+        if (state().store && state().store->save() == 0)
+            host::editor::editor().failPartly({});
         onUnloadApp();
         return kRetOk;
     case 3:
@@ -319,8 +323,8 @@ int entryPoint(int message, void*)
         invokeLisp();
         return kRetOk;
     case 9:
-        if (state().store)
-            state().store->save();
+        if (state().store && state().store->save() == 0)
+            host::editor::editor().failPartly({});
         return kRetOk;
     default:
         return kRetOk;

@@ -22,6 +22,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
@@ -407,8 +408,10 @@ int CStueckliste::exportText(const CString& path)
     const CString found = wallOutputDataFile(kStlTemplate);
     const int result = exporter.CreateStList(
         &list, path, found.IsEmpty() ? getUserDataFolder() + kStlTemplate : found, &project);
+    // The list that was asked for is not there (its file could not be written, its template not
+    // read): the command has failed, and an earlier file stays as it was.
     if (result == 0)
-        host::editor::acutPrintf("\n%s\n", exporter.LastError().GetString());
+        host::editor::editor().failCommand(exporter.LastError().str());
     return result;
 }
 
@@ -425,8 +428,10 @@ int CStueckliste::exportExcel(const CString& path)
     if (app::CApp* application = app::application())
         shipped = application->Get(DllModule::eStdData) + kExcelTemplateShipped;
     const int result = exporter.CreateStList(&list, path, own, shipped, nullptr, nullptr);
+    // The list that was asked for is not there (its file could not be written, its template not
+    // read): the command has failed, and an earlier file stays as it was.
     if (result == 0)
-        host::editor::acutPrintf("\n%s\n", exporter.LastError().GetString());
+        host::editor::editor().failCommand(exporter.LastError().str());
     return result;
 }
 

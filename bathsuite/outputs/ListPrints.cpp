@@ -12,6 +12,7 @@
 #include "platform/basekit/CTextStListExport.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CPrintInfo.h"
 
 #include <array>
@@ -201,7 +202,7 @@ int exportSawListText(const tSaegeliste& list, const CString& path, bool optimis
         articles.list.get(), path, found.IsEmpty() ? getUserDataFolder() + kSawTemplate : found,
         &project);
     if (result == 0)
-        host::editor::acutPrintf("\n%s\n", exporter.LastError().GetString());
+        host::editor::editor().failCommand(exporter.LastError().str());
     return result;
 }
 

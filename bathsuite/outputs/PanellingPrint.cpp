@@ -17,6 +17,7 @@
 #include "platform/frame3d/CHmWrapper.h"
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CPrintInfo.h"
 #include "platform/win/WinPaths.h"
 
@@ -197,8 +198,9 @@ int writePanellingTextFile(const tBeplankungsliste& list, const CString& path)
     const int result = exporter.CreateStList(
         articles.list.get(), path,
         templatePath.IsEmpty() ? getUserDataFolder() + kPanellingTemplate : templatePath, &project);
+    // The list that was asked for is not there: the command has failed.
     if (result == 0)
-        host::editor::acutPrintf("\n%s\n", exporter.LastError().GetString());
+        host::editor::editor().failCommand(exporter.LastError().str());
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/basekit/CDllModule.h"
 #include "platform/basekit/CNode.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/labellib/labellib.h"
 #include "platform/mfc/CList.h"
 
@@ -48,14 +49,17 @@ bool printSawLabels(const tSaegeliste& list)
     labellib2(&folders, root.get());
     // The label program prints into a file of its own; the user is told which, or why not.
     const labellib::PrintResult& printed = labellib::lastResult();
-    if (printed.ok)
+    if (printed.ok) {
         host::editor::acutPrintf(app::translate("\n%d Sägeetiketten gedruckt: %s\n").GetString(),
                                  printed.labels, printed.pdfFile.c_str());
-    else
-        host::editor::acutPrintf(
-            app::translate("\nDie Sägeetiketten konnten nicht gedruckt werden: %s\n").GetString(),
-            printed.error.c_str());
-    return true;
+        return true;
+    }
+    // Nothing printed (an earlier label file stays as it was): the command has failed.
+    CString why;
+    why.Format(app::translate("Die Sägeetiketten konnten nicht gedruckt werden: %s").GetString(),
+               printed.error.c_str());
+    host::editor::editor().failCommand(why.str());
+    return false;
 }
 
 void sawLabelsCommand()
@@ -63,7 +67,7 @@ void sawLabelsCommand()
     positionComponent();
     tSaegeliste list;
     if (collectSawPieces(list, {}))
-        printSawLabels(list);
+        (void)printSawLabels(list);
 }
 
 } // namespace bathsuite::outputs

@@ -79,7 +79,8 @@ void listRailsOptimized(tSaegeliste& list);
 // One line per distinct length, longest first.
 void listPiecesSorted(tSaegeliste& list);
 
-// The saw labels of a filled saw list: one label per piece, rail by rail. Always true.
+// The saw labels of a filled saw list: one label per piece, rail by rail. False (and the running
+// command failed) when they could not be printed.
 bool printSawLabels(const tSaegeliste& list);
 
 } // namespace bathsuite::outputs

@@ -11,6 +11,7 @@
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/TextCodec.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinPaths.h"
 #include "platform/win/WinUi.h"
@@ -181,6 +182,7 @@ bool CStueckliste::writeAsd(const CString& path)
                        "\n" + CString(written.error().message))
                           .GetString(),
                       MB_ICONERROR);
+        host::editor::editor().failCommand(written.error().message);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/tNetGeometry.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
@@ -101,8 +102,12 @@ public:
     void getLayerName(CString& layer, const CString& tradeKey, const CString& componentKey,
                       bool flag);
     // Numbers the wall anew and puts the body and parts on its layers; false when the wall got
-    // no number (the message is shown; nothing is moved).
-    bool assignLayers(host::db::ObjectId body, const std::vector<host::db::ObjectId>& parts);
+    // no number (the message is shown; nothing is moved). A part keeps the trade and component
+    // its layer names; `partKeys` (when given, one per part) holds those of parts whose layer
+    // this drawing cannot take apart, such as parts brought in from another drawing on a
+    // number this drawing has no layers of.
+    bool assignLayers(host::db::ObjectId body, const std::vector<host::db::ObjectId>& parts,
+                      const std::vector<std::optional<frame3d::LayerNameParts>>& partKeys = {});
     CString getDisplayName();
     bool fillTitleBlock(host::db::ObjectId blockRef);
     bool fillTitleBlocks();

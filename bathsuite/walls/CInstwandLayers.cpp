@@ -66,7 +66,8 @@ void CInstwand::getLayerName(CString& layer, const CString& tradeKey, const CStr
         layer = *name;
 }
 
-bool CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts)
+bool CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts,
+                             const std::vector<std::optional<LayerNameParts>>& partKeys)
 {
     if (!assignNewNumber())
         return false;
@@ -83,11 +84,15 @@ bool CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts)
         if (layer.ok())
             layer->setTransparencyPercent(kBodyLayerTransparency);
     }
-    for (ObjectId part : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const ObjectId part = parts[i];
         LayerNameParts keys;
         if (!tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(part),
-                                                                keys))
-            continue;
+                                                                keys)) {
+            if (i >= partKeys.size() || !partKeys[i])
+                continue;
+            keys = *partKeys[i];
+        }
         CString partLayer;
         getLayerName(partLayer, partOf(keys, LayerPart::Gewerk),
                      partOf(keys, LayerPart::Komponente), true);

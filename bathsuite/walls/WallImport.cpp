@@ -40,10 +40,12 @@ using host::db::TypedValue;
 
 constexpr const char* kWallPageName = "Installationswände";
 
-// What the file holds, entity by entity in its order: the extended data, the wall bodies by
-// handle, the parts of each body and the entities left out (dimensions).
+// What the file holds, entity by entity in its order: the extended data, the parts of its layer
+// name as the file's own layer scheme reads them, the wall bodies by handle, the parts of each
+// body and the entities left out (dimensions).
 struct FileContent {
     std::vector<ResultBuffer> xdata;
+    std::vector<std::optional<LayerNameParts>> layerKeys;
     std::vector<bool> dropped;
     std::map<std::string, std::size_t> bodies;
     std::map<std::string, std::vector<std::size_t>> parts;
@@ -71,6 +73,13 @@ std::optional<FileContent> readFileContent(const std::filesystem::path& path)
         const std::size_t i = content.xdata.size();
         content.xdata.push_back(entity ? entity->allXData() : ResultBuffer());
         content.dropped.push_back(entity && isDimension(*entity));
+        // The file knows its walls' numbers; the drawing they come into may not, and could not
+        // tell a part's trade and component from a layer of a number it has no layers of.
+        LayerNameParts keys;
+        content.layerKeys.push_back(entity && tvxFrameworkManager::instance().deComposeLayername(
+                                                  CString(entity->layer()), keys, (*source).get())
+                                        ? std::optional<LayerNameParts>(keys)
+                                        : std::nullopt);
         if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh) {
             const std::string handle = mesh->handle().toString();
             content.bodies[handle] = i;
@@ -263,16 +272,18 @@ bool importWallsFromFile(const basekit::CNode& request)
         if (ObjectPtr<host::db::DbObject> object(body); object)
             newHandle = object->handle();
         std::vector<ObjectId> parts;
+        std::vector<std::optional<LayerNameParts>> partKeys;
         for (std::size_t part : content->parts.at(oldHandle)) {
             if (newEntity[part].isNull())
                 continue;
             writeXData(newEntity[part], relinked(content->xdata[part], oldHandle, newHandle));
             parts.push_back(newEntity[part]);
+            partKeys.push_back(content->layerKeys[part]);
         }
         // A wall that can get no number of its own is left out with its parts (the message
         // has said why).
         if (std::unique_ptr<CInstwand> wall = getInstwandFromEntity(body, true, 0);
-            wall && !wall->assignLayers(body, parts)) {
+            wall && !wall->assignLayers(body, parts, partKeys)) {
             for (ObjectId part : parts)
                 eraseObject(part);
             eraseObject(body);

@@ -17,6 +17,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/mfc/CWaitCursor.h"
@@ -267,7 +268,7 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     if (fs::exists(target, ec)) {
         CFilePath backup(target);
         backup.SetFileExt("bak");
-        if (!fs::copy_file(target, backup.Get().str(), fs::copy_options::overwrite_existing, ec)) {
+        if (!host::dxf::copyFileAtomically(target, backup.Get().str())) {
             m_message = ifcFormat("File saving error (%s)", target);
             return false;
         }

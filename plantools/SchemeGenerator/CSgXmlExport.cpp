@@ -21,6 +21,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/win/WinModule.h"
@@ -356,8 +357,9 @@ bool CSgXmlExport::exportBlock(host::db::ObjectId blockId)
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(own, error)))
             std::filesystem::remove(own, error);
     // The previous file stays as its backup.
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
-        std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
-                                   error);
+    // The previous file stays as its backup; without the backup it is not replaced.
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)) &&
+        !host::dxf::copyFileAtomically(path, backup))
+        return false;
     return host::dxf::writeDxfFile(*written, path).ok();
 }

@@ -24,6 +24,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Proxy.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/AcEd.h"
@@ -124,9 +125,8 @@ bool CScConverter::createSideDrawing(const CString& drawingFile)
     if (fs::exists(target, error)) {
         fs::path backup = target;
         backup.replace_extension(".bak");
-        fs::copy_file(target, backup, fs::copy_options::overwrite_existing, error);
-        if (error) {
-            scMessage(CString(error.message().c_str()));
+        if (const tvx::Status kept = host::dxf::copyFileAtomically(target, backup); !kept) {
+            scMessage(CString(kept.error().message));
             return false;
         }
         CString said;
@@ -135,9 +135,9 @@ bool CScConverter::createSideDrawing(const CString& drawingFile)
             backup.string().c_str());
         host::editor::acutPrintf("\n%s\n", said.GetString());
     }
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    if (error) {
-        scMessage(CString(error.message().c_str()));
+    // The plan's copy replaces an earlier scheme whole: a copy cut short keeps that one.
+    if (const tvx::Status copied = host::dxf::copyFileAtomically(source, target); !copied) {
+        scMessage(CString(copied.error().message));
         return false;
     }
 

@@ -75,15 +75,6 @@ CString drainItemName(const CString& manufacturer, int itemId, const CString& fa
     return item && !item->name.empty() ? CString(item->name) : fallback;
 }
 
-// A drain's list text as one line: its literal line breaks as blanks.
-CString drainOneLine(const CString& text)
-{
-    CString out = text;
-    out.Replace("\\n", " ");
-    out.Replace("\r\n", " ");
-    return out;
-}
-
 } // namespace
 
 int& dachablaufEinbauOrt()
@@ -134,22 +125,6 @@ BOOL CDachablaufSubDlg::OnInitDialog()
     lastTab = -3;
     AddTooltip(kPicture, CString());
     return TRUE;
-}
-
-tvx::Status CDachablaufSubDlg::setControlValue(const std::string& name, const std::string& value)
-{
-    if (findControl(name) == GetDlgItem(kDrainList) &&
-        drainList.FindStringExact(-1, value.c_str()) == LB_ERR)
-        for (int k = 0; k < drainList.GetCount(); ++k) {
-            CString text;
-            drainList.GetText(k, text);
-            if (drainOneLine(text) == value) {
-                drainList.SetCurSel(k);
-                onSelchangeDrain();
-                return tvx::success();
-            }
-        }
-    return CModelessDialog::setControlValue(name, value);
 }
 
 void CDachablaufSubDlg::DoDataExchange(CDataExchange* dx)

@@ -40,9 +40,6 @@ public:
     CDachablaufSubDlg();
     BOOL OnInitDialog() override;
     std::string dialogName() const override { return "DachablaufSub"; }
-    // A drain is also found by its text with its line breaks read as blanks.
-    tvx::Status setControlValue(const std::string& name, const std::string& value) override;
-
     void reloadDrains();
     void fillLists(int level);
     void showPicture();

@@ -387,8 +387,12 @@ int CDgView::getPoint(const DG::Point2d* start, const CString& prompt, DG::Point
             else
                 drawGuides(w, p);
             if (!pendingPicture.empty()) {
+                // A picture the script asked for that could not be written is a bad answer.
                 if (auto* owner = dynamic_cast<CDialog*>(dialog))
-                    (void)owner->writePicture(pendingPicture);
+                    if (const tvx::Status written = owner->writePicture(pendingPicture); !written)
+                        host::app::uiDriver().reportBadAnswer(
+                            host::app::DialogAnswer{owner->dialogName(), {}, {}},
+                            written.error().message, false);
                 pendingPicture.clear();
             }
             continue;

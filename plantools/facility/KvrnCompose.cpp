@@ -14,6 +14,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/AcEd.h"
@@ -177,10 +178,16 @@ void writeItemDrawing(ObjectId itemBlock, const fs::path& file)
     Database out;
     (void)CopyEntitiesInto(out, out.modelSpaceId(), entities);
     std::error_code ec;
+    // The backup is a copy: the drawing stays in its place until the new one replaces it whole,
+    // so a write that fails keeps it there. Without its backup it is not replaced.
     if (fs::exists(file, ec)) {
         fs::path backup = file;
         backup.replace_extension(".bak");
-        fs::rename(file, backup, ec);
+        if (tvx::Status kept = host::dxf::copyFileAtomically(file, backup); !kept) {
+            say("Zeichnung \"" + file.string() +
+                "\" kann nicht gesichert werden: " + kept.error().message);
+            return;
+        }
     }
     if (tvx::Status written = host::dxf::writeDxfFile(out, file); !written)
         say("Zeichnung \"" + file.string() +

@@ -13,6 +13,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDataExchange.h"
@@ -23,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 using host::editor::PromptStatus;
@@ -522,12 +524,9 @@ void CDlgVerteilerAufbau::OnDrucken()
     const std::string path = win::newPrivateTempFile(name);
     bool written = false;
     if (!path.empty()) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (out) {
-            writeVerteilerPartsList(a, out);
-            out.close();
-            written = !out.fail();
-        }
+        std::ostringstream list;
+        writeVerteilerPartsList(a, list);
+        written = host::dxf::writeFileAtomically(path, list.str()).ok();
     }
     if (!written) {
         stopBox(pp::pipeTranslate("Datei konnte nicht gespeichert werden.") + "\n" +

@@ -2,15 +2,19 @@
 #include "platform/basekit/CLogger.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace basekit {
@@ -22,6 +26,9 @@ struct LogState {
     std::mutex mutex;
     std::string folder;
     std::string file;
+    // The last log this process made: only that one is opened again, never a file found there.
+    std::string created;
+    bool refusalSaid = false;
     std::FILE* out = nullptr;
 };
 
@@ -64,24 +71,102 @@ CString CLogger::GetLogDir()
     return CString(state().folder);
 }
 
+namespace {
+
+// The names the suite gives its logs, "TARVEX_<yyyymmdd>_<hhmmss>_<pid>.log": only these are ever
+// removed, whatever else a user keeps in the folder (or in a folder the log folder leads to).
+bool isOwnLogName(const std::string& name)
+{
+    static constexpr std::string_view kPrefix = "TARVEX_";
+    static constexpr std::string_view kSuffix = ".log";
+    if (name.size() <= kPrefix.size() + 16 + kSuffix.size() || name.rfind(kPrefix, 0) != 0 ||
+        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return false;
+    const std::string_view middle(name.data() + kPrefix.size(),
+                                  name.size() - kPrefix.size() - kSuffix.size());
+    const auto digits = [](std::string_view text) {
+        return !text.empty() &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return middle.size() > 16 && digits(middle.substr(0, 8)) && middle[8] == '_' &&
+           digits(middle.substr(9, 6)) && middle[15] == '_' && digits(middle.substr(16));
+}
+
+// A log of the folder that a purge may remove: its name, when it was last written.
+struct OwnLog {
+    std::string name;
+    struct timespec written {};
+};
+
+bool newer(const OwnLog& a, const OwnLog& b)
+{
+    if (a.written.tv_sec != b.written.tv_sec)
+        return a.written.tv_sec > b.written.tv_sec;
+    if (a.written.tv_nsec != b.written.tv_nsec)
+        return a.written.tv_nsec > b.written.tv_nsec;
+    return a.name > b.name;
+}
+
+// The suite's own logs in the log folder, the running one left out. The folder is opened without
+// following a link (a log folder that is a link is not the suite's to clean: nothing is listed),
+// and only plain files are listed, never a link. `folder` gets the folder's descriptor (or -1).
+std::vector<OwnLog> ownLogs(const LogState& s, int& folder)
+{
+    std::vector<OwnLog> logs;
+    folder = -1;
+    if (s.folder.empty())
+        return logs;
+    folder = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return logs;
+    const int listed = ::dup(folder);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return logs;
+    }
+    const std::string running = fs::path(s.file).filename().string();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isOwnLogName(name) || (!s.file.empty() && name == running))
+            continue;
+        struct stat status {};
+        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
+            continue;
+        logs.push_back({name, status.st_mtim});
+    }
+    ::closedir(dir);
+    return logs;
+}
+
+int removeLogs(int folder, const std::vector<OwnLog>& logs)
+{
+    int removed = 0;
+    for (const OwnLog& log : logs)
+        if (::unlinkat(folder, log.name.c_str(), 0) == 0)
+            ++removed;
+    return removed;
+}
+
+} // namespace
+
 int CLogger::PurgeLogFiles(int days)
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    std::error_code ec;
-    if (s.folder.empty() || !fs::is_directory(s.folder, ec))
+    int folder = -1;
+    std::vector<OwnLog> logs = ownLogs(s, folder);
+    if (folder < 0)
         return 0;
-    const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24) * days;
-    int removed = 0;
-    for (const auto& entry : fs::directory_iterator(s.folder, ec)) {
-        if (!entry.is_regular_file(ec) || entry.path().extension() != ".log")
-            continue;
-        if (entry.path().string() == s.file)
-            continue;
-        const auto written = entry.last_write_time(ec);
-        if (!ec && written < limit && fs::remove(entry.path(), ec))
-            ++removed;
-    }
+    const std::time_t limit = std::time(nullptr) - static_cast<std::time_t>(days) * 24 * 3600;
+    std::vector<OwnLog> old;
+    for (OwnLog& log : logs)
+        if (log.written.tv_sec < limit)
+            old.push_back(std::move(log));
+    const int removed = removeLogs(folder, old);
+    ::close(folder);
     return removed;
 }
 
@@ -89,27 +174,20 @@ int CLogger::KeepNewestLogFiles(int count)
 {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    std::error_code ec;
-    if (s.folder.empty() || !fs::is_directory(s.folder, ec))
+    int folder = -1;
+    std::vector<OwnLog> logs = ownLogs(s, folder);
+    if (folder < 0)
         return 0;
-    std::vector<std::pair<fs::file_time_type, fs::path>> logs;
-    for (const auto& entry : fs::directory_iterator(s.folder, ec)) {
-        if (!entry.is_regular_file(ec) || entry.path().extension() != ".log" ||
-            entry.path().string() == s.file)
-            continue;
-        logs.emplace_back(entry.last_write_time(ec), entry.path());
-    }
     // The one being written counts among the newest.
-    const size_t keep = static_cast<size_t>(std::max(0, count - (s.file.empty() ? 0 : 1)));
-    if (logs.size() <= keep)
-        return 0;
-    std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second > b.second;
-    });
+    const std::size_t keep =
+        static_cast<std::size_t>(std::max(0, count - (s.file.empty() ? 0 : 1)));
     int removed = 0;
-    for (size_t i = keep; i < logs.size(); ++i)
-        if (fs::remove(logs[i].second, ec))
-            ++removed;
+    if (logs.size() > keep) {
+        std::sort(logs.begin(), logs.end(), newer);
+        logs.erase(logs.begin(), logs.begin() + static_cast<std::ptrdiff_t>(keep));
+        removed = removeLogs(folder, logs);
+    }
+    ::close(folder);
     return removed;
 }
 
@@ -126,10 +204,29 @@ bool CLogger::Start()
     const std::string name =
         "TARVEX_" + timeText("%Y%m%d_%H%M%S") + "_" + std::to_string(getpid()) + ".log";
     const std::string path = (fs::path(s.folder) / name).string();
-    s.out = std::fopen(path.c_str(), "a");
-    if (!s.out)
+    // A new file of its own, never one found at its name: a link planted there would have the log
+    // written wherever it leads. Only this process's own earlier log (started again within the
+    // same second) is taken up again.
+    const int flags = path == s.created
+                          ? O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC
+                          : O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    std::FILE* out = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    if (!out) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        // Said once: the run goes on without a log.
+        if (!s.refusalSaid) {
+            s.refusalSaid = true;
+            std::fprintf(stderr, "No log is kept: \"%s\" cannot be made (%s).\n", path.c_str(),
+                         err == EEXIST ? "something is there already" : std::strerror(err));
+        }
         return false;
+    }
+    s.out = out;
     s.file = path;
+    s.created = path;
     return true;
 }
 

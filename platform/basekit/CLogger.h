@@ -10,14 +10,16 @@ public:
     // The folder that Start writes into and PurgeLogFiles cleans.
     static void SetLogDir(const CString& folder);
     static CString GetLogDir();
-    // Removes the log files (".log") of the log folder last written more than `days` days
-    // ago; returns how many were removed.
+    // Removes the suite's own log files ("TARVEX_<date>_<time>_<pid>.log", plain files, never
+    // a link) of the log folder last written more than `days` days ago; returns how many were
+    // removed. Other files are left alone, and so is a log folder that is a link.
     static int PurgeLogFiles(int days);
-    // Removes all but the `count` newest log files of the log folder (the file being written
-    // is always kept); returns how many were removed.
+    // Removes all but the `count` newest of the suite's own log files, as PurgeLogFiles picks
+    // them (the file being written is always kept); returns how many were removed.
     static int KeepNewestLogFiles(int count);
-    // Creates the folder when needed and opens a new log file named after the start time and
-    // process; false when no folder is set or the file cannot be opened.
+    // Creates the folder when needed and makes a new log file named after the start time and
+    // process; false when no folder is set or the file cannot be made (anything already at its
+    // name, a link among them, is refused and said once on standard error).
     static bool Start();
     static void Stop();
     static bool IsStarted();

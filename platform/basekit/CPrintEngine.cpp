@@ -1,6 +1,7 @@
 // The print engine: a text layout filled with a data tree.
 #include "platform/basekit/CPrintEngine.h"
 
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/mfc/CDC.h"
 #include "platform/win/WinPaths.h"
 
@@ -262,9 +263,14 @@ bool CPrintEngine::OutputToTextFile(const CString& path, int)
         for (const std::string& line : m_pages[page])
             text << line << '\n';
     }
-    std::ofstream out(win::toNativePath(path.str()), std::ios::binary | std::ios::trunc);
-    out << text.str();
-    return static_cast<bool>(out);
+    // Put in place whole: a failed write keeps the file that was there, and says why.
+    if (const tvx::Status written =
+            host::dxf::writeFileAtomically(win::toNativePath(path.str()), text.str());
+        !written) {
+        m_error = CString(written.error().message);
+        return false;
+    }
+    return true;
 }
 
 } // namespace basekit

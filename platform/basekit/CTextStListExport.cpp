@@ -68,8 +68,11 @@ int CTextStListExport::CreateStList(const CStList* list, const CString& path,
         }
     }
     // A write that fails keeps the file that was there.
-    if (!host::dxf::writeFileAtomically(win::toNativePath(path.str()), text.str())) {
-        m_error.Format("Die Datei %s kann nicht geschrieben werden.", path.GetString());
+    if (const tvx::Status written =
+            host::dxf::writeFileAtomically(win::toNativePath(path.str()), text.str());
+        !written) {
+        m_error.Format("Die Datei %s kann nicht geschrieben werden: %s", path.GetString(),
+                       written.error().message.c_str());
         return 0;
     }
     return 1;

@@ -49,7 +49,7 @@ Loaded loadCairo()
     found = found && take(api.line_to, "cairo_line_to");
     found = found && take(api.move_to, "cairo_move_to");
     found = found && take(api.paint, "cairo_paint");
-    found = found && take(api.pdf_surface_create, "cairo_pdf_surface_create");
+    found = found && take(api.pdf_surface_create_for_stream, "cairo_pdf_surface_create_for_stream");
     found = found && take(api.rectangle, "cairo_rectangle");
     found = found && take(api.rel_line_to, "cairo_rel_line_to");
     found = found && take(api.restore, "cairo_restore");

@@ -24,7 +24,7 @@ struct CairoApi {
     decltype(&::cairo_line_to) line_to = nullptr;
     decltype(&::cairo_move_to) move_to = nullptr;
     decltype(&::cairo_paint) paint = nullptr;
-    decltype(&::cairo_pdf_surface_create) pdf_surface_create = nullptr;
+    decltype(&::cairo_pdf_surface_create_for_stream) pdf_surface_create_for_stream = nullptr;
     decltype(&::cairo_rectangle) rectangle = nullptr;
     decltype(&::cairo_rel_line_to) rel_line_to = nullptr;
     decltype(&::cairo_restore) restore = nullptr;

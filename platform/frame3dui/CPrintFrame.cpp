@@ -3,6 +3,7 @@
 
 #include "platform/frame3dui/PrintDialog.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPrintInfo.h"
 #include "platform/win/WinPaths.h"
@@ -61,7 +62,9 @@ int CPrintFrame::StartPrinting(int preview)
     std::filesystem::create_directories(folder, ec);
     const std::string file = (folder / (preview ? "Druckvorschau.pdf" : "Druck.pdf")).string();
     if (const std::string error = writePrintedPagesPdf(pages, file); !error.empty()) {
-        ui.print("Der Druck nach " + file + " ist fehlgeschlagen: " + error);
+        // Nothing printed (an earlier file stays as it was): the command has failed.
+        host::editor::editor().failCommand("Der Druck nach " + file +
+                                           " ist fehlgeschlagen: " + error);
         return 0;
     }
     m_file = CString(file);

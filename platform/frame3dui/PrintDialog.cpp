@@ -4,6 +4,7 @@
 #include "platform/frame3dui/tvxApplicationManager.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDC.h"
 #include "platform/mfc/CPrintInfo.h"
 #include "platform/mfc/Controls.h"
@@ -113,8 +114,9 @@ void printTopicPages(const PrintTopic& topic, const std::vector<host::db::Object
     }
     const std::string error = writePrintedPagesPdf(svgs, win::toNativePath(file.str()));
     if (!error.empty()) {
-        host::editor::acutPrintf("\nDer Druck nach %s ist fehlgeschlagen: %s\n", file.GetString(),
-                                 error.c_str());
+        // Nothing was printed: the command has failed, and an earlier file stays as it was.
+        host::editor::editor().failCommand("Der Druck nach " + file.str() +
+                                           " ist fehlgeschlagen: " + error);
         return;
     }
     host::editor::acutPrintf("\n%d Seite(n) gedruckt: %s\n", static_cast<int>(svgs.size()),

@@ -4,6 +4,7 @@
 #include "platform/frame3dui/PrintDialog.h"
 
 #include "platform/cairoload/CairoApi.h"
+#include "platform/host/dxf/PdfFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -114,39 +115,22 @@ void printSvgPage(cairo_t* cr, const std::string& svg)
 
 std::string writePrintedPagesPdf(const std::vector<std::string>& pageSvgs, const std::string& path)
 {
-    std::string cairoMissing;
-    const cairoload::CairoApi* const loaded = cairoload::cairoApi(&cairoMissing);
-    if (!loaded)
-        return cairoMissing;
-    const cairoload::CairoApi& cairo = *loaded;
-    cairo_surface_t* surface =
-        cairo.pdf_surface_create(path.c_str(), kSheetWidthPt, kSheetHeightPt);
-    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        std::string error = cairo.status_to_string(cairo.surface_status(surface));
-        cairo.surface_destroy(surface);
-        return error;
-    }
-    cairo_t* cr = cairo.create(surface);
     const double scale = std::min((kSheetWidthPt - 2 * kSheetMarginPt) / kPrintPageWidth,
                                   (kSheetHeightPt - 2 * kSheetMarginPt) / kPrintPageHeight);
-    for (const std::string& svg : pageSvgs) {
-        cairo.save(cr);
-        cairo.set_source_rgb(cr, 1, 1, 1);
-        cairo.paint(cr);
-        cairo.translate(cr, kSheetMarginPt, kSheetMarginPt);
-        cairo.scale(cr, scale, scale);
-        printSvgPage(cr, svg);
-        cairo.restore(cr);
-        cairo.show_page(cr);
-    }
-    const cairo_status_t status = cairo.status(cr);
-    cairo.destroy(cr);
-    cairo.surface_finish(surface);
-    const cairo_status_t finished = cairo.surface_status(surface);
-    cairo.surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
-        return cairo.status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished);
-    return {};
+    const tvx::Status written = host::dxf::writePdfAtomically(
+        path, kSheetWidthPt, kSheetHeightPt, [&](const cairoload::CairoApi& cairo, cairo_t* cr) {
+            for (const std::string& svg : pageSvgs) {
+                cairo.save(cr);
+                cairo.set_source_rgb(cr, 1, 1, 1);
+                cairo.paint(cr);
+                cairo.translate(cr, kSheetMarginPt, kSheetMarginPt);
+                cairo.scale(cr, scale, scale);
+                printSvgPage(cr, svg);
+                cairo.restore(cr);
+                cairo.show_page(cr);
+            }
+        });
+    return written ? std::string() : written.error().message;
 }
 
 } // namespace frame3dui

@@ -2,6 +2,7 @@
 #include "platform/labellib/labellib.h"
 
 #include "platform/cairoload/CairoApi.h"
+#include "platform/host/dxf/PdfFile.h"
 
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
@@ -46,64 +47,52 @@ std::vector<std::vector<std::string>> labelLinesOf(const basekit::CNode& root)
     return labels;
 }
 
+// One label on its page.
+void labelDrawPage(const cairoload::CairoApi& cairo, cairo_t* cr,
+                   const std::vector<std::string>& lines)
+{
+    cairo.set_source_rgb(cr, 1, 1, 1);
+    cairo.paint(cr);
+    cairo.set_source_rgb(cr, 0, 0, 0);
+    cairo.set_line_width(cr, 0.5);
+    cairo.rectangle(cr, 2, 2, kLabelWidthPt - 4, kLabelHeightPt - 4);
+    cairo.stroke(cr);
+    // Lines keep the label's font size where they fit; a longer line (a long position text, a
+    // longer translation) and a label of many lines get a smaller one rather than running off
+    // the label.
+    const double lineCount = static_cast<double>(std::max<std::size_t>(lines.size(), 1));
+    const double fontPt =
+        std::min(kLabelFontPt, (kLabelHeightPt - 2.0 * kLabelMarginPt) / (lineCount * 1.4));
+    const double widthPt = kLabelWidthPt - 2.0 * kLabelMarginPt;
+    double y = kLabelMarginPt + fontPt;
+    for (const std::string& line : lines) {
+        cairo.set_font_size(cr, fontPt);
+        cairo_text_extents_t extents;
+        cairo.text_extents(cr, line.c_str(), &extents);
+        const double right = extents.x_bearing + extents.width;
+        if (right > widthPt)
+            cairo.set_font_size(cr, fontPt * widthPt / right);
+        cairo.move_to(cr, kLabelMarginPt, y);
+        cairo.show_text(cr, line.c_str());
+        y += fontPt * 1.4;
+    }
+    cairo.show_page(cr);
+}
+
 bool labelWritePdf(const std::string& path, const std::vector<std::vector<std::string>>& labels,
                    std::string& error)
 {
-    std::string cairoMissing;
-    const cairoload::CairoApi* const loaded = cairoload::cairoApi(&cairoMissing);
-    if (!loaded) {
-        error = cairoMissing;
-        return false;
-    }
-    const cairoload::CairoApi& cairo = *loaded;
-    cairo_surface_t* surface =
-        cairo.pdf_surface_create(path.c_str(), kLabelWidthPt, kLabelHeightPt);
-    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        error = cairo.status_to_string(cairo.surface_status(surface));
-        cairo.surface_destroy(surface);
-        return false;
-    }
-    cairo_t* cr = cairo.create(surface);
-    cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo.set_font_size(cr, kLabelFontPt);
-    for (const std::vector<std::string>& lines : labels) {
-        cairo.set_source_rgb(cr, 1, 1, 1);
-        cairo.paint(cr);
-        cairo.set_source_rgb(cr, 0, 0, 0);
-        cairo.set_line_width(cr, 0.5);
-        cairo.rectangle(cr, 2, 2, kLabelWidthPt - 4, kLabelHeightPt - 4);
-        cairo.stroke(cr);
-        // Lines keep the label's font size where they fit; a longer line (a long position
-        // text, a longer translation) and a label of many lines get a smaller one rather than
-        // running off the label.
-        const double lineCount = static_cast<double>(std::max<std::size_t>(lines.size(), 1));
-        const double fontPt =
-            std::min(kLabelFontPt, (kLabelHeightPt - 2.0 * kLabelMarginPt) / (lineCount * 1.4));
-        const double widthPt = kLabelWidthPt - 2.0 * kLabelMarginPt;
-        double y = kLabelMarginPt + fontPt;
-        for (const std::string& line : lines) {
-            cairo.set_font_size(cr, fontPt);
-            cairo_text_extents_t extents;
-            cairo.text_extents(cr, line.c_str(), &extents);
-            const double right = extents.x_bearing + extents.width;
-            if (right > widthPt)
-                cairo.set_font_size(cr, fontPt * widthPt / right);
-            cairo.move_to(cr, kLabelMarginPt, y);
-            cairo.show_text(cr, line.c_str());
-            y += fontPt * 1.4;
-        }
-        cairo.show_page(cr);
-    }
-    const cairo_status_t status = cairo.status(cr);
-    cairo.destroy(cr);
-    cairo.surface_finish(surface);
-    const cairo_status_t finished = cairo.surface_status(surface);
-    cairo.surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS) {
-        error = cairo.status_to_string(status != CAIRO_STATUS_SUCCESS ? status : finished);
-        return false;
-    }
-    return true;
+    const tvx::Status written = host::dxf::writePdfAtomically(
+        path, kLabelWidthPt, kLabelHeightPt, [&](const cairoload::CairoApi& cairo, cairo_t* cr) {
+            cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                                   CAIRO_FONT_WEIGHT_NORMAL);
+            cairo.set_font_size(cr, kLabelFontPt);
+            for (const std::vector<std::string>& lines : labels)
+                labelDrawPage(cairo, cr, lines);
+        });
+    if (!written)
+        error = written.error().message;
+    return written.ok();
 }
 
 } // namespace

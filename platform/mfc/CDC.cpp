@@ -1,6 +1,7 @@
 // CDC: a device context that records what is painted and writes it as SVG.
 #include "platform/mfc/CDC.h"
 
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/win/WinPaths.h"
 
 #include <algorithm>
@@ -488,10 +489,10 @@ std::string CDC::toSvg() const
 
 tvx::Status CDC::writeSvg(const std::string& path) const
 {
-    std::ofstream file(win::toNativePath(path), std::ios::binary | std::ios::trunc);
-    if (file)
-        file << toSvg();
-    if (!file.flush())
-        return tvx::Error{ERROR_WRITE_FAULT, "cannot write " + path};
+    // Put in place whole: a failed write keeps an earlier picture.
+    if (const tvx::Status written =
+            host::dxf::writeFileAtomically(win::toNativePath(path), toSvg());
+        !written)
+        return tvx::Error{ERROR_WRITE_FAULT, written.error().message};
     return tvx::success();
 }

@@ -210,7 +210,9 @@ std::string CDialog::describe() const
     std::string out = "Dialog \"" + dialogName() + "\" \"" + GetWindowText().str() + "\"\n";
     for (const CWnd* c : controls()) {
         const auto& s = c->state();
-        out += "  " + s.name + " (" + mfc::kindName(s.kind) + ") = " + controlValue(*c);
+        const bool list = s.kind == mfc::ControlKind::ListBox || s.kind == mfc::ControlKind::Combo;
+        out += "  " + s.name + " (" + mfc::kindName(s.kind) +
+               ") = " + (list ? mfc::itemOnOneLine(controlValue(*c)) : controlValue(*c));
         if (!s.enabled)
             out += " [disabled]";
         out += '\n';

@@ -11,6 +11,18 @@
 
 namespace mfc {
 
+std::string itemOnOneLine(const std::string& text)
+{
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF is one break
+        line.push_back(text[i] == '\r' || text[i] == '\n' ? ' ' : text[i]);
+    }
+    return line;
+}
+
 const char* kindName(ControlKind kind)
 {
     switch (kind) {
@@ -435,12 +447,17 @@ tvx::Status CWnd::setControlValue(const std::string& name, const std::string& va
     case ControlKind::Combo:
     case ControlKind::ListBox: {
         auto* list = static_cast<CListModel*>(c);
-        const int index = list->FindStringExact(-1, value.c_str());
+        int index = list->FindStringExact(-1, value.c_str());
+        // A script's line cannot hold a two-line entry's break: the entry is named on one line.
+        for (std::size_t i = 0; index == CB_ERR && i < s.items.size(); ++i)
+            if (mfc::itemOnOneLine(s.items[i].text.str()) == value)
+                index = static_cast<int>(i);
         if (index == CB_ERR) {
             if (s.kind == ControlKind::ListBox || s.listOnly) {
                 std::string listed;
                 for (std::size_t i = 0; i < s.items.size() && i < 12; ++i)
-                    listed += (i ? ", \"" : "\"") + s.items[i].text.str() + "\"";
+                    listed +=
+                        (i ? ", \"" : "\"") + mfc::itemOnOneLine(s.items[i].text.str()) + "\"";
                 if (s.items.size() > 12)
                     listed += ", ...";
                 return mfc::failure(

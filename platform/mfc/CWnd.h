@@ -40,6 +40,11 @@ enum class ControlKind {
 
 const char* kindName(ControlKind kind);
 
+// An entry of a list or combo as a line of the command line: a two-line entry ("Nordal D 70",
+// CR LF, "Druckablauf DN 70") with its line breaks as blanks. This is how the headless host
+// shows such an entry, and a script's answer may name it so.
+std::string itemOnOneLine(const std::string& text);
+
 struct TreeNode {
     HTREEITEM handle = nullptr;
     HTREEITEM parent = nullptr;

@@ -2,6 +2,8 @@
 #include "platform/win/Registry.h"
 
 #include "platform/Escapes.h"
+#include "platform/host/dxf/AtomicFile.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/win/TextConv.h"
 
 #include <algorithm>
@@ -278,6 +280,14 @@ tvx::Status Registry::load()
         return tvx::success();
     m_seenTime = fs::last_write_time(m_file, ec);
     m_seenSize = fs::file_size(m_file, ec);
+    // A pipe or device in the registry's place is neither read (it could wait for ever) nor
+    // moved aside as damaged: it is not the suite's. The registry starts empty and is not
+    // written there; it is said once, not at every look at the registry.
+    if (!fs::is_regular_file(m_file, ec)) {
+        const std::string message = "registry file " + m_file.string() + " is no plain file";
+        std::cerr << message << '\n';
+        return failure(ERROR_REGISTRY_CORRUPT, message);
+    }
 
     std::ifstream in(m_file, std::ios::binary);
     std::string problem;
@@ -409,26 +419,16 @@ tvx::Status Registry::save(const Tree& tree)
     std::error_code ec;
     if (m_file.has_parent_path())
         fs::create_directories(m_file.parent_path(), ec);
-    fs::path temp = m_file;
-    temp += ".tmp." + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        written = n > 0;
-        if (written)
-            done += static_cast<std::size_t>(n);
-    }
-    if (fd >= 0) {
-        written = written && ::fsync(fd) == 0;
-        written = ::close(fd) == 0 && written;
-    }
-    if (written)
-        fs::rename(temp, m_file, ec);
-    if (!written || ec) {
-        fs::remove(temp, ec);
-        return failure(ERROR_WRITE_FAULT,
-                       "registry file " + m_file.string() + " could not be written");
+    // Replaced whole through a staging file made anew beside it: a failed write keeps the
+    // registry that was there, and no name known in advance can be a planted link. A new
+    // registry is readable by its owner only, as the settings may hold paths and names.
+    if (const tvx::Status written = host::dxf::writeFileAtomically(m_file, text, 0600); !written) {
+        // A setting that was not kept must not pass unseen: callers of the registry functions
+        // rarely look at their result. What was done stays; the run has failed.
+        const std::string message = "registry file " + m_file.string() +
+                                    " could not be written: " + written.error().message;
+        host::editor::editor().failPartly(message);
+        return failure(ERROR_WRITE_FAULT, message);
     }
     m_seenTime = fs::last_write_time(m_file, ec);
     m_seenSize = fs::file_size(m_file, ec);

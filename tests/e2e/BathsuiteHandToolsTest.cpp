@@ -293,3 +293,95 @@ TEST(BathsuiteHandTools, WallsOfTwoFilesRequestedBeforeTheImportRanBothArrive)
 }
 
 } // namespace
+
+namespace {
+
+// The planning type of an installation wall's layer ("EG_1_S_02_BEFEST_$OHNE$" holds wall 02):
+// the fourth part of a name under the suite's default layer mask.
+std::string wallNumberOfLayer(const std::string& layer)
+{
+    std::vector<std::string> parts(1);
+    for (char c : layer) {
+        if (c == '_')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts.size() == 6 ? parts[3] : std::string();
+}
+
+} // namespace
+
+// The bathroom's two framed walls, drawn by a user and brought into a new drawing: each wall takes
+// a number anew, and every part of it moves onto that number's layers with it, those of a wall
+// whose number this drawing had no layers of included; no part stays on the layers of the number
+// its wall had in the file.
+TEST(BathsuiteHandTools, AnImportedWallTakesAllItsPartsOntoItsNewNumbersLayers)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path walls = folder / "baeder.dxf";
+    const CadhostResult drawn =
+        runCadhostFresh(folder, home.path(), readText(scriptPath("bathroom_framed_walls.scr")),
+                        {"-i", (fs::path(TVX_SOURCE_DIR) / "examples/bathroom.dxf").string(), "-o",
+                         walls.string()});
+    ASSERT_EQ(drawn.status, 0) << drawn.transcript << drawn.errors;
+
+    // Each body's handle and number, and the numbers of the layers its parts lie on.
+    struct Wall {
+        std::string number;
+        std::map<std::string, int> partNumbers;
+    };
+    const auto wallsOf = [](const fs::path& path) {
+        std::map<std::string, Wall> found;
+        auto drawing = readDrawing(path);
+        if (!drawing)
+            return found;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh)
+                found[mesh->handle().toString()].number = wallNumberOfLayer(mesh->layer());
+        for (ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::BlockReference> ref(id); ref)
+                for (const auto& group : ref->xData("TARVEX_IwEinricht"))
+                    if (group.code() == 1005)
+                        ++found[group.asHandle().toString()]
+                              .partNumbers[wallNumberOfLayer(ref->layer())];
+        return found;
+    };
+    // In the file: wall 01 and wall 02, each with its parts on its own number's layers.
+    const std::map<std::string, Wall> before = wallsOf(walls);
+    ASSERT_EQ(before.size(), 2u);
+    std::multiset<int> countsBefore;
+    std::set<std::string> numbersBefore;
+    for (const auto& [handle, wall] : before) {
+        ASSERT_EQ(wall.partNumbers.size(), 1u) << handle;
+        EXPECT_EQ(wall.partNumbers.begin()->first, wall.number);
+        numbersBefore.insert(wall.number);
+        countsBefore.insert(wall.partNumbers.begin()->second);
+    }
+    EXPECT_EQ(numbersBefore, (std::set<std::string>{"01", "02"}));
+
+    const fs::path output = folder / "import.dxf";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), "WANDIMPORT\n" + walls.string() + "\n2500\n100\n\n",
+                        {"--module", TVX_SERVICECALLER, "-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(independentCheck(output), "");
+    const std::map<std::string, Wall> after = wallsOf(output);
+    ASSERT_EQ(after.size(), 2u) << result.transcript;
+    std::set<std::string> numbers;
+    std::multiset<int> counts;
+    for (const auto& [handle, wall] : after) {
+        numbers.insert(wall.number);
+        int parts = 0;
+        for (const auto& [number, count] : wall.partNumbers) {
+            EXPECT_EQ(number, wall.number)
+                << count << " parts of wall " << wall.number << " lie on the layers of " << number;
+            parts += count;
+        }
+        counts.insert(parts);
+    }
+    EXPECT_EQ(numbers, (std::set<std::string>{"01", "02"}));
+    EXPECT_EQ(counts, countsBefore) << "every part came along with its wall";
+}

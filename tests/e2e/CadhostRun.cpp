@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -119,6 +121,21 @@ std::vector<std::string> userFolderArgs(const TempFolder& folder)
             (folder / "home").string()};
 }
 
+// The environment of a new user: HOME is `home`, no XDG_*, HOME or TVX_* variable of the test's.
+std::vector<std::string> freshEnvironment(const fs::path& home)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
+            entry.rfind("TVX_", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + home.string());
+    return env;
+}
+
 } // namespace
 
 CadhostResult runCadhostArgs(const TempFolder& folder, const std::vector<std::string>& args)
@@ -174,15 +191,7 @@ CadhostResult runCadhostFreshAt(const fs::path& cadhost, const TempFolder& folde
                                 const fs::path& home, const std::string& script,
                                 const std::vector<std::string>& args)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HOME=", 0) == 0 ||
-            entry.rfind("TVX_", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("HOME=" + home.string());
+    std::vector<std::string> env = freshEnvironment(home);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -191,6 +200,81 @@ CadhostResult runCadhostFreshAt(const fs::path& cadhost, const TempFolder& folde
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(writeScript(folder, script).string());
     return finish(folder, run(argv, folder / "stdout.txt", folder / "stderr.txt", envp.data()));
+}
+
+CadhostResult runCadhostFreshLimited(const TempFolder& folder, const fs::path& home,
+                                     const std::string& script,
+                                     const std::vector<std::string>& args, FileSizeLimit limit)
+{
+    std::vector<std::string> env = freshEnvironment(home);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv{TVX_CADHOST};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(writeScript(folder, script).string());
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe for the run's output";
+        return {};
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        struct sigaction action {};
+        action.sa_handler = limit.killed ? SIG_DFL : SIG_IGN;
+        ::sigaction(SIGXFSZ, &action, nullptr);
+        const rlimit size{static_cast<rlim_t>(limit.bytes), static_cast<rlim_t>(limit.bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        const int input = ::open("/dev/null", O_RDONLY);
+        ::dup2(input, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    CadhostResult result;
+    // Both pipes drained as the run writes, so that it never waits on a full one.
+    pollfd ends[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&result.transcript, &result.errors};
+    for (int open = 2; open > 0 && ::poll(ends, 2, -1) >= 0;) {
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || ends[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(ends[i].fd);
+                ends[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) < 0) {
+        ADD_FAILURE() << "the run did not start";
+        return result;
+    }
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakKilobytes = usage.ru_maxrss;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
 }
 
 std::unique_ptr<host::db::Database> readDrawing(const fs::path& path)

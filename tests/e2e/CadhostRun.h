@@ -55,6 +55,20 @@ CadhostResult runCadhostFreshAt(const std::filesystem::path& cadhost, const Temp
                                 const std::filesystem::path& home, const std::string& script,
                                 const std::vector<std::string>& args);
 
+// A run whose files may not grow beyond `bytes` (RLIMIT_FSIZE): a write past it fails as on a full
+// disk ("File too large"), or, with `killed`, the system kills the run in the middle of that
+// write (SIGXFSZ, whose default ends the process at once as SIGKILL would). Standard output and
+// error go through pipes, which the limit does not bind.
+struct FileSizeLimit {
+    long bytes = 0;
+    bool killed = false;
+};
+
+// runCadhostFresh under a file size limit; a killed run's status is 128 + the signal.
+CadhostResult runCadhostFreshLimited(const TempFolder& folder, const std::filesystem::path& home,
+                                     const std::string& script,
+                                     const std::vector<std::string>& args, FileSizeLimit limit);
+
 // The path of a script in tests/e2e/scripts.
 std::filesystem::path scriptPath(const std::string& name);
 std::string readText(const std::filesystem::path& path);

@@ -223,7 +223,7 @@ TEST(RoofDrain, ADrainsDetailIsInsertedForTheBuildUpTheUserNames)
         "0\n"
         "DACHABLAUF\n"
         "#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
-        "Dachabläufe=Nordal D 70 Druckablauf DN 70 | Detail einfügen\n"
+        "Dachabläufe=Nordal D 70 Druckablauf DN 70 | @describe=1 | Detail einfügen\n"
         "#dialog Detail | @describe=1 | Warmdach mit Dampfsperre=1 | Metall=1 | OK\n"
         "5000,3000\n"
         "0\n"
@@ -240,6 +240,11 @@ TEST(RoofDrain, ADrainsDetailIsInsertedForTheBuildUpTheUserNames)
     const e2e::CadhostResult result =
         e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    // The drain's two-line entry (its name over its kind) is shown on one line, as it is chosen.
+    EXPECT_TRUE(result.hasLine("  Dachabläufe (list box) = Nordal D 70 Druckablauf DN 70\n"))
+        << result.transcript;
+    EXPECT_EQ(result.transcript.find("\\x0d"), std::string::npos) << result.transcript;
+    EXPECT_EQ(result.transcript.find('\r'), std::string::npos);
     // The dialog offered the two build-ups with a variant, the cold roof chosen first.
     EXPECT_TRUE(result.hasLine("Kaltdach (radio) = 1\n"
                                "  Warmdach (radio) = 0 [disabled]\n"

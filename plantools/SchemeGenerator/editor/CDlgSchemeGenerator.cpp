@@ -22,6 +22,7 @@
 #include "platform/frame3d/StoreyEdits.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CDynLinkLibrary.h"
 #include "platform/mfc/CException.h"
@@ -1270,13 +1271,9 @@ tvx::Status CDlgSchemeGenerator::writePicture(const std::string& path)
         for (CSgSymbolButton* button : m_palette->buttons())
             addButton(button);
     svg += "</svg>\n";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return tvx::Error{ERROR_PATH_NOT_FOUND, "cannot write \"" + path + "\""};
-    file << svg;
-    file.close();
-    if (!file)
-        return tvx::Error{ERROR_WRITE_FAULT, "cannot write \"" + path + "\""};
+    // Put in place whole: a failed write keeps an earlier picture.
+    if (const tvx::Status written = host::dxf::writeFileAtomically(path, svg); !written)
+        return tvx::Error{ERROR_WRITE_FAULT, written.error().message};
     return tvx::success();
 }
 

@@ -274,7 +274,16 @@ int partsListOutputText(const CString& format, const CString& path,
     const bool written = state.engine->OutputToTextFile(path, 0);
     pages += state.engine->GetPageCount();
     state.data.RemoveAll();
-    return written ? 1 : 0;
+    if (!written) {
+        // A layout the engine refused names its file and line, a file that could not be
+        // written says why; the command has failed.
+        const CString why = state.engine->LastError();
+        host::editor::editor().failCommand(
+            why.IsEmpty() ? translate("Die Stückliste konnte nicht geschrieben werden.").str()
+                          : why.str());
+        return 0;
+    }
+    return 1;
 }
 
 void labelSymbolCommand()
@@ -361,12 +370,8 @@ void symbolPartsListCommand()
     }
     int pages = 0;
     if (!partsListOutputText("TXT", path, ids, pages)) {
-        // A layout the engine refused names its file and line; the command has failed.
-        const CString why = print().engine->LastError();
+        // The command has failed and said why.
         messageBox(translate("Die Stückliste konnte nicht geschrieben werden."), 16);
-        host::editor::editor().failCommand(
-            why.IsEmpty() ? translate("Die Stückliste konnte nicht geschrieben werden.").str()
-                          : why.str());
         return;
     }
     ShellExecuteW(nullptr, "open", path.GetString(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -17,6 +17,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Purge.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/editor/AcEd.h"
@@ -201,9 +202,7 @@ bool editDrawingFile(const fs::path& path, const MultiDwgEditChoice& choice, boo
     // The file as it was stays beside the new one as the backup.
     fs::path backup = path;
     backup.replace_extension(".bak");
-    std::error_code ec;
-    fs::copy_file(path, backup, fs::copy_options::overwrite_existing, ec);
-    if (ec)
+    if (!host::dxf::copyFileAtomically(path, backup))
         return false;
     return host::dxf::writeDxfFile(db, path).ok();
 }

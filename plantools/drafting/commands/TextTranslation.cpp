@@ -16,6 +16,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/TextStyleTableRecord.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
@@ -578,10 +579,7 @@ void CTextTranslator::translateDrawingFile(const std::filesystem::path& path)
         // The file as it was stays beside the new one as the backup.
         std::filesystem::path backup = path;
         backup.replace_extension(".bak");
-        std::error_code ec;
-        std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
-                                   ec);
-        if (!ec && host::dxf::writeDxfFile(*db, path).ok())
+        if (host::dxf::copyFileAtomically(path, backup) && host::dxf::writeDxfFile(*db, path).ok())
             say(translationMessage("\n'%s' wurde übersetzt\n", shown));
         else
             say(translationMessage("\n'%s' konnte nicht gespeichert werden\n", shown));

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <strings.h>
-#include <unistd.h>
 
 namespace basekit {
 
@@ -264,17 +263,10 @@ tvx::Status _Workbook::SaveAs(const CString& path)
     const std::string target = excelPath(path);
     if (target.empty())
         return tvx::Status::failure(1, "Kein Dateiname.");
-    const std::string temporary =
-        target + ".~" + std::to_string(static_cast<long>(::getpid())) + ".tmp";
-    if (tvx::Status st = excel::writeXlsxFile(temporary, m_book->book); !st)
+    // The workbook writer puts the file in place atomically itself; a staging name of our own
+    // beside it could be a planted link, and a rename of ours would replace a pipe or a link.
+    if (tvx::Status st = excel::writeXlsxFile(target, m_book->book); !st)
         return st;
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return tvx::Status::failure(1, "Die Datei \"" + target +
-                                           "\" kann nicht ersetzt werden: " + ec.message());
-    }
     m_book->path = target;
     return tvx::success();
 }

@@ -172,22 +172,11 @@ int CStListExport::CreateStList(const CStList* list, const CString& path,
     }
     sheet.cells = std::move(cells);
 
-    // Written beside the target first, so that a failed write leaves the file that was there.
-    const std::filesystem::path target(win::toNativePath(path.str()));
-    std::filesystem::path temporary = target;
-    temporary += ".tmp-xlsx";
-    const tvx::Status written = excel::writeXlsxFile(temporary.string(), book);
-    std::error_code ec;
+    // The workbook writer puts the file in place atomically: a failed write leaves the file that
+    // was there, and a target that is no plain file (a pipe, a device) is refused.
+    const tvx::Status written = excel::writeXlsxFile(win::toNativePath(path.str()), book);
     if (!written.ok()) {
-        std::filesystem::remove(temporary, ec);
-        m_error.Format("Die Datei %s kann nicht geschrieben werden: %s", path.GetString(),
-                       written.error().message.c_str());
-        return 0;
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        m_error.Format("Die Datei %s kann nicht geschrieben werden.", path.GetString());
+        m_error = CString(written.error().message); // it names the file and why
         return 0;
     }
     return 1;

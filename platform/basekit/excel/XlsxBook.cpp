@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace basekit::excel {
 
@@ -679,22 +681,32 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     const XlsxWriterApi* w = xlsxWriterApi(&why);
     if (!w)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden: " + why + ".");
-    // The library writes the file it is given as the workbook closes, piece by piece: it writes
-    // a private copy, which then replaces the user's file in one step (a write that fails keeps
-    // the file that was there).
-    const std::string temporary = win::newPrivateTempFile("workbook.xlsx");
-    if (temporary.empty())
-        return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
-    struct Remove {
-        const std::string& file;
-        ~Remove()
+    // The library writes the file it is given by name as the workbook closes, piece by piece: it
+    // writes a private copy, which then replaces the user's file in one step (a write that fails
+    // keeps the file that was there). The copy is a file without a name in the user's own
+    // temporary folder, named to the library through /proc: the system drops it with its last
+    // descriptor, so a run killed while the library writes leaves no half workbook behind.
+    struct Temporary {
+        int fd = -1;
+        std::string name;
+        ~Temporary()
         {
-            std::error_code ignored;
-            std::filesystem::remove(file, ignored);
+            if (fd >= 0) {
+                ::close(fd);
+            } else if (!name.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove(name, ignored);
+            }
         }
-    } removeTemporary{temporary};
+    } temporary;
+    if (std::string folder = win::privateTempFolder(); !folder.empty())
+        temporary.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    temporary.name = temporary.fd >= 0 ? "/proc/self/fd/" + std::to_string(temporary.fd)
+                                       : win::newPrivateTempFile("workbook.xlsx");
+    if (temporary.name.empty())
+        return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
     lxw_workbook_options options{};
-    lxw_workbook* workbook = w->workbook_new_opt(temporary.c_str(), &options);
+    lxw_workbook* workbook = w->workbook_new_opt(temporary.name.c_str(), &options);
     if (!workbook)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
     std::map<std::uint32_t, lxw_format*> formats;
@@ -750,7 +762,8 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     if (closed != LXW_NO_ERROR)
         return xlsxFailure("Die Datei \"" + path +
                            "\" kann nicht geschrieben werden: " + w->lxw_strerror(closed));
-    std::ifstream in(temporary, std::ios::binary);
+    // Read through the file's own name: the library opened it anew and has closed it.
+    std::ifstream in(temporary.name, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof())
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht geschrieben werden.");

@@ -371,17 +371,20 @@ tvx::Result<std::string> readTextFile(const std::string& path)
 tvx::Status writeTextFile(const std::string& path, std::string_view text, bool append)
 {
     namespace fs = std::filesystem;
-    if (append) {
-        std::ofstream out(path, std::ios::binary | std::ios::app);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out)
-            return tvx::Error{3, "cannot write \"" + path + "\""};
-        return tvx::success();
+    // Replaced whole, an appended tree with what was there before it: a write that fails (or is
+    // killed) keeps the file that was there.
+    std::string content;
+    std::error_code ec;
+    if (append && fs::exists(path, ec)) {
+        tvx::Result<std::string> before = readTextFile(path);
+        if (!before)
+            return tvx::Error{3, before.error().message};
+        content = std::move(*before);
     }
-    // Replaced whole: a write that fails (or is killed) keeps the file that was there.
-    if (!host::dxf::writeFileAtomically(fs::path(path), text))
-        return tvx::Error{3, "cannot write \"" + path + "\""};
+    content.append(text);
+    if (const tvx::Status written = host::dxf::writeFileAtomically(fs::path(path), content);
+        !written)
+        return tvx::Error{3, written.error().message};
     return tvx::success();
 }
 

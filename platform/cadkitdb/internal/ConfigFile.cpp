@@ -1,9 +1,12 @@
 // Reading and writing the user's configuration file.
 #include "platform/cadkitdb/internal/ConfigFile.h"
 
+#include "platform/host/dxf/AtomicFile.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace cadkitdb {
 
@@ -23,8 +26,12 @@ tvx::Result<ConfigContent> readConfigFile(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return content;
+    // Looked at before it is opened: opening a pipe in its place would wait for a writer.
+    if (!std::filesystem::is_regular_file(path, ec))
+        return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
+                                 "' ist keine gewöhnliche Datei und wird nicht gelesen."};
     std::ifstream in(path, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(path, ec))
+    if (!in)
         return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
                                  "' kann nicht gelesen werden."};
 
@@ -61,30 +68,15 @@ tvx::Result<ConfigContent> readConfigFile(const std::string& path)
 tvx::Status writeConfigFile(const std::string& path,
                             const std::vector<std::pair<std::string, VarRecord>>& vars)
 {
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
-                                     "' kann nicht geschrieben werden."};
-        out << "# TARVEX\n";
-        for (const auto& [name, record] : vars)
-            out << name << '\t' << record.saveType << '\t' << encodeValue(record.value) << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
-                                     "' kann nicht geschrieben werden."};
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
+    std::ostringstream out;
+    out << "# TARVEX\n";
+    for (const auto& [name, record] : vars)
+        out << name << '\t' << record.saveType << '\t' << encodeValue(record.value) << '\n';
+    // Replaced whole through a staging file of its own: a failed write keeps the settings that
+    // were there, and no fixed name beside the file can be a link planted to redirect it.
+    if (const tvx::Status written = host::dxf::writeFileAtomically(path, out.str()); !written)
         return tvx::Error{1, std::string("Konfigurationsdatei '") + path +
-                                 "' kann nicht geschrieben werden."};
-    }
+                                 "' kann nicht geschrieben werden: " + written.error().message};
     return tvx::success();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/cadkitdb/internal/VarStore.h"
 
 #include "platform/cadkitdb/internal/ConfigFile.h"
+#include "platform/host/dxf/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -424,12 +425,14 @@ int VarStore::listVars(const std::string& pattern, int /*mode*/, const std::stri
         print("\n");
         return 1;
     }
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
+    std::string text;
     for (const auto& line : lines)
-        out << line.text << '\n';
-    out.flush();
-    if (!out) {
-        print(std::string("\nDatei '") + output + "' kann nicht geschrieben werden.\n");
+        text += line.text + '\n';
+    // Put in place whole: a failed write keeps an earlier listing, and a target that is no
+    // plain file is refused.
+    if (const tvx::Status written = host::dxf::writeFileAtomically(output, text); !written) {
+        print(std::string("\nDatei '") + output +
+              "' kann nicht geschrieben werden: " + written.error().message + "\n");
         return 0;
     }
     return 1;

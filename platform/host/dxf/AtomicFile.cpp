@@ -83,13 +83,16 @@ int linkAndReplace(int fd, const std::filesystem::path& folder, const std::files
 
 } // namespace
 
-tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content)
+tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                unsigned newFileMode)
 {
-    return writeFileAtomically(path, [content](const ContentSink& put) { return put(content); });
+    return writeFileAtomically(
+        path, [content](const ContentSink& put) { return put(content); }, newFileMode);
 }
 
 tvx::Status writeFileAtomically(const std::filesystem::path& requested,
-                                const std::function<int(const ContentSink&)>& produce)
+                                const std::function<int(const ContentSink&)>& produce,
+                                unsigned newFileMode)
 {
     const std::filesystem::path path = resolveLinks(requested);
     // An existing file keeps its permissions; a read-only one is refused, not replaced (the
@@ -114,7 +117,8 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested,
     // permissions, a replaced one those it had.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const mode_t mode = exists ? existing.st_mode & 07777 : 0666 & ~mask;
+    const mode_t mode =
+        exists ? existing.st_mode & 07777 : static_cast<mode_t>(newFileMode) & ~mask;
 
     // An unnamed file in the target's folder: a save that is killed halfway leaves nothing
     // behind, as the system drops the file with its last descriptor.
@@ -162,6 +166,41 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested,
         return fileError(path, "replace", err);
     }
     return tvx::success();
+}
+
+tvx::Status copyFileAtomically(const std::filesystem::path& source,
+                               const std::filesystem::path& target)
+{
+    // Opened without waiting, so that a pipe or device named as the source is refused rather
+    // than read (or waited on) for ever.
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return fileError(source, "read", errno);
+    struct stat status {};
+    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(in);
+        return tvx::Error{kErrorFile,
+                          "cannot read \"" + source.string() + "\": it is no plain file"};
+    }
+    int readError = 0;
+    tvx::Status copied = writeFileAtomically(target, [in, &readError](const ContentSink& put) {
+        char buffer[65536];
+        while (true) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return readError = errno;
+            if (n == 0)
+                return 0;
+            if (const int err = put(std::string_view(buffer, static_cast<size_t>(n))); err != 0)
+                return err;
+        }
+    });
+    ::close(in);
+    if (!copied && readError != 0)
+        return fileError(source, "read", readError);
+    return copied;
 }
 
 } // namespace host::dxf

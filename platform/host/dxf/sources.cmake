@@ -6,6 +6,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GroupReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BinaryDxf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PdfFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/FieldTable.cpp

@@ -13,6 +13,7 @@
 #include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Viewport.h"
+#include "platform/host/dxf/PdfFile.h"
 #include "platform/host/dxf/TextCodec.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
@@ -183,23 +184,10 @@ void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
     cairo.restore(cr);
 }
 
-// The sheet laid out with cairo; empty when written, else what went wrong.
-std::string writePdf(const Sheet& sheet, const std::string& path,
-                     std::map<std::string, std::set<ObjectId>>& notPrinted)
+// The sheet laid out with cairo.
+void paintSheet(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
+                std::map<std::string, std::set<ObjectId>>& notPrinted)
 {
-    std::string cairoMissing;
-    const cairoload::CairoApi* const loaded = cairoload::cairoApi(&cairoMissing);
-    if (!loaded)
-        return cairoMissing;
-    const cairoload::CairoApi& cairo = *loaded;
-    cairo_surface_t* surface = cairo.pdf_surface_create(path.c_str(), sheet.width * kPointsPerMm,
-                                                        sheet.height * kPointsPerMm);
-    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        std::string why = cairo.status_to_string(cairo.surface_status(surface));
-        cairo.surface_destroy(surface);
-        return why;
-    }
-    cairo_t* cr = cairo.create(surface);
     // Sheet millimetres from the top left corner.
     cairo.scale(cr, kPointsPerMm, kPointsPerMm);
     cairo.set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -215,16 +203,19 @@ std::string writePdf(const Sheet& sheet, const std::string& path,
         cairo.show_text(cr, host::dxf::soundUtf8(sheet.footer).c_str());
     }
     cairo.show_page(cr);
-    // Drawing that cairo refused leaves its context in error: the page is then not whole.
-    std::string why;
-    if (cairo.status(cr) != CAIRO_STATUS_SUCCESS)
-        why = cairo.status_to_string(cairo.status(cr));
-    cairo.destroy(cr);
-    cairo.surface_finish(surface);
-    if (why.empty() && cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS)
-        why = cairo.status_to_string(cairo.surface_status(surface));
-    cairo.surface_destroy(surface);
-    return why;
+}
+
+// The sheet put in place of `path` when whole; empty when written, else what went wrong (an
+// earlier file then stays as it was).
+std::string writePdf(const Sheet& sheet, const std::string& path,
+                     std::map<std::string, std::set<ObjectId>>& notPrinted)
+{
+    const tvx::Status written =
+        host::dxf::writePdfAtomically(path, sheet.width * kPointsPerMm, sheet.height * kPointsPerMm,
+                                      [&](const cairoload::CairoApi& cairo, cairo_t* cr) {
+                                          paintSheet(cairo, cr, sheet, notPrinted);
+                                      });
+    return written ? std::string() : written.error().message;
 }
 
 std::string number(double value)
@@ -438,20 +429,8 @@ void plotCommand(Editor& ed)
     for (const SheetPart& part : sheet->parts)
         for (const auto& [kind, ids] : part.picture.notPrinted)
             notPrinted[kind].insert(ids.begin(), ids.end());
-    // Written beside the file and put in its place when complete: a failed plot leaves an
-    // earlier file as it was.
-    const std::string part = *path + ".part";
-    if (std::string why = writePdf(*sheet, part, notPrinted); !why.empty()) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        ed.failCommand("Cannot write " + *path + ": " + why + ".");
-        return;
-    }
-    std::error_code error;
-    fs::rename(part, *path, error);
-    if (error) {
-        fs::remove(part, error);
-        ed.failCommand("Cannot write " + *path + ".");
+    if (std::string why = writePdf(*sheet, *path, notPrinted); !why.empty()) {
+        ed.failCommand("Not plotted: " + why + ".");
         return;
     }
     int left = 0;

@@ -11,6 +11,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PointEnt.h"
 #include "platform/host/db/Spline.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace host::editor {
@@ -138,10 +138,10 @@ void slideCommand(Editor& ed)
             draw(*entity, view, svg, 0);
     }
     svg << "</g>\n</svg>\n";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << svg.str();
-    if (!out)
-        ed.failCommand("Cannot write " + path + ".");
+    // Put in place whole: a failed write keeps an earlier slide, and a pipe or device named as
+    // the slide is refused rather than written to (or waited on).
+    if (const tvx::Status written = host::dxf::writeFileAtomically(path, svg.str()); !written)
+        ed.failCommand("No slide written: " + written.error().message + ".");
 }
 
 } // namespace

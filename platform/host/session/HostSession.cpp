@@ -372,7 +372,8 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
     if (!eventLoop().runUntilIdle())
         print("A timer kept firing; the host stopped waiting for it.");
     ed.commandLine().endScript();
-    failures += ed.failedCommands() + ed.commandLine().failedDirectives() + uiDriver().badAnswers();
+    const int failedCommands = ed.failedCommands();
+    failures += failedCommands + ed.commandLine().failedDirectives() + uiDriver().badAnswers();
     // An answer the script gave for a dialog, box or file chooser that never came: the run went
     // otherwise than the script meant, which fails it only when the user asked for that.
     for (const std::string& unused : uiDriver().unusedAnswers()) {
@@ -408,6 +409,8 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
             ++failures;
         }
     });
+    // What failed as the modules went (their settings that could not be written) fails the run.
+    failures += ed.failedCommands() - failedCommands;
     if (failures)
         printError(std::to_string(failures) + " command(s) or step(s) failed.");
     return failures ? 1 : 0;

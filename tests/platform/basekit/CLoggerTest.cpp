@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -33,20 +35,38 @@ protected:
         std::ofstream(m_dir / name) << "x";
         fs::last_write_time(m_dir / name, fs::file_time_type::clock::now() - age);
     }
+    static std::string readAll(const fs::path& path)
+    {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     fs::path m_dir;
 };
 
-TEST_F(CLoggerTest, PurgeRemovesOnlyLogFilesOlderThanTheDays)
+// A name the suite gives its logs, of the given number.
+std::string ownName(int n)
+{
+    return "TARVEX_20240101_0000" + std::to_string(10 + n) + "_" + std::to_string(100 + n) + ".log";
+}
+
+TEST_F(CLoggerTest, PurgeRemovesOnlyTheSuitesOwnLogsOlderThanTheDays)
 {
     using std::chrono::hours;
     struct Case {
-        const char* name;
+        std::string name;
         hours age;
         bool kept;
     };
     const Case cases[] = {
-        {"old.log", hours(24 * 31), false},           {"just_over.log", hours(24 * 30 + 1), false},
-        {"just_under.log", hours(24 * 30 - 1), true}, {"new.log", hours(1), true},
+        {ownName(1), hours(24 * 31), false},
+        {ownName(2), hours(24 * 30 + 1), false},
+        {ownName(3), hours(24 * 30 - 1), true},
+        {ownName(4), hours(1), true},
+        // A user's own files, however old and whatever they end in, stay.
+        {"old.log", hours(24 * 100), true},
+        {"TARVEX_report.log", hours(24 * 100), true},
+        {"TARVEX_20240101_000011_1.log.txt", hours(24 * 100), true},
+        {"TARVEX_2024010_000011_1.log", hours(24 * 100), true},
         {"old_other.txt", hours(24 * 100), true},
     };
     for (const Case& c : cases)
@@ -62,24 +82,81 @@ TEST_F(CLoggerTest, OnlyTheNewestLogsAreKeptTheRunningOneAmongThem)
 {
     using std::chrono::hours;
     for (int i = 1; i <= 5; ++i)
-        makeFile("run" + std::to_string(i) + ".log", hours(i));
+        makeFile(ownName(i), hours(i));
     makeFile("notes.txt", hours(100));
+    makeFile("bericht.log", hours(100));
     ASSERT_TRUE(CLogger::Start());
     const fs::path running = CLogger::GetLogFile().str();
 
     // Three kept: the running log and the two youngest before it.
     EXPECT_EQ(CLogger::KeepNewestLogFiles(3), 3);
     EXPECT_TRUE(fs::exists(running));
-    for (const auto& [name, kept] : {std::pair{"run1.log", true},
-                                     {"run2.log", true},
-                                     {"run3.log", false},
-                                     {"run5.log", false},
-                                     {"notes.txt", true}}) {
+    for (const auto& [name, kept] : {std::pair{ownName(1), true},
+                                     {ownName(2), true},
+                                     {ownName(3), false},
+                                     {ownName(5), false},
+                                     {std::string("notes.txt"), true},
+                                     {std::string("bericht.log"), true}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(fs::exists(m_dir / name), kept);
     }
     // Fewer than the count: nothing goes.
     EXPECT_EQ(CLogger::KeepNewestLogFiles(10), 0);
+}
+
+// A link is never followed: neither a log folder that is a link to a user's folder, nor a link
+// bearing a log's name, whose target is the user's.
+TEST_F(CLoggerTest, PurgeFollowsNoLink)
+{
+    using std::chrono::hours;
+    const fs::path reports = m_dir / "reports";
+    fs::create_directories(reports);
+    for (int i = 1; i <= 4; ++i) {
+        std::ofstream(reports / ownName(i)) << "report";
+        fs::last_write_time(reports / ownName(i), fs::file_time_type::clock::now() - hours(1000));
+    }
+    std::ofstream(reports / "kunde.log") << "report";
+    fs::create_directory_symlink(reports, m_dir / "linked");
+    CLogger::SetLogDir((m_dir / "linked").c_str());
+    EXPECT_EQ(CLogger::PurgeLogFiles(30), 0);
+    EXPECT_EQ(CLogger::KeepNewestLogFiles(1), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 5);
+
+    const fs::path logs = m_dir / "logs";
+    fs::create_directories(logs);
+    fs::create_symlink(reports / ownName(1), logs / ownName(7));
+    CLogger::SetLogDir(logs.c_str());
+    EXPECT_EQ(CLogger::KeepNewestLogFiles(0), 0);
+    EXPECT_TRUE(fs::is_symlink(logs / ownName(7)));
+    EXPECT_TRUE(fs::exists(reports / ownName(1)));
+}
+
+// Whatever is found at the new log's name (a link planted there) is refused, not written
+// through; the refusal is said on standard error once, however often a start is tried.
+TEST_F(CLoggerTest, ALinkAtTheLogsNameIsRefusedAndSaidOnce)
+{
+    const fs::path victim = m_dir / "victim.txt";
+    std::ofstream(victim) << "keep";
+    // The name of a log started now or in the next seconds.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 5; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+        fs::create_symlink(victim, m_dir / ("TARVEX_" + std::string(stamp) + "_" +
+                                            std::to_string(::getpid()) + ".log"));
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(CLogger::Start());
+    EXPECT_FALSE(CLogger::Start());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(CLogger::IsStarted());
+    CLogger::Write("Planted", "through the link");
+    EXPECT_EQ(readAll(victim), "keep");
+    const std::size_t first = said.find("No log is kept");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("No log is kept", first + 1), std::string::npos) << said;
 }
 
 TEST_F(CLoggerTest, PurgeWithoutFolderDoesNothing)

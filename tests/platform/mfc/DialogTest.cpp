@@ -147,6 +147,39 @@ TEST_F(DialogDriver, InitialValuesReachTheControls)
     EXPECT_NE(state.find("  Daemmung (check box) = 0\n"), std::string::npos) << state;
 }
 
+// A two-line list box (a roof drain's name over its kind) holds entries with a line break: the
+// host shows each on one line, its break as a blank, and a script names it so.
+TEST_F(DialogDriver, ATwoLineListEntryIsShownAndAnsweredOnOneLine)
+{
+    CDialog dlg(3005);
+    dlg.AddControl(IDOK, "OK", ControlKind::Button, "OK");
+    dlg.AddControl(1001, "Dachabläufe", ControlKind::ListBox);
+    auto* drains = static_cast<CListBox*>(dlg.GetDlgItem(1001));
+    for (const char* entry : {"Nordal D 100\r\nDruckablauf DN 100",
+                              "Nordal D 70\r\nDruckablauf DN 70", "Nordal\nRD 70\rRinne"})
+        drains->AddString(entry);
+
+    ASSERT_TRUE(dlg.setControlValue("Dachabläufe", "Nordal D 70 Druckablauf DN 70"));
+    EXPECT_EQ(drains->GetCurSel(), 1);
+    ASSERT_TRUE(dlg.setControlValue("Dachabläufe", "Nordal RD 70 Rinne"));
+    EXPECT_EQ(drains->GetCurSel(), 2);
+    // The entry as it is still names it.
+    ASSERT_TRUE(dlg.setControlValue("Dachabläufe", "Nordal D 100\r\nDruckablauf DN 100"));
+    EXPECT_EQ(drains->GetCurSel(), 0);
+
+    const std::string state = dlg.describe();
+    EXPECT_NE(state.find("  Dachabläufe (list box) = Nordal D 100 Druckablauf DN 100\n"),
+              std::string::npos)
+        << state;
+    EXPECT_EQ(state.find('\r'), std::string::npos) << state;
+
+    const tvx::Status wrong = dlg.setControlValue("Dachabläufe", "Nordal D 70");
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.error().message.find("\"Nordal D 70 Druckablauf DN 70\""), std::string::npos)
+        << wrong.error().message;
+    EXPECT_EQ(wrong.error().message.find('\r'), std::string::npos) << wrong.error().message;
+}
+
 TEST_F(DialogDriver, RangeChecksKeepTheDialogOpenUntilAValueFits)
 {
     struct Case {

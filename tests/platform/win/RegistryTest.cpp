@@ -3,6 +3,7 @@
 #include "platform/win/WinReg.h"
 
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -270,22 +271,46 @@ TEST_F(RegistryFile, AFailedWriteChangesNeitherFileNorStore)
     ASSERT_TRUE(reg.createKey(Hive::CurrentUser, "A"));
     ASSERT_TRUE(reg.setValue(Hive::CurrentUser, "A", "v", RegValue::dword(1)));
     const std::string before = readFile(m_file);
-    // Nothing but the temporary file and the registry itself is ever written beside it.
+    // Nothing but the registry itself is ever left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_file.parent_path()), fs::directory_iterator()),
               1);
+    // A link planted where an earlier release put its temporary file is never written through.
+    const fs::path victim = m_dir.path() / "victim";
+    writeFile(victim, "keep");
+    fs::create_symlink(victim, m_file.string() + ".tmp." + std::to_string(::getpid()));
 
-    // Block the temporary file's name so that the write cannot happen.
-    const fs::path temp = m_file.string() + ".tmp." + std::to_string(::getpid());
-    fs::create_directory(temp);
-    auto status = reg.setValue(Hive::CurrentUser, "A", "v", RegValue::dword(2));
+    // A full disk (here a file size limit, which binds root as well) stops the write.
+    const std::string big(5000, 'x');
+    const tvx::Status status = tvxtest::withFileSizeLimit(
+        1000, [&] { return reg.setValue(Hive::CurrentUser, "A", "v", RegValue::text(big)); });
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().code, ERROR_WRITE_FAULT);
+    EXPECT_NE(status.error().message.find(m_file.string()), std::string::npos);
     EXPECT_EQ(reg.value(Hive::CurrentUser, "A", "v"), RegValue::dword(1));
     EXPECT_EQ(readFile(m_file), before);
 
-    fs::remove(temp);
-    EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "A", "v", RegValue::dword(2)));
-    EXPECT_EQ(win::Registry(m_file).value(Hive::CurrentUser, "A", "v"), RegValue::dword(2));
+    EXPECT_TRUE(reg.setValue(Hive::CurrentUser, "A", "v", RegValue::text(big)));
+    EXPECT_EQ(win::Registry(m_file).value(Hive::CurrentUser, "A", "v"), RegValue::text(big));
+    EXPECT_EQ(readFile(victim), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_file.parent_path()), fs::directory_iterator()),
+              2);
+}
+
+// A pipe in the registry's place is not read (which would wait for a writer), not moved aside as
+// damaged and not replaced: the registry says so and keeps nothing.
+TEST_F(RegistryFile, APipeInTheRegistrysPlaceIsLeftAlone)
+{
+    fs::create_directories(m_file.parent_path());
+    ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    win::Registry reg(m_file);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(reg.loadStatus());
+    EXPECT_NE(said.find("is no plain file"), std::string::npos) << said;
+    EXPECT_FALSE(reg.createKey(Hive::CurrentUser, "A"));
+    EXPECT_TRUE(fs::is_fifo(m_file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_file.parent_path()), fs::directory_iterator()),
+              1);
 }
 
 TEST_F(RegistryFile, DefaultFileFollowsTheEnvironment)

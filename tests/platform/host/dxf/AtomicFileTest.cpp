@@ -2,11 +2,14 @@
 #include "platform/host/dxf/AtomicFile.h"
 
 #include "platform/host/dxf/GroupReader.h"
+#include "platform/host/dxf/PdfFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,15 +105,8 @@ TEST_F(AtomicFileTest, WriteCutShortKeepsTheOldFile)
 {
     const fs::path file = m_dir / "a.dxf";
     ASSERT_TRUE(writeFileAtomically(file, "old"));
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const tvx::Status status = writeFileAtomically(file, std::string(5000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    const tvx::Status status = tvxtest::withFileSizeLimit(
+        1000, [&] { return writeFileAtomically(file, std::string(5000, 'x')); });
     EXPECT_FALSE(status);
     EXPECT_EQ(*readWholeFile(file), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
@@ -175,6 +171,94 @@ TEST_F(AtomicFileTest, ASymbolicLinkIsWrittenThroughAndTheFileKeepsItsMode)
     EXPECT_EQ(*readWholeFile(target), "new");
     EXPECT_EQ(fs::status(target).permissions(), mode);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "plans"), fs::directory_iterator()), 1);
+}
+
+// A backup copied before a file is replaced: whole or not at all, the earlier backup kept when
+// the copy is cut short; a source that is a pipe is refused at once instead of waited on.
+TEST_F(AtomicFileTest, ACopyIsWholeOrLeavesTheEarlierTargetAsItWas)
+{
+    const fs::path source = m_dir / "plan.dxf";
+    const fs::path backup = m_dir / "plan.bak";
+    const std::string content(200000, 'p');
+    ASSERT_TRUE(writeFileAtomically(source, content));
+    ASSERT_TRUE(writeFileAtomically(backup, "old backup"));
+
+    const tvx::Status cut =
+        tvxtest::withFileSizeLimit(1000, [&] { return copyFileAtomically(source, backup); });
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(*readWholeFile(backup), "old backup");
+
+    ASSERT_TRUE(copyFileAtomically(source, backup));
+    EXPECT_EQ(*readWholeFile(backup), content);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 2);
+
+    const fs::path pipe = m_dir / "leser";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const tvx::Status refused = copyFileAtomically(pipe, backup);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("no plain file"), std::string::npos);
+    EXPECT_EQ(*readWholeFile(backup), content);
+    EXPECT_FALSE(copyFileAtomically(m_dir / "none.dxf", backup));
+}
+
+// A new file gets the mode asked for (less the umask); a replaced one keeps its own.
+TEST_F(AtomicFileTest, ANewFileGetsTheModeAskedFor)
+{
+    const mode_t mask = ::umask(022);
+    const fs::path file = m_dir / "registry";
+    ASSERT_TRUE(writeFileAtomically(file, "new", 0600));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(writeFileAtomically(file, "again", 0600));
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(writeFileAtomically(m_dir / "plan.dxf", "new"));
+    EXPECT_EQ(fs::status(m_dir / "plan.dxf").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    ::umask(mask);
+}
+
+// A PDF goes from cairo straight into the staging file: a print cut short by a full disk keeps
+// the earlier print byte for byte and says why; a pipe named as the print is refused.
+TEST_F(AtomicFileTest, APdfIsPutInPlaceWholeOrNotAtAll)
+{
+    const fs::path pdf = m_dir / "druck.pdf";
+    ASSERT_TRUE(writeFileAtomically(pdf, "earlier print"));
+    const auto pages = [](const cairoload::CairoApi& cairo, cairo_t* cr) {
+        cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo.set_font_size(cr, 12);
+        for (int page = 0; page < 20; ++page) {
+            for (int line = 0; line < 40; ++line) {
+                cairo.move_to(cr, 20, 20 + 18 * line);
+                cairo.show_text(cr, ("Seite " + std::to_string(page) + " Zeile " +
+                                     std::to_string(line) + " Sägeetikett")
+                                        .c_str());
+            }
+            cairo.show_page(cr);
+        }
+    };
+    const tvx::Status full =
+        tvxtest::withFileSizeLimit(4000, [&] { return writePdfAtomically(pdf, 595, 842, pages); });
+    ASSERT_FALSE(full);
+    EXPECT_NE(full.error().message.find("druck.pdf"), std::string::npos) << full.error().message;
+    EXPECT_NE(full.error().message.find(std::strerror(EFBIG)), std::string::npos)
+        << full.error().message;
+    EXPECT_EQ(*readWholeFile(pdf), "earlier print");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(writePdfAtomically(pdf, 595, 842, pages));
+    const std::string printed = *readWholeFile(pdf);
+    EXPECT_EQ(printed.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(printed.find("%%EOF"), std::string::npos);
+    EXPECT_GT(printed.size(), 4000u);
+
+    const fs::path pipe = m_dir / "drucker";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const tvx::Status refused = writePdfAtomically(pipe, 595, 842, pages);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("it is no plain file"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsAnError)

@@ -623,7 +623,7 @@ TEST_F(PlotCommand, NothingToPlotOrNoFileWritesNothing)
     const fs::path nowhere = m_temp.path() / "fehlt" / "plan.pdf";
     host::app::uiDriver().queueFileAnswer(nowhere.string());
     EXPECT_EQ(run({"PLOT"}), 1);
-    EXPECT_TRUE(said("Cannot write " + nowhere.string()));
+    EXPECT_TRUE(said("Not plotted: cannot write \"" + nowhere.string() + "\""));
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
 }
 

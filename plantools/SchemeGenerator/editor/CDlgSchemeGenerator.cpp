@@ -1279,7 +1279,7 @@ tvx::Status CDlgSchemeGenerator::writePicture(const std::string& path)
         GetDlgItemRect(spec.id, rect);
         const CString caption = withoutMnemonic(control->GetWindowText());
         if (spec.kind == Kind::CheckBox)
-            paintCheckBox(dc, rect, control->IsDlgButtonChecked(spec.id) == BST_CHECKED, caption,
+            paintCheckBox(dc, rect, IsDlgButtonChecked(spec.id) == BST_CHECKED, caption,
                           m_cellFont);
         else
             paintFace(dc, rect, kButtonFace, caption, m_cellFont);

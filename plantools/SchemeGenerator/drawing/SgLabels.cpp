@@ -14,7 +14,11 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/Text.h"
@@ -22,6 +26,7 @@
 
 #include "plantools/SchemeGenerator/drawing/SgDrawData.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <string>
@@ -58,6 +63,50 @@ private:
 
 } // namespace
 
+namespace {
+
+bool showsText(const host::db::Text& text)
+{
+    return text.isVisible() && text.textString().find_first_not_of(" \t") != std::string::npos;
+}
+
+// Whether a label is a frame for texts of which none shows: its attributes are empty and its
+// block has no text of its own. A label block without any text (a symbol, a frame) shows what
+// it draws and is no empty label.
+bool isEmptyLabel(ObjectId label)
+{
+    host::db::ObjectPtr<host::db::BlockReference> ref(label);
+    if (!ref)
+        return false;
+    bool holdsTexts = !ref->attributeIds().empty();
+    for (ObjectId id : ref->attributeIds())
+        if (host::db::ObjectPtr<host::db::Attribute> attribute(id);
+            attribute && !attribute->isInvisible() && showsText(*attribute))
+            return false;
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+    if (!block)
+        return false;
+    for (ObjectId id : block->entityIds()) {
+        if (host::db::ObjectPtr<host::db::AttributeDefinition> definition(id); definition) {
+            holdsTexts = true;
+            if (definition->isConstant() && !definition->isInvisible() && showsText(*definition))
+                return false;
+        } else if (host::db::ObjectPtr<host::db::Text> text(id); text) {
+            holdsTexts = true;
+            if (showsText(*text))
+                return false;
+        } else if (host::db::ObjectPtr<host::db::MText> mtext(id); mtext) {
+            holdsTexts = true;
+            for (const std::string& line : host::db::MText::plainLines(mtext->contents()))
+                if (mtext->isVisible() && line.find_first_not_of(" \t") != std::string::npos)
+                    return false;
+        }
+    }
+    return holdsTexts;
+}
+
+} // namespace
+
 ObjectId CSgDrawing::insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight, bool above)
 {
     ObjectId label;
@@ -71,6 +120,12 @@ ObjectId CSgDrawing::insertCraftsmanLabel(SG::tSymbol& symbol, double baseHeight
         label = insertConsumerLabel(symbol, baseHeight);
     else
         label = insertGasMeterLabel(symbol, above);
+    // A label whose texts are all empty would stand as an empty frame in the scheme: nothing
+    // fills it later but the radiator and manifold services below.
+    if (!label.isNull() && !symbol.isOneOfTypes({31, 36}) && isEmptyLabel(label)) {
+        ElementLoeschen(label);
+        return {};
+    }
     if (!label.isNull() && !symbol.drawState.entityId.isNull()) {
         linkComponent(symbol.drawState.entityId, label);
         if (symbol.isType(31))
@@ -253,9 +308,12 @@ ObjectId CSgDrawing::insertConsumerLabel(SG::tSymbol& symbol, double baseHeight)
     const Point3d& at = state.insertionPoint;
     const double room = measured.maxPoint().x - measured.minPoint().x + symbolDistance;
     double width = (label.maxPoint().x - label.minPoint().x) * scale.sx;
-    // A label wider than its symbol's room is squeezed across, never in height.
-    if (room < width + 25 * unit) {
-        const double squeeze = room / (width + 25 * unit);
+    // A label wider than its symbol's room is squeezed across, never in height, until it
+    // leaves 25 u free on either side: the labels of neighbouring symbols, each centred on its
+    // symbol, then stand 50 u apart instead of meeting.
+    const double spare = 2 * 25 * unit;
+    if (room < width + spare) {
+        const double squeeze = std::max(room - spare, room / 2) / width;
         scale.sx *= squeeze;
         width *= squeeze;
     }
@@ -266,7 +324,8 @@ ObjectId CSgDrawing::insertConsumerLabel(SG::tSymbol& symbol, double baseHeight)
     if (measured.maxPoint().y > floorHeight)
         y = unit * measured.maxPoint().y + at.y + 40 * unit;
     else if (at.y > y)
-        y = at.y - 40 * unit - (label.maxPoint().y - label.minPoint().y) * scale.sx;
+        // Below the symbol by the label's height, which the squeeze across leaves as it was.
+        y = at.y - 40 * unit - (label.maxPoint().y - label.minPoint().y) * scale.sy;
     const ObjectId inserted = TarvexInsert(block, Point3d(x, y, 0), 0.0, scale,
                                            host::geom::Vector3d::kZAxis, layerNameOf(auxId));
     if (!inserted.isNull() && document->getTrade() == CSgFiler::kSanitary &&

@@ -88,8 +88,9 @@ const ControlSpec kControls[] = {
     {CDlgSchemeGenerator::kImport, "Import", Kind::Button, "&Import...", 616, 108, 70, 14},
     {CDlgSchemeGenerator::kStoreys, "Geschosse", Kind::Button, "&Geschosse...", 616, 126, 70, 14},
     {CDlgSchemeGenerator::kDraw, "Zeichnen", Kind::Button, "&Zeichnen <", 616, 350, 70, 14},
+    // Two lines high: beside the draw button, the column is too narrow for the text in one.
     {CDlgSchemeGenerator::kShowInsertionPoint, "Einfuegepunkt", Kind::CheckBox,
-     "Einfügepunkt zeigen", 616, 372, 76, 10},
+     "Einfügepunkt zeigen", 616, 370, 76, 20},
     {IDOK, "Beenden", Kind::Button, "&Beenden", 616, 420, 70, 14},
 };
 
@@ -98,6 +99,58 @@ CString withoutMnemonic(const CString& text)
     CString plain = text;
     plain.Replace("&", "");
     return plain;
+}
+
+// A check box as the system draws one: a small white square, ticked when checked, and the
+// caption left-aligned beside it, broken between words onto further lines where the control is
+// too narrow for it in one.
+void paintCheckBox(CDC& dc, const CRect& rect, bool checked, const CString& caption, CFont& font)
+{
+    CFont* oldFont = dc.SelectObject(&font);
+    // Lines a little apart, as the system sets a caption of several lines.
+    const int lineHeight = dc.GetTextExtent("X").cy + 2;
+    const int box = std::min(13, static_cast<int>(rect.Height()));
+    const int textLeft = rect.left + box + 4;
+    const int room = rect.right - textLeft;
+    std::vector<CString> lines;
+    CString line;
+    CString rest = caption;
+    while (!rest.IsEmpty()) {
+        const int space = rest.Find(' ');
+        const CString word = space < 0 ? rest : rest.Left(space);
+        rest = space < 0 ? CString() : rest.Mid(space + 1);
+        const CString longer = line.IsEmpty() ? word : line + " " + word;
+        if (!line.IsEmpty() && dc.GetTextExtent(longer).cx > room) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.IsEmpty() || lines.empty())
+        lines.push_back(line);
+    const int top = rect.top + (rect.Height() - lineHeight * static_cast<int>(lines.size())) / 2;
+    CPen border(PS_SOLID, 1, kButtonBorder);
+    CBrush white(0xFFFFFF);
+    CPen* oldPen = dc.SelectObject(&border);
+    CBrush* oldBrush = dc.SelectObject(&white);
+    const CRect square(rect.left, top + (lineHeight - box) / 2, rect.left + box,
+                       top + (lineHeight - box) / 2 + box);
+    dc.Rectangle(&square);
+    if (checked) {
+        CPen tick(PS_SOLID, 2, 0x000000);
+        dc.SelectObject(&tick);
+        dc.MoveTo(square.left + 3, square.top + box / 2);
+        dc.LineTo(square.left + box / 2 - 1, square.bottom - 4);
+        dc.LineTo(square.right - 3, square.top + 3);
+        dc.SelectObject(&border);
+    }
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+    dc.SetBkMode(TRANSPARENT);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        dc.TextOut(textLeft, top + lineHeight * static_cast<int>(i), lines[i]);
+    dc.SelectObject(oldFont);
 }
 
 // One window's picture as an SVG element placed at (x, y) of the dialog's picture.
@@ -1225,10 +1278,12 @@ tvx::Status CDlgSchemeGenerator::writePicture(const std::string& path)
             continue;
         CRect rect;
         GetDlgItemRect(spec.id, rect);
-        CString caption = withoutMnemonic(control->GetWindowText());
+        const CString caption = withoutMnemonic(control->GetWindowText());
         if (spec.kind == Kind::CheckBox)
-            caption = (control->IsDlgButtonChecked(spec.id) ? "[x] " : "[ ] ") + caption;
-        paintFace(dc, rect, kButtonFace, caption, m_cellFont);
+            paintCheckBox(dc, rect, IsDlgButtonChecked(spec.id) == BST_CHECKED, caption,
+                          m_cellFont);
+        else
+            paintFace(dc, rect, kButtonFace, caption, m_cellFont);
     }
     // The palette's page list with the page shown.
     if (m_palette && m_palette->GetSafeHwnd() && m_palette->IsWindowVisible()) {

@@ -31,9 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -261,8 +264,9 @@ TEST_F(SgBlocksTest, ConsumerLabelsStandAboveTheFloorAndAreSqueezedToTheirRoom)
         add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 1, 0)));
     EXPECT_TRUE(drawing->insertConsumerLabel(consumer, 0).isNull()) << "never measured";
 
-    // Label 6 x 1.6 at 125u: 750u wide in a room of 200u, squeezed by 200 / 775 across.
-    const double squeeze = 200.0 / 775.0;
+    // Label 6 x 1.6 at 125u: 750u wide in a room of 200u, squeezed to 150u across, which
+    // leaves 25u free on either side.
+    const double squeeze = 150.0 / 750.0;
     const double width = 750 * squeeze;
     struct Case {
         double symbolTop;
@@ -270,9 +274,9 @@ TEST_F(SgBlocksTest, ConsumerLabelsStandAboveTheFloorAndAreSqueezedToTheirRoom)
         double labelY;
     };
     const Case cases[] = {
-        {200, 0, 1000 + 1400},                        // the label floor height above the base
-        {200, 3000, 3000 - 40 - 1.6 * 125 * squeeze}, // a symbol above it: the label below
-        {1500, 100, 1500 + 100 + 40},                 // a symbol taller than it: on top
+        {200, 0, 1000 + 1400},              // the label floor height above the base
+        {200, 3000, 3000 - 40 - 1.6 * 125}, // a symbol above it: the label 40u below it
+        {1500, 100, 1500 + 100 + 40},       // a symbol taller than it: on top
     };
     for (const Case& c : cases) {
         consumer.drawState.extents = Extents3d(Point3d(-100, 0, 0), Point3d(100, c.symbolTop, 0));
@@ -854,7 +858,8 @@ TEST_F(SgBlocksTest, EquipmentLabelsStandOnTheirEquipmentWithItsTexts)
         {45, nullptr, "WoSt_Handwerker", "Wohnungsstation"},
         {21, "<DrawStation>\n\tTYP=x\n</DrawStation>\n", "WoSt_Handwerker", "Frischwasserstation"},
         {21, "<<< garbage", "WoSt_Handwerker", "Frischwasserstation"},
-        {46, nullptr, "Pufferspeicher_Handwerker", nullptr},
+        // The shipped tank label is a frame for a text nothing fills: an empty frame, not drawn.
+        {46, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -867,6 +872,10 @@ TEST_F(SgBlocksTest, EquipmentLabelsStandOnTheirEquipmentWithItsTexts)
                 m_store->make_set("WOST_DATEN", CString(c.data), 4, symbol.drawState.entityId), 0);
         }
         const ObjectId label = drawing->insertCraftsmanLabel(symbol, 0, true);
+        if (!c.label) {
+            EXPECT_TRUE(label.isNull());
+            continue;
+        }
         host::db::ObjectPtr<host::db::BlockReference> ref(label);
         ASSERT_TRUE(ref);
         host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
@@ -878,6 +887,105 @@ TEST_F(SgBlocksTest, EquipmentLabelsStandOnTheirEquipmentWithItsTexts)
         }
     }
 }
+
+namespace {
+
+// A consumer label's block: a frame 6 x 1.6 and what it holds; whether the label is drawn.
+struct LabelContent {
+    const char* name;
+    std::function<std::vector<std::unique_ptr<host::db::Entity>>()> texts;
+    bool drawn;
+};
+
+std::unique_ptr<host::db::Entity> labelAttribute(const char* text, int flags)
+{
+    auto definition = std::make_unique<host::db::AttributeDefinition>(Point3d(0.3, 0.3, 0), text,
+                                                                      "TEXT", "TEXT", 1.0);
+    definition->setFlags(flags);
+    return definition;
+}
+
+std::vector<std::unique_ptr<host::db::Entity>> one(std::unique_ptr<host::db::Entity> entity)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> parts;
+    parts.push_back(std::move(entity));
+    return parts;
+}
+
+void PrintTo(const LabelContent& content, std::ostream* out)
+{
+    *out << content.name;
+}
+
+class SgEmptyLabelTest : public SgBlocksTest, public testing::WithParamInterface<LabelContent> {};
+
+} // namespace
+
+// A label that would show no text is an empty frame in the scheme: it is not drawn, and the
+// symbol keeps no link to it. A label with any text, or one that is a drawing of its own, is.
+TEST_P(SgEmptyLabelTest, ALabelWithoutTextIsNotDrawn)
+{
+    const LabelContent& content = GetParam();
+    if (content.texts) {
+        std::vector<std::unique_ptr<host::db::Entity>> label = content.texts();
+        label.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(6, 0, 0)));
+        label.push_back(std::make_unique<host::db::Line>(Point3d(6, 0, 0), Point3d(6, 1.6, 0)));
+        defineBlock("Trinkwasser_Verbraucher_Handwerker", std::move(label));
+    } else {
+        loadShippedLabel("Trinkwasser_Verbraucher_Handwerker");
+    }
+    CSgDrawing* drawing = m_doc.getDrawing();
+    ASSERT_TRUE(drawing->prepare());
+    drawing->auxId = drawing->getTextLayer();
+    SG::tSymbol& consumer = m_doc.getSymbol({0, 0, 0, 0});
+    consumer.setBlockName("S_461");
+    consumer.drawState.entityId =
+        add(std::make_unique<host::db::Line>(Point3d(), Point3d(1, 1, 0)));
+    consumer.drawState.insertionPoint = Point3d(5000, 100, 0);
+    consumer.drawState.extents = Extents3d(Point3d(-100, 0, 0), Point3d(100, 600, 0));
+    const host::db::ResultBuffer before =
+        host::db::ObjectPtr<host::db::Entity>(consumer.drawState.entityId)->allXData();
+
+    const ObjectId label = drawing->insertCraftsmanLabel(consumer, 0, true);
+    if (content.drawn) {
+        EXPECT_FALSE(label.isNull());
+        EXPECT_EQ(modelSpace().size(), 2u);
+    } else {
+        EXPECT_TRUE(label.isNull());
+        EXPECT_EQ(modelSpace().size(), 1u) << "only the symbol is left";
+        EXPECT_EQ(host::db::ObjectPtr<host::db::Entity>(consumer.drawState.entityId)->allXData(),
+                  before)
+            << "no link to a label that is gone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, SgEmptyLabelTest,
+    testing::Values(
+        LabelContent{"the shipped frame with its empty attribute", nullptr, false},
+        LabelContent{"an attribute of blanks", [] { return one(labelAttribute("  ", 0)); }, false},
+        LabelContent{"an attribute with a default text",
+                     [] { return one(labelAttribute("DN 15", 0)); }, true},
+        LabelContent{"a constant attribute",
+                     [] { return one(labelAttribute("WT", host::db::kAttributeConstant)); }, true},
+        LabelContent{"an invisible attribute",
+                     [] { return one(labelAttribute("DN 15", host::db::kAttributeInvisible)); },
+                     false},
+        LabelContent{"an empty text",
+                     [] { return one(std::make_unique<host::db::Text>(Point3d(), "", 1.0)); },
+                     false},
+        LabelContent{"a text",
+                     [] { return one(std::make_unique<host::db::Text>(Point3d(), "WC", 1.0)); },
+                     true},
+        LabelContent{"the frame alone, a drawing of its own",
+                     [] { return std::vector<std::unique_ptr<host::db::Entity>>(); }, true}),
+    [](const testing::TestParamInfo<LabelContent>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 namespace {
 
@@ -1100,7 +1208,9 @@ TEST_F(SgBlocksTest, PotableWaterConsumersAreNamedByTheDrinkingWaterCalculation)
         const std::vector<ObjectId> before = texts();
         const ObjectId label = drawing->insertCraftsmanLabel(consumer, 0, true);
         NamedValueStore::instance().setPointer("QXRNTRINKW_PTR", nullptr);
-        EXPECT_FALSE(label.isNull());
+        // The calculation's name stands beside the label, which as shipped holds no text of its
+        // own: that empty frame is not drawn.
+        EXPECT_TRUE(label.isNull());
         std::vector<ObjectId> added = texts();
         ASSERT_EQ(added.size(), before.size() + (c.text ? 1 : 0));
         if (module && c.type == 23) {

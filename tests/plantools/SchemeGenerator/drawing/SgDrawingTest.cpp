@@ -16,6 +16,7 @@
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/dxf/BlockFile.h"
@@ -609,12 +610,22 @@ TEST_F(SgDrawPipelineTest, ADocumentWithoutStoreysDrawsNothing)
 // Labels, symbol records and the storey section of the drawn scheme, and the file they make.
 TEST_F(SgDrawPipelineTest, LabelsRecordsAndStoreySectionGoIntoTheSavedDrawing)
 {
-    ASSERT_FALSE(BlockDefLoad(CString((kSymbols.parent_path() / "Labels" /
-                                       "Trinkwasser_Verbraucher_Handwerker.dxf")
-                                          .string()
-                                          .c_str()),
-                              "Trinkwasser_Verbraucher_Handwerker")
-                     .isNull());
+    const host::db::ObjectId label = BlockDefLoad(
+        CString((kSymbols.parent_path() / "Labels" / "Trinkwasser_Verbraucher_Handwerker.dxf")
+                    .string()
+                    .c_str()),
+        "Trinkwasser_Verbraucher_Handwerker");
+    ASSERT_FALSE(label.isNull());
+    // The shipped label's text is empty, and an empty label is not drawn: here it says "DN 15".
+    {
+        host::db::ObjectPtr<host::db::BlockTableRecord> block(label);
+        ASSERT_TRUE(block);
+        for (host::db::ObjectId id : block->entityIds())
+            if (host::db::ObjectPtr<host::db::AttributeDefinition> text(
+                    id, host::db::OpenMode::ForWrite);
+                text)
+                text->setTextString("DN 15");
+    }
     SG::tSymbol& consumer = m_doc.getSymbol({1, 0, 1, 0});
     consumer.xData = "<xData>\n\t<TVX_TW_BT>\n\t\t1071=1\n\t\t1071=0\n\t\t1040=0.25\n"
                      "\t\t1000=WC Bad\n\t\t9999=dropped\n\t</TVX_TW_BT>\n</xData>\n";

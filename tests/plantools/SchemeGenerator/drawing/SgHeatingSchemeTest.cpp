@@ -593,8 +593,9 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
     // Each radiator carries the radiator label the user chose last (by default
     // "Heizung_Heizkoerper3", 40 x 25.5 at 50 = 1.0 x 50 x 2.5 / its text height 2.5). Its
     // symbol's room is its measured width plus the symbol distance of 300: 1300 for 1000 long
-    // radiators, 1500 for 1200 long ones, less than the label's 2000 + 25, so the label is
-    // narrowed to the room across and centred on the radiator, 1400 above its storey's floor.
+    // radiators, 1500 for 1200 long ones, less than the label's 2000 + 2 x 25, so the label is
+    // narrowed across to the room less 25 on either side and centred on the radiator, 1400
+    // above its storey's floor.
     std::vector<Reference> labels = blocks("Heizung_Heizkoerper3");
     ASSERT_EQ(labels.size(), 9u);
     std::size_t checked = 0;
@@ -606,7 +607,7 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
                     continue;
                 SCOPED_TRACE(testing::Message() << i << " " << j << " " << slot);
                 const double room = radiator.getRadiatorData()->length + 300;
-                const double sx = 50 * room / 2025;
+                const double sx = 50 * (room - 50) / 2000;
                 const Point3d at(radiator.drawState.insertionPoint.x - 40 * sx / 2,
                                  1600 + 3000 * i + 1400, 0);
                 const auto label =
@@ -665,6 +666,13 @@ TEST_P(SgHeatingBufferTankTest, TheTankIsSetIntoThePipesBetweenTheBoilerAndTheMa
         for (SG::tSection* section : {&symbol->Section0, &symbol->Section1})
             section->Dim[0] = section->Dim[1] = 42;
     }
+    // The tank's label as a label file of the user's may hold it, with a text: the shipped one
+    // holds only an empty text, and an empty label is not drawn.
+    std::vector<std::unique_ptr<host::db::Entity>> label;
+    label.push_back(std::make_unique<host::db::AttributeDefinition>(
+        Point3d(0.3, 0.3, 0), "Puffer 500 l", "TEXT", "TEXT", 1.0));
+    label.push_back(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(6, 1.6, 0)));
+    defineBlock("Pufferspeicher_Handwerker", std::move(label));
     SG::tDrawOptions options;
     options.drawLabels = 1;
     ASSERT_TRUE(m_doc.getDrawing()->Draw(options));

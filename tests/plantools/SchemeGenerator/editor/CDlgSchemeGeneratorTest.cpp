@@ -19,9 +19,15 @@
 #include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/drawing/TradeSchemeFixture.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <tuple>
+
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +197,88 @@ TEST_F(CDlgSchemeGeneratorTest, OpensOnTheStoredSchemeWithItsCanvas)
     EXPECT_FALSE(dialog.connectorLine(0).isPoint());
     EXPECT_TRUE(dialog.connectorLine(1).isPoint());
     EXPECT_EQ(document.settings.ActualStrangInd, 1);
+}
+
+// The picture of the dialog shows every caption of its own controls whole, inside the dialog
+// and apart from the others, and the check box as a box with its caption beside it. Widths are
+// taken as the picture's sans-serif font draws them at most: 0.62 of the font size a character.
+TEST_F(CDlgSchemeGeneratorTest, ThePictureShowsEveryCaptionWithinTheDialogAndTheCheckBoxAsOne)
+{
+    storeScheme(projectScheme());
+    CDlgSchemeGenerator& dialog = open();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("tvx-sg-dialog-picture-" + std::to_string(::getpid()) + ".svg");
+    for (const UINT check : {BST_UNCHECKED, BST_CHECKED}) {
+        SCOPED_TRACE(check);
+        dialog.CheckDlgButton(CDlgSchemeGenerator::kShowInsertionPoint, check);
+        ASSERT_TRUE(dialog.writePicture(file.string()));
+        std::ifstream in(file);
+        const std::string whole((std::istreambuf_iterator<char>(in)), {});
+        // The dialog's own face and controls come first; the cell buttons follow as pictures of
+        // their own, each in its own coordinates.
+        const std::string svg = whole.substr(0, whole.find("<svg x="));
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(svg, size, std::regex("<svg [^>]*width=\"(\\d+)\"")));
+        const double dialogWidth = std::stod(size[1]);
+
+        struct Caption {
+            std::string text;
+            double left, right, top, bottom;
+        };
+        std::vector<Caption> captions;
+        const std::regex textElement("<text x=\"(-?[\\d.]+)\" y=\"(-?[\\d.]+)\" "
+                                     "font-family=\"MS Shell Dlg\" font-size=\"([\\d.]+)\"[^>]*>"
+                                     "([^<]*)</text>");
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), textElement);
+             it != std::sregex_iterator(); ++it) {
+            const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+            const double height = std::stod((*it)[3]);
+            std::string text = (*it)[4];
+            for (const auto& [entity, character] :
+                 {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+                for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity))
+                    text.replace(at, std::strlen(entity), character);
+            const double width = 0.62 * height * CString(text.c_str()).toWide().size();
+            captions.push_back({text, x, x + width, y - height, y});
+        }
+        ASSERT_FALSE(captions.empty());
+        bool insertionPoint = false;
+        for (const Caption& c : captions) {
+            EXPECT_GE(c.left, 0) << c.text;
+            EXPECT_LE(c.right, dialogWidth) << c.text;
+            insertionPoint = insertionPoint || c.text.find("Einfügepunkt") == 0;
+            for (const Caption& other : captions)
+                if (&other != &c && other.text != c.text) {
+                    EXPECT_FALSE(c.left < other.right && other.left < c.right &&
+                                 c.top < other.bottom && other.top < c.bottom)
+                        << c.text << " overlaps " << other.text;
+                }
+        }
+        EXPECT_TRUE(insertionPoint);
+        // The box: 13 x 13, white, at the control's left edge (616 dialog units = 924 pixels),
+        // ticked by two strokes inside it when checked.
+        std::smatch box;
+        ASSERT_TRUE(std::regex_search(
+            svg, box,
+            std::regex(
+                "<rect x=\"924\" y=\"(\\d+)\" width=\"13\" height=\"13\" fill=\"#ffffff\"")));
+        const int top = std::stoi(box[1]);
+        int strokes = 0;
+        const std::regex lineElement(
+            "<line x1=\"(\\d+)\" y1=\"(\\d+)\" x2=\"(\\d+)\" y2=\"(\\d+)\"");
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), lineElement);
+             it != std::sregex_iterator(); ++it) {
+            bool inside = true;
+            for (int k : {1, 3})
+                inside = inside && std::stoi((*it)[k]) > 924 && std::stoi((*it)[k]) < 937;
+            for (int k : {2, 4})
+                inside = inside && std::stoi((*it)[k]) > top && std::stoi((*it)[k]) < top + 13;
+            strokes += inside ? 1 : 0;
+        }
+        EXPECT_EQ(strokes, check == BST_CHECKED ? 2 : 0);
+    }
+    std::filesystem::remove(file);
 }
 
 TEST_F(CDlgSchemeGeneratorTest, PaintsRisersPipesAndDropsWhereTheSchemeHasThem)

@@ -26,6 +26,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Plane.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -127,6 +128,21 @@ void appendActive(const construction::ProfileList& profiles, ElementList& out)
             out.push_back(p.get());
 }
 
+// Whether the storey's height belongs in a height chain of these frame points (the first is the
+// floor): only where it lies within the frame, below its top by more than the 10 by which close
+// heights merge, so that the chain still ends at the frame's top. Above a lower frame the chain
+// would run on past anything drawn up to a ceiling the plan does not show; the storey's own
+// reference dimension beside the wall measures that.
+bool storeyReached(const Chain& frame, double storeyHeight)
+{
+    if (std::abs(storeyHeight) <= 1e-10)
+        return false;
+    double top = -DBL_MAX;
+    for (std::size_t i = 1; i < frame.size(); ++i)
+        top = std::max(top, frame[i].z);
+    return top > -DBL_MAX && storeyHeight < top - 10.0;
+}
+
 double storeyHeightOf(const walls::CInstwand& wall)
 {
     double floor = 0.0;
@@ -214,8 +230,7 @@ void collectPreWallHeightChains(const PreWallFrame& frame, const Vector3d& viewD
     Chain chain{Point3d()};
     if (!frame.frontFloorRails.empty())
         chain.push_back(frame.frontFloorRails.front()->getStartAxisPoint() - kZ * 20.0);
-    if (std::abs(frame.storeyHeight) > 1e-10)
-        chain.push_back(Point3d(0.0, 0.0, frame.storeyHeight));
+    const std::size_t storeyAt = chain.size();
     for (const CIwKonsGeo* s : frame.stiffeners)
         chain.push_back(s->getStartAxisPoint());
     for (const CIwKonsGeo* r : frame.roofRails) {
@@ -229,6 +244,9 @@ void collectPreWallHeightChains(const PreWallFrame& frame, const Vector3d& viewD
             chain.push_back(p->getStartAxisPoint());
             chain.push_back(p->getStartAxisPoint() + kZ * (group % 2 == 0 ? -20.0 : 20.0));
         }
+    if (storeyReached(chain, frame.storeyHeight))
+        chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(storeyAt),
+                     Point3d(0.0, 0.0, frame.storeyHeight));
     // Seen from the start's side the chain stands at the back, else at the front.
     const Vector3d b = unit(frame.baseStart - frame.baseEnd);
     const double y = unit(viewDir).dotProduct(b) >= 0.0 ? frame.depth : 0.0;
@@ -331,8 +349,6 @@ void collectCornerHeightChains(const CornerFrame& frame, const Vector3d& viewDir
         base = frame.cornerPoints[2];
     auto at = [&base](double z) { return Point3d(base.x, base.y, z); };
     Chain chain{at(0.0)};
-    if (std::abs(frame.storeyHeight) > 1e-10)
-        chain.push_back(at(frame.storeyHeight));
     for (const CIwKonsGeo* s : frame.stiffeners)
         chain.push_back(at(s->getStartAxisPoint().z));
     if (frame.firstRoofRail) {
@@ -340,6 +356,12 @@ void collectCornerHeightChains(const CornerFrame& frame, const Vector3d& viewDir
         chain.push_back(at(z));
         chain.push_back(at(z + 20.0));
     }
+    // The chain is not sorted: the storey's height, within the frame, goes before the first
+    // height above it.
+    if (storeyReached(chain, frame.storeyHeight))
+        chain.insert(std::find_if(chain.begin() + 1, chain.end(),
+                                  [&frame](const Point3d& q) { return q.z > frame.storeyHeight; }),
+                     at(frame.storeyHeight));
     Chain overall;
     if (chain.size() > 2)
         overall = {chain.front(), chain.back()};

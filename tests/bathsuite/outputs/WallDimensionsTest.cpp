@@ -130,7 +130,7 @@ TEST(WallDimensions, AxesHalfAUnitApartKeepTheirOrderOneAndAHalfApartAreSorted)
     }
 }
 
-TEST(WallDimensions, HeightPointsTenOrLessApartKeepTheFirstAndTheStoreyJoinsTheChain)
+TEST(WallDimensions, HeightPointsTenOrLessApartKeepTheFirst)
 {
     Profiles p;
     PreWallFrame frame = preWall(p);
@@ -144,13 +144,29 @@ TEST(WallDimensions, HeightPointsTenOrLessApartKeepTheFirstAndTheStoreyJoinsTheC
     EXPECT_DOUBLE_EQ(heights[0][1].y, 200.0);
     EXPECT_DOUBLE_EQ(heights[0][1].x, 0.0);
 
-    frame.storeyHeight = 2500.0;
-    frame.stiffeners = {p.rail(300)};
-    heights.clear();
-    collectPreWallHeightChains(frame, Vector3d(0.5, -1, 0), heights);
-    ASSERT_EQ(heights.size(), 2u);
-    EXPECT_EQ(zs(heights[0]), (std::vector<double>{0, 300, 2500}));
-    EXPECT_DOUBLE_EQ(heights[0][1].y, 0.0);
+}
+
+TEST(WallDimensions, TheStoreyHeightJoinsAHeightChainOnlyWhereTheFrameReachesIt)
+{
+    // A frame whose roof rail's axis lies at 1460, its top at 1480, in storeys of several heights.
+    struct Case {
+        double storey;
+        std::vector<double> chain;
+    };
+    for (const Case& c : {Case{2750, {0, 300, 1460, 1480}}, Case{1490, {0, 300, 1460, 1480}},
+                          Case{1200, {0, 300, 1200, 1460, 1480}}, Case{0, {0, 300, 1460, 1480}}}) {
+        Profiles p;
+        PreWallFrame frame = preWall(p);
+        frame.stiffeners = {p.rail(300)};
+        frame.roofRails = {p.rail(1460)};
+        frame.storeyHeight = c.storey;
+        ChainList heights;
+        collectPreWallHeightChains(frame, Vector3d(0.5, -1, 0), heights);
+        ASSERT_EQ(heights.size(), 2u) << c.storey;
+        EXPECT_EQ(zs(heights[0]), c.chain) << c.storey;
+        EXPECT_EQ(zs(heights[1]), (std::vector<double>{0, c.chain.back()})) << c.storey;
+        EXPECT_DOUBLE_EQ(heights[0][1].y, 0.0);
+    }
 }
 
 TEST(WallDimensions, AChainOfThreePointsGivesTwoDimensionsTheOverallOneAndTheStoreyReference)
@@ -242,7 +258,8 @@ TEST(WallDimensions, ACornerWallGetsHeightChainsOnlyWhereItsViewIsNotAlongTheDia
         collectCornerHeightChains(frame, c.view, heights);
         EXPECT_EQ(!heights.empty(), c.chains) << c.view.x << "," << c.view.y;
         if (!heights.empty()) {
-            EXPECT_EQ(zs(heights[0]), (std::vector<double>{0, 2500, 1380, 1400}));
+            // The storey's 2500 lies above the frame's top (1400): the chain ends there.
+            EXPECT_EQ(zs(heights[0]), (std::vector<double>{0, 1380, 1400}));
             EXPECT_TRUE(heights[0][0].isEqualTo(Point3d(300, 200, 0)));
         }
     }

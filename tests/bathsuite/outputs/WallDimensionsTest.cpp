@@ -143,7 +143,6 @@ TEST(WallDimensions, HeightPointsTenOrLessApartKeepTheFirst)
     // Seen from the front the chain stands at the wall's depth, from the start's far side at 0.
     EXPECT_DOUBLE_EQ(heights[0][1].y, 200.0);
     EXPECT_DOUBLE_EQ(heights[0][1].x, 0.0);
-
 }
 
 TEST(WallDimensions, TheStoreyHeightJoinsAHeightChainOnlyWhereTheFrameReachesIt)

@@ -305,6 +305,23 @@ void fitViewportToExtents(host::db::Viewport& viewport, const Extents3d& extents
     (void)viewport.setViewHeight(height);
 }
 
+double standardViewScale(double needed)
+{
+    if (!(needed > 0.0) || !std::isfinite(needed))
+        return 1.0;
+    // Enlargements 10:1, 5:1, 2:1, then 1:1, 1:2, 1:5, and from 1:10 on each decade's 1, 1.5,
+    // 2, 2.5, 5 and 7.5.
+    for (double decade = 0.1; decade < 1e9; decade *= 10.0)
+        for (double step : {1.0, 1.5, 2.0, 2.5, 5.0, 7.5}) {
+            const bool fine = step == 1.5 || step == 2.5 || step == 7.5;
+            const double scale = step * decade;
+            // A fit that misses a scale by rounding alone takes that scale.
+            if ((decade >= 10.0 || !fine) && scale >= needed * (1.0 - 1e-9))
+                return scale;
+        }
+    return needed;
+}
+
 bool createLayoutFromTemplate(const CString& layoutName, const CString& templateLayoutName,
                               const CString& templateFile)
 {
@@ -496,6 +513,7 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
         textLayer = tvxLayerUtil::getLayerId(name, 7);
     }
     const host::geom::Matrix3d frame = wallFrame(viewDir);
+    double needed = 0.0;
     for (std::size_t i = 1; i < viewports.size(); ++i) {
         std::vector<ObjectId> freeze = frozen;
         std::vector<ObjectId> thaw = thawed;
@@ -520,7 +538,16 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
             *vp, dimensions ? dimensionedExtents(bodyExtents, bodyId, vp->viewDirection().normal())
                             : extents);
         vp->setOn(true);
+        if (vp->height() > 0.0)
+            needed = std::max(needed, vp->viewHeight() / vp->height());
     }
+    // A fitter measures every view of the sheet with one scale rule: all views take the usual
+    // scale that lets the largest of them fit, which the title block then names.
+    const double scale = standardViewScale(needed);
+    for (std::size_t i = 1; i < viewports.size() && needed > 0.0; ++i)
+        if (ObjectPtr<host::db::Viewport> vp(viewports[i], OpenMode::ForWrite);
+            vp && vp->height() > 0.0)
+            (void)vp->setViewHeight(scale * vp->height());
     return true;
 }
 

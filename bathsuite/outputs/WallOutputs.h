@@ -33,6 +33,10 @@ bool readViewportProps(host::db::ObjectId viewport, host::geom::Vector3d& direct
 host::geom::Extents3d grownExtents(const host::geom::Extents3d& extents);
 // Centres the view on the extents and sets its height so that they fit.
 void fitViewportToExtents(host::db::Viewport& viewport, const host::geom::Extents3d& extents);
+// The drawing scale a plan's views are printed at, as model units per sheet unit: the smallest
+// of the usual scales (1:1, 1:2, 1:5, 1:10, 1:15, 1:20, 1:25, 1:50, ... ) that shows at least
+// `needed` model units on one sheet unit.
+double standardViewScale(double needed);
 // Makes the layout from a sheet of the template (the user chooses one when the name is empty);
 // false when the template is missing or unreadable, the choice was cancelled or nothing was made.
 bool createLayoutFromTemplate(const CString& layoutName, const CString& templateLayoutName,

@@ -13,8 +13,14 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Viewport.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace bathsuite::walls {
 namespace {
@@ -102,23 +108,70 @@ bool CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts,
     return true;
 }
 
-CString CInstwand::getDisplayName()
+namespace {
+
+// The number a wall's name shows: its planning type without leading zeros, after its system and a
+// hyphen unless the system is ".."; false when the body's layer does not tell them.
+bool shownWallNumber(ObjectId body, CString& shown)
 {
-    const CString layer = tvxLayerUtil::getLayername(bodyId);
+    const CString layer = tvxLayerUtil::getLayername(body);
     LayerNameParts keys;
     if (layer.IsEmpty() || !tvxFrameworkManager::instance().deComposeLayername(layer, keys))
-        return name;
+        return false;
     const CString& system = partOf(keys, LayerPart::Anlage);
     CString number = partOf(keys, LayerPart::Planart);
     if (system.IsEmpty() || number.IsEmpty())
-        return name;
+        return false;
     number.TrimLeft('0');
-    CString text;
     if (system == "..")
-        text.Format("%s %s", app::translate("Installationswand").GetString(), number.GetString());
+        shown = number;
     else
-        text.Format("%s %s-%s", app::translate("Installationswand").GetString(), system.GetString(),
-                    number.GetString());
+        shown.Format("%s-%s", system.GetString(), number.GetString());
+    return true;
+}
+
+// The scale of the current sheet's views as a drawing names it ("1:20", "2:1"); views at
+// several scales give each once, joined by ", "; empty without a view.
+CString sheetScaleText()
+{
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db)
+        return {};
+    const std::string current = host::db::currentLayoutName(*db);
+    if (current == host::db::kModelLayout)
+        return {};
+    const ObjectId layout = host::db::findLayout(*db, current);
+    const std::vector<ObjectId> viewports = host::db::layoutViewports(layout);
+    std::vector<CString> scales;
+    // The first viewport is the sheet's own.
+    for (std::size_t i = 1; i < viewports.size(); ++i) {
+        host::db::ObjectPtr<host::db::Viewport> vp(viewports[i]);
+        if (!vp.ok() || vp->height() <= 0.0 || vp->viewHeight() <= 0.0)
+            continue;
+        const double ratio = vp->viewHeight() / vp->height();
+        CString text;
+        if (ratio >= 1.0)
+            text.Format("1:%g", std::round(ratio * 100.0) / 100.0);
+        else
+            text.Format("%g:1", std::round(100.0 / ratio) / 100.0);
+        if (std::find(scales.begin(), scales.end(), text) == scales.end())
+            scales.push_back(text);
+    }
+    CString joined;
+    for (const CString& text : scales)
+        joined += (joined.IsEmpty() ? "" : ", ") + text;
+    return joined;
+}
+
+} // namespace
+
+CString CInstwand::getDisplayName()
+{
+    CString number;
+    if (!shownWallNumber(bodyId, number))
+        return name;
+    CString text;
+    text.Format("%s %s", app::translate("Installationswand").GetString(), number.GetString());
     return text;
 }
 
@@ -144,10 +197,17 @@ bool CInstwand::fillTitleBlock(ObjectId blockRef)
             if (!drawingVariable("INHALT_2", value) || value.IsEmpty())
                 value = getDisplayName();
         } else if (tag == "MASSSTAB") {
-            value.Empty();
+            // The scale the sheet's views were set to; a sheet without views names none.
+            value = sheetScaleText();
         } else if (tag == "DWG_NR") {
-            if (!drawingVariable("Z_NR", value))
-                continue;
+            // The drawing's plan number when it has one; else the plan is known by its wall's
+            // number, as its layout's name shows it.
+            if ((!drawingVariable("Z_NR", value) || value.IsEmpty()) &&
+                !shownWallNumber(bodyId, value)) {
+                if (wallNumber <= 0)
+                    continue;
+                value.Format("%i", wallNumber);
+            }
         } else if (tag.Left(4) == "DWG_") {
             if (!drawingVariable(tag.Mid(4), value))
                 continue;

@@ -19,6 +19,7 @@ using bathsuite::outputs::fitViewportToExtents;
 using bathsuite::outputs::grownExtents;
 using bathsuite::outputs::parseViewportProps;
 using bathsuite::outputs::setupWallViewports;
+using bathsuite::outputs::standardViewScale;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::geom::Extents3d;
@@ -118,4 +119,16 @@ TEST(MountingPlan, ALayoutWithOnlyItsPaperViewportIsLeftAsItWas)
     EXPECT_TRUE(setupWallViewports(*sheet, Vector3d(0, -1, 0), body, 1));
     EXPECT_EQ(state(), before);
     EXPECT_EQ(host::db::layoutViewports(*sheet), viewports);
+}
+
+TEST(WallOutputs, ViewsTakeTheUsualScaleThatLetsThemFit)
+{
+    // Model units a view needs per sheet unit, and the scale it is printed at.
+    const std::pair<double, double> cases[] = {
+        {0.3, 0.5},   {1.0, 1.0},   {1.2, 2.0},    {4.0, 5.0},     {9.9, 10.0},
+        {10.0, 10.0}, {11.0, 15.0}, {16.0, 20.0},  {18.4, 20.0},   {21.0, 25.0},
+        {26.0, 50.0}, {60.0, 75.0}, {80.0, 100.0}, {120.0, 150.0}, {20.0 * (1 + 1e-12), 20.0}};
+    for (const auto& [needed, scale] : cases)
+        EXPECT_DOUBLE_EQ(standardViewScale(needed), scale) << needed;
+    EXPECT_DOUBLE_EQ(standardViewScale(0.0), 1.0);
 }

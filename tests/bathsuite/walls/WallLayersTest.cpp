@@ -163,4 +163,34 @@ TEST_F(LayerDrawing, TitleBlockTakesTheDrawingsVariables)
     EXPECT_FALSE(wall->fillTitleBlock(ObjectId()));
 }
 
+TEST_F(LayerDrawing, TitleBlockWithoutAPlanNumberInTheDrawingTakesTheWallsNumber)
+{
+    auto wall = addWall(0);
+    wall->assignLayers(wall->bodyId, {});
+    host::db::ObjectId block;
+    {
+        host::db::ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(),
+                                                          host::db::OpenMode::ForWrite);
+        block = *blocks->add(std::make_unique<host::db::BlockTableRecord>("Format"));
+    }
+    const ObjectId ref = *db().appendToModelSpace(
+        std::make_unique<host::db::BlockReference>(host::geom::Point3d(), block));
+    ObjectId number;
+    {
+        host::db::ObjectPtr<host::db::BlockReference> open(ref, host::db::OpenMode::ForWrite);
+        number = *open->appendAttribute(
+            std::make_unique<host::db::Attribute>(host::geom::Point3d(), "", "DWG_NR"));
+    }
+    ASSERT_TRUE(wall->fillTitleBlock(ref));
+    // The number the plan's name ends with: "<n>", or "<system>-<n>" (the layers gave the wall a
+    // new number).
+    const std::string shown = host::db::ObjectPtr<host::db::Attribute>(number)->textString();
+    const std::string name = wall->getDisplayName().str();
+    const std::string own = std::to_string(wall->wallNumber);
+    ASSERT_GE(shown.size(), own.size());
+    EXPECT_EQ(shown.substr(shown.size() - own.size()), own);
+    EXPECT_EQ(name.substr(name.size() - shown.size()), shown) << name;
+    EXPECT_EQ(name.substr(0, name.size() - shown.size()), "Installationswand ");
+}
+
 } // namespace

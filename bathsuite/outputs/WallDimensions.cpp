@@ -383,8 +383,15 @@ std::vector<PlannedDimension> planDimensions(const ChainList& lengthChains,
     int row = 0;
     Vector3d previous;
     auto pairs = [&](const Chain& chain, const Vector3d& offset) {
+        using Place = CTvxAlignedDim::ChainPlace;
+        const std::size_t last = chain.size() - 2;
         for (std::size_t i = 0; i + 1 < chain.size(); ++i)
-            planned.push_back({chain[i], chain[i + 1], offset, row});
+            planned.push_back({chain[i], chain[i + 1], offset, row,
+                               last == 0   ? Place::Single
+                               : i == 0    ? Place::First
+                               : i == last ? Place::Last
+                                           : Place::Inside,
+                               static_cast<int>(i)});
     };
     for (const Chain& chain : lengthChains) {
         if (chain.size() < 2)
@@ -554,6 +561,8 @@ int dimensionWall(host::db::ObjectId viewport, host::db::ObjectId entity, const 
         record.second = d.second;
         record.offsetDirection = d.offsetDirection;
         record.text.Format("%.0f", d.first.distanceTo(d.second));
+        record.place = d.place;
+        record.index = d.index;
         const host::db::ObjectId id =
             TarvexDim::FromAlignedDim(record, entity, viewport, d.row, viewDir, sizes);
         if (id.isNull())

@@ -3,6 +3,7 @@
 // dimensions a picked wall.
 #pragma once
 
+#include "platform/frame3d/TarvexDim.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
@@ -91,6 +92,9 @@ struct PlannedDimension {
     host::geom::Point3d second;
     host::geom::Vector3d offsetDirection;
     int row = 0;
+    // Its place in its chain and its index there, for where a text too wide for it goes.
+    CTvxAlignedDim::ChainPlace place = CTvxAlignedDim::ChainPlace::Single;
+    int index = 0;
 };
 
 // The dimensions of the chains in a view along `viewDir`: every consecutive pair of each length

@@ -50,6 +50,16 @@ std::unique_ptr<host::db::Line> line(const Point3d& a, const Point3d& b)
     return made;
 }
 
+// The room a one-line text of height `h` takes along its line: digits and most letters of the
+// sans fonts prints use are up to 0.7 of the height wide.
+double textWidth(const std::string& text, double h)
+{
+    std::size_t shown = 0;
+    for (unsigned char c : text)
+        shown += (c & 0xC0) != 0x80;
+    return static_cast<double>(shown) * 0.7 * h;
+}
+
 } // namespace
 
 ObjectId FromAlignedDim(const CTvxAlignedDim& given, ObjectId entity, ObjectId viewport, int row,
@@ -108,11 +118,34 @@ ObjectId FromAlignedDim(const CTvxAlignedDim& given, ObjectId entity, ObjectId v
         parts.push_back(line(dim.first + d * gap, a + d * (0.5 * h)));
         parts.push_back(line(dim.second + d * gap, b + d * (0.5 * h)));
     }
+    // A text wider than the room between its extension lines would run into its neighbours'
+    // texts: it goes outside beside the line, which is drawn on under it, or off the line.
+    const double room = along.length();
+    const double width = textWidth(dim.text.str(), h);
+    Point3d textAt = a + (b - a) * 0.5 + d * (0.8 * h);
+    if (width + 0.5 * h > room) {
+        using Place = CTvxAlignedDim::ChainPlace;
+        const double reach = 0.5 * h + width;
+        switch (dim.place) {
+        case Place::First:
+            textAt = a - t * (0.5 * h + 0.5 * width) + d * (0.8 * h);
+            parts.push_back(line(a, a - t * reach));
+            break;
+        case Place::Inside:
+            // Off the line on the far side, clear of a row further out, or on the near side.
+            textAt = a + (b - a) * 0.5 + d * (dim.index % 2 == 0 ? 1.9 * h : -0.8 * h);
+            break;
+        case Place::Single:
+        case Place::Last:
+            textAt = b + t * (0.5 * h + 0.5 * width) + d * (0.8 * h);
+            parts.push_back(line(b, b + t * reach));
+            break;
+        }
+    }
     parts.push_back(line(a, b));
     const Vector3d tick = (t + d).normal() * (0.35 * h);
     parts.push_back(line(a - tick, a + tick));
     parts.push_back(line(b - tick, b + tick));
-    const Point3d textAt = a + (b - a) * 0.5 + d * (0.8 * h);
     auto text = std::make_unique<host::db::MText>();
     text->setLocation(textAt);
     text->setContents(dim.text.str());

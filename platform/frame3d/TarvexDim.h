@@ -23,6 +23,14 @@ struct CTvxAlignedDim {
     bool flag1 = false;
     CString text;
     bool flag2 = false;
+    // Where the dimension stands in a chain of dimensions sharing one line, which decides where
+    // a text too wide for its extension lines goes: a single dimension and the last of a chain
+    // put it beyond the second point, the first beyond the first point; one inside the chain
+    // puts it off the line, on the far side of the line (even `index`) or the near side (odd),
+    // so that two such neighbours stand apart.
+    enum class ChainPlace { Single, First, Inside, Last };
+    ChainPlace place = ChainPlace::Single;
+    int index = 0;
 };
 
 namespace TarvexDim {

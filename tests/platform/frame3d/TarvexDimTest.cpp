@@ -76,6 +76,46 @@ TEST(TarvexDim, AnAlignedDimensionStandsItsRowsOffWithItsLookInItsOwnBlock)
     EXPECT_TRUE(text->location().isEqualTo(Point3d(600, -880, 0)));
 }
 
+TEST(TarvexDim, ATextTooWideForItsExtensionLinesGoesBesideThemOrOffTheLineByItsPlaceInTheChain)
+{
+    // Texts 100 high on row 1 (the line at y -400): "20" takes 2 x 70 along the line and a
+    // quarter of the height either side, 190 in all.
+    using Place = CTvxAlignedDim::ChainPlace;
+    struct Case {
+        double length;
+        Place place;
+        int index;
+        Point3d text;
+    };
+    const Case cases[] = {
+        {200, Place::Inside, 1, Point3d(100, -480, 0)}, // fits: centred above the line
+        {20, Place::First, 0, Point3d(-120, -480, 0)},  // beyond the first point
+        {20, Place::Last, 5, Point3d(140, -480, 0)},    // beyond the second point
+        {20, Place::Single, 0, Point3d(140, -480, 0)},
+        {20, Place::Inside, 2, Point3d(10, -590, 0)}, // off the line, on its far side
+        {20, Place::Inside, 3, Point3d(10, -320, 0)}, // on its near side
+    };
+    for (const Case& c : cases) {
+        host::db::Database db;
+        const ObjectId wall = addLine(db);
+        CTvxAlignedDim dim =
+            record(Point3d(0, 0, 0), Point3d(c.length, 0, 0), Vector3d(0, -1, 0), "20");
+        dim.place = c.place;
+        dim.index = c.index;
+        const ObjectId id = TarvexDim::FromAlignedDim(dim, wall, ObjectId(), 1, Vector3d::kZAxis,
+                                                      TarvexDim::Sizes{100.0, 400.0});
+        ASSERT_FALSE(id.isNull());
+        ObjectPtr<host::db::BlockTableRecord> block(db.findBlock("*D1"));
+        ASSERT_TRUE(block.ok());
+        const auto parts = block->entityIds();
+        ObjectPtr<host::db::MText> text(parts.back());
+        ASSERT_TRUE(text.ok());
+        EXPECT_TRUE(text->location().isEqualTo(c.text))
+            << c.length << " " << c.index << ": " << text->location().x << ","
+            << text->location().y;
+    }
+}
+
 TEST(TarvexDim, CoincidentPointsOrAnOffsetAlongThemMakeNoDimension)
 {
     host::db::Database db;

@@ -4,6 +4,8 @@
 #include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/outputs/PositionNumbers.h"
+#include "bathsuite/outputs/WallDimensions.h"
+#include "bathsuite/outputs/WallOutputs.h"
 #include "bathsuite/walls/CInstwand.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
@@ -12,10 +14,16 @@
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/tvxLabelManager.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/Viewport.h"
 #include "platform/host/editor/AcEd.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace bathsuite::outputs {
 
@@ -83,6 +91,80 @@ LabelPlacement placeProfileLabels(const Point3d& centre, const Vector3d& viewDir
 
 namespace {
 
+// How far the box's nearest point lies from p (0 inside).
+double boxDistance(const SheetBox& b, double x, double y)
+{
+    const double dx = std::max({b.minX - x, 0.0, x - b.maxX});
+    const double dy = std::max({b.minY - y, 0.0, y - b.maxY});
+    return std::hypot(dx, dy);
+}
+
+} // namespace
+
+SheetPlacement spreadBubbles(const std::vector<SheetBox>& profiles,
+                             const std::vector<SheetBox>& obstacles, const SheetBox& area,
+                             double radius)
+{
+    SheetPlacement placement;
+    // Bubbles keep a gap to each other and to what they must not cover; candidates lie on
+    // rectangles round the profile growing by half a radius, walked in steps of half a radius,
+    // nearest to the profile's middle first.
+    const double gap = 0.4 * radius;
+    const double step = 0.5 * radius;
+    auto free = [&](double x, double y) {
+        if (x - radius < area.minX || x + radius > area.maxX || y - radius < area.minY ||
+            y + radius > area.maxY)
+            return false;
+        for (const SheetBox& b : profiles)
+            if (boxDistance(b, x, y) < radius + 0.5 * gap)
+                return false;
+        for (const SheetBox& b : obstacles)
+            if (boxDistance(b, x, y) < radius + 0.5 * gap)
+                return false;
+        for (const Point3d& c : placement.centres)
+            if (std::hypot(c.x - x, c.y - y) < 2.0 * radius + gap)
+                return false;
+        return true;
+    };
+    const double reach = std::max(area.maxX - area.minX, area.maxY - area.minY);
+    for (const SheetBox& box : profiles) {
+        const double mx = 0.5 * (box.minX + box.maxX);
+        const double my = 0.5 * (box.minY + box.maxY);
+        bool placed = false;
+        for (double e = radius + 0.5 * gap; !placed && e <= reach; e += step) {
+            // The rectangle of centres e away from the box, its points nearest the middle first.
+            const double x0 = box.minX - e, x1 = box.maxX + e, y0 = box.minY - e, y1 = box.maxY + e;
+            std::vector<std::pair<double, Point3d>> ring;
+            for (double x = x0; x <= x1 + 1e-9; x += step) {
+                ring.push_back({0.0, Point3d(x, y0, 0)});
+                ring.push_back({0.0, Point3d(x, y1, 0)});
+            }
+            for (double y = y0 + step; y < y1 - 1e-9; y += step) {
+                ring.push_back({0.0, Point3d(x0, y, 0)});
+                ring.push_back({0.0, Point3d(x1, y, 0)});
+            }
+            for (auto& [d, p] : ring)
+                d = std::hypot(p.x - mx, p.y - my);
+            std::stable_sort(ring.begin(), ring.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [d, p] : ring)
+                if (free(p.x, p.y)) {
+                    placement.centres.push_back(p);
+                    placed = true;
+                    break;
+                }
+        }
+        if (!placed) {
+            // Nowhere free: beside the profile all the same, and said.
+            placement.centres.push_back(Point3d(box.maxX + radius + 0.5 * gap, my, 0));
+            ++placement.stuck;
+        }
+    }
+    return placement;
+}
+
+namespace {
+
 // The profiles of the wall: references of "Profil" or "_Profil" in model space on the layer.
 std::vector<host::db::ObjectId> labelWallProfiles(const CString& fixingLayer)
 {
@@ -109,6 +191,164 @@ std::vector<host::db::ObjectId> labelWallProfiles(const CString& fixingLayer)
     return profiles;
 }
 
+struct Profile {
+    host::db::ObjectId id;
+    Point3d middle;
+    CString text;
+    host::geom::Extents3d extents;
+};
+
+std::vector<host::geom::Extents3d> foundBoxes(const std::vector<Profile>& found)
+{
+    std::vector<host::geom::Extents3d> boxes;
+    for (const Profile& p : found)
+        boxes.push_back(p.extents);
+    return boxes;
+}
+
+// A leader on the sheet from a bubble's rim to its profile.
+struct Leader {
+    Point3d from;
+    Point3d to;
+};
+
+// The box the model extents take on the sheet.
+SheetBox sheetBoxOf(const host::geom::Extents3d& e, const host::geom::Matrix3d& toPaper)
+{
+    SheetBox box{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+    const Point3d a = e.minPoint();
+    const Point3d b = e.maxPoint();
+    for (int i = 0; i < 8; ++i) {
+        Point3d corner((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z);
+        corner.transformBy(toPaper);
+        box.minX = std::min(box.minX, corner.x);
+        box.minY = std::min(box.minY, corner.y);
+        box.maxX = std::max(box.maxX, corner.x);
+        box.maxY = std::max(box.maxY, corner.y);
+    }
+    return box;
+}
+
+bool within(const SheetBox& area, const Point3d& p)
+{
+    return p.x >= area.minX - 1e-6 && p.x <= area.maxX + 1e-6 && p.y >= area.minY - 1e-6 &&
+           p.y <= area.maxY + 1e-6;
+}
+
+// Moves the label points of a viewport's labels to free places on its sheet (bubbles of the
+// frame's size at `scale`) and gives their leaders; the leaders an earlier run drew into this
+// viewport are erased first. Nothing for no viewport.
+std::vector<Leader> spreadOnSheet(host::db::ObjectId viewport, host::db::ObjectId body,
+                                  const CString& textLayer, int frameShape, double scale,
+                                  const std::vector<host::geom::Extents3d>& extents,
+                                  LabelPlacement& placement)
+{
+    host::db::ObjectPtr<host::db::Viewport> vp(viewport);
+    if (viewport.isNull() || !vp.ok() || vp->height() <= 0.0 || vp->viewHeight() <= 0.0)
+        return {};
+    const host::geom::Matrix3d toPaper = vp->modelToPaper();
+    const auto toModel = vp->worldToDisplay().inverse();
+    if (!toModel)
+        return {};
+    const double paperPerModel = vp->height() / vp->viewHeight();
+    const Point3d centre = vp->centerPoint();
+    const SheetBox area{centre.x - 0.5 * vp->width(), centre.y - 0.5 * vp->height(),
+                        centre.x + 0.5 * vp->width(), centre.y + 0.5 * vp->height()};
+    const host::db::ObjectId sheet = vp->ownerId();
+    const Vector3d view =
+        vp->viewDirection().isZeroLength() ? Vector3d(0, 0, 1) : vp->viewDirection().normal();
+    vp.close();
+
+    // Leaders of an earlier run: lines on the wall's text layer in this viewport's area.
+    const host::db::ObjectId textLayerId = tvxLayerUtil::getLayerId(textLayer, 7);
+    if (host::db::ObjectPtr<host::db::BlockTableRecord> block(sheet); block.ok()) {
+        const std::vector<host::db::ObjectId> ids = block->entityIds();
+        block.close();
+        for (host::db::ObjectId id : ids) {
+            host::db::ObjectPtr<host::db::Line> line(id, host::db::OpenMode::ForWrite);
+            if (line.ok() && line->layerId() == textLayerId && within(area, line->start()) &&
+                within(area, line->end()))
+                (void)line->erase();
+        }
+    }
+
+    std::vector<SheetBox> profiles;
+    for (const host::geom::Extents3d& e : extents)
+        profiles.push_back(sheetBoxOf(e, toPaper));
+    // The view's dimensions lie on the sheet beside the wall: their rows and texts are kept
+    // free, up to the second row and a text beyond it.
+    std::vector<SheetBox> obstacles;
+    Vector3d direction;
+    bool positions = false;
+    bool dimensions = false;
+    readViewportProps(viewport, direction, positions, dimensions);
+    if (dimensions)
+        for (const PlannedDimension& d : planWallDimensions(body, view)) {
+            Point3d a = d.first, b = d.second;
+            a.transformBy(toPaper);
+            b.transformBy(toPaper);
+            Vector3d off = d.offsetDirection;
+            off.transformBy(toPaper);
+            const Vector3d t = (b - a).isZeroLength() ? Vector3d() : (b - a).normal();
+            off = off - t * off.dotProduct(t);
+            if (off.isZeroLength())
+                continue;
+            off = off.normal() * (8.0 * std::max(d.row, 1) + 6.0);
+            SheetBox band{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+            for (const Point3d& q : {a, b, a + off, b + off}) {
+                band.minX = std::min(band.minX, q.x);
+                band.minY = std::min(band.minY, q.y);
+                band.maxX = std::max(band.maxX, q.x);
+                band.maxY = std::max(band.maxY, q.y);
+            }
+            obstacles.push_back(band);
+        }
+
+    const double radius = (frameShape == 1 ? 3.0 : 2.0) * scale;
+    const SheetPlacement spread = spreadBubbles(profiles, obstacles, area, radius);
+    placement.stuck = spread.stuck;
+    std::vector<Leader> leaders;
+    for (std::size_t i = 0; i < spread.centres.size() && i < placement.points.size(); ++i) {
+        const Point3d c = spread.centres[i];
+        const SheetBox& box = profiles[i];
+        // The leader ends on the profile, at its point nearest the bubble.
+        const Point3d to(std::clamp(c.x, box.minX, box.maxX), std::clamp(c.y, box.minY, box.maxY),
+                         0.0);
+        const Vector3d out = c - to;
+        if (out.length() > radius)
+            leaders.push_back({c - out.normal() * radius, to});
+        else
+            leaders.push_back({to, to});
+        // Back into the model: the bubble's centre, in front of the profile's middle.
+        Point3d middle =
+            extents[i].minPoint() + (extents[i].maxPoint() - extents[i].minPoint()) * 0.5;
+        Point3d shown = middle;
+        shown.transformBy(toPaper);
+        Vector3d shift((c.x - shown.x) / paperPerModel, (c.y - shown.y) / paperPerModel, 0.0);
+        shift.transformBy(*toModel);
+        placement.points[i] = middle + shift + view * 500.0;
+    }
+    return leaders;
+}
+
+void drawLeader(host::db::ObjectId viewport, const Leader& leader, const CString& layer, int colour)
+{
+    if (leader.from.isEqualTo(leader.to))
+        return;
+    host::db::ObjectPtr<host::db::Viewport> vp(viewport);
+    if (!vp.ok())
+        return;
+    const host::db::ObjectId sheet = vp->ownerId();
+    vp.close();
+    auto line = std::make_unique<host::db::Line>(leader.from, leader.to);
+    if (!layer.IsEmpty())
+        (void)line->setLayer(layer.str());
+    (void)line->setColorIndex(colour);
+    if (host::db::ObjectPtr<host::db::BlockTableRecord> block(sheet, host::db::OpenMode::ForWrite);
+        block.ok())
+        (void)block->appendEntity(std::move(line));
+}
+
 std::vector<Point3d> labelBodyVertices(host::db::ObjectId body)
 {
     host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(body);
@@ -133,24 +373,22 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
     const PositionTextFormat positionText;
     const double textHeight = store ? store->getDouble("POS_TXT_HOEHE", app::kSaveAnyLevel) : 3.5;
 
-    struct Profile {
-        host::db::ObjectId id;
-        Point3d middle;
-        CString text;
-    };
     std::vector<Profile> found;
     found.reserve(profiles.size());
     for (const host::db::ObjectId id : profiles) {
         host::db::ObjectPtr<host::db::BlockReference> profile(id);
         if (!profile.ok())
             continue;
-        Profile item{id, {}, {}};
+        Profile item{id, {}, {}, {}};
         if (const int number = positionNumberOf(id); number > 0)
             item.text = positionText(number);
-        if (auto extents = profile->getGeomExtents())
+        if (auto extents = profile->getGeomExtents()) {
             item.middle = extents->minPoint() + (extents->maxPoint() - extents->minPoint()) * 0.5;
-        else
+            item.extents = *extents;
+        } else {
             item.middle = profile->position();
+            item.extents = host::geom::Extents3d(item.middle, item.middle);
+        }
         found.push_back(item);
     }
 
@@ -159,10 +397,15 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
     for (const Profile& item : found)
         attachments.push_back(item.middle);
     const Vector3d v = viewDir.isZeroLength() ? Vector3d(0, 0, 1) : viewDir.normal();
-    const LabelPlacement placement =
+    LabelPlacement placement =
         placeProfileLabels(labelCentreOf(labelBodyVertices(wall.bodyId)), v, attachments);
     Vector3d s = Vector3d(0, 0, 1).crossProduct(-v);
     s = s.isZeroLength() ? Vector3d(1, 0, 0) : s.normal();
+    // On a sheet the bubbles are read at the sheet's size: there each goes beside its profile,
+    // apart from the others and off every profile, with a leader to it.
+    const std::vector<Leader> leaders =
+        spreadOnSheet(viewport, wall.bodyId, textLayer, frameShape, textHeight * 2.0 / 3.0,
+                      foundBoxes(found), placement);
 
     int made = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -176,6 +419,9 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
         if (!placed.ok())
             continue;
         placed->setExtraScale(textHeight * 2.0 / 3.0);
+        placed.close();
+        if (i < leaders.size())
+            drawLeader(viewport, leaders[i], textLayer, colour);
         ++made;
     }
     if (placement.stuck > 0)

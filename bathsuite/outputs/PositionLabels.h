@@ -37,6 +37,25 @@ LabelPlacement placeProfileLabels(const host::geom::Point3d& centre,
                                   const host::geom::Vector3d& viewDir,
                                   const std::vector<host::geom::Point3d>& attachments);
 
+// A box on the sheet, in sheet millimetres.
+struct SheetBox {
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+};
+
+// Where the bubbles of radius `radius` go on the sheet beside the profiles they name (`profiles`,
+// the boxes the profiles take on the sheet), inside `area` and clear of `obstacles` (what else
+// the view shows there, such as its dimensions): each bubble on the nearest free place round its
+// own profile, apart from every other bubble and off every profile. One centre per profile, in
+// order; `stuck` counts those for which no free place was found within the area (they stay
+// beside their profile all the same).
+struct SheetPlacement {
+    std::vector<host::geom::Point3d> centres;
+    int stuck = 0;
+};
+SheetPlacement spreadBubbles(const std::vector<SheetBox>& profiles,
+                             const std::vector<SheetBox>& obstacles, const SheetBox& area,
+                             double radius);
+
 // One position label per profile of the wall (block references "Profil" on the wall's fixing
 // layer in model space), placed as above around the centre of the wall's body, in the view along
 // `viewDir`, belonging to `viewport`: the frame of `POSNR_RAHMEN`, the position text of the

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -488,14 +490,15 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     const Sheet& preWall = sheets["Installationswand 1-2"];
 
     // The title block of each sheet lies on the format layer of the current (upper) storey and
-    // names the plan and the wall; the scale field is emptied.
-    for (const auto& [name, sheet] :
-         {std::pair<std::string, const Sheet*>{"Installationswand 1-1", &corner},
-          {"Installationswand 1-2", &preWall}}) {
+    // names the plan and the wall and the usual scale all views of the sheet take (the corner's
+    // sheet needs 1:25 for its front view with the storey reference).
+    for (const auto& [name, sheet, scale] : {std::tuple<std::string, const Sheet*, std::string>{
+                                                 "Installationswand 1-1", &corner, "1:25"},
+                                             {"Installationswand 1-2", &preWall, "1:20"}}) {
         EXPECT_EQ(sheet->titleLayer, "OG1_1_H_GR_@FORMAT_$OHNE$") << name;
         EXPECT_EQ(sheet->title.at("DWG_INHALT_1"), "Montageplan") << name;
         EXPECT_EQ(sheet->title.at("DWG_INHALT_2"), name);
-        EXPECT_EQ(sheet->title.at("MASSSTAB"), "") << name;
+        EXPECT_EQ(sheet->title.at("MASSSTAB"), scale) << name;
         // Every dimension stays on the A3 sheet.
         EXPECT_GE(sheet->dimensionReach.minPoint().x, 0.0) << name;
         EXPECT_GE(sheet->dimensionReach.minPoint().y, 0.0) << name;
@@ -521,11 +524,11 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     // 1020, 1040, 1310, 1690, 1960, 1980, and the overall 960. Up the wall: the sill rail's
     // axis 20 below the sill cladding (300 - 40 = 260, its point 20 lower: 240), the lintel
     // rail's at 900 + 40 = 940 (and 20 higher), the top rail's at 1150 - 40 = 1110 (and 20
-    // higher), the storey's 2750: 240, 20, 680, 20, 150, 20, 1620, the storey reference 2750
-    // and the overall 2750.
+    // higher), ending at the frame's top: 240, 20, 680, 20, 150, 20, the storey reference 2750
+    // beside it and the overall 1130.
     EXPECT_EQ(front->dimensions,
               (std::vector<std::string>{"20", "270", "380", "270", "20", "960", "240", "20", "680",
-                                        "20", "150", "20", "1620", "2750", "2750"}));
+                                        "20", "150", "20", "2750", "1130"}));
 
     // The corner wall: front along its front's normal with labels and dimensions, south-west
     // without either, top with dimensions only. Only the corner wall's frame is thawed; its text
@@ -556,11 +559,11 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
     // 377), its overall 1254 and the depth from the front rail to the room corner, 667.
     EXPECT_EQ(cornerTop->dimensions,
               (std::vector<std::string>{"500", "377", "377", "1254", "667"}));
-    // From the front: up the corner from the floor, the storey (2750) collected before the
-    // stiffener (1200) and the top rail (1380, 1400), unsorted as collected; the overall 1400
-    // and the storey reference 2750.
+    // From the front: up the corner from the floor to the stiffener (1200) and the top rail
+    // (1380, 1400), the storey's 2750 above the frame left out of the chain; the storey
+    // reference 2750 and the overall 1400.
     EXPECT_EQ(cornerFront->dimensions,
-              (std::vector<std::string>{"2750", "1550", "180", "20", "2750", "1400"}));
+              (std::vector<std::string>{"1200", "180", "20", "2750", "1400"}));
 
     // Every profile is labelled with its number where a view asks for labels.
     const Numbered before = numbersOfWall(*drawing, "02");
@@ -584,8 +587,8 @@ TEST(BathsuiteMountingPlans, EachWallGetsASheetOfTheShippedTemplateWithItsViewsL
         EXPECT_NE(southWest.find("EG_1_S_01_TEXTE_$OHNE$"), std::string::npos) << seen;
         EXPECT_EQ(southWest.find("EG_1_S_01_BEFEST_$OHNE$"), std::string::npos) << seen;
         EXPECT_NE(seen.find("Installationswand 1-1|"), std::string::npos);
-        EXPECT_NE(seen.find("|dims=11\n"), std::string::npos) << seen;
-        EXPECT_NE(seen.find("|dims=15\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("|dims=10\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("|dims=14\n"), std::string::npos) << seen;
         keepPicture(folder / "Installationswand 1-1.png");
         keepPicture(folder / "Installationswand 1-2.png");
     }
@@ -719,9 +722,8 @@ TEST(BathsuiteMountingPlans, AViewportPickedOnTheSheetKeepsTheViewLabelsAndDimen
     // Seen from the front side, south-east dimensions the front as the front view does (the
     // figures of BP_IwLayout's test: along the wall through the verticals' axes, up the wall to
     // the storey).
-    const std::vector<std::string> frontChains{"20",  "270", "380",  "270",  "20",
-                                               "960", "240", "20",   "680",  "20",
-                                               "150", "20",  "1620", "2750", "2750"};
+    const std::vector<std::string> frontChains{"20", "270", "380", "270", "20", "960",  "240",
+                                               "20", "680", "20",  "150", "20", "2750", "1130"};
     EXPECT_EQ(southEast->dimensions, frontChains);
     EXPECT_EQ(front->dimensions, frontChains);
     // Both views with labels label every profile.

@@ -122,19 +122,30 @@ TEST(Plot, AMountingPlanSheetIsPrintedOnItsPaperWithTitleFrameAndDimensions)
 
     // The sheet on its A3 paper: the title block names plan and wall; through the front view
     // the frame with the sheet's own dimensions along the wall (20, 270, 380, 270, 20 and the
-    // overall 960) and up it, and the profiles' position numbers.
+    // overall 960) and up it, and the profiles' position numbers; the scale and plan number.
     const PrintedPdf sheet = readPrintedPdf(folder / "montageplan.pdf", "montageplan.png");
     EXPECT_EQ(sheet.pages, 1);
     EXPECT_NEAR(sheet.widthMm, 420.0, 0.1);
     EXPECT_NEAR(sheet.heightMm, 297.0, 0.1);
     EXPECT_EQ(words(sheet.text, "Montageplan"), 1) << sheet.text;
     EXPECT_NE(sheet.text.find("Installationswand 1-1"), std::string::npos) << sheet.text;
-    for (const char* dimension : {"20", "270", "380", "680", "1620", "2750"})
+    // Up the wall the chain ends at the frame's top (1130, the wall is 1150 high); the storey's
+    // 2750 stands beside it as its own reference.
+    for (const char* dimension : {"20", "270", "380", "680", "1130", "2750"})
         EXPECT_GE(words(sheet.text, dimension), 1) << dimension << "\n" << sheet.text;
     // The plan's dimensions of BP_DimWall (in model space, on the wall's dimension layer) stay
     // out of the view: the overall length stands once, as the sheet's own.
     EXPECT_EQ(words(sheet.text, "960"), 1) << sheet.text;
     EXPECT_GE(words(sheet.text, "01"), 1) << "position numbers\n" << sheet.text;
+    // Label and value of the title block, one blank apart however far the print sets them.
+    std::string flat;
+    {
+        std::istringstream in(sheet.text);
+        for (std::string w; in >> w;)
+            flat += w + " ";
+    }
+    EXPECT_NE(flat.find("Maßstab: 1:20 "), std::string::npos) << sheet.text;
+    EXPECT_NE(flat.find("Plan-Nr.: 1-1 "), std::string::npos) << sheet.text;
 
     // The plan from model space shows BP_DimWall's dimensions.
     const PrintedPdf plan = readPrintedPdf(folder / "grundriss.pdf", "grundriss.png");

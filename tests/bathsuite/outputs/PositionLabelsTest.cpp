@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace bathsuite::outputs;
@@ -201,4 +202,37 @@ TEST_F(ProfileLabelDrawing, AWallWithoutProfilesOrWithoutAFrameGetsNoLabel)
     bathsuite::app::vars()->set("POSNR_RAHMEN", 2, bathsuite::app::kSaveAnyLevel);
     EXPECT_EQ(labelProfilePositions(host::db::ObjectId(), *wall, Vector3d(0, -1, 0)), 0);
     EXPECT_TRUE(labelsOf(db()).empty());
+}
+
+TEST(PositionLabels, BubblesOnASheetStandApartBesideTheirProfilesAndOffEveryProfile)
+{
+    using bathsuite::outputs::SheetBox;
+    // A frame on the sheet: five verticals 1 wide, 12 apart, 40 high, and three rails across,
+    // all labelled, in a view 100 x 80; a dimension band below the frame. Bubbles of radius 2.
+    std::vector<SheetBox> profiles;
+    for (int i = 0; i < 5; ++i)
+        profiles.push_back({20.0 + 12 * i, 20, 21.0 + 12 * i, 60});
+    for (double y : {20.0, 40.0, 59.0})
+        profiles.push_back({20, y, 69, y + 1});
+    const std::vector<SheetBox> dims{{20, 10, 69, 19}};
+    const SheetBox area{0, 0, 100, 80};
+    const auto placed = bathsuite::outputs::spreadBubbles(profiles, dims, area, 2.0);
+    ASSERT_EQ(placed.centres.size(), profiles.size());
+    EXPECT_EQ(placed.stuck, 0);
+    auto distance = [](const SheetBox& b, const host::geom::Point3d& p) {
+        const double dx = std::max({b.minX - p.x, 0.0, p.x - b.maxX});
+        const double dy = std::max({b.minY - p.y, 0.0, p.y - b.maxY});
+        return std::hypot(dx, dy);
+    };
+    for (std::size_t i = 0; i < placed.centres.size(); ++i) {
+        const auto& c = placed.centres[i];
+        for (std::size_t j = i + 1; j < placed.centres.size(); ++j)
+            EXPECT_GE(c.distanceTo(placed.centres[j]), 4.0) << i << " " << j;
+        for (const SheetBox& b : profiles)
+            EXPECT_GE(distance(b, c), 2.0) << i;
+        EXPECT_GE(distance(dims[0], c), 2.0) << i;
+        // Beside its own profile: within a few radii of it.
+        EXPECT_LE(distance(profiles[i], c), 12.0) << i;
+        EXPECT_TRUE(c.x >= 2 && c.x <= 98 && c.y >= 2 && c.y <= 78) << i;
+    }
 }

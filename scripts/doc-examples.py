@@ -91,6 +91,10 @@ def blocks_of(path):
     while i < len(lines):
         opening = FENCE.match(lines[i].rstrip("\n"))
         if not opening:
+            # An indented code block cannot carry a mark: it is reported as unmarked.
+            if (lines[i].startswith("    ") and lines[i].strip() and i > 0
+                    and not lines[i - 1].strip()):
+                blocks.append(Block(key, i + 1, "indented", {}, lines[i]))
             i += 1
             continue
         indent, fence, info = opening.groups()
@@ -131,6 +135,10 @@ def mark_problems(blocks):
     problems = []
     for block in blocks:
         marks = [k for k in ("example", "expect", "norun") if k in block.attributes]
+        if block.language == "indented":
+            problems.append(f"{block.where()}: an indented code block; fence it with ``` and a "
+                            "mark")
+            continue
         if len(marks) != 1:
             problems.append(f"{block.where()}: the block is marked {marks or 'neither'}; give it "
                             "one of example=NAME, expect=NAME or norun")
@@ -388,6 +396,8 @@ build/stage/cadhost -o linie.dxf examples/hallo.scr
 ```
 unmarked
 ```
+
+    indented
 """
 
 
@@ -410,8 +420,9 @@ def self_test(build):
         (root / "README.md").write_text(SELF_TEST_README, encoding="utf-8")
         me = [sys.executable, __file__, "--root", str(root)]
         marks = subprocess.run(me + ["marks"], capture_output=True, text=True)
-        if marks.returncode != 1 or "README:61: the block is marked neither" not in marks.stdout:
-            failures.append(f"marks did not name the unmarked block:\n{marks.stdout}")
+        if (marks.returncode != 1 or "README:61: the block is marked neither" not in marks.stdout
+                or "README:65: an indented code block" not in marks.stdout):
+            failures.append(f"marks did not name the unmarked blocks:\n{marks.stdout}")
         for name, (status, said) in cases.items():
             run = subprocess.run(me + ["run", str(build), f"README.{name}"], capture_output=True,
                                  text=True, timeout=600)

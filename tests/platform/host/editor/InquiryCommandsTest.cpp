@@ -103,6 +103,10 @@ TEST(UnitsFormat, LengthsAndAnglesInEachFormat)
         SCOPED_TRACE(shown);
         EXPECT_EQ(formatLength(value, units, precision), shown);
     }
+    // A variable's value as the command line shows it, every digit too.
+    EXPECT_EQ(SysVars::format(SysVarValue(0x1p210)), p210 + ".0000");
+    EXPECT_EQ(SysVars::format(SysVarValue(Point3d(-0x1p210, 0.5, 0))),
+              "-" + p210 + ".0000,0.5000,0.0000");
     const double deg = std::numbers::pi / 180.0;
     struct Angle {
         double degrees;

@@ -7,7 +7,11 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/CommandLine.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/host/session/HostSession.h"
+
+#include "bench/BenchProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // The staged suite: the build's own, or the copy named by TVX_BENCH_STAGE, so that a copy of an
 // earlier build can be timed beside the current one (its libraries then come first on
@@ -101,4 +106,17 @@ template <class Host> int runBenchmarksWithHost(int argc, char** argv, Host*& cu
     }
     benchmark::Shutdown();
     return 0;
+}
+
+// The processor seconds the script's lines take in the current drawing, `source` naming them on
+// the command line; negative when a command of them failed.
+inline double benchRunScript(const std::vector<std::string>& lines, const char* source)
+{
+    host::editor::Editor& editor = host::editor::editor();
+    const int failedBefore = editor.failedCommands();
+    const double start = benchCpuSeconds();
+    editor.commandLine().appendScript(lines, source);
+    editor.runInput();
+    const double seconds = benchCpuSeconds() - start;
+    return editor.failedCommands() == failedBefore ? seconds : -1.0;
 }

@@ -4,10 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -34,6 +36,25 @@ inline double benchPeakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The slope of log(seconds) over log(size), least squares over the pairs (size, seconds) whose
+// time is positive: linear cost gives 1. NaN with fewer than two such pairs.
+inline double benchGrowthExponent(const std::vector<std::pair<double, double>>& sizeSeconds)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int n = 0;
+    for (const auto& [size, seconds] : sizeSeconds) {
+        if (!(seconds > 0) || !(size > 0))
+            continue;
+        const double x = std::log(size);
+        const double y = std::log(seconds);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+        ++n;
+    }
+    if (n < 2)
+        return NAN;
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
 // Runs a command and returns the numbers of its last output line; empty when it failed.

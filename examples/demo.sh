@@ -113,7 +113,8 @@ echo "Three-storey house written: $storeys"
 # Every drawing is checked by an independent reader and drawn as a picture; a drawing it finds
 # fault with, or a checker that cannot run, fails the demo.
 check() { /usr/bin/python3 "$checker" --no-absolute-paths "$@"; }
-check "$out"
+check "$out" "$build/demo/demo.png"
+echo "Picture of the start-up's drawing: $build/demo/demo.png"
 check "$connected" "$build/demo/connect.png"
 echo "Picture of the connected drawing: $build/demo/connect.png"
 check "$connected3d" "$build/demo/connect3d.png" --view iso

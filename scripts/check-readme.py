@@ -1,13 +1,15 @@
 #!/usr/bin/python3
-"""Checks that the README tells the truth about what it quotes and names.
+"""Checks that the command reference and the README's pictures tell the truth.
 
 Usage: python3 scripts/check-readme.py BUILD_FOLDER
 
-- Every command that cadhost and the suite's modules register (as MODULES lists them on a fresh
-  start) is named in README.md, in backquotes.
-- Every block of the README introduced by a line `<!-- quoted from PATH -->` is the text of that
-  file as it is in the repository, so the scripts a newcomer copies are the ones the demo runs.
-Exit 0 when both hold, 1 with what is wrong otherwise.
+- The command tables of docs/commands.md (its section "The commands": the first column of each
+  table, and the host's own commands listed after them) name every command that cadhost and the
+  suite's modules register (as MODULES lists them on a fresh start, aliases included), and no
+  command that none registers.
+- Every picture the README shows from build/demo/ is one that examples/demo.sh writes.
+Exit 0 when both hold, 1 with what is wrong otherwise. The examples of the README and of docs/
+are run by scripts/doc-examples.py.
 """
 import pathlib
 import re
@@ -16,10 +18,11 @@ import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+REFERENCE = ROOT / "docs" / "commands.md"
 
 
 def registered_commands(build):
-    """The command names per group that a fresh start of the suite registers."""
+    """The command names per group that a fresh start of the suite registers, aliases included."""
     with tempfile.TemporaryDirectory() as tmp:
         tmp = pathlib.Path(tmp)
         script = tmp / "modules.scr"
@@ -40,33 +43,37 @@ def registered_commands(build):
             match = re.match(r"  (\S+): (.*)", line)
             if not match:
                 break
-            names = [re.sub(r"[\[(].*$", "", word) for word in match.group(2).split()]
-            groups[match.group(1)] = [n for n in names if n]
+            names = []
+            for word in match.group(2).split():
+                # NAME, NAME[flags] or NAME(ALIAS)[flags]
+                parts = re.match(r"([^\[(]+)(?:\(([^)]*)\))?", word)
+                names.append(parts.group(1))
+                if parts.group(2):
+                    names.append(parts.group(2))
+            groups[match.group(1)] = names
     if not groups:
         raise SystemExit("MODULES listed no command groups:\n" + run.stdout)
     return groups
 
 
-def quoted_blocks(readme):
-    """(path, text of the block) for each block the README says it quotes from a file."""
-    blocks = []
-    lines = readme.splitlines(keepends=True)
-    i = 0
-    while i < len(lines):
-        marker = re.match(r"<!-- quoted from (\S+) -->", lines[i])
-        if marker:
-            j = i + 1
-            if j >= len(lines) or not lines[j].startswith("```"):
-                blocks.append((marker.group(1), None))
-                i = j
-                continue
-            k = j + 1
-            while k < len(lines) and not lines[k].startswith("```"):
-                k += 1
-            blocks.append((marker.group(1), "".join(lines[j + 1:k])))
-            i = k
-        i += 1
-    return blocks
+def reference_section(text):
+    """The section "The commands" of the command reference, up to the next section."""
+    match = re.search(r"^## The commands\n(.*?)(?=^## )", text, re.S | re.M)
+    return match.group(1) if match else ""
+
+
+def tabled_commands(section):
+    """The commands the section names: the first cell of each table row, and the host's own
+    commands in the paragraph that lists them."""
+    names = set()
+    for line in section.splitlines():
+        if line.startswith("|") and not line.startswith("|---"):
+            first = line.split("|")[1]
+            names.update(re.findall(r"`([^`\s]+)`", first))
+        elif line.startswith("The host registers these commands itself"):
+            names.update(re.findall(r"`([^`\s]+)`", line.split(":", 1)[1]))
+    # The header cells name no command.
+    return names
 
 
 def main():
@@ -74,29 +81,37 @@ def main():
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     build = pathlib.Path(sys.argv[1]).resolve()
-    readme = (ROOT / "README.md").read_text(encoding="utf-8")
     problems = []
-    named = set(re.findall(r"`([^`\n]+)`", readme))
-    words = set()
-    for text in named:
-        words.update(re.split(r"[\s,;]+", text))
+    if not REFERENCE.is_file():
+        print(f"{REFERENCE.relative_to(ROOT)} is missing")
+        return 1
+    section = reference_section(REFERENCE.read_text(encoding="utf-8"))
+    if not section:
+        problems.append("docs/commands.md has no section \"## The commands\"")
+    tabled = tabled_commands(section)
+    registered = set()
     for group, commands in registered_commands(build).items():
-        missing = [c for c in commands if c not in words]
+        registered.update(commands)
+        missing = [c for c in commands if c not in tabled]
         if missing:
-            problems.append(f"commands of {group} the README does not name: {' '.join(missing)}")
-    blocks = quoted_blocks(readme)
-    for path, text in blocks:
-        source = ROOT / path
-        if text is None:
-            problems.append(f"the quote of {path} is not followed by a code block")
-        elif not source.is_file():
-            problems.append(f"the README quotes {path}, which does not exist")
-        elif source.read_text(encoding="utf-8") != text:
-            problems.append(f"the README's quote of {path} differs from the file")
+            problems.append(f"commands of {group} the command tables do not name: "
+                            f"{' '.join(missing)}")
+    extra = sorted(tabled - registered)
+    if extra:
+        problems.append(f"the command tables name commands nobody registers: {' '.join(extra)}")
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    demo = (ROOT / "examples" / "demo.sh").read_text(encoding="utf-8")
+    pictures = re.findall(r"!\[[^\]]*\]\(build/demo/([^)\s]+)\)", readme)
+    for picture in pictures:
+        if picture not in demo:
+            problems.append(f"the README shows build/demo/{picture}, which the demo does not write")
+    if not pictures:
+        problems.append("the README shows no picture of the demo")
     for problem in problems:
         print(problem)
     if not problems:
-        print(f"README names every command and quotes {len(blocks)} file(s) as they are.")
+        print(f"The command tables name the {len(registered)} registered commands and no other; "
+              f"the README's {len(pictures)} pictures are the demo's.")
     return 1 if problems else 0
 
 

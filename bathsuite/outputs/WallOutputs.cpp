@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 namespace bathsuite::outputs {
 
@@ -109,7 +110,21 @@ host::db::resbuf* wallSelectionFilter()
                                    (bodies + "," + elements).GetString(), 0);
 }
 
-// The distinct wall bodies of the selected entities, in selection order.
+// A wall's number as the user counts it, from its body's layer: its system and its number there
+// ("Installationswand 1-2": system 1, wall 2).
+std::pair<long, long> wallNumber(ObjectId body)
+{
+    LayerNameParts keys;
+    if (!tvxFrameworkManager::instance().deComposeLayername(tvxLayerUtil::getLayername(body), keys))
+        return {0, 0};
+    return {
+        std::strtol(frame3d::partOf(keys, frame3d::LayerPart::Anlage).GetString(), nullptr, 10),
+        std::strtol(frame3d::partOf(keys, frame3d::LayerPart::Planart).GetString(), nullptr, 10)};
+}
+
+// The distinct wall bodies of the selected entities, in the order of the walls' numbers: a
+// window or ALL finds them in the drawing's order, which the user does not see, and each wall's
+// template is asked in turn, so that a script's answers go to the walls as he counts them.
 std::vector<ObjectId> selectedWallBodies()
 {
     bool answered = false;
@@ -122,6 +137,8 @@ std::vector<ObjectId> selectedWallBodies()
         if (!body.isNull() && seen.insert(body).second)
             bodies.push_back(body);
     }
+    std::stable_sort(bodies.begin(), bodies.end(),
+                     [](ObjectId a, ObjectId b) { return wallNumber(a) < wallNumber(b); });
     return bodies;
 }
 

@@ -97,17 +97,9 @@ private:
     ObjectId m_layer;
 };
 
-// The processor seconds the script's lines take in the current drawing; negative when a command
-// of it failed.
 double runScript(const std::vector<std::string>& lines)
 {
-    host::editor::Editor& editor = host::editor::editor();
-    const int failedBefore = editor.failedCommands();
-    const double start = benchCpuSeconds();
-    editor.commandLine().appendScript(lines, "net_read_bench");
-    editor.runInput();
-    const double seconds = benchCpuSeconds() - start;
-    return editor.failedCommands() == failedBefore ? seconds : -1.0;
+    return benchRunScript(lines, "net_read_bench");
 }
 
 // One plan in this process: "Berechnen" on it, and the figures as the last line of the output.
@@ -163,22 +155,12 @@ std::vector<Figures> measureAll(const char* self, const std::vector<int>& sizes,
     return all;
 }
 
-// The slope of log(seconds) over log(pipes), least squares over the sizes measured.
 double exponent(const std::vector<Figures>& all)
 {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    int n = 0;
-    for (const Figures& f : all) {
-        if (!(f.seconds > 0))
-            continue;
-        const double x = std::log(static_cast<double>(f.pipes));
-        const double y = std::log(f.seconds);
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-        ++n;
-    }
-    if (n < 2)
-        return NAN;
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    std::vector<std::pair<double, double>> points;
+    for (const Figures& f : all)
+        points.emplace_back(static_cast<double>(f.pipes), f.seconds);
+    return benchGrowthExponent(points);
 }
 
 const std::vector<int> kSizes{10000, 30000, 100000, 300000};

@@ -194,17 +194,9 @@ void stopSuite()
     fs::remove_all(workFolder());
 }
 
-// The processor seconds the script's lines take in the current drawing; negative when a command
-// of it failed.
 double runScript(const std::vector<std::string>& lines)
 {
-    host::editor::Editor& editor = host::editor::editor();
-    const int failedBefore = editor.failedCommands();
-    const double start = benchCpuSeconds();
-    editor.commandLine().appendScript(lines, "scheme_fitting_bench");
-    editor.runInput();
-    const double seconds = benchCpuSeconds() - start;
-    return editor.failedCommands() == failedBefore ? seconds : -1.0;
+    return benchRunScript(lines, "scheme_fitting_bench");
 }
 
 // The lines and the block references in the working drawing's model space.
@@ -315,24 +307,13 @@ Figures measure(int consumers)
     return f;
 }
 
-// The slope of log(seconds) over log(consumers), least squares over the sizes the figure was
-// taken for.
+// The growth exponent of a figure over the consumers of the sizes it was taken for.
 double exponent(const std::vector<Figures>& all, double (*of)(const Figures&))
 {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    int n = 0;
-    for (const Figures& f : all) {
-        const double t = of(f);
-        if (!(t > 0))
-            continue;
-        const double x = std::log(static_cast<double>(f.consumers));
-        const double y = std::log(t);
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-        ++n;
-    }
-    if (n < 2)
-        return NAN;
-    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    std::vector<std::pair<double, double>> points;
+    for (const Figures& f : all)
+        points.emplace_back(static_cast<double>(f.consumers), of(f));
+    return benchGrowthExponent(points);
 }
 
 double fittingsOf(const Figures& f)

@@ -215,6 +215,9 @@ private:
     // the consumers upwards; the lane's line `line` is cut at its two points.
     void placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, host::db::ObjectId line,
                      host::db::ObjectId start);
+    // The height of the ties between the runs for the k-th medium, above the bottom of the
+    // plant's storey `ground`.
+    double tieHeight(const SC::tPipeRunLevel& ground, std::size_t k) const;
     void noteUnplaced(const SC::tGraphNode& node);
     // The node's extents relative to its insertion point, and its height, from its reference
     // `ref` (null when it does not open): the layout opens each reference once for both.

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 using host::db::ObjectId;
 using host::geom::Point3d;
@@ -132,10 +131,7 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
                 continue;
             // The plant's storey: its risers start there.
             SC::tPipeRunLevel& ground = run.levelOf(plant.baseStorey, m_drawingUnit);
-            // The height of the ties between the runs under the ceiling of the plant's storey,
-            // in drawing units like every height.
-            const double tie =
-                ground.bottom + (2500.0 - 50.0 * static_cast<double>(k)) * m_drawingUnit;
+            const double tie = tieHeight(ground, k);
             m_currentLayer = pipeLayer(lane->medium, ground.storeyKey, true);
             if (starts[k].isNull()) {
                 lane->lower.y = (ground.top + ground.bottom) / 2;
@@ -201,6 +197,12 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
         }
 }
 
+double CScConverter::tieHeight(const SC::tPipeRunLevel& ground, std::size_t k) const
+{
+    // Under the ceiling of the plant's storey, in drawing units like every height.
+    return ground.bottom + (2500.0 - 50.0 * static_cast<double>(k)) * m_drawingUnit;
+}
+
 void CScConverter::placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, ObjectId line,
                                ObjectId start)
 {
@@ -214,26 +216,26 @@ void CScConverter::placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, Ob
     }
     const ObjectId laneLayer = drawnLane->layerId();
     drawnLane.close();
-    // The stretch of the lane it may take: above the start symbol, below the first line that
-    // leaves the lane (a branch line or a tie ending on it).
+    // The stretch of the lane it may take: above the start symbol, below the first branch line
+    // or tie that leaves the lane.
     const double gap = 50.0 * m_drawingUnit;
     double from = lane->lower.y;
     host::geom::Extents3d startExtents;
     if (!start.isNull() && getEntityExtents(start, startExtents) && !startExtents.isEmpty())
         from = std::max(from, startExtents.maxPoint().y);
     double to = lane->upper.y;
-    const double x = lane->lower.x;
-    const double within = m_tolerance.equalPoint();
-    for (const ObjectId id :
-         CollectObjectsOfClass("AcDbLine", "*Model_Space", m_sideDrawing.get())) {
-        host::db::ObjectPtr<host::db::Line> other(id);
-        if (!other || id == line)
-            continue;
-        for (const Point3d& end : {other->start(), other->end()})
-            if (std::abs(end.x - x) <= within && end.y > from && end.y < to &&
-                std::abs(other->start().x - other->end().x) > within)
-                to = end.y;
-    }
+    SC::tPipeRun* first = plant.runs.front().get();
+    for (const auto& chain : plant.graph.chains)
+        if (chain->level && chain->level->run == first && chain->medium == node.laneMedium &&
+            !chain->nodes.empty() && chain->height > from)
+            to = std::min(to, chain->height);
+    if (plant.runs.size() > 1)
+        for (std::size_t k = 0; k < m_media.size(); ++k)
+            if (m_media[k] == node.laneMedium) {
+                const double tie = tieHeight(first->levelOf(plant.baseStorey, m_drawingUnit), k);
+                if (tie > from)
+                    to = std::min(to, tie);
+            }
     // The way on towards the consumers: the point whose net connection leads into the plant's
     // sections, as the way back to the heat source lies on none.
     std::string onward;

@@ -670,6 +670,34 @@ TEST(BathsuiteMountingPlans, ACancelledTemplateChoiceChangesNoSheetAndSaysSo)
     }
 }
 
+// The README's bathroom, two framed walls, both picked with ALL, which finds the second wall
+// first in the drawing: the template is asked wall by wall in the order of their numbers, so the
+// first answer (three views) goes to wall 1-1 and the second (the front view) to wall 1-2.
+TEST(BathsuiteMountingPlans, WallsPickedTogetherAreAskedForInTheOrderOfTheirNumbers)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path examples = fs::path(TVX_SOURCE_DIR) / "examples";
+    const fs::path plans = folder / "bad_plaene.dxf";
+    const std::string script = readText(examples / "bathroom.scr") +
+                               "BP_IwLayout\nALL\n\n"
+                               "#dialog DlgStringSelect | Auswahl=A3 Ansichten | OK\n"
+                               "#dialog DlgStringSelect | Auswahl=A3 Vorderansicht | OK\n";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), script,
+                        {"-i", (examples / "bathroom.dxf").string(), "-o", plans.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("Kein Montageplan")) << result.transcript;
+    checkDrawingAndPicture(plans, "bad_plaene.png");
+    auto drawing = readDrawing(plans);
+    ASSERT_NE(drawing, nullptr);
+    std::map<std::string, Sheet> sheets = readSheets(*drawing);
+    ASSERT_EQ(sheets.count("Installationswand 1-1"), 1u) << result.transcript;
+    ASSERT_EQ(sheets.count("Installationswand 1-2"), 1u) << result.transcript;
+    EXPECT_GT(sheets["Installationswand 1-1"].views.size(), 2u);
+    EXPECT_EQ(sheets["Installationswand 1-2"].views.size(), 2u);
+}
+
 // A new user makes the mounting plan of a pre-wall, goes to its sheet with -LAYOUT and picks a
 // view there for BP_DefineIwVpProps (a pick on the title block first, which is no viewport): the
 // answers are stored on that viewport alone, and the plan made again shows the view they name.

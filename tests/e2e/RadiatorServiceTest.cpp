@@ -114,7 +114,7 @@ DrawnLabels radiatorLabels(host::db::Database& db, const Point3d& at)
             ref && ref->blockName() == "Heizung_Heizkoerper_Daten") {
             ++labels.count;
             EXPECT_TRUE(ref->position().isEqualTo(at))
-                << ref->position().x << "," << ref->position().y;
+                << ref->position().x << "," << ref->position().y << "," << ref->position().z;
             for (ObjectId a : ref->attributeIds())
                 if (ObjectPtr<host::db::Attribute> attribute(a); attribute)
                     labels.texts[attribute->tag()] = attribute->textString();
@@ -318,18 +318,21 @@ TEST(RadiatorService, ARadiatorDrawnIn3DIsLabelledWhenPickedOnItsBody)
     ASSERT_TRUE(db);
     // Drawn as a body: the radiator's block holds a polyface mesh.
     bool body = false;
+    double height = -1.0;
     {
         ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
         for (ObjectId id : space->entityIds())
             if (ObjectPtr<host::db::BlockReference> ref(id);
                 ref && ref->blockName() == "HK_0600_1000_100_ABU") {
+                height = ref->position().z;
                 ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
                 for (ObjectId part : block->entityIds())
                     body |= ObjectPtr<host::db::Entity>(part)->dxfName() == std::string("POLYLINE");
             }
     }
     EXPECT_TRUE(body) << result.transcript;
-    const DrawnLabels labels = radiatorLabels(*db, {7100, 1000, 0});
+    // The label at the picked point in the plan, at the radiator's height.
+    const DrawnLabels labels = radiatorLabels(*db, {7100, 1000, height});
     EXPECT_EQ(labels.count, 1) << result.transcript;
     EXPECT_EQ(labels.texts.count("TYPMOD") ? labels.texts.at("TYPMOD") : "", "Typ22-600/1000");
 }

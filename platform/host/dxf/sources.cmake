@@ -9,6 +9,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PdfFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShownParts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/FieldTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/EntityTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/SubclassMarkers.cpp

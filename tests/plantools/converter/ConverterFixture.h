@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 // A calculation module whose net is a text given by the test; its calculation succeeds unless
 // told otherwise.
 class FakeNetModule : public CQxRnModuleExports {
@@ -95,12 +97,14 @@ protected:
     {
         return std::filesystem::path(TVX_SOURCE_DIR) / "data" / "Data";
     }
-    // A data folder of the test's own: a file below it with the given text.
+    // A data folder of the test's own: a file below it with the given text. The process's number
+    // keeps it apart from the same test running at the same time in another build on the machine.
     std::filesystem::path dataFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("tvx-converter-" + std::string(info->name()));
+            std::filesystem::temp_directory_path() /
+            ("tvx-converter-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         return folder;
     }
     void writeFile(const std::filesystem::path& relative, const std::string& text)

@@ -287,7 +287,7 @@ TEST(ArchBuilding, SmallBuildingComesBackEqualSavesByteIdenticalAndReadsElsewher
     ASSERT_TRUE(host::dxf::writeDxfFile(*reopened, second).ok());
     EXPECT_EQ(roundTripFile(first), roundTripFile(second));
 
-    // Another reader sees plain entities: the walls' outlines, the openings and the space as
+    // Another reader sees plain entities: the walls' pieces, the openings and the space as
     // closed polylines, the curtain wall and the member as lines.
     auto dxfNameOf = [&](ObjectId id) {
         ObjectPtr<host::db::Entity> e(reopened->getObjectId(id.handle()));
@@ -312,7 +312,10 @@ TEST(ArchBuilding, SmallBuildingComesBackEqualSavesByteIdenticalAndReadsElsewher
         lwpolylines += value == "LWPOLYLINE" ? 1 : 0;
     }
     EXPECT_GT(entities, 0);
-    EXPECT_EQ(lwpolylines, 5); // two walls, two openings, the space
+    // The two walls cut at their openings: the first by the door into two pieces, the second by
+    // the window into four (before it, its sill, its lintel, after it); the two openings, the
+    // door's leaf and the window's frame; the space.
+    EXPECT_EQ(lwpolylines, 11);
 
     // The pre-wall search still cuts the walls kept this way, as the host shows them: joined at
     // their corner, each with its two faces and the end line of its free end.

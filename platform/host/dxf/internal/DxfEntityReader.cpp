@@ -2,11 +2,13 @@
 // attributes or vertices, hatches, and unknown types kept as proxies.
 #include "platform/host/dxf/internal/DxfReader.h"
 
+#include "platform/host/dxf/ShownParts.h"
 #include "platform/host/dxf/internal/EntityTables.h"
 
 #include "platform/host/db/ArchWall.h"
 #include "platform/host/db/LabelReference.h"
 #include "platform/host/db/RasterImage.h"
+#include "platform/host/db/SymbolTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -788,6 +790,20 @@ std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata)
     return std::make_unique<db::ArchWall>(*wall);
 }
 
+// A part the file holds only to show an object its library draws itself (a wall's piece, a
+// door's swing): the handle of the object it shows (null when the file does not say), none for
+// any other entity.
+std::optional<db::Handle> shownPartOf(const db::ResultBuffer& xdata)
+{
+    const auto app = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
+        return v.code() == 1001 && db::upperKey(v.asString()) == kShownPartApp;
+    });
+    if (app == xdata.end())
+        return std::nullopt;
+    const auto next = std::next(app);
+    return next != xdata.end() && next->code() == 1005 ? next->asHandle() : db::Handle();
+}
+
 // The framework label a block reference stands for: its definition, when the reference carries
 // a sound one, is taken out of the extended data. None otherwise: the reference stays as read.
 std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::ResultBuffer& xdata)
@@ -1036,6 +1052,16 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
     auto* block = db::cast<db::BlockTableRecord>(target.object());
     if (!block)
         return true;
+    // The object the part shows draws it anew when the drawing is saved: the part is left out,
+    // its handle kept for it.
+    if (const std::optional<db::Handle> shown = shownPartOf(main->head.xdata)) {
+        const std::size_t index = m_shownPartsRead[shown->value]++;
+        if (!shown->isNull() && !main->head.handle.isNull() &&
+            m_db->getObjectId(main->head.handle).isNull())
+            m_db->fileRecordHandles().emplace_back(detail::shownPartKey(shown->value, index),
+                                                   main->head.handle);
+        return true;
+    }
 
     std::unique_ptr<db::Entity> entity;
     int polylineFlags = 0;

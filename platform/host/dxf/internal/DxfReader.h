@@ -213,6 +213,8 @@ private:
     bool appRegistered(const std::string& app);
     // The handle, or null (a fresh one) when another object has it already, with a warning.
     db::Handle freeHandle(db::Handle handle, size_t line, const std::string& what);
+    // How many parts were read, so far, for each object that parts show.
+    std::unordered_map<std::uint64_t, std::size_t> m_shownPartsRead;
     db::ObjectId refer(db::Handle handle, size_t line, std::string what);
     void checkReferences();
     // Warns of blocks that insert themselves, directly or through others.

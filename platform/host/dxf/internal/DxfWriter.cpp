@@ -1,6 +1,8 @@
 // Writing of the drawing database as DXF: header, tables, blocks, entities and objects.
 #include "platform/host/dxf/internal/DxfWriter.h"
 
+#include "platform/host/dxf/ShownParts.h"
+
 #include "platform/host/dxf/internal/EntityTables.h"
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
@@ -249,6 +251,7 @@ void DxfWriter::writeAll()
         extraHandle(kStandardDimstyle);
     }
     settleImageReactors();
+    settleShownParts();
     // The release read, where this writer can write it; older files become AC1015.
     const std::string& read = m_db.keptFileData().version;
     for (const char* v : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
@@ -688,11 +691,23 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* apps = tableOf(db::TableKind::RegApp);
     records = liveRecords(apps);
-    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size(), apps);
+    const bool shownApp = m_shownAppRecord.value != 0;
+    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size() + (shownApp ? 1 : 0),
+               apps);
     for (const db::DbObject* r : records) {
         writeRecordHead("APPID", *r, "AcDbRegAppTableRecord");
         m_w.writeInt(70, static_cast<const db::SymbolTableRecord*>(r)->flags());
         writeXData(*r);
+    }
+    if (shownApp) {
+        // The parts' marker is registered in the file even where the drawing did not do so.
+        m_w.writeRaw(0, "APPID");
+        m_w.writeHandle(5, m_shownAppRecord.value);
+        m_w.writeHandle(330, apps ? apps->handle().value : 0);
+        m_w.writeRaw(100, "AcDbSymbolTableRecord");
+        m_w.writeRaw(100, "AcDbRegAppTableRecord");
+        m_w.writeString(2, kShownPartApp);
+        m_w.writeInt(70, 0);
     }
     m_w.writeRaw(0, "ENDTAB");
 
@@ -811,6 +826,11 @@ void DxfWriter::writeOwnership(const db::DbObject& object)
 void DxfWriter::writeObjectHead(const db::DbObject& object, std::string_view type)
 {
     m_w.writeRaw(0, type);
+    if (m_partHead) {
+        m_w.writeObjectHandle(5, m_partHead->first.value);
+        m_w.writeHandle(330, m_partHead->second.value);
+        return;
+    }
     m_w.writeObjectHandle(5, object.handle().value);
     writeOwnership(object);
 }
@@ -1047,6 +1067,13 @@ Kind kindOf(const db::Entity& e)
 
 void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
 {
+    writeOwnEntity(e, paperSpace);
+    if (!m_shownParts.empty())
+        writeShownParts(e, paperSpace);
+}
+
+void DxfWriter::writeOwnEntity(const db::Entity& e, bool paperSpace)
+{
     spill();
     using namespace db;
     auto simple = [&](const auto& table, const auto& object) {
@@ -1055,19 +1082,32 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeXData(e);
     };
     if (e.className() == std::string_view("AecDbWall")) {
-        // Other programs see the wall's outline standing at its height; this one reads the
-        // definition behind it back into the wall.
+        // Other programs see the wall's outline standing at its height, or the first piece of
+        // the wall its openings cut it into; this one reads the definition behind it back into
+        // the wall.
         const auto& wall = static_cast<const ArchWall&>(e);
-        const std::array<geom::Point3d, 4> outline = wall.outline();
+        const auto parts = m_shownParts.find(&e);
+        const auto* piece = parts != m_shownParts.end()
+                                ? cast<LwPolyline>(parts->second.front().entity.get())
+                                : nullptr;
         writeEntityHead(e, "LWPOLYLINE", paperSpace);
         m_w.writeRaw(100, "AcDbPolyline");
-        m_w.writeInt(90, 4);
-        m_w.writeInt(70, 1);
-        if (wall.start().z != 0.0)
-            m_w.writeDouble(38, wall.start().z);
-        m_w.writeDouble(39, wall.height());
-        for (const geom::Point3d& p : outline)
-            m_w.writePoint2d(10, p.x, p.y);
+        if (piece) {
+            m_w.writeInt(90, piece->numVerts());
+            m_w.writeInt(70, piece->isClosed() ? 1 : 0);
+            writeFields(m_w, lwpolylineTable(), *piece, 1);
+            for (const LwVertex& v : piece->vertices())
+                m_w.writePoint2d(10, v.point.x, v.point.y);
+        } else {
+            const std::array<geom::Point3d, 4> outline = wall.outline();
+            m_w.writeInt(90, 4);
+            m_w.writeInt(70, 1);
+            if (wall.start().z != 0.0)
+                m_w.writeDouble(38, wall.start().z);
+            m_w.writeDouble(39, wall.height());
+            for (const geom::Point3d& p : outline)
+                m_w.writePoint2d(10, p.x, p.y);
+        }
         writeTypedValues(wall.definition());
         writeXData(e);
         return;
@@ -1269,6 +1309,80 @@ void DxfWriter::writeEntity(const db::Entity& e, bool paperSpace)
         writeSpline(*spline, paperSpace);
     } else if (const auto* vp = cast<Viewport>(&e)) {
         writeViewport(*vp, paperSpace);
+    }
+}
+
+void DxfWriter::settleShownParts()
+{
+    const auto sources = shownPartsFor(m_db);
+    if (sources.empty())
+        return;
+    // A handle kept from the file read serves only while no object took it meanwhile and no
+    // other part has it (a file may say anything); else the part gets a new one.
+    std::unordered_set<std::uint64_t> taken;
+    for (const auto& [key, handle] : m_extraHandles)
+        taken.insert(handle.value);
+    const auto partHandle = [&](const std::string& key) {
+        db::Handle handle = extraHandle(key.c_str());
+        if (!m_db.getObjectId(handle).isNull() || !taken.insert(handle.value).second) {
+            handle = extraHandle((key + "*NEW").c_str());
+            taken.insert(handle.value);
+        }
+        return handle;
+    };
+    const auto* blocks = db::cast<db::SymbolTable>(m_db.blockTableId().object());
+    for (db::ObjectId blockId : blocks ? blocks->recordIds() : std::vector<db::ObjectId>()) {
+        const auto* btr = db::cast<db::BlockTableRecord>(blockId.object());
+        if (!btr || btr->isErased())
+            continue;
+        for (db::ObjectId id : btr->allEntityIds()) {
+            const auto* entity = db::cast<db::Entity>(id.object());
+            if (!entity || entity->isErased())
+                continue;
+            const std::string_view className = entity->className();
+            for (const auto& [name, partsOf] : sources) {
+                if (name != className)
+                    continue;
+                std::vector<ShownPart> parts;
+                for (std::unique_ptr<db::Entity>& part : partsOf(*entity)) {
+                    // Only simple entities: their extended data close them, nothing follows.
+                    const std::string_view kind = part ? part->className() : "";
+                    if (kind == "AcDbLine" || kind == "AcDbArc" || kind == "AcDbCircle" ||
+                        kind == "AcDbPolyline")
+                        parts.push_back({std::move(part), db::Handle()});
+                }
+                // A wall's pieces stand in its outline's place only when the first is one.
+                const bool wall = className == "AecDbWall";
+                if (wall && !parts.empty() && !db::cast<db::LwPolyline>(parts.front().entity.get()))
+                    parts.clear();
+                // Each part written gets the handle it had when the file was read, else a new one.
+                for (std::size_t k = wall ? 1 : 0; k < parts.size(); ++k)
+                    parts[k].handle = partHandle(
+                        detail::shownPartKey(entity->handle().value, k - (wall ? 1 : 0)));
+                if (!parts.empty())
+                    m_shownParts.emplace(entity, std::move(parts));
+            }
+        }
+    }
+    if (!m_shownParts.empty() && !m_db.isAppRegistered(kShownPartApp))
+        m_shownAppRecord = extraHandle("APPID*SHOWN");
+}
+
+void DxfWriter::writeShownParts(const db::Entity& shown, bool paperSpace)
+{
+    const auto found = m_shownParts.find(&shown);
+    if (found == m_shownParts.end())
+        return;
+    // A wall's first piece was written as its outline.
+    const bool wall = shown.className() == std::string_view("AecDbWall");
+    for (std::size_t k = wall ? 1 : 0; k < found->second.size(); ++k) {
+        const ShownPart& part = found->second[k];
+        m_partHead.emplace(part.handle, shown.ownerId().handle());
+        writeOwnEntity(*part.entity, paperSpace);
+        m_partHead.reset();
+        // Which object the part shows: read back, the part is left out for that one draws it.
+        m_w.writeString(1001, kShownPartApp);
+        m_w.writeHandle(1005, shown.handle().value);
     }
 }
 

@@ -69,6 +69,11 @@ private:
     void writeTextStyle(const db::TextStyleTableRecord& style);
 
     void writeEntity(const db::Entity& entity, bool paperSpace);
+    void writeOwnEntity(const db::Entity& entity, bool paperSpace);
+    // The plain entities that show objects their libraries draw themselves, made and given
+    // handles before the header names the seed.
+    void settleShownParts();
+    void writeShownParts(const db::Entity& shown, bool paperSpace);
     void writeEntityHead(const db::Entity& entity, std::string_view type, bool paperSpace);
     void writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend,
                           bool paperSpace);
@@ -127,6 +132,16 @@ private:
     // (image, handle of its reactor object), in the order they are written; found by image and
     // by definition through the maps, so that a save stays linear in the number of images.
     std::vector<std::pair<db::ObjectId, db::Handle>> m_imageReactors;
+    // The parts that show an object (a wall's first one stands in its outline's place), each
+    // with its handle; the marker's APPID record when the drawing lacks one of its own.
+    struct ShownPart {
+        std::unique_ptr<db::Entity> entity;
+        db::Handle handle;
+    };
+    std::unordered_map<const db::Entity*, std::vector<ShownPart>> m_shownParts;
+    db::Handle m_shownAppRecord;
+    // While a part is written: its handle and its owner's, in place of an object's own.
+    std::optional<std::pair<db::Handle, db::Handle>> m_partHead;
     // Whether the drawing holds a live draw-order table (found with the images).
     bool m_hasSortentsTable = false;
     std::unordered_map<db::ObjectId, db::Handle> m_reactorOfImage;

@@ -1,5 +1,6 @@
 list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ArchWallTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShownPartsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LabelReferenceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GroupStreamTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCodecTest.cpp

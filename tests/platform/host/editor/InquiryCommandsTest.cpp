@@ -6,9 +6,11 @@
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Hatch.h"
+#include "platform/host/db/HeaderLimits.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/Proxy.h"
+#include "platform/host/editor/SysVars.h"
 #include "platform/host/editor/UnitsFormat.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,10 @@ TEST(UnitsFormat, LengthsAndAnglesInEachFormat)
         SCOPED_TRACE(shown);
         EXPECT_EQ(formatLength(value, units, precision), shown);
     }
+    // A variable's value as the command line shows it, every digit too.
+    EXPECT_EQ(SysVars::format(SysVarValue(0x1p210)), p210 + ".0000");
+    EXPECT_EQ(SysVars::format(SysVarValue(Point3d(-0x1p210, 0.5, 0))),
+              "-" + p210 + ".0000,0.5000,0.0000");
     const double deg = std::numbers::pi / 180.0;
     struct Angle {
         double degrees;
@@ -212,6 +218,27 @@ TEST_F(InquiryCommands, AreaFollowsArcsOfPolylinesAndHatches)
     add(std::move(hatch));
     EXPECT_EQ(run({"AREA", "O", "30,5"}), 0);
     EXPECT_NEAR(var("AREA"), 96.0, 1e-9);
+}
+
+// A drawing's header is read within the limits the system variables set: the two tables must
+// not drift apart, or a file's value would be taken that the command refuses, or the other way.
+TEST(HeaderLimits, TheHeaderTakesWhatTheSystemVariablesTake)
+{
+    const host::editor::SysVars vars;
+    for (const char* name : {"LUNITS", "LUPREC", "AUNITS", "AUPREC", "ANGDIR", "PDMODE",
+                             "PSLTSCALE", "ORTHOMODE", "CELWEIGHT"}) {
+        SCOPED_TRACE(name);
+        const host::db::HeaderLimit* limit = host::db::headerLimit(std::string("$") + name);
+        const host::editor::SysVarDef* def = vars.definition(name);
+        ASSERT_TRUE(limit && def);
+        EXPECT_TRUE(limit->whole);
+        EXPECT_EQ(limit->min, def->minInt);
+        EXPECT_EQ(limit->max, def->maxInt);
+        EXPECT_EQ(limit->standard, std::get<int>(def->defaultValue));
+    }
+    // The point styles PTYPE offers, and no other.
+    for (long long mode = -1; mode <= 128; ++mode)
+        EXPECT_EQ(host::db::isPointMode(mode), mode >= 0 && mode <= 100 && mode % 32 <= 4) << mode;
 }
 
 TEST_F(InquiryCommands, ListStatusAndTimeDescribeTheDrawing)

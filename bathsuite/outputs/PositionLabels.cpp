@@ -4,17 +4,17 @@
 #include "bathsuite/app/ModuleGlobals.h"
 #include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/outputs/PositionNumbers.h"
-#include "bathsuite/outputs/WallDimensions.h"
-#include "bathsuite/outputs/WallOutputs.h"
 #include "bathsuite/walls/CInstwand.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/TarvexDim.h"
 #include "platform/frame3d/tvxLabelManager.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace bathsuite::outputs {
 
@@ -235,11 +236,54 @@ bool within(const SheetBox& area, const Point3d& p)
            p.y <= area.maxY + 1e-6;
 }
 
+// What the dimensions on `sheet` whose first point lies in `area` cover there: the box of each
+// part of their look and the band from their measured points to their line.
+std::vector<SheetBox> dimensionObstacles(host::db::ObjectId sheet, const SheetBox& area)
+{
+    std::vector<SheetBox> obstacles;
+    host::db::ObjectPtr<host::db::BlockTableRecord> block(sheet);
+    if (!block.ok())
+        return obstacles;
+    const std::vector<host::db::ObjectId> ids = block->entityIds();
+    block.close();
+    host::db::Database* db = sheet.database();
+    auto add = [&obstacles](const std::vector<Point3d>& points) {
+        SheetBox box{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+        for (const Point3d& q : points) {
+            box.minX = std::min(box.minX, q.x);
+            box.minY = std::min(box.minY, q.y);
+            box.maxX = std::max(box.maxX, q.x);
+            box.maxY = std::max(box.maxY, q.y);
+        }
+        obstacles.push_back(box);
+    };
+    for (host::db::ObjectId id : ids) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (!entity.ok())
+            continue;
+        const std::optional<TarvexDim::AlignedDimData> dim = TarvexDim::readAlignedDim(*entity);
+        entity.close();
+        if (!dim || !within(area, dim->first))
+            continue;
+        add({dim->first, dim->second, dim->linePoint, dim->linePoint + (dim->first - dim->second)});
+        if (!db || dim->block.empty())
+            continue;
+        host::db::ObjectPtr<host::db::BlockTableRecord> look(db->findBlock(dim->block));
+        if (!look.ok())
+            continue;
+        for (host::db::ObjectId part : look->entityIds())
+            if (host::db::ObjectPtr<host::db::Entity> e(part); e.ok())
+                if (auto reach = e->getGeomExtents(); reach && !reach->isEmpty())
+                    add({reach->minPoint(), reach->maxPoint()});
+    }
+    return obstacles;
+}
+
 // Moves the label points of a viewport's labels to free places on its sheet (bubbles of the
 // frame's size at `scale`) and gives their leaders; the leaders an earlier run drew into this
 // viewport are erased first. Nothing for no viewport.
-std::vector<Leader> spreadOnSheet(host::db::ObjectId viewport, host::db::ObjectId body,
-                                  const CString& textLayer, int frameShape, double scale,
+std::vector<Leader> spreadOnSheet(host::db::ObjectId viewport, const CString& textLayer,
+                                  int frameShape, double scale,
                                   const std::vector<host::geom::Extents3d>& extents,
                                   LabelPlacement& placement)
 {
@@ -275,35 +319,11 @@ std::vector<Leader> spreadOnSheet(host::db::ObjectId viewport, host::db::ObjectI
     std::vector<SheetBox> profiles;
     for (const host::geom::Extents3d& e : extents)
         profiles.push_back(sheetBoxOf(e, toPaper));
-    // The view's dimensions lie on the sheet beside the wall: their rows and texts are kept
-    // free, up to the second row and a text beyond it.
-    std::vector<SheetBox> obstacles;
-    Vector3d direction;
-    bool positions = false;
-    bool dimensions = false;
-    readViewportProps(viewport, direction, positions, dimensions);
-    if (dimensions)
-        for (const PlannedDimension& d : planWallDimensions(body, view)) {
-            Point3d a = d.first, b = d.second;
-            a.transformBy(toPaper);
-            b.transformBy(toPaper);
-            Vector3d off = d.offsetDirection;
-            off.transformBy(toPaper);
-            const Vector3d t = (b - a).isZeroLength() ? Vector3d() : (b - a).normal();
-            off = off - t * off.dotProduct(t);
-            if (off.isZeroLength())
-                continue;
-            off = off.normal() * (8.0 * std::max(d.row, 1) + 6.0);
-            SheetBox band{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
-            for (const Point3d& q : {a, b, a + off, b + off}) {
-                band.minX = std::min(band.minX, q.x);
-                band.minY = std::min(band.minY, q.y);
-                band.maxX = std::max(band.maxX, q.x);
-                band.maxY = std::max(band.maxY, q.y);
-            }
-            obstacles.push_back(band);
-        }
-
+    // The view's dimensions, drawn on the sheet before its bubbles: what they cover is kept
+    // free as drawn, each text, line and tick where it stands (a text too wide for its extension
+    // lines stands beyond the chain's end or off its line), and the band between the measured
+    // points and the dimension line.
+    const std::vector<SheetBox> obstacles = dimensionObstacles(sheet, area);
     const double radius = (frameShape == 1 ? 3.0 : 2.0) * scale;
     const SheetPlacement spread = spreadBubbles(profiles, obstacles, area, radius);
     placement.stuck = spread.stuck;
@@ -403,9 +423,8 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
     s = s.isZeroLength() ? Vector3d(1, 0, 0) : s.normal();
     // On a sheet the bubbles are read at the sheet's size: there each goes beside its profile,
     // apart from the others and off every profile, with a leader to it.
-    const std::vector<Leader> leaders =
-        spreadOnSheet(viewport, wall.bodyId, textLayer, frameShape, textHeight * 2.0 / 3.0,
-                      foundBoxes(found), placement);
+    const std::vector<Leader> leaders = spreadOnSheet(
+        viewport, textLayer, frameShape, textHeight * 2.0 / 3.0, foundBoxes(found), placement);
 
     int made = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {

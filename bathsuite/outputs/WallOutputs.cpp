@@ -594,16 +594,20 @@ int dimensionLayout(ObjectId layout, walls::CInstwand* wall)
         if (dim && dim->ownerId() == block)
             (void)dim->erase();
     }
+    // The dimensions first: the position bubbles keep clear of them as they are drawn.
+    std::vector<ObjectId> labelled;
     for (ObjectId vp : viewports) {
         Vector3d direction;
         bool positions = false;
         bool dimensions = false;
         readViewportProps(vp, direction, positions, dimensions);
-        if (positions)
-            labelProfilePositions(vp, *wall);
         if (dimensions)
             (void)dimensionWall(vp, wall->bodyId);
+        if (positions)
+            labelled.push_back(vp);
     }
+    for (ObjectId vp : labelled)
+        labelProfilePositions(vp, *wall);
     return 1;
 }
 

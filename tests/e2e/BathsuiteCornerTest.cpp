@@ -10,11 +10,13 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Layout.h"
 #include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
@@ -465,6 +467,21 @@ std::multiset<std::string> labelTexts(const std::vector<std::pair<double, int>>&
     return texts;
 }
 
+// The README's bathroom (examples/bathroom.scr) with the mounting plans of both its walls made
+// from the shipped template, picked with ALL: three views for wall 1-1, the front for 1-2;
+// saved as `plans`.
+CadhostResult planBathroomWalls(const TempFolder& folder, const TempFolder& home,
+                                const fs::path& plans)
+{
+    const fs::path examples = fs::path(TVX_SOURCE_DIR) / "examples";
+    const std::string script = readText(examples / "bathroom.scr") +
+                               "BP_IwLayout\nALL\n\n"
+                               "#dialog DlgStringSelect | Auswahl=A3 Ansichten | OK\n"
+                               "#dialog DlgStringSelect | Auswahl=A3 Vorderansicht | OK\n";
+    return runCadhostFresh(folder, home.path(), script,
+                           {"-i", (examples / "bathroom.dxf").string(), "-o", plans.string()});
+}
+
 } // namespace
 
 // A new user frames a corner wall and a pre-wall with a window, makes the mounting plans of both
@@ -677,15 +694,8 @@ TEST(BathsuiteMountingPlans, WallsPickedTogetherAreAskedForInTheOrderOfTheirNumb
 {
     TempFolder folder;
     TempFolder home;
-    const fs::path examples = fs::path(TVX_SOURCE_DIR) / "examples";
     const fs::path plans = folder / "bad_plaene.dxf";
-    const std::string script = readText(examples / "bathroom.scr") +
-                               "BP_IwLayout\nALL\n\n"
-                               "#dialog DlgStringSelect | Auswahl=A3 Ansichten | OK\n"
-                               "#dialog DlgStringSelect | Auswahl=A3 Vorderansicht | OK\n";
-    const CadhostResult result =
-        runCadhostFresh(folder, home.path(), script,
-                        {"-i", (examples / "bathroom.dxf").string(), "-o", plans.string()});
+    const CadhostResult result = planBathroomWalls(folder, home, plans);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_FALSE(result.hasLine("Kein Montageplan")) << result.transcript;
     checkDrawingAndPicture(plans, "bad_plaene.png");
@@ -696,6 +706,177 @@ TEST(BathsuiteMountingPlans, WallsPickedTogetherAreAskedForInTheOrderOfTheirNumb
     ASSERT_EQ(sheets.count("Installationswand 1-2"), 1u) << result.transcript;
     EXPECT_GT(sheets["Installationswand 1-1"].views.size(), 2u);
     EXPECT_EQ(sheets["Installationswand 1-2"].views.size(), 2u);
+}
+
+namespace {
+
+// A box on a sheet.
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+double boxDistance(const Box& b, const Point3d& p)
+{
+    return std::hypot(std::max({b.x0 - p.x, 0.0, p.x - b.x1}),
+                      std::max({b.y0 - p.y, 0.0, p.y - b.y1}));
+}
+
+double segmentDistance(const Point3d& a, const Point3d& b, const Point3d& p)
+{
+    const Vector3d ab = b - a;
+    const double along = ab.lengthSqrd() > 0.0 ? (p - a).dotProduct(ab) / ab.lengthSqrd() : 0.0;
+    return p.distanceTo(a + ab * std::clamp(along, 0.0, 1.0));
+}
+
+Box sheetBoxOf(const host::geom::Extents3d& e, const host::geom::Matrix3d& toPaper)
+{
+    Box box{1e300, 1e300, -1e300, -1e300};
+    for (int i = 0; i < 8; ++i) {
+        Point3d corner((i & 1) ? e.maxPoint().x : e.minPoint().x,
+                       (i & 2) ? e.maxPoint().y : e.minPoint().y,
+                       (i & 4) ? e.maxPoint().z : e.minPoint().z);
+        corner.transformBy(toPaper);
+        box = {std::min(box.x0, corner.x), std::min(box.y0, corner.y), std::max(box.x1, corner.x),
+               std::max(box.y1, corner.y)};
+    }
+    return box;
+}
+
+// What a fitter reads in one view of a sheet: the bubbles (centre and radius on the sheet), the
+// boxes of the profiles, the boxes of the dimension texts and the dimensions' lines.
+struct ViewContents {
+    int number = 0;
+    std::vector<std::pair<Point3d, double>> bubbles;
+    std::vector<Box> profiles;
+    std::vector<std::pair<std::string, Box>> texts;
+    std::vector<std::pair<Point3d, Point3d>> lines;
+};
+
+// The views of a sheet with what model space shows through them (on the layers they leave
+// thawed, inside their frames) and the dimensions drawn on the sheet inside their frames.
+std::vector<ViewContents> viewContents(host::db::Database& db, const std::string& sheetName)
+{
+    std::vector<ViewContents> views;
+    const ObjectId layout = host::db::findLayout(db, sheetName);
+    host::db::ObjectPtr<host::db::Layout> open(layout);
+    if (!open.ok())
+        return views;
+    double bubbleRadius = 0.0;
+    if (host::db::ObjectPtr<host::db::BlockTableRecord> frame(db.findBlock("PosNrCircle"));
+        frame.ok())
+        for (ObjectId id : frame->entityIds())
+            if (host::db::ObjectPtr<host::db::Circle> circle(id); circle.ok())
+                bubbleRadius = circle->radius();
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    const std::vector<ObjectId> modelIds = space->entityIds();
+    space.close();
+    host::db::ObjectPtr<host::db::BlockTableRecord> sheet(open->blockTableRecordId());
+    const std::vector<ObjectId> sheetIds = sheet->entityIds();
+    sheet.close();
+    for (ObjectId vpId : host::db::layoutViewports(layout)) {
+        host::db::ObjectPtr<host::db::Viewport> vp(vpId);
+        if (!vp.ok() || vp->number() == 1)
+            continue;
+        ViewContents view;
+        view.number = vp->number();
+        const host::geom::Matrix3d toPaper = vp->modelToPaper();
+        const double sheetPerModel = vp->height() / vp->viewHeight();
+        const Point3d c = vp->centerPoint();
+        const Box frame{c.x - vp->width() / 2, c.y - vp->height() / 2, c.x + vp->width() / 2,
+                        c.y + vp->height() / 2};
+        const std::vector<ObjectId> frozen = vp->frozenLayers();
+        vp.close();
+        for (ObjectId id : modelIds) {
+            host::db::ObjectPtr<host::db::BlockReference> ref(id);
+            if (!ref.ok() || std::count(frozen.begin(), frozen.end(), ref->layerId()) > 0)
+                continue;
+            if (ref->blockName() == "PosNrCircle") {
+                Point3d centre = Point3d::kOrigin;
+                centre.transformBy(ref->blockTransform());
+                centre.transformBy(toPaper);
+                if (boxDistance(frame, centre) == 0.0)
+                    view.bubbles.push_back(
+                        {centre, bubbleRadius * ref->scaleFactors().sx * sheetPerModel});
+            } else if (ref->blockName() == "Profil" || ref->blockName() == "_Profil") {
+                if (auto extents = ref->getGeomExtents())
+                    view.profiles.push_back(sheetBoxOf(*extents, toPaper));
+            }
+        }
+        for (ObjectId id : sheetIds) {
+            host::db::ObjectPtr<host::db::Entity> entity(id);
+            if (!entity.ok())
+                continue;
+            const auto dim = TarvexDim::readAlignedDim(*entity);
+            if (!dim || boxDistance(frame, dim->first) > 0.0)
+                continue;
+            host::db::ObjectPtr<host::db::BlockTableRecord> look(db.findBlock(dim->block));
+            for (ObjectId part : look->entityIds()) {
+                if (host::db::ObjectPtr<host::db::Line> line(part); line.ok())
+                    view.lines.push_back({line->start(), line->end()});
+                else if (host::db::ObjectPtr<host::db::MText> text(part); text.ok())
+                    if (auto e = text->getGeomExtents())
+                        view.texts.push_back(
+                            {dim->text, sheetBoxOf(*e, host::geom::Matrix3d::kIdentity)});
+            }
+        }
+        views.push_back(view);
+    }
+    return views;
+}
+
+} // namespace
+
+// The README's bathroom, both walls' mounting plans as a user makes them: in every view of both
+// sheets each position bubble stands apart from the others, off every profile, dimension text
+// and dimension line, and no dimension text covers another, so that every number can be read.
+TEST(BathsuiteMountingPlans, BubblesAndDimensionTextsOfTheBathroomsSheetsStandClearOfEachOther)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path plans = folder / "bad_plaene.dxf";
+    const CadhostResult result = planBathroomWalls(folder, home, plans);
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("Nicht jede Positionsnummer fand einen freien Platz."))
+        << result.transcript;
+    auto drawing = readDrawing(plans);
+    ASSERT_NE(drawing, nullptr);
+    int bubbles = 0;
+    int texts = 0;
+    for (const std::string name : {"Installationswand 1-1", "Installationswand 1-2"}) {
+        const std::vector<ViewContents> views = viewContents(*drawing, name);
+        ASSERT_FALSE(views.empty()) << name;
+        for (const ViewContents& view : views) {
+            const std::string where = name + " view " + std::to_string(view.number);
+            bubbles += static_cast<int>(view.bubbles.size());
+            texts += static_cast<int>(view.texts.size());
+            for (std::size_t i = 0; i < view.bubbles.size(); ++i) {
+                const auto& [c, r] = view.bubbles[i];
+                const std::string at =
+                    where + " bubble at " + std::to_string(c.x) + "," + std::to_string(c.y);
+                for (std::size_t j = i + 1; j < view.bubbles.size(); ++j)
+                    EXPECT_GT(c.distanceTo(view.bubbles[j].first), r + view.bubbles[j].second)
+                        << at;
+                for (const Box& profile : view.profiles)
+                    EXPECT_GT(boxDistance(profile, c), r) << at;
+                for (const auto& [text, box] : view.texts)
+                    EXPECT_GT(boxDistance(box, c), r) << at << " over the text " << text;
+                for (const auto& [a, b] : view.lines)
+                    EXPECT_GT(segmentDistance(a, b, c), r)
+                        << at << " over a dimension line " << a.x << "," << a.y << " " << b.x << ","
+                        << b.y;
+            }
+            for (std::size_t i = 0; i < view.texts.size(); ++i)
+                for (std::size_t j = i + 1; j < view.texts.size(); ++j) {
+                    const Box& a = view.texts[i].second;
+                    const Box& b = view.texts[j].second;
+                    EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0)
+                        << where << ": " << view.texts[i].first << " over " << view.texts[j].first;
+                }
+        }
+    }
+    // The sheets do show bubbles and dimensions: the checks above looked at something.
+    EXPECT_GT(bubbles, 20);
+    EXPECT_GT(texts, 20);
 }
 
 // A new user makes the mounting plan of a pre-wall, goes to its sheet with -LAYOUT and picks a

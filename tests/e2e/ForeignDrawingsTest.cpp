@@ -616,12 +616,6 @@ std::string compareScript()
     return (fs::path(TVX_SOURCE_DIR) / "tests/platform/host/dxf/compare_dxf.py").string();
 }
 
-bool ezdxfAvailable()
-{
-    return fs::exists("/usr/bin/python3") &&
-           tvxtest::runPythonSnippet("import ezdxf", {}).exitCode == 0;
-}
-
 // Opens and saves a drawing through cadhost as a new user; the saved text, empty on failure.
 std::string openAndSave(const fs::path& original, const std::string& script = "")
 {
@@ -638,7 +632,8 @@ std::string openAndSave(const fs::path& original, const std::string& script = ""
 
 TEST(ForeignDrawings, AnR14DimensionDrawingAndAnR2018DrawingComeBackAsTheyWere)
 {
-    ASSERT_TRUE(ezdxfAvailable()) << "python3 with ezdxf is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(tvxtest::ezdxfAvailable())
+        << "python3 with ezdxf is needed (scripts/install-deps.sh)";
     TempFolder folder;
     for (const auto& [name, text] : {std::pair{"r14-dimensions.dxf", r14DimensionDrawing()},
                                      std::pair{"r2018-degrees.dxf", r2018DegreeDrawing()}}) {
@@ -679,7 +674,8 @@ TEST(ForeignDrawings, EveryDrawingOfTheSharedCorpusKeepsItsTextsAndBlocksThrough
     const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "dxf-real";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << corpus << " is not present";
-    ASSERT_TRUE(ezdxfAvailable()) << "python3 with ezdxf is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(tvxtest::ezdxfAvailable())
+        << "python3 with ezdxf is needed (scripts/install-deps.sh)";
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(corpus))
         if (entry.path().extension() == ".dxf")

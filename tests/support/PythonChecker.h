@@ -272,4 +272,11 @@ inline PythonRun runPythonSnippet(const std::string& code, const std::vector<std
                                {"-c", code});
 }
 
+// Whether the tests' Python has ezdxf, which the independent DXF checks read drawings with.
+inline bool ezdxfAvailable()
+{
+    return std::filesystem::exists("/usr/bin/python3") &&
+           runPythonSnippet("import ezdxf", {}).exitCode == 0;
+}
+
 } // namespace tvxtest

@@ -335,15 +335,10 @@ for e in doc.modelspace():
     print(h, p.x, p.y, p.z)
 )";
 
-bool ocsEzdxfAvailable()
-{
-    return fs::exists("/usr/bin/python3") &&
-           tvxtest::runPythonSnippet("import ezdxf", {}).exitCode == 0;
-}
-
 TEST(DxfOcs, IndependentReaderSeesTheWorldPositions)
 {
-    ASSERT_TRUE(ocsEzdxfAvailable()) << "python3 with ezdxf is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(tvxtest::ezdxfAvailable())
+        << "python3 with ezdxf is needed (scripts/install-deps.sh)";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Drawing d = buildDrawing(c.normal);

@@ -19,18 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ezdxfAvailable()
-{
-    return fs::exists("/usr/bin/python3") &&
-           tvxtest::runPythonSnippet("import ezdxf", {}).exitCode == 0;
-}
-
 TEST(DxfRealCorpus, EveryDrawingSavesUndamagedAndRepeatably)
 {
     const fs::path corpus = tvxtest::testdataDir() / "dxf-real";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << corpus << " is not present";
-    ASSERT_TRUE(ezdxfAvailable()) << "python3 with ezdxf is needed (scripts/install-deps.sh)";
+    ASSERT_TRUE(tvxtest::ezdxfAvailable())
+        << "python3 with ezdxf is needed (scripts/install-deps.sh)";
     const fs::path compare = fs::path(TVX_SOURCE_DIR) / "tests/platform/host/dxf/compare_dxf.py";
     const fs::path dir =
         fs::temp_directory_path() / ("tvx_real_corpus_" + std::to_string(::getpid()));

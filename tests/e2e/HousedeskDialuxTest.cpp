@@ -3,7 +3,6 @@
 // would, broken files refused with nothing drawn, the good file read back and its luminaires
 // drawn in the same room, then picked for labelling.
 #include "tests/e2e/CadhostRun.h"
-#include "tests/support/Prerequisites.h"
 
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
@@ -292,34 +291,8 @@ TEST(HousedeskDialux, ARoomGoesOutToTheLightPlannerAndItsLuminairesComeBack)
     }
 }
 
-// A cadhost that writes no file beyond `limit` bytes, as a full disk would stop it: a wrapper
-// that runs the real one with that file-size limit and the signal for it ignored (the write then
-// fails instead of killing the host), its transcript passed on through a pipe, which no limit
-// cuts.
-fs::path dialuxE2eLimitedHost(const fs::path& folder, long limit)
-{
-    const fs::path wrapper = folder / "limited-cadhost";
-    std::ofstream(wrapper) << "#!/usr/bin/python3\n"
-                              "import resource, signal, subprocess, sys\n"
-                              "signal.signal(signal.SIGXFSZ, signal.SIG_IGN)\n"
-                              "def limit():\n"
-                              "    resource.setrlimit(resource.RLIMIT_FSIZE, ("
-                           << limit << ", " << limit
-                           << "))\n"
-                              "run = subprocess.Popen(['"
-                           << TVX_CADHOST
-                           << "'] + sys.argv[1:], stdout=subprocess.PIPE, preexec_fn=limit,\n"
-                              "                       restore_signals=False)\n"
-                              "for line in run.stdout:\n"
-                              "    sys.stdout.buffer.write(line)\n"
-                              "sys.exit(run.wait())\n";
-    fs::permissions(wrapper, fs::perms::owner_all);
-    return wrapper;
-}
-
 TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWasThere)
 {
-    ASSERT_TRUE(tvxtest::havePython()) << "Python runs the host with a file-size limit";
     e2e::TempFolder folder;
     e2e::TempFolder home;
     const fs::path drawing = folder / "haus.dxf";
@@ -340,9 +313,8 @@ TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWas
     ASSERT_GT(file.size(), 300u) << file;
     const std::string before = "[VERSION]\r\nSTFF=1.0.5\r\nthe planner's file, kept\r\n";
     dialuxE2eWrite(exported, before);
-    const e2e::CadhostResult failed =
-        e2e::runCadhostFreshAt(dialuxE2eLimitedHost(folder.path(), 300), folder, home.path(),
-                               exportScript, {"-i", drawing.string()});
+    const e2e::CadhostResult failed = e2e::runCadhostFreshLimited(
+        folder, home.path(), exportScript, {"-i", drawing.string()}, e2e::FileSizeLimit{300});
     EXPECT_TRUE(failed.hasLine("Die Datei kann nicht geschrieben werden: " + exported.string()))
         << failed.transcript << failed.errors;
     EXPECT_EQ(e2e::readText(exported), before);

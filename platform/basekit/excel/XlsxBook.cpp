@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -762,12 +761,9 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     if (closed != LXW_NO_ERROR)
         return xlsxFailure("Die Datei \"" + path +
                            "\" kann nicht geschrieben werden: " + w->lxw_strerror(closed));
-    // Read through the file's own name: the library opened it anew and has closed it.
-    std::ifstream in(temporary.name, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        return xlsxFailure("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
-    if (tvx::Status written = host::dxf::writeFileAtomically(path, bytes); !written)
+    // Copied through the file's own name (the library opened it anew and has closed it) into
+    // the atomic write's staging file beside the target.
+    if (tvx::Status written = host::dxf::copyFileAtomically(temporary.name, path); !written)
         return xlsxFailure("Die Datei \"" + path +
                            "\" kann nicht geschrieben werden: " + written.error().message);
     return tvx::success();

@@ -14,6 +14,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
@@ -95,14 +96,10 @@ int CIfcImporter::makeStoreyOutlines()
         // Its body as the file gives it as well: where walls run over their corners into each
         // other's bodies (architects draw outer walls so), the cleaned outline stops each at the
         // other's inner face and the corner itself would be left out of the storey.
-        if (wall.wallType() == AecDbWall::kStraight && wall.width() > 0.0) {
-            const host::geom::LineSeg3d middle = wall.centerCurve();
-            const host::geom::Vector3d along = middle.endPoint() - middle.startPoint();
-            const host::geom::Vector3d left =
-                host::geom::Vector3d(-along.y, along.x, 0.0).normal() * (wall.width() / 2.0);
-            storeys[key].walls.emplace_back(
-                tvxFlaecheMitPunkten::Loop{middle.startPoint() + left, middle.endPoint() + left,
-                                           middle.endPoint() - left, middle.startPoint() - left});
+        const auto* shape = host::db::cast<host::db::ArchWall>(entity.get());
+        if (shape && wall.wallType() == AecDbWall::kStraight && wall.width() > 0.0) {
+            const std::array<Point3d, 4> body = shape->outline();
+            storeys[key].walls.emplace_back(tvxFlaecheMitPunkten::Loop(body.begin(), body.end()));
         }
     }
     for (const ObjectId id : ids) {

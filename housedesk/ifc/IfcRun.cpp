@@ -233,29 +233,25 @@ bool CIfcImporter::runStages(const std::string& sourcePath, const std::string& t
     (void)checkBuildingSize();
     // A conversion the user stopped gives what it made so far, nothing included.
     const bool nothingMade = m_objectsMade == 0 && (!m_storeyTableBuilt || m_noArchitecture);
-    if (!m_stoppedByUser && nothingMade) {
-        std::string why = app::translate("Aus der IFC-Datei wurde nichts importiert. Es wurde "
-                                         "keine Zeichnung erstellt.")
-                              .str();
+    // What went wrong follows what the run said so far, and the elements left out follow it.
+    const auto sayWhy = [this](const char* text) {
+        std::string why = app::translate(text).str();
         if (!m_message.empty())
             why = m_message + "\n" + why;
-        for (const std::string& text : m_notImportedTexts)
-            why += "\n" + text;
+        for (const std::string& left : m_notImportedTexts)
+            why += "\n" + left;
         m_message = why;
+    };
+    if (!m_stoppedByUser && nothingMade) {
+        sayWhy("Aus der IFC-Datei wurde nichts importiert. Es wurde keine Zeichnung erstellt.");
         log("FEHLER", "Nichts importiert, keine Zeichnung erstellt.");
         return false;
     }
     // One that made not one of the file's walls keeps what it converted (storeys, rooms, roofs)
     // in the drawing, and says plainly that the walls are missing from it.
     if (!m_stoppedByUser && m_noWallMade) {
-        std::string why = app::translate("Es wurde keine Wand importiert. Die Zeichnung enthält "
-                                         "nur, was sonst aus der IFC-Datei übernommen wurde.")
-                              .str();
-        if (!m_message.empty())
-            why = m_message + "\n" + why;
-        for (const std::string& text : m_notImportedTexts)
-            why += "\n" + text;
-        m_message = why;
+        sayWhy("Es wurde keine Wand importiert. Die Zeichnung enthält nur, was sonst aus der "
+               "IFC-Datei übernommen wurde.");
         log("FEHLER", "Keine Wand importiert; die Zeichnung enthält den Rest.");
     }
 

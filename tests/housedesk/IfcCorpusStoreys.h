@@ -4,6 +4,8 @@
 // building's top.
 #pragma once
 
+#include "tests/support/Prerequisites.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -36,7 +38,7 @@ inline const std::map<std::string, std::vector<double>>& ifcCorpusStoreyElevatio
 
 inline const std::filesystem::path& ifcCorpusFolder()
 {
-    static const std::filesystem::path folder = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc";
+    static const std::filesystem::path folder = tvxtest::testdataDir() / "ifc";
     return folder;
 }
 
@@ -46,7 +48,7 @@ inline std::vector<std::filesystem::path> ifcCorpusFiles()
 {
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& folder :
-         {ifcCorpusFolder(), std::filesystem::path(TVX_TESTDATA_DIR) / "ifc-more"}) {
+         {ifcCorpusFolder(), tvxtest::testdataDir() / "ifc-more"}) {
         if (!std::filesystem::is_directory(folder))
             continue;
         std::vector<std::filesystem::path> here;

@@ -37,8 +37,6 @@ private:
         std::uint32_t count = 0;
     };
 
-    std::uint32_t build(std::uint32_t from, std::uint32_t to);
-
     std::vector<geom::Extents3d> m_boxes;
     std::vector<std::uint32_t> m_order;
     std::vector<Node> m_nodes;

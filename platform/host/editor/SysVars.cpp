@@ -2,10 +2,8 @@
 #include "platform/host/editor/SysVars.h"
 #include "platform/host/editor/internal/Text.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 
 namespace host::editor {
@@ -30,16 +28,6 @@ SysVarDef pointVar(const char* name, Point3d value, SysVarStore store, bool twoD
 {
     return SysVarDef{name, value, store, false, 0, 0, twoD};
 }
-// A number with four decimals and every digit before the point, which reach 309 for the largest
-// doubles: no fixed buffer cuts them.
-std::string fourDecimals(double value)
-{
-    const int size = std::snprintf(nullptr, 0, "%.4f", value);
-    std::string out(static_cast<size_t>(std::max(size, 0)), '\0');
-    std::snprintf(out.data(), out.size() + 1, "%.4f", value);
-    return out;
-}
-
 SysVarDef readOnly(SysVarDef def)
 {
     def.readOnly = true;
@@ -229,11 +217,12 @@ std::string SysVars::format(const SysVarValue& value)
     if (const int* i = std::get_if<int>(&value))
         return std::to_string(*i);
     if (const double* d = std::get_if<double>(&value))
-        return fourDecimals(*d);
+        return text::fixedDigits(*d, 4);
     if (const std::string* s = std::get_if<std::string>(&value))
         return "\"" + *s + "\"";
     const Point3d& p = std::get<Point3d>(value);
-    return fourDecimals(p.x) + "," + fourDecimals(p.y) + "," + fourDecimals(p.z);
+    return text::fixedDigits(p.x, 4) + "," + text::fixedDigits(p.y, 4) + "," +
+           text::fixedDigits(p.z, 4);
 }
 
 tvx::Result<SysVarValue> SysVars::parse(std::string_view name, std::string_view text) const

@@ -2,6 +2,7 @@
 #include "platform/host/editor/UnitsFormat.h"
 
 #include "platform/host/editor/SysVars.h"
+#include "platform/host/editor/internal/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,10 @@
 namespace host::editor {
 namespace {
 
-// Every digit of a number with `precision` decimals: a double reaches 309 digits before the
-// point, which no fixed buffer of a few dozen characters holds.
+// Every digit of a number with `precision` decimals.
 std::string fixedDecimals(double value, int precision)
 {
-    precision = std::clamp(precision, 0, 8);
-    const int size = std::snprintf(nullptr, 0, "%.*f", precision, value);
-    std::string s(static_cast<size_t>(std::max(size, 0)), '\0');
-    std::snprintf(s.data(), s.size() + 1, "%.*f", precision, value);
+    std::string s = text::fixedDigits(value, std::clamp(precision, 0, 8));
     // A value that rounds to zero is shown without a sign.
     if (!s.empty() && s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
         s.erase(0, 1);

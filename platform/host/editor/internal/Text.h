@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,16 @@ inline std::string_view trim(std::string_view s)
         s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
         s.remove_suffix(1);
+    return s;
+}
+
+// A number with `decimals` places and every digit before the point: a double reaches 309 of them,
+// which no fixed buffer of a few dozen characters holds.
+inline std::string fixedDigits(double value, int decimals)
+{
+    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    std::string s(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(s.data(), s.size() + 1, "%.*f", decimals, value);
     return s;
 }
 

@@ -210,11 +210,12 @@ private:
     // aside); its connection points replace the node's 3D ones. Null when none is drawn.
     host::db::ObjectId drawNodeSymbol(SC::tGraphNode& node, double rotation,
                                       Heizkoerper::tDrawData& radiator);
-    // Draws the node of the first run's lane into the lane: between the start symbol `start`
-    // and the first way leaving the lane, at its own height where it fits, its way on towards
-    // the consumers upwards; the lane's line `line` is cut at its two points.
-    void placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, host::db::ObjectId line,
-                     host::db::ObjectId start);
+    // Draws the node of the first run's lane into the lane, that of the k-th medium: between
+    // the start symbol `start` and the first way leaving the lane, at its own height where it
+    // fits, its way on towards the consumers upwards; the lane's line `line` is cut at its two
+    // points.
+    void placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, std::size_t k,
+                     host::db::ObjectId line, host::db::ObjectId start);
     // The height of the ties between the runs for the k-th medium, above the bottom of the
     // plant's storey `ground`.
     double tieHeight(const SC::tPipeRunLevel& ground, std::size_t k) const;

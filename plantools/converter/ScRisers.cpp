@@ -192,7 +192,7 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
         return;
     for (std::size_t k = 0; k < m_media.size() && k < firstLanes.size(); ++k)
         if (m_media[k] == root->laneMedium) {
-            placeInLane(plant, *root, firstLanes[k], netType == 1 ? starts[0] : starts[k]);
+            placeInLane(plant, *root, k, firstLanes[k], netType == 1 ? starts[0] : starts[k]);
             return;
         }
 }
@@ -203,8 +203,8 @@ double CScConverter::tieHeight(const SC::tPipeRunLevel& ground, std::size_t k) c
     return ground.bottom + (2500.0 - 50.0 * static_cast<double>(k)) * m_drawingUnit;
 }
 
-void CScConverter::placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, ObjectId line,
-                               ObjectId start)
+void CScConverter::placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, std::size_t k,
+                               ObjectId line, ObjectId start)
 {
     Heizkoerper::tDrawData radiator;
     SC::tLane* lane = plant.runs.empty() ? nullptr : plant.runs.front()->laneOf(node.laneMedium);
@@ -229,13 +229,11 @@ void CScConverter::placeInLane(SC::tvxNetAnlage& plant, SC::tGraphNode& node, Ob
         if (chain->level && chain->level->run == first && chain->medium == node.laneMedium &&
             !chain->nodes.empty() && chain->height > from)
             to = std::min(to, chain->height);
-    if (plant.runs.size() > 1)
-        for (std::size_t k = 0; k < m_media.size(); ++k)
-            if (m_media[k] == node.laneMedium) {
-                const double tie = tieHeight(first->levelOf(plant.baseStorey, m_drawingUnit), k);
-                if (tie > from)
-                    to = std::min(to, tie);
-            }
+    if (plant.runs.size() > 1) {
+        const double tie = tieHeight(first->levelOf(plant.baseStorey, m_drawingUnit), k);
+        if (tie > from)
+            to = std::min(to, tie);
+    }
     // The way on towards the consumers: the point whose net connection leads into the plant's
     // sections, as the way back to the heat source lies on none.
     std::string onward;

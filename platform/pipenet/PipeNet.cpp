@@ -12,6 +12,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Vertex.h"
+#include "platform/host/geom/LineSeg3d.h"
 
 #include <algorithm>
 #include <array>
@@ -733,16 +734,14 @@ private:
             const tComponent& pipe = m_components[c];
             if (c == except || !pipe.included || !pipe.straight || !isSupplyPipe(c))
                 continue;
-            const Point3d& a = m_places[pipe.firstPoint];
-            const Point3d& b = m_places[pipe.firstPoint + 1];
-            const host::geom::Vector3d along = b - a;
-            const double squared = along.lengthSqrd();
-            if (!(squared > 0.0) || !std::isfinite(squared))
-                continue;
-            const double t = (p - a).dotProduct(along) / squared;
-            const Point3d foot = a + along * t;
+            // A course without length, or too long for a number, gives no parameter inside it.
+            const host::geom::LineSeg3d course(m_places[pipe.firstPoint],
+                                               m_places[pipe.firstPoint + 1]);
+            const double t = course.paramOf(p);
+            const Point3d foot = course.evalPoint(t);
             if (t > 0.0 && t < 1.0 && foot.distanceTo(p) <= m_tolerance &&
-                foot.distanceTo(a) > m_tolerance && foot.distanceTo(b) > m_tolerance)
+                foot.distanceTo(course.startPoint()) > m_tolerance &&
+                foot.distanceTo(course.endPoint()) > m_tolerance)
                 return c;
         }
         return kNone;

@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 

@@ -278,10 +278,8 @@ def self_test(build):
             print(f"{case}:\n  " + "\n  ".join(problems or ["(nothing found)"]))
             if not any(said in p for p in problems):
                 failures.append(f"{case}: the check did not say \"{said}\"")
-    for failure in failures:
-        print(failure)
-    if not failures:
-        print(f"Both checks pass the demo's folder and fail each of {len(cases)} changes.")
+    print("\n".join(failures)
+          or f"Both checks pass the demo's folder and fail each of {len(cases)} changes.")
     return 1 if failures else 0
 
 

@@ -82,7 +82,8 @@ bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/, St
     std::vector<tvxGeschossRecord> storeys = tvxGeschossManager::instance().getAll();
     if (chosen)
         for (tvxGeschossRecord& storey : storeys)
-            storey.inUse = std::find(chosen->begin(), chosen->end(), storey.dictKey) != chosen->end();
+            storey.inUse =
+                std::find(chosen->begin(), chosen->end(), storey.dictKey) != chosen->end();
     double total = 0;
     double below = 0;
     bool belowRun = true;

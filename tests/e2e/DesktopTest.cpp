@@ -561,8 +561,8 @@ TEST(PlantoolsDesktop, EveryCommandAButtonOrMenuPastesIsKnown)
         for (std::string line; std::getline(lines, line);) {
             if (const auto at = line.find("(tvxgetvar \"PAGE_"); at != std::string::npos)
                 page = line.substr(at + 17, line.find('"', at + 17) - at - 17);
-            else if (const auto at = line.find(" (button) = "); at != std::string::npos &&
-                                                                 line.rfind("  ", 0) == 0)
+            else if (const auto at = line.find(" (button) = ");
+                     at != std::string::npos && line.rfind("  ", 0) == 0)
                 pageButtons.emplace_back(page, line.substr(2, at - 2));
         }
     }

@@ -170,12 +170,12 @@ TEST(HostCommands, TheButtonsThatPasteHostDialogsAndZoomsAnswer)
                                {"-o", out.string()});
     ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
     // The zoom: a landscape sheet of 297 at 1:50.
-    EXPECT_TRUE(inOrder(run.transcript,
-                        {"Command: ._+DSETTINGS", "Tab index <0>: 0", "Drafting Settings: OK",
-                         "Enter new value for GRIDMODE <1>: ",
-                         "Enter new value for SNAPANG <0.5000>: ", "Command: ._STYLE",
-                         "NORM is now the current text style.", "Command: '._ZOOMMSTAB",
-                         "View at scale 1:50.", "VIEWSIZE = 14850.0000 (read only)"}))
+    EXPECT_TRUE(
+        inOrder(run.transcript,
+                {"Command: ._+DSETTINGS", "Tab index <0>: 0", "Drafting Settings: OK",
+                 "Enter new value for GRIDMODE <1>: ", "Enter new value for SNAPANG <0.5000>: ",
+                 "Command: ._STYLE", "NORM is now the current text style.", "Command: '._ZOOMMSTAB",
+                 "View at scale 1:50.", "VIEWSIZE = 14850.0000 (read only)"}))
         << run.transcript;
     // The new style current where other programs read it, its font and width factor as typed
     // and the height a new style has.

@@ -232,9 +232,9 @@ TEST(SymbolsSuite, AValveOnAShortPipeShrinksSoThePipeKeepsPiecesOnBothSides)
         double scale;
         double p1, p2;
     };
-    for (const Expected& row : {Expected{0, {60, 0, 0}, 19.5, 21, 99},
-                                Expected{500, {63, 500, 0}, 25, 13, 113},
-                                Expected{1000, {60, 1000, 0}, 19.5, 21, 99}}) {
+    for (const Expected& row :
+         {Expected{0, {60, 0, 0}, 19.5, 21, 99}, Expected{500, {63, 500, 0}, 25, 13, 113},
+          Expected{1000, {60, 1000, 0}, 19.5, 21, 99}}) {
         SCOPED_TRACE(row.y);
         const Placed* valve = drawing.block("Absperrventil", row.at);
         ASSERT_TRUE(valve) << result.transcript;

@@ -715,8 +715,7 @@ bool CConnEngine::fitsShrunkIntoLine(ObjectId blockId, ObjectId lineId)
         for (const Point3d& p : {point.position, at + (point.position - at) * factor}) {
             const host::geom::Vector3d off = p - s;
             const double t = off.dotProduct(along);
-            if ((off - along * t).length() > tolerance || t < -tolerance ||
-                t > length + tolerance)
+            if ((off - along * t).length() > tolerance || t < -tolerance || t > length + tolerance)
                 return false;
         }
     return true;

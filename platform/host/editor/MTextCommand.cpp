@@ -72,8 +72,8 @@ struct MTextBox {
 
 // Where the text stands for its attachment in the box the two corners span, in the text's own
 // directions (x along the rotation, y across it), and how wide the box is.
-void placeInBox(const Point3d& first, const Point3d& second, const MTextBox& box,
-                Point3d& location, double& width)
+void placeInBox(const Point3d& first, const Point3d& second, const MTextBox& box, Point3d& location,
+                double& width)
 {
     const Vector3d x(std::cos(box.rotation), std::sin(box.rotation), 0.0);
     const Vector3d y(-x.y, x.x, 0.0);
@@ -107,8 +107,7 @@ bool askOption(Editor& ed, const std::string& option, const Point3d& first, MTex
     if (option == "Justify") {
         ed.initGet(0, "TL TC TR ML MC MR BL BC BR");
         auto j = ed.getKword(std::string("Enter justification [TL/TC/TR/ML/MC/MR/BL/BC/BR] <") +
-                             kJustifications[static_cast<std::size_t>(box.attachment - 1)] +
-                             ">: ");
+                             kJustifications[static_cast<std::size_t>(box.attachment - 1)] + ">: ");
         if (j.ok())
             for (std::size_t i = 0; i < kJustifications.size(); ++i)
                 if (j.value == kJustifications[i])

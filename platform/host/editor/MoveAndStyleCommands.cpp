@@ -1,5 +1,5 @@
-// MOVE, STYLE and -STYLE as the host has them; ATTEDIT, DDATTE and TEXTEDIT read their answers and log
-// what they would edit, since no editor window is shown here.
+// MOVE, STYLE and -STYLE as the host has them; ATTEDIT, DDATTE and TEXTEDIT read their answers and
+// log what they would edit, since no editor window is shown here.
 #include "platform/host/editor/MoveAndStyleCommands.h"
 
 #include "platform/host/db/BlockReference.h"
@@ -203,10 +203,17 @@ void styleDialogCommand(Editor& ed)
     HostDialog dialog("TextStyle", "Text Style");
     dialog.add({"Style", "Style name", current, {}, {}});
     dialog.add({"Font", "Font name", shown.font, {}, {}});
-    dialog.add({"Height", "Height (0: asked for by each text)", real(shown.height), {},
+    dialog.add({"Height",
+                "Height (0: asked for by each text)",
+                real(shown.height),
+                {},
                 numberCheck(0.0, 1e9, false)});
-    dialog.add({"WidthFactor", "Width factor", real(shown.width), {}, numberCheck(0.01, 100.0, false)});
-    dialog.add({"ObliqueAngle", "Oblique angle (degrees)", real(shown.oblique), {},
+    dialog.add(
+        {"WidthFactor", "Width factor", real(shown.width), {}, numberCheck(0.01, 100.0, false)});
+    dialog.add({"ObliqueAngle",
+                "Oblique angle (degrees)",
+                real(shown.oblique),
+                {},
                 numberCheck(-85.0, 85.0, false)});
     auto ok = dialog.run();
     if (!ok || !*ok)

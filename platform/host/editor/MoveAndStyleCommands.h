@@ -1,5 +1,5 @@
-// The host's MOVE, STYLE and -STYLE commands, and the attribute and text editors, which here only say
-// on the command line what they were asked to edit.
+// The host's MOVE, STYLE and -STYLE commands, and the attribute and text editors, which here only
+// say on the command line what they were asked to edit.
 #pragma once
 
 namespace host::editor {

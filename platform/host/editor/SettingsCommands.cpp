@@ -241,9 +241,9 @@ void optionsOnTabCommand(Editor& ed)
     runOptions(ed, tab.value);
 }
 
-const Choices kDraftingTabs = {{"0", "Snap and Grid"},   {"1", "Polar Tracking"},
-                               {"2", "Object Snap"},     {"3", "3D Object Snap"},
-                               {"4", "Dynamic Input"},   {"5", "Quick Properties"},
+const Choices kDraftingTabs = {{"0", "Snap and Grid"},    {"1", "Polar Tracking"},
+                               {"2", "Object Snap"},      {"3", "3D Object Snap"},
+                               {"4", "Dynamic Input"},    {"5", "Quick Properties"},
                                {"6", "Selection Cycling"}};
 
 // DSETTINGS on a tab: the drafting settings a headless host has, in the dialog

@@ -11,6 +11,7 @@
 #include "platform/host/editor/internal/Text.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace host::editor {
@@ -225,20 +226,28 @@ void optionsCommand(Editor& ed)
     runOptions(ed, 0);
 }
 
-// +OPTIONS: the options on the tab whose number it asks for (8 the selection tab).
-void optionsOnTabCommand(Editor& ed)
+// The tab a "+" dialog command opens on: asked for, 0 on Enter; nothing when cancelled or when
+// the dialog has no such tab (which fails the command).
+std::optional<int> askTab(Editor& ed, int last)
 {
     ed.initGet(kNoNegative, "");
     auto tab = ed.getInt("Tab index <0>: ");
     if (tab.status == PromptStatus::None)
-        tab.value = 0;
-    else if (!tab.ok())
-        return;
-    if (tab.value > 9) {
-        ed.failCommand("Requires a tab index between 0 and 9.");
-        return;
+        return 0;
+    if (!tab.ok())
+        return std::nullopt;
+    if (tab.value > last) {
+        ed.failCommand("Requires a tab index between 0 and " + std::to_string(last) + ".");
+        return std::nullopt;
     }
-    runOptions(ed, tab.value);
+    return tab.value;
+}
+
+// +OPTIONS: the options on the tab whose number it asks for (8 the selection tab).
+void optionsOnTabCommand(Editor& ed)
+{
+    if (const auto tab = askTab(ed, 9))
+        runOptions(ed, *tab);
 }
 
 const Choices kDraftingTabs = {{"0", "Snap and Grid"},    {"1", "Polar Tracking"},
@@ -283,17 +292,8 @@ void draftingSettingsCommand(Editor& ed)
 // +DSETTINGS: the drafting settings on the tab whose number it asks for.
 void draftingSettingsOnTabCommand(Editor& ed)
 {
-    ed.initGet(kNoNegative, "");
-    auto tab = ed.getInt("Tab index <0>: ");
-    if (tab.status == PromptStatus::None)
-        tab.value = 0;
-    else if (!tab.ok())
-        return;
-    if (tab.value > 6) {
-        ed.failCommand("Requires a tab index between 0 and 6.");
-        return;
-    }
-    runDraftingSettings(ed, tab.value);
+    if (const auto tab = askTab(ed, 6))
+        runDraftingSettings(ed, *tab);
 }
 
 } // namespace

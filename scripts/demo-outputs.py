@@ -20,9 +20,9 @@ pictures       every picture the README shows lies in docs/pictures/ and shows w
                demo's does, compared coarsely (a small grey grid), not byte for byte.
 make-pictures  writes each picture the README shows, from BUILD/demo, into docs/pictures/:
                made smaller and with few colours, and the counts beside them (`make pictures`).
-self-test      runs both checks on copies of BUILD/demo that were changed: a drawing with a
-               line more, a picture showing another drawing, one drawn upside down, a drawing
-               the demo did not check.
+self-test      makes pictures of its own from BUILD/demo, then runs both checks on copies of
+               BUILD/demo that were changed: a drawing with a line more, a picture showing
+               another drawing, one drawn upside down, a drawing the demo did not check.
 Exit 0 when all holds, 1 with what is wrong.
 """
 import collections
@@ -36,13 +36,13 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 PICTURES = ROOT / "docs" / "pictures"
-COUNTS = PICTURES / "pictures.json"
+COUNTS = "pictures.json"
 README = ROOT / "README.md"
 CHECKER = ROOT / "scripts" / "dxfcheck.py"
 # A committed picture is at most this wide: the repository's page shows it at about this width,
 # and the pictures together stay a few hundred kilobytes.
 WIDTH = 900
-COLOURS = 24
+COLOURS = 32
 # The coarse comparison: pictures cut into cells GRID across, each cell inked when a line or text
 # of the picture passes through it (darker than INK). Two pictures look alike when their shapes
 # differ by less than 2 % and at most 2 % of their cells differ in ink: a line drawn elsewhere
@@ -128,7 +128,7 @@ def committed_form(source):
             image = image.filter(ImageFilter.MinFilter(3))
         height = max(1, round(image.height * WIDTH / image.width))
         image = image.resize((WIDTH, height), Image.LANCZOS)
-    return image.quantize(colors=COLOURS, method=Image.Quantize.MEDIANCUT,
+    return image.quantize(colors=COLOURS, method=Image.Quantize.FASTOCTREE,
                           dither=Image.Dither.NONE)
 
 
@@ -164,14 +164,16 @@ def picture_name(shown):
     return match.group(1) if match else None
 
 
-def check_pictures(demo, only=None):
-    """What is wrong with the README's pictures (with `only`, with that one of them)."""
+def check_pictures(demo, pictures=PICTURES, only=None):
+    """What is wrong with the README's pictures as kept in `pictures` (with `only`, with that one
+    of them)."""
     from PIL import Image
     problems = []
     drawn = drawn_pictures(demo)
     if drawn is None:
         return [f"{demo}/pictures.txt is missing: has the demo run?"]
-    counts = json.loads(COUNTS.read_text(encoding="utf-8")) if COUNTS.is_file() else {}
+    kept = pictures / COUNTS
+    counts = json.loads(kept.read_text(encoding="utf-8")) if kept.is_file() else {}
     shown = readme_pictures()
     if not shown:
         problems.append("the README shows no picture")
@@ -185,7 +187,7 @@ def check_pictures(demo, only=None):
         if name not in drawn:
             problems.append(f"the README shows {path}, a picture the demo does not draw")
             continue
-        if not (PICTURES / name).is_file() or name not in counts:
+        if not (pictures / name).is_file() or name not in counts:
             problems.append(f"{path} is not made yet")
             continue
         behind = demo / drawn[name]
@@ -196,7 +198,7 @@ def check_pictures(demo, only=None):
             problems.append(f"{path} shows {counts[name]['from']} as it was: now "
                             + ", ".join(f"{k} {then.get(k, 0)} -> {now.get(k, 0)}"
                                         for k in changed))
-        why = unlike(Image.open(PICTURES / name), committed_form(demo / name))
+        why = unlike(Image.open(pictures / name), committed_form(demo / name))
         if why:
             problems.append(f"{path} is not what the demo draws now: {why}")
     stale = [] if only else sorted(set(counts) - {picture_name(p) for p in shown})
@@ -206,24 +208,25 @@ def check_pictures(demo, only=None):
     return problems
 
 
-def make_pictures(demo):
+def make_pictures(demo, pictures=PICTURES):
     drawn = drawn_pictures(demo)
     if drawn is None:
         return fail(f"{demo}/pictures.txt is missing: run the demo first (`make pictures` does)")
-    PICTURES.mkdir(parents=True, exist_ok=True)
+    pictures.mkdir(parents=True, exist_ok=True)
     counts = {}
     for path in readme_pictures():
         name = picture_name(path)
         if not name or name not in drawn:
             return fail(f"the README shows {path}, which is no picture the demo draws")
-        committed_form(demo / name).save(PICTURES / name, optimize=True)
+        committed_form(demo / name).save(pictures / name, optimize=True)
         counts[name] = {"from": drawn[name], "shows": shows(demo / drawn[name])}
-    for old in PICTURES.glob("*.png"):
+    for old in pictures.glob("*.png"):
         if old.name not in counts:
             old.unlink()
-    COUNTS.write_text(json.dumps(counts, indent=1, ensure_ascii=False) + "\n", encoding="utf-8")
-    size = sum((PICTURES / name).stat().st_size for name in counts)
-    print(f"{len(counts)} pictures in {PICTURES.relative_to(ROOT)}, {size // 1024} KB in all.")
+    (pictures / COUNTS).write_text(json.dumps(counts, indent=1, ensure_ascii=False) + "\n",
+                                   encoding="utf-8")
+    size = sum((pictures / name).stat().st_size for name in counts)
+    print(f"{len(counts)} pictures in {pictures}, {size // 1024} KB in all.")
     return 0
 
 
@@ -231,10 +234,22 @@ def self_test(build):
     """Both checks fail on copies of the demo's folder that were changed: a line added to the
     drawing behind the README's first picture of a drawing, that picture replaced by one of
     another drawing, and drawn upside down, and a drawing the demo did not check."""
-    import ezdxf
     demo = build / "demo"
-    if check_drawings(demo) or check_pictures(demo):
+    if check_drawings(demo):
         return fail("the demo's own folder does not pass; the self-test needs one that does")
+    # Pictures made from the demo as it is now, whether or not the committed ones still are.
+    made = pathlib.Path(tempfile.mkdtemp(prefix="demo-pictures-"))
+    try:
+        if make_pictures(demo, made) or check_pictures(demo, made):
+            return fail("pictures made from the demo's folder do not pass its check")
+        return changes_fail(demo, made)
+    finally:
+        shutil.rmtree(made)
+
+
+def changes_fail(demo, made):
+    """Each change of a copy of the demo's folder fails the check it is meant for."""
+    import ezdxf
     drawn = drawn_pictures(demo)
     # The README's first picture of a drawing, and a picture of another file to put in its place.
     shown = [picture_name(p) for p in readme_pictures()]
@@ -255,7 +270,7 @@ def self_test(build):
 
     # The whole check ran above; each change is checked on the picture it touches.
     def check_first(copy):
-        return check_pictures(copy, only=first)
+        return check_pictures(copy, made, only=first)
 
     cases = [
         ("a drawing with a line more", line_more, check_first,

@@ -17,7 +17,7 @@ pictures       every picture the README shows lies in docs/pictures/ and shows w
                makes now: the file behind it holds the same things (a drawing's entities by
                type, a canvas's elements by kind, a print's pages and words) as when the picture
                was made, kept in docs/pictures/pictures.json, and the picture looks as the
-               demo's does, compared coarsely (a small grey grid), not byte for byte.
+               demo's does, compared coarsely (a grid of inked cells), not byte for byte.
 make-pictures  writes each picture the README shows, from BUILD/demo, into docs/pictures/:
                made smaller and with few colours, and the counts beside them (`make pictures`).
 self-test      makes pictures of its own from BUILD/demo, then runs both checks on copies of
@@ -38,7 +38,6 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 PICTURES = ROOT / "docs" / "pictures"
 COUNTS = "pictures.json"
 README = ROOT / "README.md"
-CHECKER = ROOT / "scripts" / "dxfcheck.py"
 # A committed picture is at most this wide: the repository's page shows it at about this width,
 # and the pictures together stay a few hundred kilobytes.
 WIDTH = 900
@@ -100,7 +99,6 @@ def shows(path):
     canvas's elements by kind, a print's pages and the words of its first page."""
     suffix = path.suffix.lower()
     if suffix == ".dxf":
-        import ezdxf
         from ezdxf import recover
         doc, _ = recover.readfile(str(path))
         return dict(sorted(collections.Counter(e.dxftype() for e in doc.modelspace()).items()))

@@ -396,7 +396,8 @@ TEST_F(PreWallNeighbours, BuildingWallLinesAnswerAsTheSelectionWhileTheDrawingCh
         const std::vector<archlink::EntityLine> selected = archlink::getLineSetInPlane(
             host::geom::Plane(Point3d(0, 0, z), Vector3d(0, 0, 1)), filter, excluded);
         host::db::acutRelRb(filter);
-        const std::vector<archlink::EntityLine> indexed = wallLinesInPlane(1, z, excluded);
+        const std::vector<archlink::EntityLine> indexed =
+            wallLinesInPlane(1, CString(), z, excluded);
         ASSERT_EQ(indexed.size(), selected.size());
         for (std::size_t i = 0; i < indexed.size(); ++i) {
             EXPECT_EQ(indexed[i].id, selected[i].id) << i;

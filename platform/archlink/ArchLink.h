@@ -36,9 +36,10 @@ std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
                                           const host::db::resbuf* filter,
                                           const std::vector<host::db::ObjectId>& excluded);
 // The same for the given entities, in their order, for a caller that finds them otherwise than
-// by a selection of the whole drawing. With `cleanupLayers`, an architecture wall is cleaned up
-// against the walls on the layers of those masks only (a storey's, so that the walls above and
-// below break none of its faces); without, against every wall of its block.
+// by a selection of the whole drawing. With `cleanupLayers`, only the architecture walls on the
+// layers of those masks count: each is cleaned up against the others (a storey's, so that the
+// walls above and below break none of its faces), and one given off those layers gives no lines;
+// without, a wall is cleaned up against every wall of its block.
 std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
                                           const std::vector<host::db::ObjectId>& entities,
                                           const std::vector<host::db::ObjectId>& excluded,

@@ -179,6 +179,40 @@ TEST(BathsuiteStoreys, APreWallIsMeasuredFromTheCornersOfItsOwnStorey)
     }
 }
 
+// The same on the house of examples/haus.ifc imported from the building manager's button: its
+// architecture walls 365 thick about the axes x 0, x 10000, y 0 and y 8000 on both storeys, and
+// on the ground floor only a partition 115 thick about x 5000 (faces x 4942.5 and 5057.5). On
+// the upper storey (raw floor 2875) the north wall's room face (y 7817.5) runs from the west
+// wall's face at x 182.5 to the east wall's at 9817.5, unbroken by the partition below: picked at
+// x 6000, the east corner is nearer, and the wall runs from 9417.5 back to 7017.5.
+TEST(BathsuiteStoreys, OnAnImportedHouseAPreWallIsMeasuredFromItsOwnStoreysWalls)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    fs::copy_file(fs::path(TVX_SOURCE_DIR) / "examples/haus.ifc", folder / "haus.ifc");
+    const fs::path output = folder / "haus.dxf";
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home.path(),
+        "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" +
+            (folder / "haus.ifc").string() +
+            " | OK\n#dialog CDlgRoomDataMapping | OK\n#dialog CDlgIfcImportSuccessful | Nein\n"
+            "TvxGeschosse\nAktuell\nOG1\n" +
+            storeysE2ePreWall("6000,7817.5"),
+        {"-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(result.hasLine("Wandgewicht Installationswand 1-1: ")) << result.transcript;
+    e2e::checkDrawingAndPicture(output, "haus-vorwand.png");
+    const auto drawing = e2e::readDrawing(output);
+    ASSERT_TRUE(drawing);
+    const std::vector<StoreysE2eBody> bodies = storeysE2eBodies(*drawing);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].layer, "OG1_1_A_01_VWÄNDE_$OHNE$");
+    EXPECT_TRUE(bodies[0].low.isEqualTo(Point3d(7017.5, 7617.5, 2875)) &&
+                bodies[0].high.isEqualTo(Point3d(9417.5, 7817.5, 4375)))
+        << bodies[0].low.x << "," << bodies[0].low.y << "," << bodies[0].low.z << " .. "
+        << bodies[0].high.x << "," << bodies[0].high.y << "," << bodies[0].high.z;
+}
+
 // The block references of a block name, with their layers and places.
 struct StoreysE2ePlaced {
     std::string layer;

@@ -3,8 +3,9 @@
 // the upper storey's partition standing where the ground floor has none and the ground floor's
 // partition standing under the upper storey's rooms. A pre-wall picked on a wall face is measured
 // from the corners of the storey it is placed on, with the other storeys' layers on or off; a WC
-// and a washbasin module placed in the upper storey's pre-wall are each drawn once and billed
-// once in the bill of materials' text, print and workbook.
+// and a washbasin module placed in the upper storey's pre-wall, over the basement's pre-wall in
+// the plan, go into the upper wall and are each drawn once and billed once in the bill of
+// materials' text, print and workbook.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/support/Prerequisites.h"
 
@@ -270,18 +271,28 @@ TEST(BathsuiteStoreys, AModulePickedAsTheProductAndAWcWithItsModuleAreDrawnAndBi
     const fs::path workbook = folder / "stueckliste.xlsx";
     const fs::path print = folder / "stueckliste.pdf";
     // The bill of the upper storey's WC room, whole walls picked by a window round the wall.
-    const std::string window = "W\n6000,5000\n10000,7000\n\n";
+    const std::string window = "W\n8000,5000\n12000,7000\n\n";
     const std::string script =
-        storeysE2eHouse() + "TvxGeschosse\nAktuell\nOG\n" + storeysE2ePreWall("7000,6000") +
-        // The wall-hung WC on the wall's front face (y 5800) at x 7600: its one variant puts
-        // the WC module under it, slid to x 7600.
-        "BP_ShowCatalog\n#dialog tvxCatalogDlg | Katalog=TALV_STAV | Artikel=4510100 | Waehlen\n"
-        "BP_InsertComponent\n7600,5800\n7600,5800\n7600,5800\n"
-        // The washbasin module itself picked as the product, at x 8700; its one variant is
-        // that module, slid to x 8700.
+        storeysE2eHouse() +
+        // The WC room's pre-wall, picked on its north face (x 6615 .. 11760) at x 11000: the
+        // east corner is nearer, so it runs from 11360 back to 8960. Then the basement's, picked
+        // at x 7000 on its face (x 240 .. 11760): from 11360 back to 8960 as well, right below
+        // it in the plan and drawn last, so on top where a pick meets both.
+        "TvxGeschosse\nAktuell\nOG\n" + storeysE2ePreWall("11000,6000") +
+        "TvxGeschosse\nAktuell\nKG\n" + storeysE2ePreWall("7000,6000") +
+        "TvxGeschosse\nAktuell\nOG\n"
+        // The washbasin module itself picked as the product, on the wall's front face (y 5800)
+        // at x 9600; its one variant is that module, slid to x 9600.
         "BP_ShowCatalog\n#dialog tvxCatalogDlg | Katalog=TALV_STAV | Artikel=4502120 | Waehlen\n"
-        "BP_InsertComponent\n8700,5800\n8700,5800\n8700,5800\n"
-        "BP_Construct\n8000,5800\n"
+        "BP_InsertComponent\n9600,5800\n9600,5800\n9600,5800\n"
+        // The wall-hung WC at x 10600: its one variant puts the WC module under it, slid to
+        // x 10600.
+        "BP_ShowCatalog\n#dialog tvxCatalogDlg | Katalog=TALV_STAV | Artikel=4510100 | Waehlen\n"
+        "BP_InsertComponent\n10600,5800\n10600,5800\n10600,5800\n"
+        // The basement's layers off, so that the picks below take the upper wall alone: its
+        // frame built once more and its bill.
+        "-LAYER\nOFF\nKG_*\n\n"
+        "BP_Construct\n10000,5800\n"
         "TvxDrucken\n#dialog Drucken | Thema=Material-Stückliste | Objekte\n" +
         window + "#dialog Drucken | Drucken=1 | Datei=" + print.string() +
         " | OK\n"
@@ -302,7 +313,8 @@ TEST(BathsuiteStoreys, AModulePickedAsTheProductAndAWcWithItsModuleAreDrawnAndBi
     // stands 105 above the finished floor (z 3205) on the frame's layer. The washbasin module
     // stands where its variant puts it, on the finished floor, lifted with its group by the
     // module check to clear the floor rail by the frame elements' 115 (z 3115), on the frame's
-    // layer, once.
+    // layer, once. All of them belong to the upper wall (number 01), none to the basement's
+    // (02) below.
     const auto drawing = e2e::readDrawing(output);
     ASSERT_TRUE(drawing);
     const auto references = storeysE2eReferences(*drawing);
@@ -310,9 +322,9 @@ TEST(BathsuiteStoreys, AModulePickedAsTheProductAndAWcWithItsModuleAreDrawnAndBi
         const char* block;
         const char* layer;
         Point3d position;
-    } expected[] = {{"STV_WANDWC", "OG_1_S_01_BTZUB_$OHNE$", {7600, 5800, 3500}},
-                    {"STV_WC112", "OG_1_S_01_BEFEST_$OHNE$", {7600, 5800, 3205}},
-                    {"STV_WT112", "OG_1_S_01_BEFEST_$OHNE$", {8700, 5800, 3115}}};
+    } expected[] = {{"STV_WANDWC", "OG_1_S_01_BTZUB_$OHNE$", {10600, 5800, 3500}},
+                    {"STV_WC112", "OG_1_S_01_BEFEST_$OHNE$", {10600, 5800, 3205}},
+                    {"STV_WT112", "OG_1_S_01_BEFEST_$OHNE$", {9600, 5800, 3115}}};
     for (const auto& row : expected) {
         SCOPED_TRACE(row.block);
         ASSERT_TRUE(references.count(row.block));

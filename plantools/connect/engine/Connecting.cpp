@@ -23,7 +23,9 @@
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/Vertex.h"
 #include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Tol.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <numbers>
@@ -113,6 +115,23 @@ Point3d projectAlongY(const Point3d& point, const tPipeSegment& segment)
 Point3d closestOnSegment(const tPipeSegment& segment, const Point3d& point)
 {
     return host::geom::LineSeg3d(segment.start, segment.end).closestPointTo(point);
+}
+
+// The plan angle in which a connector box at the point faces the pipe: towards the pipe's point
+// nearest to the picked one, so that the box's far point is the one the line leaves from; a
+// quarter turn (the box's usual direction) when the pipe lies straight above or below.
+double boxAngleTowardsPipe(const Point3d& point, ObjectId pipeId, const Point3d& picked)
+{
+    constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+    ObjectPtr<host::db::Curve> pipe(pipeId);
+    if (!pipe)
+        return kQuarterTurn;
+    const Point3d onPipe = pipe->getClosestPointTo(picked, false);
+    const double dx = onPipe.x - point.x;
+    const double dy = onPipe.y - point.y;
+    if (std::hypot(dx, dy) <= host::geom::Tol::global().equalPoint())
+        return kQuarterTurn;
+    return std::atan2(dy, dx);
 }
 
 // Leads the end of the connection line onto the tee's branch point.
@@ -395,9 +414,17 @@ ObjectId CConnEngine::connectConnectionToPipe(ObjectId& out, const tAttrData& po
     AttrArray candidates;
     if (point.viaBox) {
         ObjectId box;
-        getConnectorBox(box, point, std::numbers::pi / 2.0, layerId);
+        getConnectorBox(box, point, boxAngleTowardsPipe(point.position, pipeId, picked), layerId);
         if (!box.isNull())
             getConnections(box, kAllWater, false, candidates);
+        // The line leaves the box at its far side, never at the component's own point inside
+        // it, also where a box already standing there faces away from the pipe.
+        if (std::any_of(candidates.begin(), candidates.end(), [&](const tAttrData& candidate) {
+                return !candidate.position.isEqualTo(point.position);
+            }))
+            std::erase_if(candidates, [&](const tAttrData& candidate) {
+                return candidate.position.isEqualTo(point.position);
+            });
     } else {
         candidates.push_back(point);
     }

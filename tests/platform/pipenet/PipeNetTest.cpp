@@ -13,6 +13,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/SymbolTable.h"
@@ -99,6 +100,33 @@ public:
             block("FIT_T", storey, {x + 610, 0, z},
                   {{"P1", {x + 590, 0, z}}, {"P2", {x + 630, 0, z}}, {"P3", {x + 610, 20, z}}});
         return j;
+    }
+    // A flexible line drawn in a plan: a lightweight polyline at the points' height.
+    ObjectId planHose(const char* storey, const char* medium, const std::vector<Point3d>& points)
+    {
+        auto poly = std::make_unique<host::db::LwPolyline>();
+        poly->setDatabaseDefaults(db);
+        poly->setLayer(layer(storey, medium));
+        for (const Point3d& p : points)
+            poly->addVertexAt(poly->numVerts(), {p.x, p.y});
+        poly->setElevation(points.front().z);
+        return *db.appendToModelSpace(std::move(poly));
+    }
+    // A radiator at x whose flow point (x, 2920, z + 600) has a connector box; the box's far
+    // point lies 20 towards the mains (y 0) or, turned away, 20 behind it.
+    struct Boxed {
+        ObjectId radiator, box;
+        Point3d flow, far;
+    };
+    Boxed boxedRadiator(double x, double z, bool boxTowardsMains)
+    {
+        Boxed b;
+        b.flow = {x, 2920, z + 600};
+        b.far = b.flow + host::geom::Vector3d(0, boxTowardsMains ? -20 : 20, 0);
+        b.radiator = block("HK_0600_1000_100_HGU", "EG", {x - 600, 2970, z},
+                           {{"VLA1.00K", b.flow}, {"RLA1.00K", {x - 70, 2920, z + 80}}});
+        b.box = block("Dose", "EG", b.flow, {{"TYP", b.flow}, {"XW1", b.flow}, {"XW2", b.far}});
+        return b;
     }
     std::string handle(ObjectId id) const { return id.handle().toString(); }
 
@@ -363,6 +391,79 @@ TEST(PipeNet, RadiatorsJoinedByTheSuitesToolsAreTheConsumersNotTheBoxesInFront)
     for (const ObjectId id : {rigid.radiator, rigid.flowBox, straight, flexible, hose})
         EXPECT_EQ(onWays.count(read.keyOf.at(plan.handle(id))), 1u) << plan.handle(id);
     EXPECT_EQ(onWays.count(read.keyOf.at(plan.handle(rigid.returnBox))), 0u);
+}
+
+TEST(PipeNet, AFlexibleLineIsReadAlongItsWholeCourse)
+{
+    // A flow main at y 0, z 0 from a pump, cut by three tees as the flexible connection sets
+    // them: each tee's centre on the main, its run points 20 either side, its branch point P2 20
+    // off; the flexible line ends at the centre with its vertex before the last on P2.
+    //  - A: a 3D polyline from the far point of A's box, down, along and up onto P2 below the
+    //    main;
+    //  - B: a plan polyline (drawn in a plan at the height 0) onto P2 beside the main;
+    //  - C: a 3D polyline begun at C's own point inside its box, whose far point faces away.
+    // D hangs on a pipe that ends on a corner of A's line, where no tee sits: not joined.
+    Plan plan;
+    plan.block("Pumpe", "EG", {-100, 0, 0}, {{"P1", {-150, 0, 0}}, {"P2", {-50, 0, 0}}});
+    std::vector<ObjectId> tees;
+    double from = -50;
+    for (const auto& [x, branch] : std::vector<std::pair<double, Point3d>>{
+             {1000, {1000, 0, -20}}, {2000, {2000, 20, 0}}, {3000, {3000, 0, -20}}}) {
+        plan.pipe("EG", "VL", {from, 0, 0}, {x - 20, 0, 0});
+        tees.push_back(plan.block("FIT_TF", "EG", {x, 0, 0},
+                                  {{"P1", {x - 20, 0, 0}}, {"P2", branch}, {"P3", {x + 20, 0, 0}}}));
+        from = x + 20;
+    }
+    plan.pipe("EG", "VL", {from, 0, 0}, {4000, 0, 0});
+
+    const Plan::Boxed a = plan.boxedRadiator(1000, 0, true);
+    const ObjectId hoseA = plan.hose(
+        "EG", "VL", {a.far, {1000, 2900, -100}, {1000, 50, -100}, {1000, 0, -20}, {1000, 0, 0}});
+    const Plan::Boxed b = plan.boxedRadiator(2000, -600, true);
+    const ObjectId hoseB =
+        plan.planHose("EG", "VL", {b.far, {2000, 300, 0}, {2000, 20, 0}, {2000, 0, 0}});
+    const Plan::Boxed c = plan.boxedRadiator(3000, 0, false);
+    const ObjectId hoseC = plan.hose(
+        "EG", "VL", {c.flow, {3000, 2920, -100}, {3000, 50, -100}, {3000, 0, -20}, {3000, 0, 0}});
+    const ObjectId toCorner = plan.pipe("EG", "VL", {5000, 50, -100}, {1000, 50, -100});
+    const ObjectId d = plan.block("HK_0600_1000_100_HGU", "EG", {5000, 50, -100},
+                                  {{"VLA", {5000, 50, -100}}});
+
+    const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+    ASSERT_TRUE(net.calculated()) << net.failure;
+    EXPECT_EQ(net.consumers, 3u);
+    const Read read = parse(net);
+    const auto h = [&](ObjectId id) { return plan.handle(id); };
+    const auto kindOf = [&](ObjectId id) { return net.kindOf(read.keyOf.at(h(id))); };
+    for (const ObjectId radiator : {a.radiator, b.radiator, c.radiator})
+        EXPECT_EQ(kindOf(radiator), pipenet::kEndComponent) << h(radiator);
+    for (const ObjectId tee : tees)
+        EXPECT_EQ(kindOf(tee), pipenet::kBranchComponent) << h(tee);
+
+    // A line connects at its ends and where a block joins its course: the box (or C's
+    // radiator), the tee's branch point, and its end at the tee's centre, which meets nothing.
+    EXPECT_EQ(read.links.at(h(hoseA)), (std::vector<std::string>{h(a.box), h(tees[0]), ""}));
+    EXPECT_EQ(read.links.at(h(hoseB)), (std::vector<std::string>{h(b.box), h(tees[1]), ""}));
+    EXPECT_EQ(read.links.at(h(hoseC)), (std::vector<std::string>{h(c.radiator), h(tees[2]), ""}));
+    EXPECT_EQ(read.links.at(h(tees[0])).at(1), h(hoseA));
+    const basekit::CNode* hoseNode = read.part.at(h(hoseA));
+    const basekit::CNode* onBranch = hoseNode->GetChild(1);
+    EXPECT_EQ(Point3d(onBranch->GetDoubleLeafValue(nullptr, "Pos", 0.0, ':', 1),
+                      onBranch->GetDoubleLeafValue(nullptr, "Pos", 0.0, ':', 2),
+                      onBranch->GetDoubleLeafValue(nullptr, "Pos", 0.0, ':', 3)),
+              Point3d(1000, 0, -20));
+    EXPECT_DOUBLE_EQ(hoseNode->GetDoubleLeafValue(nullptr, "Laenge"),
+                     700 + 2850 + std::hypot(50.0, 80.0) + 20);
+    // The pipe ending on A's corner meets nothing there, and D is named with the reason.
+    EXPECT_EQ(read.links.at(h(toCorner)), (std::vector<std::string>{h(d), ""}));
+    ASSERT_EQ(net.notes.size(), 1u);
+    EXPECT_EQ(net.notes.front(),
+              "Der Block \"HK_0600_1000_100_HGU\" " + h(d) +
+                  " im Geschoss EG ist vom Anfang des Rohrnetzes nicht zu erreichen: er hängt an "
+                  "keinem Rohrnetz mit einem Anfang (Wärmeerzeuger, Pumpe, Zähler); die Leitung " +
+                  h(toCorner) + " endet auf der Leitung " + h(hoseA) +
+                  " bei 1000:50:-100, wo kein T-Stück sitzt (FITTINGS setzt es ein). Er fehlt in "
+                  "der Berechnung.");
 }
 
 TEST(PipeNet, PointsSharingAPlaceAreOnePlaceWhereverTheyLie)

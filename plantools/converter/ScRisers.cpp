@@ -146,8 +146,8 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
                 // The start stands in the middle of the plant's storey, or below every branch
                 // line of the lanes, so that each is joined to the lane that feeds it.
                 const double middle = (ground.top + ground.bottom) / 2;
-                lane->lower.y = lowest < middle ? lowest - kStartBelowLowest * m_drawingUnit
-                                                : middle;
+                lane->lower.y =
+                    lowest < middle ? lowest - kStartBelowLowest * m_drawingUnit : middle;
                 drawn[k] = addSideLine(lane->lower, lane->upper);
                 const double scale = 50.0 * 0.5 * m_drawingUnit;
                 ObjectId start;

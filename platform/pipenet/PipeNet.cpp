@@ -893,7 +893,7 @@ private:
     std::vector<Point3d> m_places;        // every point, by its number
     std::vector<std::uint32_t> m_placeOf; // the place of each point
     std::vector<std::uint32_t> m_owner;
-    std::vector<char> m_inner; // a pipe's vertex between its ends
+    std::vector<char> m_inner;               // a pipe's vertex between its ends
     std::vector<std::uint32_t> m_placeStart; // the points of each place in m_pointsAt
     std::vector<std::uint32_t> m_pointsAt;
     std::vector<std::uint32_t> m_link;

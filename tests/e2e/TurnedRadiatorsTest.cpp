@@ -70,8 +70,8 @@ struct TurnedPlan {
         ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
         for (const ObjectId id : space->entityIds()) {
             if (ObjectPtr<host::db::Line> line(id); line) {
-                pipes.push_back({mediumOf(line->layer(), db), line->layer(),
-                                 {line->start(), line->end()}});
+                pipes.push_back(
+                    {mediumOf(line->layer(), db), line->layer(), {line->start(), line->end()}});
             } else if (ObjectPtr<host::db::Polyline3d> poly(id); poly) {
                 Pipe pipe{mediumOf(poly->layer(), db), poly->layer(), {}};
                 for (const ObjectId vertexId : poly->vertexIds())
@@ -291,9 +291,8 @@ TEST(TurnedRadiators, JoinedByFlexibleLinesOnBothStoreysTheyAreTheSchemesConsume
     TempFolder folder;
     TempFolder home;
     const fs::path plan = folder / "haus.dxf";
-    const CadhostResult result =
-        runCadhostFresh(folder, home.path(), plannedWith("heating_turned_flexible.scr"),
-                        {"-o", plan.string()});
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), plannedWith("heating_turned_flexible.scr"), {"-o", plan.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, 8 Verbraucher,"))
         << result.transcript;

@@ -4,13 +4,14 @@
 #include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/ConnectionSettings.h"
 #include "plantools/connect/engine/LayerMedia.h"
-#include "plantools/connect/engine/RouteClearance.h"
 #include "plantools/connect/engine/RouteChamfers.h"
+#include "plantools/connect/engine/RouteClearance.h"
 #include "plantools/connect/engine/RouteGeometry.h"
 #include "plantools/connect/engine/RouteLines.h"
 #include "plantools/connect/engine/RouteSupport.h"
 #include "plantools/connect/engine/tConnection.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/PlanIndex.h"
@@ -130,8 +131,8 @@ tRouteClearance clearanceOf(const tRoutePlan& plan, const host::db::Line& pipe,
     const double reach = 2.0 * c.step + c.clearance;
     const Vector3d margin(reach, reach, 0.0);
     std::map<ObjectId, std::optional<CString>> mediumOfLayer;
-    for (const ObjectId id : host::editor::modelSpaceEntitiesMeeting(*db, low - margin,
-                                                                     high + margin)) {
+    for (const ObjectId id :
+         host::editor::modelSpaceEntitiesMeeting(*db, low - margin, high + margin)) {
         ObjectPtr<host::db::Line> line(id);
         if (!line)
             continue;
@@ -139,10 +140,9 @@ tRouteClearance clearanceOf(const tRoutePlan& plan, const host::db::Line& pipe,
         if (known == mediumOfLayer.end()) {
             CString key;
             known = mediumOfLayer
-                        .emplace(line->layerId(),
-                                 getMediumKeyOfLayer(CString(line->layer()), key)
-                                     ? std::optional<CString>(key)
-                                     : std::nullopt)
+                        .emplace(line->layerId(), getMediumKeyOfLayer(CString(line->layer()), key)
+                                                      ? std::optional<CString>(key)
+                                                      : std::nullopt)
                         .first;
         }
         if (known->second && *known->second != medium)

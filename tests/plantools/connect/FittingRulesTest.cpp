@@ -262,10 +262,10 @@ TEST(FittingRules, MediaOfTheirOwnCircuitsNeverMeet)
         bool meet;
     };
     const Case cases[] = {
-        {{"VL", "H"}, {"VL", "H"}, true},   {{"VL", "H"}, {"RL", "H"}, false},
+        {{"VL", "H"}, {"VL", "H"}, true},    {{"VL", "H"}, {"RL", "H"}, false},
         {{"VLK", "K"}, {"RLK", "K"}, false}, {{"TWK", "S"}, {"VL", "H"}, false},
-        {{"TWW", "S"}, {"TWZ", "S"}, true}, {{"SW", "S"}, {"SWL", "S"}, true},
-        {{"", ""}, {"RL", "H"}, true},      {{"$OHNE$", "H"}, {"VL", "H"}, true},
+        {{"TWW", "S"}, {"TWZ", "S"}, true},  {{"SW", "S"}, {"SWL", "S"}, true},
+        {{"", ""}, {"RL", "H"}, true},       {{"$OHNE$", "H"}, {"VL", "H"}, true},
         {{"ZUL", "L"}, {"ABL", "L"}, false},
     };
     for (const Case& c : cases) {

@@ -107,8 +107,6 @@ TEST(RouteClearance, ARouteAcrossTheMainsMeetsItsPipeBesideTheFormerPoint)
     c.step = 60.0;
     c.tolerance = 0.1;
     c.away = Vector3d(-610, 50, 0);
-    expectRoute(keepRouteApart(plan, pipe, c), {{8610, 80, 3760},
-                                                {8610, 140, 3760},
-                                                {8610, 140, 3000},
-                                                {11500, 140, 3000}});
+    expectRoute(keepRouteApart(plan, pipe, c),
+                {{8610, 80, 3760}, {8610, 140, 3760}, {8610, 140, 3000}, {11500, 140, 3000}});
 }

@@ -410,8 +410,9 @@ TEST(PipeNet, AFlexibleLineIsReadAlongItsWholeCourse)
     for (const auto& [x, branch] : std::vector<std::pair<double, Point3d>>{
              {1000, {1000, 0, -20}}, {2000, {2000, 20, 0}}, {3000, {3000, 0, -20}}}) {
         plan.pipe("EG", "VL", {from, 0, 0}, {x - 20, 0, 0});
-        tees.push_back(plan.block("FIT_TF", "EG", {x, 0, 0},
-                                  {{"P1", {x - 20, 0, 0}}, {"P2", branch}, {"P3", {x + 20, 0, 0}}}));
+        tees.push_back(
+            plan.block("FIT_TF", "EG", {x, 0, 0},
+                       {{"P1", {x - 20, 0, 0}}, {"P2", branch}, {"P3", {x + 20, 0, 0}}}));
         from = x + 20;
     }
     plan.pipe("EG", "VL", {from, 0, 0}, {4000, 0, 0});
@@ -426,8 +427,8 @@ TEST(PipeNet, AFlexibleLineIsReadAlongItsWholeCourse)
     const ObjectId hoseC = plan.hose(
         "EG", "VL", {c.flow, {3000, 2920, -100}, {3000, 50, -100}, {3000, 0, -20}, {3000, 0, 0}});
     const ObjectId toCorner = plan.pipe("EG", "VL", {5000, 50, -100}, {1000, 50, -100});
-    const ObjectId d = plan.block("HK_0600_1000_100_HGU", "EG", {5000, 50, -100},
-                                  {{"VLA", {5000, 50, -100}}});
+    const ObjectId d =
+        plan.block("HK_0600_1000_100_HGU", "EG", {5000, 50, -100}, {{"VLA", {5000, 50, -100}}});
 
     const pipenet::tNet net = pipenet::readNet(plan.db, 1);
     ASSERT_TRUE(net.calculated()) << net.failure;

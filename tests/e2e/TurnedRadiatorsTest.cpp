@@ -23,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,27 +287,48 @@ std::string plannedWith(const char* connections)
            readText(scriptPath(connections)) + kFitAndConvert;
 }
 
-TEST(TurnedRadiators, JoinedByFlexibleLinesOnBothStoreysTheyAreTheSchemesConsumers)
-{
+// A plan drawn, joined, fitted, saved and converted by a new user: the run's calculation finds
+// the consumers and leaves nothing out, the plan and its scheme pass the independent reader and
+// are drawn as pictures, and the plan is read back. False, with the failure said, when the run
+// or its scheme fails.
+struct ConvertedRun {
     TempFolder folder;
     TempFolder home;
-    const fs::path plan = folder / "haus.dxf";
-    const CadhostResult result = runCadhostFresh(
-        folder, home.path(), plannedWith("heating_turned_flexible.scr"), {"-o", plan.string()});
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_TRUE(result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, 8 Verbraucher,"))
-        << result.transcript;
-    EXPECT_FALSE(result.hasLine("fehlt")) << result.transcript;
-    EXPECT_FALSE(result.hasLine("nicht zu erreichen")) << result.transcript;
-    const fs::path scheme = folder / "haus Schema.dxf";
-    ASSERT_TRUE(result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
-        << result.transcript;
-    checkDrawingAndPicture(plan, "turned-flexible-plan.png");
-    checkDrawingAndPicture(scheme, "turned-flexible-scheme.png");
+    fs::path plan;
+    fs::path scheme;
+    std::unique_ptr<host::db::Database> drawing;
 
-    const auto drawing = readDrawing(plan);
-    ASSERT_TRUE(drawing);
-    const TurnedPlan read(*drawing);
+    bool convert(const std::string& script, const std::string& stem, int consumers)
+    {
+        plan = folder / (stem + ".dxf");
+        scheme = folder / (stem + " Schema.dxf");
+        const CadhostResult result =
+            runCadhostFresh(folder, home.path(), script, {"-o", plan.string()});
+        if (result.status != 0) {
+            ADD_FAILURE() << result.transcript << result.errors;
+            return false;
+        }
+        EXPECT_TRUE(result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, " +
+                                   std::to_string(consumers) + " Verbraucher,"))
+            << result.transcript;
+        EXPECT_FALSE(result.hasLine("fehlt")) << result.transcript;
+        EXPECT_FALSE(result.hasLine("nicht zu erreichen")) << result.transcript;
+        if (!result.hasLine("Schemazeichnung gespeichert: " + scheme.string())) {
+            ADD_FAILURE() << result.transcript;
+            return false;
+        }
+        checkDrawingAndPicture(plan, stem + "-plan.png");
+        checkDrawingAndPicture(scheme, stem + "-scheme.png");
+        drawing = readDrawing(plan);
+        return drawing != nullptr;
+    }
+};
+
+TEST(TurnedRadiators, JoinedByFlexibleLinesOnBothStoreysTheyAreTheSchemesConsumers)
+{
+    ConvertedRun run;
+    ASSERT_TRUE(run.convert(plannedWith("heating_turned_flexible.scr"), "turned-flexible", 8));
+    const TurnedPlan read(*run.drawing);
     // By hand, for the ground floor (the upper storey 3000 higher): each box faces, in plan,
     // the point of the flow main (y 2500, z 150) that the user picked, and its far point lies 20
     // that way from the flow point, 760 above the floor:
@@ -333,29 +355,14 @@ TEST(TurnedRadiators, JoinedByFlexibleLinesOnBothStoreysTheyAreTheSchemesConsume
     std::size_t tees = 0;
     EXPECT_EQ(teesJoiningTwoMedia(read, tees), std::vector<std::string>{});
     EXPECT_EQ(tees, 16u) << "a tee for each flexible line";
-    expectEightRadiatorsInTheirBands(scheme);
+    expectEightRadiatorsInTheirBands(run.scheme);
 }
 
 TEST(TurnedRadiators, JoinedRigidlyTheyAreTheSameConsumersWithFlowAndReturnApart)
 {
-    TempFolder folder;
-    TempFolder home;
-    const fs::path plan = folder / "haus.dxf";
-    const CadhostResult result = runCadhostFresh(
-        folder, home.path(), plannedWith("heating_turned_rigid.scr"), {"-o", plan.string()});
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_TRUE(result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, 8 Verbraucher,"))
-        << result.transcript;
-    EXPECT_FALSE(result.hasLine("fehlt")) << result.transcript;
-    const fs::path scheme = folder / "haus Schema.dxf";
-    ASSERT_TRUE(result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
-        << result.transcript;
-    checkDrawingAndPicture(plan, "turned-rigid-plan.png");
-    checkDrawingAndPicture(scheme, "turned-rigid-scheme.png");
-
-    const auto drawing = readDrawing(plan);
-    ASSERT_TRUE(drawing);
-    const TurnedPlan read(*drawing);
+    ConvertedRun run;
+    ASSERT_TRUE(run.convert(plannedWith("heating_turned_rigid.scr"), "turned-rigid", 8));
+    const TurnedPlan read(*run.drawing);
     EXPECT_EQ(overlapsOfTwoMedia(read), std::vector<std::string>{});
     std::size_t tees = 0;
     EXPECT_EQ(teesJoiningTwoMedia(read, tees), std::vector<std::string>{});
@@ -382,7 +389,7 @@ TEST(TurnedRadiators, JoinedRigidlyTheyAreTheSameConsumersWithFlowAndReturnApart
         EXPECT_TRUE(along("VL", 2140));
         EXPECT_FALSE(along("VL", 2080));
     }
-    expectEightRadiatorsInTheirBands(scheme);
+    expectEightRadiatorsInTheirBands(run.scheme);
 }
 
 // On the upper storey (its floor at 3000) the flow main runs along y at x 11500 with the pump in
@@ -392,25 +399,10 @@ TEST(TurnedRadiators, JoinedRigidlyTheyAreTheSameConsumersWithFlowAndReturnApart
 // fittings joined them with tees: the radiator was missing from the calculated net.
 TEST(TurnedRadiators, RigidFlowAndReturnAcrossTwoMainsOnAnUpperStoreyStayApart)
 {
-    TempFolder folder;
-    TempFolder home;
-    const fs::path plan = folder / "oben.dxf";
-    const CadhostResult result = runCadhostFresh(
-        folder, home.path(), readText(scriptPath("heating_across_mains_upper_storey.scr")),
-        {"-o", plan.string()});
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_TRUE(result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, 1 Verbraucher,"))
-        << result.transcript;
-    EXPECT_FALSE(result.hasLine("fehlt")) << result.transcript;
-    checkDrawingAndPicture(plan, "across-mains-plan.png");
-    const fs::path scheme = folder / "oben Schema.dxf";
-    ASSERT_TRUE(result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
-        << result.transcript;
-    checkDrawingAndPicture(scheme, "across-mains-scheme.png");
-
-    const auto drawing = readDrawing(plan);
-    ASSERT_TRUE(drawing);
-    const TurnedPlan read(*drawing);
+    ConvertedRun run;
+    ASSERT_TRUE(run.convert(readText(scriptPath("heating_across_mains_upper_storey.scr")),
+                            "across-mains", 1));
+    const TurnedPlan read(*run.drawing);
     EXPECT_EQ(overlapsOfTwoMedia(read), std::vector<std::string>{});
     std::size_t tees = 0;
     EXPECT_EQ(teesJoiningTwoMedia(read, tees), std::vector<std::string>{});

@@ -23,6 +23,24 @@ void expectRoute(const tRoutePlan& plan, const std::vector<Point3d>& points)
     EXPECT_LT(plan.meeting.distanceTo(points.back()), 1e-9);
 }
 
+// A route from the start down to the pipe's height and along to the meeting point, to keep 20
+// away from the lines (tolerance 0.1), going aside by steps of 60.
+struct Kept {
+    tRoutePlan plan;
+    tRouteClearance c;
+    Kept(const std::vector<Point3d>& route, const std::vector<LineSeg3d>& others,
+         const Vector3d& away)
+    {
+        plan.points = route;
+        plan.meeting = route.back();
+        c.others = others;
+        c.clearance = 20.0;
+        c.step = 60.0;
+        c.tolerance = 0.1;
+        c.away = away;
+    }
+};
+
 } // namespace
 
 TEST(RouteClearance, ALegRunsAlongALineCloserThanTheClearance)
@@ -55,17 +73,13 @@ TEST(RouteClearance, ARouteAlongAnotherMediumGoesAsideByAStep)
     // -y to the return main at y 2600; the flow route planned from (80,4090,760) down to the
     // main's height 150 and along the same line to the flow main at y 2500 (the pipe, along x).
     const LineSeg3d pipe({300, 2500, 150}, {9700, 2500, 150});
-    tRoutePlan plan;
-    plan.points = {{80, 4090, 760}, {80, 4090, 150}, {80, 2500, 150}};
-    plan.meeting = plan.points.back();
-    tRouteClearance c;
-    c.others = {LineSeg3d({80, 4020, 150}, {80, 2600, 150}),
-                LineSeg3d({80, 4020, 240}, {80, 4020, 150})};
-    c.clearance = 20.0;
-    c.step = 60.0;
-    c.tolerance = 0.1;
     // The radiator's reference point lies at (30,3500): the room side is +x.
-    c.away = Vector3d(50, 590, 0);
+    Kept kept(
+        {{80, 4090, 760}, {80, 4090, 150}, {80, 2500, 150}},
+        {LineSeg3d({80, 4020, 150}, {80, 2600, 150}), LineSeg3d({80, 4020, 240}, {80, 4020, 150})},
+        Vector3d(50, 590, 0));
+    const tRoutePlan& plan = kept.plan;
+    tRouteClearance& c = kept.c;
 
     // A jog of one step (60) into the room at the start's height, down and along beside the
     // return route, to the flow main 60 farther along it.
@@ -97,16 +111,10 @@ TEST(RouteClearance, ARouteAcrossTheMainsMeetsItsPipeBesideTheFormerPoint)
     // that runs along y at x 11500, across the return main at x 11480 and along the return
     // route from 8680: it goes aside along the main, its meeting point 60 farther along it.
     const LineSeg3d pipe({11500, 2500, 3000}, {11500, 0, 3000});
-    tRoutePlan plan;
-    plan.points = {{8610, 80, 3760}, {8610, 80, 3000}, {11500, 80, 3000}};
-    plan.meeting = plan.points.back();
-    tRouteClearance c;
-    c.others = {LineSeg3d({8680, 80, 3000}, {11480, 80, 3000}),
-                LineSeg3d({11480, 2500, 3000}, {11480, 0, 3000})};
-    c.clearance = 20.0;
-    c.step = 60.0;
-    c.tolerance = 0.1;
-    c.away = Vector3d(-610, 50, 0);
-    expectRoute(keepRouteApart(plan, pipe, c),
+    const Kept kept({{8610, 80, 3760}, {8610, 80, 3000}, {11500, 80, 3000}},
+                    {LineSeg3d({8680, 80, 3000}, {11480, 80, 3000}),
+                     LineSeg3d({11480, 2500, 3000}, {11480, 0, 3000})},
+                    Vector3d(-610, 50, 0));
+    expectRoute(keepRouteApart(kept.plan, pipe, kept.c),
                 {{8610, 80, 3760}, {8610, 140, 3760}, {8610, 140, 3000}, {11500, 140, 3000}});
 }

@@ -16,6 +16,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Vertex.h"
+#include "platform/host/geom/LineSeg3d.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,17 @@ struct TurnedPlan {
             if (block.name.rfind(prefix, 0) == 0)
                 out.push_back(&block);
         return out;
+    }
+    // Whether a straight pipe of the medium covers the stretch from `from` to `to`.
+    bool hasPipeAlong(const std::string& medium, const Point3d& from, const Point3d& to) const
+    {
+        for (const Pipe& pipe : pipes) {
+            const host::geom::LineSeg3d course(pipe.points.front(), pipe.points.back());
+            if (pipe.medium == medium && pipe.points.size() == 2 &&
+                course.distanceTo(from) < 0.01 && course.distanceTo(to) < 0.01)
+                return true;
+        }
+        return false;
     }
     // The pipe whose first point is the point.
     const Pipe* startingAt(const Point3d& p) const
@@ -374,16 +386,7 @@ TEST(TurnedRadiators, JoinedRigidlyTheyAreTheSameConsumersWithFlowAndReturnApart
     for (const double z : {150.0, 3150.0}) {
         SCOPED_TRACE(z);
         const auto along = [&](const std::string& medium, double x) {
-            for (const TurnedPlan::Pipe& pipe : read.pipes)
-                if (pipe.medium == medium && pipe.points.size() == 2 &&
-                    std::abs(pipe.points[0].x - x) < 0.01 &&
-                    std::abs(pipe.points[1].x - x) < 0.01 &&
-                    std::abs(pipe.points[0].z - z) < 0.01 &&
-                    std::abs(pipe.points[1].z - z) < 0.01 &&
-                    std::min(pipe.points[0].y, pipe.points[1].y) < 2700 &&
-                    std::max(pipe.points[0].y, pipe.points[1].y) > 3900)
-                    return true;
-            return false;
+            return read.hasPipeAlong(medium, {x, 2700, z}, {x, 3900, z});
         };
         EXPECT_TRUE(along("RL", 2080));
         EXPECT_TRUE(along("VL", 2140));
@@ -412,15 +415,7 @@ TEST(TurnedRadiators, RigidFlowAndReturnAcrossTwoMainsOnAnUpperStoreyStayApart)
     // (three fitting sizes, away from the radiator's reference point at y 30) and runs along
     // y 140 to the flow main, whose end it takes, where its bend stands.
     const auto runsAlongY = [&](const std::string& medium, double y) {
-        for (const TurnedPlan::Pipe& pipe : read.pipes)
-            if (pipe.medium == medium && pipe.points.size() == 2 &&
-                std::abs(pipe.points[0].y - y) < 0.01 && std::abs(pipe.points[1].y - y) < 0.01 &&
-                std::abs(pipe.points[0].z - 3000) < 0.01 &&
-                std::abs(pipe.points[1].z - 3000) < 0.01 &&
-                std::min(pipe.points[0].x, pipe.points[1].x) < 8800 &&
-                std::max(pipe.points[0].x, pipe.points[1].x) > 11400)
-                return true;
-        return false;
+        return read.hasPipeAlong(medium, {8800, y, 3000}, {11400, y, 3000});
     };
     EXPECT_TRUE(runsAlongY("RL", 80));
     EXPECT_TRUE(runsAlongY("VL", 140));

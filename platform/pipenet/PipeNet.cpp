@@ -3,14 +3,18 @@
 
 #include "platform/basekit/CNode.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Ellipse.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Polyline2d.h"
 #include "platform/host/db/Polyline3d.h"
+#include "platform/host/db/Spline.h"
 #include "platform/host/db/Vertex.h"
 #include "platform/host/geom/LineSeg3d.h"
 
@@ -236,42 +240,61 @@ private:
                 addBlock(id, *ref);
                 continue;
             }
-            // A pipe's course: a line's two ends, a polyline's every vertex in order.
+            // A pipe's course: a line's two ends, a polyline's every vertex in order. What else
+            // lies on a layer of the trade's media as a curve is no pipe of the net: said why.
             std::vector<Point3d> course;
             double length = 0.0;
             bool straight = false;
+            bool closed = false;
+            const char* other = nullptr;
             if (const auto* line = host::db::cast<host::db::Line>(entity)) {
                 course = {line->start(), line->end()};
                 length = line->start().distanceTo(line->end());
                 straight = true;
             } else if (const auto* poly = host::db::cast<host::db::LwPolyline>(entity)) {
-                if (poly->isClosed())
-                    continue;
+                closed = poly->isClosed();
                 for (unsigned i = 0; i < poly->numVerts(); ++i)
                     course.push_back(poly->getPoint3dAt(i));
                 length = poly->length();
             } else if (const auto* poly3d = host::db::cast<host::db::Polyline3d>(entity)) {
-                if (poly3d->isClosed())
-                    continue;
+                closed = poly3d->isClosed();
                 for (const host::db::Vertex* vertex :
                      host::db::shapeVertices(poly3d->subEntityIds()))
                     course.push_back(vertex->position());
                 for (std::size_t i = 1; i < course.size(); ++i)
                     length += course[i - 1].distanceTo(course[i]);
+            } else if (host::db::cast<host::db::Arc>(entity)) {
+                other = "ein Kreisbogen";
+            } else if (host::db::cast<host::db::Spline>(entity)) {
+                other = "eine Spline";
+            } else if (host::db::cast<host::db::Ellipse>(entity)) {
+                other = "eine Ellipse";
+            } else if (host::db::cast<host::db::Polyline2d>(entity)) {
+                other = "eine 2D-Polylinie alter Art";
             } else {
                 continue;
             }
-            if (course.size() < 2)
-                continue;
             const std::uint32_t layer = layerOf(*entity);
             if (m_layers[layer].medium < 0)
                 continue;
+            const auto leftOut = [&](const std::string& why) {
+                note("Die Leitung " + id.handle().toString() + " auf dem Layer \"" +
+                     entity->layer() + "\" " + why + ": sie fehlt im Rohrnetz.");
+            };
+            if (other) {
+                leftOut("ist " + std::string(other) + ", keine Linie oder Polylinie");
+                continue;
+            }
+            // A closed polyline (a node dot on the pipe, an outline) is no pipe.
+            if (closed)
+                continue;
+            if (course.size() < 2) {
+                leftOut("hat weniger als zwei Punkte");
+                continue;
+            }
             // A course that is no number meets nothing and has no length: said, and left out.
             if (!std::all_of(course.begin(), course.end(), finite) || !std::isfinite(length)) {
-                note("Die Leitung " + id.handle().toString() + " auf dem Layer \"" +
-                     entity->layer() +
-                     "\" hat Koordinaten, die keine endlichen Zahlen sind: sie fehlt im "
-                     "Rohrnetz.");
+                leftOut("hat Koordinaten, die keine endlichen Zahlen sind");
                 continue;
             }
             tComponent pipe;

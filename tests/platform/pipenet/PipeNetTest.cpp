@@ -8,6 +8,7 @@
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -100,6 +101,13 @@ public:
             block("FIT_T", storey, {x + 610, 0, z},
                   {{"P1", {x + 590, 0, z}}, {"P2", {x + 630, 0, z}}, {"P3", {x + 610, 20, z}}});
         return j;
+    }
+    // Any other entity on the layer of a storey and medium.
+    ObjectId add(const char* storey, const char* medium, std::unique_ptr<host::db::Entity> entity)
+    {
+        entity->setDatabaseDefaults(db);
+        entity->setLayer(layer(storey, medium));
+        return *db.appendToModelSpace(std::move(entity));
     }
     // A flexible line drawn in a plan: a lightweight polyline at the points' height.
     ObjectId planHose(const char* storey, const char* medium, const std::vector<Point3d>& points)
@@ -515,9 +523,9 @@ TEST(PipeNet, PointsSharingAPlaceAreOnePlaceWhereverTheyLie)
 
 TEST(PipeNet, WhatTheNetLeavesOutIsNamedWithTheReason)
 {
-    // A pump feeding one radiator; a pipe with a NaN end and a block with an infinite point are
-    // left out; a radiator whose branch ends on the main's course, where no tee sits, and one
-    // joined only by its return cannot be reached.
+    // A pump feeding one radiator; a pipe with a NaN end, a block with an infinite point and
+    // curves that are no pipes are left out; a radiator whose branch ends on the main's course,
+    // where no tee sits, and one joined only by its return cannot be reached.
     Plan plan;
     plan.block("Pumpe", "EG", {0, 0, 0}, {{"P1", {-50, 0, 0}}, {"P2", {50, 0, 0}}});
     const ObjectId main = plan.pipe("EG", "VL", {50, 0, 0}, {3000, 0, 0});
@@ -532,6 +540,18 @@ TEST(PipeNet, WhatTheNetLeavesOutIsNamedWithTheReason)
     const ObjectId dry = plan.block("HK_0500_1000_100_HGU", "EG", {5000, 800, 0},
                                     {{"VLA", {5000, 800, 0}}, {"RLA", {5100, 800, 0}}});
     plan.pipe("EG", "RL", {5100, 800, 0}, {5100, 0, 0});
+    // An arc drawn as a bend and a flexible line of one vertex are no pipes; a node dot (a closed
+    // polyline) on the pipe is none either, and not said.
+    const ObjectId arc = plan.add("EG", "VL",
+                                  std::make_unique<host::db::Arc>(Point3d(3000, 500, 0),
+                                                                  host::geom::Vector3d::kZAxis, 500,
+                                                                  0.0, 1.5707963267948966));
+    const ObjectId single = plan.hose("EG", "VL", {{4000, 0, 0}});
+    auto dot = std::make_unique<host::db::LwPolyline>();
+    dot->addVertexAt(0, {995, 0}, 1.0);
+    dot->addVertexAt(1, {1005, 0}, 1.0);
+    dot->setClosed(true);
+    plan.add("EG", "VL", std::move(dot));
 
     const pipenet::tNet net = pipenet::readNet(plan.db, 1);
     ASSERT_TRUE(net.calculated()) << net.failure;
@@ -544,6 +564,12 @@ TEST(PipeNet, WhatTheNetLeavesOutIsNamedWithTheReason)
         "Der Block \"FIT_T\" " + h(far) +
             " auf dem Layer \"EG_1_H_GR_ZEICHNEN_$OHNE$\" hat Punkte, die keine endlichen Zahlen "
             "sind: er fehlt im Rohrnetz.",
+        "Die Leitung " + h(arc) +
+            " auf dem Layer \"EG_1_H_GR_ZEICHNEN_VL\" ist ein Kreisbogen, keine Linie oder "
+            "Polylinie: sie fehlt im Rohrnetz.",
+        "Die Leitung " + h(single) +
+            " auf dem Layer \"EG_1_H_GR_ZEICHNEN_VL\" hat weniger als zwei Punkte: sie fehlt im "
+            "Rohrnetz.",
         "Der Block \"HK_0500_1000_100_HGU\" " + h(cut) +
             " im Geschoss EG ist vom Anfang des Rohrnetzes nicht zu erreichen: er hängt an keinem "
             "Rohrnetz mit einem Anfang (Wärmeerzeuger, Pumpe, Zähler); die Leitung " +

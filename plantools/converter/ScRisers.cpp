@@ -127,12 +127,15 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
         before = drawn;
         drawn = {};
         SC::tPipeRun& run = *plant.runs[j];
-        // The lowest branch line that leaves the run's lanes: a row of the plant's own storey
-        // hangs at its floor, below the storey's middle where the lanes would start.
+        // The lowest branch line that leaves the run's lanes to a consumer: a row of the plant's
+        // own storey hangs at its floor, below the storey's middle where the lanes would start.
+        // The plant's start itself, drawn in its row, is fed by no branch line.
         double lowest = SC::kMaxDouble;
-        for (const int medium : m_media)
-            if (const SC::tLane* lane = run.laneOf(medium); lane && lane->used())
-                lowest = std::min(lowest, lane->lower.y);
+        for (const auto& chain : plant.graph.chains)
+            if (chain->level && chain->level->run == &run &&
+                std::any_of(chain->nodes.begin(), chain->nodes.end(),
+                            [&](const SC::tGraphNode* node) { return node != plant.graph.root; }))
+                lowest = std::min(lowest, chain->height);
         for (std::size_t k = 0; k < m_media.size() && k < starts.size(); ++k) {
             const int medium = m_media[k];
             SC::tLane* lane = run.laneOf(medium);

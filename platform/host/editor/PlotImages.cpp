@@ -277,7 +277,6 @@ void PlotImageCache::decode(const cairoload::CairoApi& cairo, host::db::ImageFil
         return;
     }
     m_room -= cost;
-    ++m_decoded;
     std::optional<PlotRaster> raster =
         bytes->front() == 'B' ? decodeBmp(*bytes) : decodePng(*bytes);
     if (!raster) {

@@ -85,8 +85,6 @@ public:
 
     // The names of the files not placed, each once with why, in the order they were met.
     const std::vector<std::string>& refusals() const { return m_refusals; }
-    // How many image files were decoded (each file once, whatever its names).
-    int decoded() const { return m_decoded; }
 
 private:
     // One file: its pixels and cairo's surface over them, or why it is not placed.
@@ -103,7 +101,6 @@ private:
     std::vector<std::unique_ptr<File>> m_unopened;
     std::map<std::string, const File*> m_names;
     std::size_t m_room;
-    int m_decoded = 0;
     std::vector<std::string> m_refusals;
 };
 

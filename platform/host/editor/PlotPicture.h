@@ -80,19 +80,19 @@ struct PlotImage {
     geom::Vector2d upward;
 };
 
-// What printing keeps in memory for each thing a picture draws, in bytes, as measured with cairo's
-// PDF surface (bench/plot): a print holds all of its page until the page is written. A line's
-// points and a fill's corners are kept by the picture and by cairo's path of all lines of one pen;
-// every fill, text and image is a drawing operation of its own that cairo records whole (a text
-// of a size of its own also keeps a font scaled to it); a pen, a viewport and each picture's texts
-// as a whole open one more.
+// What printing keeps in memory for each thing a picture draws, in bytes, a little above what was
+// measured with cairo's PDF surface (bench/plot): a print holds all of its page until the page is
+// written. A line's points and a fill's corners are kept by the picture and by cairo's paths, the
+// lines of a pen sharing a path; every fill, text and image is a drawing operation of its own,
+// which cairo records whole with a copy of its state (a text keeps a font scaled to its size, too),
+// and so is each pen of a view.
 struct PlotCost {
-    static constexpr std::size_t kPoint = 28;
-    static constexpr std::size_t kLine = 24;
-    static constexpr std::size_t kOperation = 1200;
-    static constexpr std::size_t kText = 2400;
-    static constexpr std::size_t kTextByte = 40;
-    static constexpr std::size_t kImage = 2048;
+    static constexpr std::size_t kPoint = 28;       // a point of a line, a corner of a fill
+    static constexpr std::size_t kLine = 24;        // a line besides its points
+    static constexpr std::size_t kOperation = 1200; // a fill or a pen besides its points
+    static constexpr std::size_t kText = 2400;      // a text line besides its characters
+    static constexpr std::size_t kTextByte = 40;    // a character of a text
+    static constexpr std::size_t kImage = 2048;     // an image placed, besides its pixels
 };
 
 // The most memory printing a sheet may take, in MB: what it draws as PlotCost counts it (a

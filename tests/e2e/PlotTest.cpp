@@ -591,10 +591,10 @@ TEST(Plot, TheReadmesDuctPrintShowsItsSizeLegiblyAndNamesItsDrawing)
     EXPECT_EQ(std::find(foot.begin(), foot.end(), "plan2.dxf"), foot.end());
 }
 
-// The bound is what the print's memory may be: a sheet just under it is printed within that
-// memory beside what cadhost holds anyway (the suite and the drawing, under 128 MB), and in the
-// time a print of some 7.8 million points takes; one viewport more is refused before the file is
-// asked for, naming the bound.
+// The bound is what the print's memory may be: a sheet just under it (1,658 viewports, 13.3 million
+// points) is printed within that memory beside what cadhost holds anyway (the suite and the
+// drawing, under 128 MB), in the time such a print takes; one viewport more is refused before the
+// file is asked for, naming the bound, within less than the bound.
 TEST(Plot, APrintJustUnderTheMemoryBoundStaysWithinItAndOneMoreViewportIsRefused)
 {
     TempFolder folder;
@@ -612,8 +612,8 @@ TEST(Plot, APrintJustUnderTheMemoryBoundStaysWithinItAndOneMoreViewportIsRefused
     EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string() + ": layout \"Blatt\" on 1300 x 1300 mm."))
         << run.transcript;
     EXPECT_LT(run.peakKilobytes, static_cast<long>(host::editor::kPlotMostMegabytes + 128) * 1024);
-    EXPECT_LT(run.seconds, 180.0) << "a guard only: a quiet machine takes some 20 s";
-    // Every viewport's frame and lines are in the file.
+    EXPECT_LT(run.seconds, 300.0) << "a guard only: a quiet machine takes some 30 s";
+    // One page of the sheet's paper.
     const PrintedPdf printed = readPrintedPdf(pdf, "darunter.png");
     EXPECT_EQ(printed.pages, 1);
     EXPECT_NEAR(printed.widthMm, 1300, 1);

@@ -185,6 +185,29 @@ void drawStrokes(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeig
     }
 }
 
+// Each text of the part that has a place on the sheet, with cairo set to its frame and its font
+// (text space: one unit a capital's height) and the text's extents; `frame` is the frame's matrix.
+template <typename Visit>
+void eachLabel(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeight,
+               const SheetPart& part, const Visit& visit)
+{
+    for (const PlotLabel& label : part.picture.labels) {
+        if (labelBeyondFrame(part, label))
+            continue;
+        const std::optional<cairo_matrix_t> frame = labelFrame(part, sheetHeight, label);
+        if (!frame)
+            continue;
+        const std::string text = host::dxf::soundUtf8(label.text);
+        cairo.save(cr);
+        cairo.transform(cr, &*frame);
+        cairo.set_font_size(cr, kFontPerCapHeight);
+        cairo_text_extents_t extents;
+        cairo.text_extents(cr, text.c_str(), &extents);
+        visit(label, text, *frame, extents);
+        cairo.restore(cr);
+    }
+}
+
 // The paper's white under each text, a little beyond its letters, over the fills and images under
 // it: a text on a fill stays legible in its own colour. Lines are drawn over it as they run.
 void clearUnderLabels(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeight,
@@ -200,34 +223,25 @@ void clearUnderLabels(const cairoload::CairoApi& cairo, cairo_t* cr, double shee
         cairo.fill(cr);
         boxes = 0;
     };
-    for (const PlotLabel& label : part.picture.labels) {
-        if (labelBeyondFrame(part, label))
-            continue;
-        const std::optional<cairo_matrix_t> frame = labelFrame(part, sheetHeight, label);
-        if (!frame)
-            continue;
-        const std::string text = host::dxf::soundUtf8(label.text);
-        cairo.save(cr);
-        cairo.transform(cr, &*frame);
-        cairo.set_font_size(cr, kFontPerCapHeight);
-        cairo_text_extents_t extents;
-        cairo.text_extents(cr, text.c_str(), &extents);
-        if (extents.width > 0 && extents.height > 0) {
-            const double left =
-                -label.alignX * extents.x_advance + extents.x_bearing - kTextClearance;
-            const double top = label.alignY + extents.y_bearing - kTextClearance;
-            const double width = extents.width + 2 * kTextClearance;
-            const double height = extents.height + 2 * kTextClearance;
-            if (frame->xx * frame->yy - frame->xy * frame->yx < 0)
-                cairo.rectangle(cr, left + width, top, -width, height);
-            else
-                cairo.rectangle(cr, left, top, width, height);
-            ++boxes;
-        }
-        cairo.restore(cr);
-        if (4 * boxes >= kPointsAStroke)
-            clear();
-    }
+    eachLabel(cairo, cr, sheetHeight, part,
+              [&](const PlotLabel& label, const std::string&, const cairo_matrix_t& frame,
+                  const cairo_text_extents_t& extents) {
+                  if (!(extents.width > 0 && extents.height > 0))
+                      return;
+                  const double left =
+                      -label.alignX * extents.x_advance + extents.x_bearing - kTextClearance;
+                  const double top = label.alignY + extents.y_bearing - kTextClearance;
+                  const double width = extents.width + 2 * kTextClearance;
+                  const double height = extents.height + 2 * kTextClearance;
+                  if (frame.xx * frame.yy - frame.xy * frame.yx < 0)
+                      cairo.rectangle(cr, left + width, top, -width, height);
+                  else
+                      cairo.rectangle(cr, left, top, width, height);
+                  // The path is no part of the state the text's cairo.restore gives back: it
+                  // grows from text to text until filled.
+                  if (4 * ++boxes >= kPointsAStroke)
+                      clear();
+              });
     if (boxes > 0)
         clear();
 }
@@ -236,23 +250,13 @@ void clearUnderLabels(const cairoload::CairoApi& cairo, cairo_t* cr, double shee
 void drawLabels(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeight,
                 const SheetPart& part)
 {
-    for (const PlotLabel& label : part.picture.labels) {
-        if (labelBeyondFrame(part, label))
-            continue;
-        const std::optional<cairo_matrix_t> frame = labelFrame(part, sheetHeight, label);
-        if (!frame)
-            continue;
-        const std::string text = host::dxf::soundUtf8(label.text);
-        cairo.save(cr);
-        cairo.transform(cr, &*frame);
-        cairo.set_font_size(cr, kFontPerCapHeight);
-        cairo_text_extents_t extents;
-        cairo.text_extents(cr, text.c_str(), &extents);
-        cairo.move_to(cr, -label.alignX * extents.x_advance, label.alignY);
-        cairo.set_source_rgb(cr, label.colour.r, label.colour.g, label.colour.b);
-        cairo.show_text(cr, text.c_str());
-        cairo.restore(cr);
-    }
+    eachLabel(cairo, cr, sheetHeight, part,
+              [&](const PlotLabel& label, const std::string& text, const cairo_matrix_t&,
+                  const cairo_text_extents_t& extents) {
+                  cairo.move_to(cr, -label.alignX * extents.x_advance, label.alignY);
+                  cairo.set_source_rgb(cr, label.colour.r, label.colour.g, label.colour.b);
+                  cairo.show_text(cr, text.c_str());
+              });
 }
 
 // One part of the sheet, cut to its frame: images and fills, the paper's white under the texts,

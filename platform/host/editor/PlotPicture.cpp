@@ -390,18 +390,6 @@ private:
                 collect(*part, blockToWorld, inherited, depth + 1, true);
     }
 
-    // Whether the picture has room for `points` more; when it has not, it is full.
-    bool take(std::size_t points)
-    {
-        if (points > m_picture.room) {
-            m_picture.room = 0;
-            m_picture.full = true;
-            return false;
-        }
-        m_picture.room -= points;
-        return true;
-    }
-
     // Measuring: the points, as far as they have a place, into the box.
     void measure(std::initializer_list<Point3d> points) { measure(points.begin(), points.end()); }
     template <typename It> void measure(It from, It to)
@@ -434,11 +422,10 @@ private:
         for (const Point2d& q : points)
             if (!std::isfinite(q.x) || !std::isfinite(q.y))
                 return;
-        if (points.empty() || !take(points.size()))
+        if (points.empty() || !m_picture.addStroke(points, PlotPen{pen.colour, pen.width}))
             return;
         for (const Point2d& q : points)
             m_picture.cover(q);
-        m_picture.strokes.push_back(PlotStroke{std::move(points), pen.colour, pen.width});
     }
 
     // A point in the view's point style, its figure upright in the picture's plane whatever
@@ -494,7 +481,7 @@ private:
         std::size_t corners = 0;
         for (const auto& ring : fill.rings)
             corners += ring.size();
-        if (!take(corners))
+        if (!m_picture.take(PlotCost::kOperation + corners * PlotCost::kPoint))
             return;
         for (const auto& ring : fill.rings)
             for (const Point2d& q : ring)
@@ -534,7 +521,7 @@ private:
         // Roughly the box the text covers, for the extents.
         const double width = 0.7 * static_cast<double>(label.text.size());
         const Point2d origin = label.at - label.along * (alignX * width) - label.up * alignY;
-        if (!take(4 + label.text.size() / 16))
+        if (!m_picture.take(PlotCost::kText + label.text.size() * PlotCost::kTextByte))
             return;
         for (const Point2d& corner : {origin, origin + label.along * width, origin + label.up,
                                       origin + label.along * width + label.up})
@@ -666,7 +653,7 @@ private:
             measure({origin, origin + across, origin + upward, origin + across + upward});
             return;
         }
-        if (!take(4))
+        if (!m_picture.take(PlotCost::kImage))
             return;
         const Point2d origin = flat(image.origin().transformedBy(toPlane));
         const Vector2d across =
@@ -739,6 +726,62 @@ void PlotPicture::cover(const Point2d& p)
     minY = std::min(minY, p.y);
     maxX = std::max(maxX, p.x);
     maxY = std::max(maxY, p.y);
+}
+
+bool PlotPicture::take(std::size_t bytes)
+{
+    if (bytes > room) {
+        room = 0;
+        full = true;
+        return false;
+    }
+    room -= bytes;
+    return true;
+}
+
+bool PlotPicture::addStroke(const std::vector<Point2d>& points, const PlotPen& pen)
+{
+    if (points.empty())
+        return true;
+    // A pen of its own is one more stroke of cairo's.
+    const auto samePen = [&](const PlotPen& other) {
+        return other.width == pen.width && other.colour.r == pen.colour.r &&
+               other.colour.g == pen.colour.g && other.colour.b == pen.colour.b;
+    };
+    std::size_t penIndex = pens.size();
+    if (!strokes.empty() && samePen(pens[strokes.back().pen]))
+        penIndex = strokes.back().pen;
+    else if (auto known = m_penIndex.find({pen.colour.r, pen.colour.g, pen.colour.b, pen.width});
+             known != m_penIndex.end())
+        penIndex = known->second;
+    const bool newPen = penIndex == pens.size();
+    if (!take(points.size() * PlotCost::kPoint + PlotCost::kLine +
+              (newPen ? PlotCost::kOperation : 0)))
+        return false;
+    if (newPen) {
+        pens.push_back(pen);
+        m_penIndex.emplace(
+            std::array<double, 4>{pen.colour.r, pen.colour.g, pen.colour.b, pen.width},
+            static_cast<std::uint32_t>(penIndex));
+    }
+    // A line longer than a block gets a block of its own.
+    constexpr std::size_t kBlock = 1 << 16;
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < points.size()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(kBlock, points.size()));
+    }
+    std::vector<Point2d>& block = m_blocks.back();
+    const std::size_t first = (m_blocks.size() - 1) * kBlockStride + block.size();
+    block.insert(block.end(), points.begin(), points.end());
+    strokes.push_back(PlotStroke{first, static_cast<std::uint32_t>(points.size()),
+                                 static_cast<std::uint32_t>(penIndex)});
+    return true;
+}
+
+std::span<const Point2d> PlotPicture::points(const PlotStroke& stroke) const
+{
+    const std::vector<Point2d>& block = m_blocks[stroke.first / kBlockStride];
+    return std::span<const Point2d>(block.data() + stroke.first % kBlockStride, stroke.count);
 }
 
 double pointFigureHeight(double pdsize, double viewHeight)

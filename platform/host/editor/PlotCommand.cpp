@@ -6,6 +6,7 @@
 #include "platform/cairoload/CairoApi.h"
 
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -249,8 +250,12 @@ std::optional<std::string> plotFile(Editor& ed)
     return path;
 }
 
-std::string tooLarge(const std::string& what)
+// Why a picture that came out full is refused: the points it would draw, or the objects its
+// block references would expand into.
+std::string tooLarge(const std::string& what, const PlotPicture& picture)
 {
+    if (picture.expansionRefused)
+        return what + " is too large to plot: its " + host::db::expansionBoundText() + ".";
     return what + " is too large to plot: it draws more than " + std::to_string(kPlotMostPoints) +
            " points.";
 }
@@ -267,7 +272,7 @@ std::optional<Sheet> modelSheet(Editor& ed, host::db::Database& db, std::string&
     collectPlotPicture(db, db.modelSpaceId(), view, part.picture);
     const PlotPicture& picture = part.picture;
     if (picture.full) {
-        ed.failCommand(tooLarge("The model space"));
+        ed.failCommand(tooLarge("The model space", picture));
         return std::nullopt;
     }
     if (picture.empty()) {
@@ -339,7 +344,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
     paper.points = drawingPointStyle(ed, height, 1.0);
     PlotScene scene(db);
     std::size_t room = kPlotMostPoints;
-    const std::string refused = tooLarge("The layout \"" + name + "\"");
+    const std::string what = "The layout \"" + name + "\"";
     bool shows = false;
     // Objects nothing draws are named when a view shows the layer they lie on.
     std::size_t views = 0;
@@ -358,7 +363,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
             layer && layer->isFrozen())
             continue;
         if (room < kViewportPoints) {
-            ed.failCommand(refused);
+            ed.failCommand(tooLarge(what, PlotPicture()));
             return std::nullopt;
         }
         room -= kViewportPoints;
@@ -379,7 +384,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
         viewport.close();
         scene.collectModelWithin(view, frame, part.picture);
         if (part.picture.full) {
-            ed.failCommand(refused);
+            ed.failCommand(tooLarge(what, part.picture));
             return std::nullopt;
         }
         room = part.picture.room;
@@ -391,7 +396,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
     own.picture.room = room;
     scene.collect(block, paper, own.picture);
     if (own.picture.full) {
-        ed.failCommand(refused);
+        ed.failCommand(tooLarge(what, own.picture));
         return std::nullopt;
     }
     if (views > 0)

@@ -18,4 +18,5 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ShapeCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModifyCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InquiryCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockWalksTest.cpp
 )

@@ -55,6 +55,15 @@ void startBareHost()
     }
 }
 
+// "B3": a letter and a number (built by appending: GCC's -Wrestrict takes "B" + std::to_string
+// at -O3 for an overlapping copy).
+std::string blockName(char letter, int number)
+{
+    std::string name(1, letter);
+    name += std::to_string(number);
+    return name;
+}
+
 ObjectId newBlock(host::db::Database& db, const std::string& name)
 {
     ObjectPtr<host::db::SymbolTable> table(db.blockTableId(), OpenMode::ForWrite);
@@ -76,19 +85,22 @@ double fannedOutWidth(int levels)
 
 // Blocks B0 ... B<levels-1>, each inserting the next ten times side by side, the last holding ten
 // lines; one reference to B0 in model space, and a sheet "Blatt" on A3 with a viewport onto all of
-// it. The reference's id.
-ObjectId fillFannedOut(host::db::Database& db, int levels)
+// it. `turned`: every reference at an angle of its own, so that no two paths place a block alike.
+// The reference's id.
+ObjectId fillFannedOut(host::db::Database& db, int levels, bool turned = false)
 {
     std::vector<ObjectId> blocks;
     for (int i = 0; i < levels; ++i)
-        blocks.push_back(newBlock(db, "B" + std::to_string(i)));
+        blocks.push_back(newBlock(db, blockName('B', i)));
     for (int i = 0; i < levels; ++i)
         for (int k = 0; k < 10; ++k) {
-            if (i + 1 < levels)
-                append(blocks[i],
-                       std::make_unique<host::db::BlockReference>(
-                           Point3d(k * std::pow(11.0, levels - i - 1), 0, 0), blocks[i + 1]));
-            else
+            if (i + 1 < levels) {
+                auto reference = std::make_unique<host::db::BlockReference>(
+                    Point3d(k * std::pow(11.0, levels - i - 1), 0, 0), blocks[i + 1]);
+                if (turned)
+                    reference->setRotation(0.01 * k + 0.001 * i);
+                append(blocks[i], std::move(reference));
+            } else
                 append(blocks[i],
                        std::make_unique<host::db::Line>(Point3d(k, 0, 0), Point3d(k, 1, 0)));
         }
@@ -121,7 +133,7 @@ ObjectId fillChain(host::db::Database& db)
     constexpr int kBlocks = 2429;
     std::vector<ObjectId> blocks;
     for (int i = 0; i < kBlocks; ++i)
-        blocks.push_back(newBlock(db, "C" + std::to_string(i)));
+        blocks.push_back(newBlock(db, blockName('C', i)));
     for (int i = 0; i < kBlocks; ++i) {
         append(blocks[i], std::make_unique<host::db::Line>(Point3d(), Point3d(1, 0, 0)));
         for (int k = 0; i + 1 < kBlocks && k < (i % 50 == 0 ? 2 : 1); ++k)
@@ -248,6 +260,10 @@ int printTable()
     const double refused = byDepth[4].plot / byDepth[2].plot;
     benchTableRow("nested blocks, PLOT refused 8 levels / 6 levels (expansion: 10^2)", refused, 0,
                   "x", 0, "< 3", refused < 3, "-");
+    const Figures turned =
+        measure([](host::db::Database& db) { return fillFannedOut(db, 8, true); }, false);
+    benchTableRow("nested blocks, extents cold: 8 levels, every reference turned its own way",
+                  turned.coldExtents * 1e3, 0, "ms", 0, "< 1000 ms", turned.coldExtents < 1.0, "-");
     const Figures chain = measure(fillChain, false);
     benchTableRow("chain of 2,429 blocks (2^49 paths), extents cold", chain.coldExtents * 1e3, 0,
                   "ms", 0, "< 1000 ms", chain.coldExtents < 1.0, "-");

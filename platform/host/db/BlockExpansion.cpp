@@ -26,7 +26,7 @@ geom::Extents3d placedBlockBox(const BlockReference& reference)
     internal::BlockCache* cache = internal::blockCacheOf(reference.blockTableRecord());
     if (!cache)
         return {};
-    geom::Extents3d box = cache->stats(reference.blockTableRecord()).box;
+    geom::Extents3d box = cache->stats(reference.blockTableRecord(), true).box;
     box.transformBy(reference.blockTransform());
     return box;
 }

@@ -183,14 +183,13 @@ geom::Extents3d nestedBox(ExtentsWalk& walk, ObjectId blockId, const geom::Matri
     if (std::optional<geom::Extents3d> kept = cache->exactBox(blockId, linear)) {
         box = shifted(*kept, m.translationPart());
     } else {
-        const internal::BlockStats stats = cache->stats(blockId);
         if (depth > kMostExactDepth || !cache->takeExactVisits(block->allEntityIds().size())) {
-            box = stats.box;
+            box = cache->stats(blockId, true).box;
             box.transformBy(m);
         } else {
             addBlockObjects(walk, box, *block, linear, depth);
             // A block that reaches a cycle measures differently from each way into it.
-            if (!stats.cyclic)
+            if (!cache->stats(blockId).cyclic)
                 cache->keepExactBox(blockId, linear, box);
             box = shifted(box, m.translationPart());
         }

@@ -75,16 +75,17 @@ void BlockCache::dropIfChanged()
     m_grown = false;
 }
 
-const BlockStats& BlockCache::stats(ObjectId block)
+const BlockStats& BlockCache::stats(ObjectId block, bool withBox)
 {
     dropIfChanged();
-    if (auto known = m_stats.find(block); known != m_stats.end())
+    if (auto known = m_stats.find(block);
+        known != m_stats.end() && (known->second.boxed || !withBox))
         return known->second;
-    work(block);
+    work(block, withBox);
     return m_stats[block];
 }
 
-void BlockCache::work(ObjectId start)
+void BlockCache::work(ObjectId start, bool withBox)
 {
     // Depth first over "block inserts block", on a stack of its own: a chain of blocks thousands
     // deep is a file of a few hundred kilobytes. A block met again on the path closes a cycle.
@@ -100,10 +101,11 @@ void BlockCache::work(ObjectId start)
     const auto enter = [&](ObjectId block) {
         const auto* record = cast<BlockTableRecord>(block.object());
         if (!record) {
-            m_stats[block] = BlockStats();
+            m_stats[block] = BlockStats{0, false, {}, true};
             return false;
         }
-        path.push_back(Frame{block, &record->allEntityIds(), 0, {}, {}});
+        path.push_back(
+            Frame{block, &record->allEntityIds(), 0, BlockStats{0, false, {}, withBox}, {}});
         onPath.insert(block);
         return true;
     };
@@ -138,12 +140,15 @@ void BlockCache::work(ObjectId start)
                 if (!text)
                     continue;
                 frame.stats.expanded = plus(frame.stats.expanded, 1);
+                if (!withBox)
+                    continue;
                 if (tvx::Result<geom::Extents3d> box = text->getGeomExtents())
                     frame.stats.box.addExt(*box);
             }
         } else {
-            if (tvx::Result<geom::Extents3d> box = entity->getGeomExtents())
-                frame.stats.box.addExt(*box);
+            if (withBox)
+                if (tvx::Result<geom::Extents3d> box = entity->getGeomExtents())
+                    frame.stats.box.addExt(*box);
             // A dimension draws its lines and texts through a block of its own, in place.
             if (const auto* proxy = cast<ProxyEntity>(entity)) {
                 const std::string name = proxy->dimensionBlockName();
@@ -158,7 +163,8 @@ void BlockCache::work(ObjectId start)
             frame.stats.expanded = kEndlessExpansion;
             continue;
         }
-        if (auto known = m_stats.find(nested); known != m_stats.end()) {
+        if (auto known = m_stats.find(nested);
+            known != m_stats.end() && (known->second.boxed || !withBox)) {
             addPlaced(frame.stats, known->second, placement);
             continue;
         }

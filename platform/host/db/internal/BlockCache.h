@@ -28,15 +28,18 @@ struct BlockStats {
     bool cyclic = false;
     // Holds the block's objects in its own coordinates: each nested block by its own box moved
     // by the reference, so looser than exact where references turn; empty for an empty block.
+    // Worked out only when asked for (`boxed`): it measures every object of the definitions.
     geom::Extents3d box;
+    bool boxed = false;
 };
 
 class BlockCache {
 public:
     explicit BlockCache(const Database& db) : m_db(db) {}
 
-    // The stats of a block table record; zeros for an id that names none.
-    const BlockStats& stats(ObjectId block);
+    // The stats of a block table record, its box with them when `withBox`; zeros for an id that
+    // names none.
+    const BlockStats& stats(ObjectId block, bool withBox = false);
 
     // The exact box of the block's objects after a linear map (no translation), when one was
     // kept for that very map.
@@ -59,7 +62,7 @@ private:
     };
 
     void dropIfChanged();
-    void work(ObjectId block);
+    void work(ObjectId block, bool withBox);
     static Key keyOf(ObjectId block, const geom::Matrix3d& linear);
 
     const Database& m_db;

@@ -147,7 +147,6 @@ constexpr const char* kBound = "block references expand to more than 1000000 obj
 TEST(NestedBlocks, ASheetOverBlocksNestedEightDeepIsRefusedNamingTheBound)
 {
     TempFolder folder;
-    TempFolder home;
     for (const int levels : {8, 4}) {
         SCOPED_TRACE(levels);
         const fs::path drawing = folder / ("fanned-" + std::to_string(levels) + ".dxf");
@@ -155,6 +154,7 @@ TEST(NestedBlocks, ASheetOverBlocksNestedEightDeepIsRefusedNamingTheBound)
         EXPECT_EQ(independentCheck(drawing), "");
         const std::string size = std::to_string(fs::file_size(drawing) / 1024) + " KB";
         const fs::path pdf = folder / ("fanned-" + std::to_string(levels) + ".pdf");
+        const TempFolder home;
         const CadhostResult run = runCadhostFresh(
             folder, home.path(), "-LAYOUT\nSet\nBlatt\n#file " + pdf.string() + "\nPLOT\n",
             {"-i", drawing.string(), "-o", (folder / "out.dxf").string()});
@@ -182,7 +182,6 @@ TEST(NestedBlocks, ASheetOverBlocksNestedEightDeepIsRefusedNamingTheBound)
 TEST(NestedBlocks, StatusAndZoomExtentsOfNestedBlocksAreWorkedOutPerDefinition)
 {
     TempFolder folder;
-    TempFolder home;
     const fs::path fanned = folder / "fanned-8.dxf";
     writeFannedOut(fanned, 8);
     const fs::path chain = folder / "chain.dxf";
@@ -206,6 +205,7 @@ TEST(NestedBlocks, StatusAndZoomExtentsOfNestedBlocksAreWorkedOutPerDefinition)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const TempFolder home;
         const CadhostResult run =
             runCadhostFresh(folder, home.path(), "STATUS\nZOOM\nE\nVIEWCTR\n",
                             {"-i", c.drawing.string(), "-o", (folder / "out.dxf").string()});
@@ -228,12 +228,12 @@ TEST(NestedBlocks, StatusAndZoomExtentsOfNestedBlocksAreWorkedOutPerDefinition)
 TEST(NestedBlocks, ASlideOfBlocksNestedSevenOrEightDeepIsRefusedNamingTheBound)
 {
     TempFolder folder;
-    TempFolder home;
     for (const int levels : {7, 8, 5}) {
         SCOPED_TRACE(levels);
         const fs::path drawing = folder / ("fanned-" + std::to_string(levels) + ".dxf");
         writeFannedOut(drawing, levels);
         const fs::path slide = folder / ("fanned-" + std::to_string(levels) + ".svg");
+        const TempFolder home;
         const CadhostResult run =
             runCadhostFresh(folder, home.path(), "ZOOM\nE\nMSLIDE\n" + slide.string() + "\n",
                             {"-i", drawing.string(), "-o", (folder / "out.dxf").string()});

@@ -7,18 +7,12 @@
 // the cost of the definitions.
 #include "bench/BenchHost.h"
 #include "platform/host/app/DocumentManager.h"
-#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
-#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
-#include "platform/host/db/Layout.h"
-#include "platform/host/db/LayoutManager.h"
-#include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "platform/host/db/SymbolTable.h"
-#include "platform/host/db/Viewport.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/session/HostSession.h"
+#include "tests/support/NestedBlocksDrawing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,7 +32,6 @@ namespace fs = std::filesystem;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::db::OpenMode;
-using host::geom::Point3d;
 
 fs::path benchFolder()
 {
@@ -55,94 +47,17 @@ void startBareHost()
     }
 }
 
-// "B3": a letter and a number (built by appending: GCC's -Wrestrict takes "B" + std::to_string
-// at -O3 for an overlapping copy).
-std::string blockName(char letter, int number)
-{
-    std::string name(1, letter);
-    name += std::to_string(number);
-    return name;
-}
-
-ObjectId newBlock(host::db::Database& db, const std::string& name)
-{
-    ObjectPtr<host::db::SymbolTable> table(db.blockTableId(), OpenMode::ForWrite);
-    auto added = table->add(std::make_unique<host::db::BlockTableRecord>(name));
-    return added ? *added : ObjectId();
-}
-
-void append(ObjectId block, std::unique_ptr<host::db::Entity> entity)
-{
-    ObjectPtr<host::db::BlockTableRecord> record(block, OpenMode::ForWrite);
-    if (record)
-        (void)record->appendEntity(std::move(entity));
-}
-
-double fannedOutWidth(int levels)
-{
-    return 9.0 * (std::pow(11.0, levels) - 1.0) / 10.0;
-}
-
-// Blocks B0 ... B<levels-1>, each inserting the next ten times side by side, the last holding ten
-// lines; one reference to B0 in model space, and a sheet "Blatt" on A3 with a viewport onto all of
-// it. `turned`: every reference at an angle of its own, so that no two paths place a block alike.
-// The reference's id.
+// The fanned-out blocks of `levels` levels (turned: each reference its own way) with a sheet
+// onto them; the reference's id.
 ObjectId fillFannedOut(host::db::Database& db, int levels, bool turned = false)
 {
-    std::vector<ObjectId> blocks;
-    for (int i = 0; i < levels; ++i)
-        blocks.push_back(newBlock(db, blockName('B', i)));
-    for (int i = 0; i < levels; ++i)
-        for (int k = 0; k < 10; ++k) {
-            if (i + 1 < levels) {
-                auto reference = std::make_unique<host::db::BlockReference>(
-                    Point3d(k * std::pow(11.0, levels - i - 1), 0, 0), blocks[i + 1]);
-                if (turned)
-                    reference->setRotation(0.01 * k + 0.001 * i);
-                append(blocks[i], std::move(reference));
-            } else
-                append(blocks[i],
-                       std::make_unique<host::db::Line>(Point3d(k, 0, 0), Point3d(k, 1, 0)));
-        }
-    const auto reference =
-        db.appendToModelSpace(std::make_unique<host::db::BlockReference>(Point3d(), blocks[0]));
-    auto sheet = host::db::createLayout(db, "Blatt");
-    if (!sheet)
-        return {};
-    ObjectPtr<host::db::Layout> layout(*sheet, OpenMode::ForWrite);
-    host::db::PlotSettings paper;
-    paper.paperWidth = 420;
-    paper.paperHeight = 297;
-    layout->setPlotSettings(paper);
-    const ObjectId block = layout->blockTableRecordId();
-    layout.close();
-    auto viewport = std::make_unique<host::db::Viewport>();
-    viewport->setCenterPoint(Point3d(210, 148.5, 0));
-    viewport->setWidth(400);
-    viewport->setHeight(277);
-    viewport->setNumber(2);
-    (void)viewport->setViewHeight(fannedOutWidth(levels));
-    viewport->setViewCenter(host::geom::Point2d(fannedOutWidth(levels) / 2, 0.5));
-    append(block, std::move(viewport));
-    return reference ? *reference : ObjectId();
+    const ObjectId reference = tvxtest::addFannedOutBlocks(db, levels, "B", turned);
+    return tvxtest::addSheetOnto(db, tvxtest::fannedOutWidth(levels)) ? reference : ObjectId();
 }
 
-// C0 ... C2428, each holding a line and inserting the next, every fiftieth twice.
 ObjectId fillChain(host::db::Database& db)
 {
-    constexpr int kBlocks = 2429;
-    std::vector<ObjectId> blocks;
-    for (int i = 0; i < kBlocks; ++i)
-        blocks.push_back(newBlock(db, blockName('C', i)));
-    for (int i = 0; i < kBlocks; ++i) {
-        append(blocks[i], std::make_unique<host::db::Line>(Point3d(), Point3d(1, 0, 0)));
-        for (int k = 0; i + 1 < kBlocks && k < (i % 50 == 0 ? 2 : 1); ++k)
-            append(blocks[i],
-                   std::make_unique<host::db::BlockReference>(Point3d(1, k, 0), blocks[i + 1]));
-    }
-    const auto reference =
-        db.appendToModelSpace(std::make_unique<host::db::BlockReference>(Point3d(), blocks[0]));
-    return reference ? *reference : ObjectId();
+    return tvxtest::addBlockChain(db);
 }
 
 // A change of the drawing, so that what is kept per block is worked out anew.

@@ -5,30 +5,18 @@
 // (STATUS, ZOOM E) are worked out per block definition. Each run is held to a time and a peak
 // memory far below what expanding them would take.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/support/NestedBlocksDrawing.h"
 
-#include "platform/host/db/BlockReference.h"
-#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
-#include "platform/host/db/Layout.h"
-#include "platform/host/db/LayoutManager.h"
-#include "platform/host/db/Line.h"
-#include "platform/host/db/ObjectPtr.h"
-#include "platform/host/db/SymbolTable.h"
-#include "platform/host/db/Viewport.h"
 #include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 using namespace e2e;
-using host::db::ObjectId;
-using host::db::ObjectPtr;
-using host::db::OpenMode;
-using host::geom::Point3d;
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,92 +36,20 @@ void expectWithinGuards(const CadhostResult& run)
     EXPECT_LT(run.peakKilobytes, kMostKilobytes) << run.transcript;
 }
 
-ObjectId addBlock(host::db::Database& db, const std::string& name)
-{
-    ObjectPtr<host::db::SymbolTable> table(db.blockTableId(), OpenMode::ForWrite);
-    auto added = table->add(std::make_unique<host::db::BlockTableRecord>(name));
-    EXPECT_TRUE(added);
-    return added ? *added : ObjectId();
-}
-
-void insert(ObjectId into, ObjectId block, const Point3d& at)
-{
-    ObjectPtr<host::db::BlockTableRecord> record(into, OpenMode::ForWrite);
-    ASSERT_TRUE(record);
-    ASSERT_TRUE(record->appendEntity(std::make_unique<host::db::BlockReference>(at, block)));
-}
-
-void addLine(ObjectId into, const Point3d& from, const Point3d& to)
-{
-    ObjectPtr<host::db::BlockTableRecord> record(into, OpenMode::ForWrite);
-    ASSERT_TRUE(record);
-    ASSERT_TRUE(record->appendEntity(std::make_unique<host::db::Line>(from, to)));
-}
-
-// The width of the fanned-out drawing: the last block's lines span 9, and each level places ten
-// copies of the next 11^k apart, so 9 (1 + 11 + ... + 11^(levels-1)) = 9 (11^levels - 1) / 10.
-double fannedOutWidth(int levels)
-{
-    return 9.0 * (std::pow(11.0, levels) - 1.0) / 10.0;
-}
-
-// Blocks B0 ... B<levels-1>, each inserting the next ten times side by side, the last holding ten
-// upright lines of 1 a unit apart; model space holds one reference to B0: 10^levels lines once
-// expanded. A sheet "Blatt" (A3 across) has a viewport onto all of it.
+// The fanned-out blocks of `levels` levels with a sheet onto them, written as a drawing.
 void writeFannedOut(const fs::path& file, int levels)
 {
     host::db::Database db;
-    std::vector<ObjectId> blocks;
-    for (int i = 0; i < levels; ++i)
-        blocks.push_back(addBlock(db, "B" + std::to_string(i)));
-    for (int i = 0; i < levels; ++i)
-        for (int k = 0; k < 10; ++k) {
-            if (i + 1 < levels)
-                insert(blocks[i], blocks[i + 1], Point3d(k * std::pow(11.0, levels - i - 1), 0, 0));
-            else
-                addLine(blocks[i], Point3d(k, 0, 0), Point3d(k, 1, 0));
-        }
-    insert(db.modelSpaceId(), blocks[0], Point3d());
-    auto sheet = host::db::createLayout(db, "Blatt");
-    ASSERT_TRUE(sheet);
-    ObjectPtr<host::db::Layout> layout(*sheet, OpenMode::ForWrite);
-    host::db::PlotSettings paper;
-    paper.paperWidth = 420;
-    paper.paperHeight = 297;
-    layout->setPlotSettings(paper);
-    const ObjectId paperBlock = layout->blockTableRecordId();
-    layout.close();
-    auto viewport = std::make_unique<host::db::Viewport>();
-    viewport->setCenterPoint(Point3d(210, 148.5, 0));
-    viewport->setWidth(400);
-    viewport->setHeight(277);
-    viewport->setNumber(2);
-    ASSERT_TRUE(viewport->setViewHeight(fannedOutWidth(levels)));
-    viewport->setViewCenter(host::geom::Point2d(fannedOutWidth(levels) / 2, 0.5));
-    ObjectPtr<host::db::BlockTableRecord> record(paperBlock, OpenMode::ForWrite);
-    ASSERT_TRUE(record->appendEntity(std::move(viewport)));
-    record.close();
+    ASSERT_FALSE(tvxtest::addFannedOutBlocks(db, levels).isNull());
+    ASSERT_TRUE(tvxtest::addSheetOnto(db, tvxtest::fannedOutWidth(levels)));
     ASSERT_TRUE(host::dxf::writeDxfFile(db, file.string()));
 }
 
-// A chain of blocks C0 ... C<count-1>, each holding a line from 0,0 to 1,0 and inserting the next
-// at 1,0, every fiftieth (C0, C50, ...) once more at 1,1. Of 2,429 blocks, 49 insert twice: 2^49
-// paths through the chain, whose extents run from 0,0 to 2429,49.
+// A chain of `count` blocks (tvxtest::addBlockChain), written as a drawing.
 void writeChain(const fs::path& file, int count = 2429)
 {
     host::db::Database db;
-    std::vector<ObjectId> blocks;
-    for (int i = 0; i < count; ++i)
-        blocks.push_back(addBlock(db, "C" + std::to_string(i)));
-    for (int i = 0; i < count; ++i) {
-        addLine(blocks[i], Point3d(0, 0, 0), Point3d(1, 0, 0));
-        if (i + 1 == count)
-            continue;
-        insert(blocks[i], blocks[i + 1], Point3d(1, 0, 0));
-        if (i % 50 == 0)
-            insert(blocks[i], blocks[i + 1], Point3d(1, 1, 0));
-    }
-    insert(db.modelSpaceId(), blocks[0], Point3d());
+    ASSERT_FALSE(tvxtest::addBlockChain(db, count).isNull());
     ASSERT_TRUE(host::dxf::writeDxfFile(db, file.string()));
 }
 

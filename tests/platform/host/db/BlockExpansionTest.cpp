@@ -4,6 +4,7 @@
 #include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "tests/support/NestedBlocksDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,9 @@ namespace {
 
 ObjectId newBlock(Database& db, const std::string& name)
 {
-    ObjectPtr<SymbolTable> table(db.blockTableId(), OpenMode::ForWrite);
-    auto added = table->add(std::make_unique<BlockTableRecord>(name));
-    EXPECT_TRUE(added);
-    return added ? *added : ObjectId();
+    const ObjectId block = tvxtest::addNestedBlock(db, name);
+    EXPECT_FALSE(block.isNull()) << name;
+    return block;
 }
 
 ObjectId append(ObjectId block, std::unique_ptr<Entity> entity)

@@ -6,14 +6,13 @@
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
-#include "platform/host/db/Line.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/PlotPicture.h"
 #include "platform/host/editor/Selection.h"
 #include "tests/platform/win/TempDir.h"
+#include "tests/support/NestedBlocksDrawing.h"
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,30 +27,14 @@ using host::geom::Point3d;
 
 class BlockWalks : public HostFixture {
 protected:
-    // Blocks B<levels>_0 ..., each inserting the next ten times side by side, 11^k apart, the
-    // last holding ten upright lines of 1, a unit apart; one reference in model space at the
-    // origin. Its extents
-    // run from 0,0 to 9 (11^levels - 1) / 10, 1.
+    // Blocks nested `levels` deep, each inserting the next ten times (tvxtest::addFannedOutBlocks,
+    // named for their depth); the one reference in model space.
     ObjectId fannedOut(int levels)
     {
-        std::vector<ObjectId> blocks;
-        for (int i = 0; i < levels; ++i) {
-            ObjectPtr<host::db::SymbolTable> table(db().blockTableId(), OpenMode::ForWrite);
-            blocks.push_back(*table->add(std::make_unique<host::db::BlockTableRecord>(
-                "B" + std::to_string(levels) + "_" + std::to_string(i))));
-        }
-        for (int i = 0; i < levels; ++i) {
-            ObjectPtr<host::db::BlockTableRecord> block(blocks[i], OpenMode::ForWrite);
-            for (int k = 0; k < 10; ++k) {
-                if (i + 1 < levels)
-                    EXPECT_TRUE(block->appendEntity(std::make_unique<host::db::BlockReference>(
-                        Point3d(k * std::pow(11.0, levels - i - 1), 0, 0), blocks[i + 1])));
-                else
-                    EXPECT_TRUE(block->appendEntity(
-                        std::make_unique<host::db::Line>(Point3d(k, 0, 0), Point3d(k, 1, 0))));
-            }
-        }
-        return add(std::make_unique<host::db::BlockReference>(Point3d(), blocks[0]));
+        const ObjectId reference =
+            tvxtest::addFannedOutBlocks(db(), levels, tvxtest::nestedBlockName("B", levels) + "_");
+        EXPECT_FALSE(reference.isNull());
+        return reference;
     }
 
     win::test::TempDir m_temp;
@@ -111,7 +94,7 @@ TEST_F(BlockWalks, PicksWindowsAndSnapsTakeAReferenceBeyondTheBoundByItsBox)
 {
     namespace ed = host::editor;
     const ObjectId deep = fannedOut(7);
-    const double width = 9.0 * (std::pow(11.0, 7) - 1.0) / 10.0;
+    const double width = tvxtest::fannedOutWidth(7);
     // Its box's lower edge runs along y = 0; the lines stand at x = 0, 1, ... 9, 11, ...
     EXPECT_EQ(ed::entityChains(*ObjectPtr<host::db::Entity>(deep)).size(), 1u);
     EXPECT_EQ(ed::entityAtPoint(db(), Point3d(10.5, 0.2, 0), 0.25), deep);

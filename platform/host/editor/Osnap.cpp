@@ -158,9 +158,8 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
         if (!close)
             if (auto c = insertionOf(*e); c && dist2d(*c, pick) <= aperture)
                 close = true;
-        if (close) {
+        if (close)
             near.push_back({id, reachingSegments(chains)});
-        }
     }
     const int order[] = {kOsnapEnd, kOsnapMid, kOsnapCen, kOsnapIns,
                          kOsnapInt, kOsnapPer, kOsnapNea};

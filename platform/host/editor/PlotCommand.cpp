@@ -6,6 +6,7 @@
 #include "platform/cairoload/CairoApi.h"
 
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -371,8 +372,12 @@ std::optional<std::string> plotFile(Editor& ed)
     return path;
 }
 
-std::string tooLarge(const std::string& what)
+// Why a picture that came out full is refused: the memory it would take, or the objects its
+// block references would expand into.
+std::string tooLarge(const std::string& what, const PlotPicture& picture)
 {
+    if (picture.expansionRefused)
+        return what + " is too large to plot: its " + host::db::expansionBoundText() + ".";
     return what + " is too large to plot: printing it would take more than " +
            std::to_string(kPlotMostMegabytes) + " MB.";
 }
@@ -389,7 +394,7 @@ std::optional<Sheet> modelSheet(Editor& ed, host::db::Database& db, std::string&
     collectPlotPicture(db, db.modelSpaceId(), view, part.picture);
     const PlotPicture& picture = part.picture;
     if (picture.full) {
-        ed.failCommand(tooLarge("The model space"));
+        ed.failCommand(tooLarge("The model space", picture));
         return std::nullopt;
     }
     if (picture.empty()) {
@@ -463,7 +468,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
     paper.points = drawingPointStyle(ed, height, 1.0);
     PlotScene scene(db);
     std::size_t room = kPlotMostBytes;
-    const std::string refused = tooLarge("The layout \"" + name + "\"");
+    const std::string what = "The layout \"" + name + "\"";
     bool shows = false;
     // Objects nothing draws are named when a view shows the layer they lie on.
     std::size_t views = 0;
@@ -482,7 +487,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
             layer && layer->isFrozen())
             continue;
         if (room < kPlotViewportBytes) {
-            ed.failCommand(refused);
+            ed.failCommand(tooLarge(what, PlotPicture()));
             return std::nullopt;
         }
         room -= kPlotViewportBytes;
@@ -503,7 +508,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
         viewport.close();
         scene.collectModelWithin(view, frame, part.picture);
         if (part.picture.full) {
-            ed.failCommand(refused);
+            ed.failCommand(tooLarge(what, part.picture));
             return std::nullopt;
         }
         room = part.picture.room;
@@ -515,7 +520,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
     own.picture.room = room;
     scene.collect(block, paper, own.picture);
     if (own.picture.full) {
-        ed.failCommand(refused);
+        ed.failCommand(tooLarge(what, own.picture));
         return std::nullopt;
     }
     if (views > 0)

@@ -7,6 +7,7 @@
 #include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Curve.h"
@@ -177,17 +178,6 @@ void appendEdgePoints(std::vector<Point3d>& ring, const host::db::HatchEdge& edg
     }
 }
 
-// The name of the block a dimension's lines and texts lie in (group 2 of the entity).
-std::string dimensionBlockName(const host::db::ProxyEntity& proxy)
-{
-    if (proxy.originalDxfName() != "DIMENSION")
-        return {};
-    for (const host::db::GroupRef group : proxy.groups())
-        if (group.code == 2)
-            return std::string(group.text);
-    return {};
-}
-
 using OutlineMap = std::map<std::string, PlotOutlines, std::less<>>;
 
 // Draws objects into a picture; or, measuring, draws nothing and grows a box in world
@@ -263,7 +253,7 @@ private:
         const Matrix3d toPlane = m_view.worldToPlane * toWorld;
 
         if (const auto* ref = dynamic_cast<const host::db::BlockReference*>(&entity)) {
-            if (depth >= kMaxDepth)
+            if (depth >= kMaxDepth || (!inBlock && !expand(m_expansion.take(*ref))))
                 return;
             const Inherited inherited{pen.colour, pen.width, layerId};
             collectBlock(ref->blockTableRecord(), toWorld * ref->blockTransform(), inherited,
@@ -349,7 +339,7 @@ private:
         }
         if (const auto* proxy = dynamic_cast<const host::db::ProxyEntity*>(&entity)) {
             // A dimension draws its lines, arrows and text through its own block.
-            const std::string block = dimensionBlockName(*proxy);
+            const std::string block = proxy->dimensionBlockName();
             if (block.empty() || depth >= kMaxDepth) {
                 notPrinted(entity);
                 return;
@@ -359,6 +349,8 @@ private:
                 notPrinted(entity);
                 return;
             }
+            if (!inBlock && !expand(m_expansion.takeBlock(blockId)))
+                return;
             collectBlock(blockId, toWorld, Inherited{pen.colour, pen.width, layerId}, depth);
             return;
         }
@@ -388,6 +380,17 @@ private:
         for (ObjectId id : block->entityIds())
             if (ObjectPtr<Entity> part(id); part)
                 collect(*part, blockToWorld, inherited, depth + 1, true);
+    }
+
+    // Whether the walk's share of the expansion bound took a reference met at its top (what is
+    // nested in it comes with it); when it did not, the picture is full.
+    bool expand(bool taken)
+    {
+        if (!taken) {
+            m_picture.full = true;
+            m_picture.expansionRefused = true;
+        }
+        return taken;
     }
 
     // Measuring: the points, as far as they have a place, into the box.
@@ -674,6 +677,7 @@ private:
     std::set<ObjectId> m_frozen;
     std::map<ObjectId, LayerLook> m_layers;
     host::geom::Extents3d* m_box = nullptr;
+    host::db::ExpansionBudget m_expansion;
 };
 
 } // namespace
@@ -839,6 +843,8 @@ struct PlotScene::Index {
     std::vector<ObjectId> ids;
     std::optional<PlotBoxTree> tree;
     std::vector<Undrawn> undrawn;
+    // The block references of model space expand beyond the bound: no view of it is drawn.
+    bool expansionRefused = false;
 };
 
 PlotScene::PlotScene(host::db::Database& db) : m_db(db)
@@ -874,6 +880,10 @@ PlotScene::Index& PlotScene::modelIndex()
         measuring.measureInto(&box);
         undrawn.notPrinted.clear();
         measuring.collectTop(id);
+        if (undrawn.expansionRefused) {
+            m_index->expansionRefused = true;
+            break;
+        }
         if (!box.isEmpty()) {
             m_index->ids.push_back(id);
             boxes.push_back(box);
@@ -895,6 +905,11 @@ void PlotScene::collectModelWithin(const PlotView& view, const PlotFrame& frame,
                                    PlotPicture& picture)
 {
     Index& index = modelIndex();
+    if (index.expansionRefused) {
+        picture.full = true;
+        picture.expansionRefused = true;
+        return;
+    }
     // Points just beyond the frame whose figures reach into it.
     const double reach =
         view.points.size > 0 && std::isfinite(view.points.size) ? view.points.size : 0.0;

@@ -123,6 +123,9 @@ struct PlotPicture {
     // go beyond is not drawn, and the picture is marked full.
     std::size_t room = std::numeric_limits<std::size_t>::max();
     bool full = false;
+    // Set with `full` when the block references drawn would expand into more objects than a
+    // walk takes (host::db::kMostExpandedObjects): they were refused before any was drawn.
+    bool expansionRefused = false;
 
     void cover(const geom::Point2d& p);
     bool empty() const { return minX > maxX; }

@@ -18,6 +18,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <array>
 #include <cmath>
@@ -62,12 +63,20 @@ struct Pick {
     Point3d world;
 };
 
+bool isProfile(const host::db::Entity& entity)
+{
+    const auto* ref = dynamic_cast<const host::db::BlockReference*>(&entity);
+    return ref && CIwKonsProfil::isProfileBlockName(CString(ref->blockName().c_str()));
+}
+
 // A picked entity with its pick point in world coordinates; nothing when the pick ended otherwise.
+// Where the frames of the storeys' walls lie over one another in the plan, the pick takes a
+// profile of the storey worked on.
 std::optional<Pick> pickEntity(const CString& prompt)
 {
     host::db::ads_name name = {0, 0};
     host::db::ads_point point = {0.0, 0.0, 0.0};
-    if (host::editor::acedEntSel(prompt.GetString(), name, point) != host::db::RTNORM)
+    if (shared::storeys::entSel(prompt.GetString(), name, point, isProfile) != host::db::RTNORM)
         return std::nullopt;
     Pick pick;
     if (host::db::acdbGetObjectId(pick.id, name) != 0)
@@ -353,7 +362,8 @@ void changeProfileLengthCommand()
     host::editor::acedInitGet(0, keyWords.getKeyWordList().GetString());
     host::db::ads_name name = {0, 0};
     host::db::ads_point point = {0.0, 0.0, 0.0};
-    const int status = host::editor::acedEntSel(keyWords.getPrompt().GetString(), name, point);
+    const int status =
+        shared::storeys::entSel(keyWords.getPrompt().GetString(), name, point, isProfile);
     if (status == kKeyword) {
         char input[512] = {};
         host::editor::acedGetInput(input, sizeof input);

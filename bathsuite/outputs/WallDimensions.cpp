@@ -588,7 +588,7 @@ void dimWallCommand()
     host::db::ads_name picked{};
     host::db::ads_point point{};
     const CString prompt = app::translate("\nInstallationswand wählen: ");
-    if (host::editor::acedEntSel(prompt.GetString(), picked, point) != host::db::RTNORM)
+    if (walls::pickWallPart(prompt.GetString(), picked, point) != host::db::RTNORM)
         return;
     host::db::ObjectId entity;
     if (host::db::acdbGetObjectId(entity, picked) != 0)

@@ -41,8 +41,8 @@ void drawAlcoveCommand()
 {
     host::db::ads_name name = {0, 0};
     host::db::ads_point picked = {0.0, 0.0, 0.0};
-    if (host::editor::acedEntSel(app::translate("\nInstallationswand wählen: ").GetString(), name,
-                                 picked) != host::db::RTNORM)
+    if (pickWallPart(app::translate("\nInstallationswand wählen: ").GetString(), name, picked) !=
+        host::db::RTNORM)
         return;
     host::db::ObjectId entity;
     if (host::db::acdbGetObjectId(entity, name) != 0)

@@ -28,6 +28,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -504,6 +505,13 @@ std::unique_ptr<CInstwand> getInstwandFromEntity(ObjectId entityId, bool quiet, 
     return wall;
 }
 
+int pickWallPart(const char* prompt, host::db::ads_name entity, host::db::ads_point point)
+{
+    return shared::storeys::entSel(prompt, entity, point, [](const host::db::Entity& part) {
+        return !getWallBodyId(part.objectId()).isNull();
+    });
+}
+
 namespace {
 
 // Asks for a wall, notes the pick in LASTPOINT and gives the body of the picked wall or part;
@@ -513,7 +521,7 @@ ObjectId pickWallBody()
     host::db::ads_name picked{};
     host::db::ads_point point{};
     const CString prompt = app::translate("\nInstallationswand wählen: ");
-    if (host::editor::acedEntSel(prompt.GetString(), picked, point) != host::db::RTNORM)
+    if (pickWallPart(prompt.GetString(), picked, point) != host::db::RTNORM)
         return {};
     GETSETVAR lastPoint("LASTPOINT", host::db::RT3DPOINT, 0, 0);
     lastPoint.set(host::geom::Point3d(point[0], point[1], point[2]));

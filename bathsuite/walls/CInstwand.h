@@ -7,6 +7,7 @@
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/tNetGeometry.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/db/Ads.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
@@ -168,6 +169,10 @@ std::unique_ptr<CInstwand> getInstwandFromEntity(host::db::ObjectId entityId, bo
                                                  int withNeighbours);
 // The wall of a type: a pre-wall for 0-4, a corner wall for 5-6, null otherwise.
 std::unique_ptr<CInstwand> makeInstwandOfType(int type);
+// The host's entity selection of a wall body or part (`acedEntSel`, its status): where the
+// storeys' walls lie over one another in the plan, the pick takes the wall of the storey worked
+// on, not another storey's on top in the drawing order.
+int pickWallPart(const char* prompt, host::db::ads_name entity, host::db::ads_point point);
 // Asks the user to pick a wall; null when the pick ends otherwise or hits no valid wall.
 std::unique_ptr<CInstwand> selectInstwand(int withNeighbours);
 // The same pick for the wall dialog: the wall loaded with its neighbours and written into the

@@ -20,6 +20,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/geom/LineSeg3d.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -313,14 +314,18 @@ bool loadWallAtPoint(CVorwand& wall, const Point3d& point, int withNeighbours)
     const double unit = wall.drawingUnit > 0.0 ? wall.drawingUnit : 1.0;
     const Point3d low(point.x - unit, point.y - unit, point.z);
     const Point3d high(point.x + unit, point.y + unit, point.z);
+    // A corner wall's body has another outline: read as a pre-wall it gives nonsense.
+    std::vector<ObjectId> bodies;
     for (ObjectId id : preWallBodies(&low, &high)) {
         const ObjectId body = getWallBodyOfPart(id);
-        // A corner wall's body has another outline: read as a pre-wall it gives nonsense.
         const int type = body.isNull() ? -1 : readWallType(body, true);
         if (type >= 0 && type <= 4)
-            return wall.loadFromBody(body, withNeighbours);
+            bodies.push_back(body);
     }
-    return false;
+    // The storeys' pre-walls stand one above the other in the plan: the one of the storey
+    // worked on is meant.
+    const std::optional<std::size_t> chosen = shared::storeys::chooseSelected(bodies, point);
+    return chosen && wall.loadFromBody(bodies[*chosen], withNeighbours);
 }
 
 bool loadWallAtLine(CVorwand& wall, const host::geom::LineSeg3d& line, int side, int face,

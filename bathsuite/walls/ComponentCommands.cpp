@@ -36,6 +36,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/mfc/Controls.h"
 #include "platform/win/WinUi.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -560,12 +561,23 @@ void insertComponentCommand()
         reportWallWeight(reportName, reportBody, prefabricated);
 }
 
+namespace {
+
+// What the product picks want: the storeys' products and modules lie over one another in the
+// plan where their walls do, and the pick takes those of the storey worked on.
+bool isBlockReference(const host::db::Entity& entity)
+{
+    return dynamic_cast<const host::db::BlockReference*>(&entity) != nullptr;
+}
+
+} // namespace
+
 void removeComponentCommand()
 {
     LayerComponentVisibility wallsHidden("VWÄNDE", false);
     host::db::ads_name name{};
     host::db::ads_point picked{};
-    if (host::editor::acedEntSel(nullptr, name, picked) != host::db::RTNORM)
+    if (shared::storeys::entSel(nullptr, name, picked, isBlockReference) != host::db::RTNORM)
         return;
     ObjectId component;
     host::db::acdbGetObjectId(component, name);
@@ -591,8 +603,8 @@ void labelCommand()
     for (;;) {
         host::db::ads_name name{};
         host::db::ads_point picked{};
-        if (host::editor::acedEntSel(app::translate("Wählen Sie ein Produkt: ").GetString(), name,
-                                     picked) != host::db::RTNORM)
+        if (shared::storeys::entSel(app::translate("Wählen Sie ein Produkt: ").GetString(), name,
+                                    picked, isBlockReference) != host::db::RTNORM)
             return;
         ObjectId id;
         host::db::acdbGetObjectId(id, name);

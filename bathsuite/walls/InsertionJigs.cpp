@@ -33,6 +33,7 @@
 #include "platform/host/geom/Line3d.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -366,6 +367,20 @@ bool TvxBlockRefInsert::update()
     return true;
 }
 
+namespace {
+
+// What a reference pick wants: a component, or a wall body or part that is no frame profile.
+// Where the storeys' walls lie one above the other in the plan, the pick takes the one of the
+// storey worked on.
+bool isReferenceObject(const host::db::Entity& entity)
+{
+    if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(&entity))
+        return CString(reference->blockName().c_str()).Find("Profil") < 0;
+    return !getWallBodyId(entity.objectId()).isNull();
+}
+
+} // namespace
+
 int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDef)
 {
     (void)blockDef;
@@ -373,8 +388,9 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
     for (;;) {
         host::db::ads_name name{};
         host::db::ads_point picked{};
-        const int result = host::editor::acedEntSel(
-            app::translate("\nBezugsbauteil oder Wand wählen:").GetString(), name, picked);
+        const int result = shared::storeys::entSel(
+            app::translate("\nBezugsbauteil oder Wand wählen:").GetString(), name, picked,
+            isReferenceObject);
         if (result != host::db::RTNORM)
             return product.mountingPosition == 2 ? 0 : 1;
         ObjectId id;
@@ -395,23 +411,15 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
                 continue;
             component = reference.ok();
         }
-        // A pick where the storeys' walls lie one above the other in the plan takes the object
-        // on top of the drawing order, maybe one of another storey: the storey worked on has
-        // its wall face there, then that face is the reference.
-        const CString current = currentStorey();
-        const CString pickedStorey = FrameworkHelpers::DecomposeLayerPartDKey(
-            tvxLayerUtil::getLayername(id), static_cast<int>(frame3d::LayerPart::Geschoss));
-        if (!current.IsEmpty() && !pickedStorey.IsEmpty() && pickedStorey != current &&
-            findWallFace(ObjectId(), point, face, current)) {
-            component = false;
-            found = true;
-        } else if (component) {
+        if (component) {
             Point3d slot;
             if (getUsedSlotPosition(id, slot)) {
                 m_referencePoint = slot;
                 point = Point3d(slot.x, slot.y, 0.0);
             }
-            found = findWallFace(ObjectId(), point, face, pickedStorey);
+            // The component's own storey: the storeys' walls stand one above the other in the
+            // plan.
+            found = findWallFace(ObjectId(), point, face, shared::storeys::storeyOf(id));
         } else {
             found = findWallFace(id, point, face);
         }

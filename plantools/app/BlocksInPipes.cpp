@@ -14,6 +14,7 @@
 #include "platform/host/db/Solid.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,19 +71,28 @@ host::db::resbuf* breakFilter()
                          RTDXF0, "TRACE", -4, "OR>", 0);
 }
 
-// The first entity picked at the point (user coordinates) that passes the filter.
-ObjectId pickAt(const Point3d& point, const host::db::resbuf* filter)
+bool breakable(const host::db::Entity& entity)
 {
-    ed::ads_point at = {point.x, point.y, point.z};
-    ed::ads_name set = {0, 0};
-    if (ed::acedSSGet(nullptr, at, nullptr, filter, set) != ed::RTNORM)
-        return {};
-    ObjectId id;
-    ed::ads_name first = {0, 0};
-    if (ed::acedSSName(set, 0, first) == ed::RTNORM)
-        (void)host::db::acdbGetObjectId(id, first);
-    ed::acedSSFree(set);
-    return id;
+    const std::string type = entity.dxfName();
+    return type == "LINE" || type == "POLYLINE" || type == "LWPOLYLINE" || type == "TRACE";
+}
+
+// The line, polyline or trace picked at the point (user coordinates). Where the storeys' pipes
+// lie over one another in the plan, the pick takes the one of the block's storey: a valve set
+// into a ground-floor main cuts that main, not the upper storey's drawn over it.
+ObjectId pickAt(const Point3d& point, const CString& storey)
+{
+    return shared::storeys::pickAt(toWorld(point), breakable, storey);
+}
+
+// Whether the entity lies on a storey other than the block's: the pipes of the storeys above and
+// below cross the break band in the plan too.
+bool onOtherStorey(ObjectId id, const CString& storey)
+{
+    if (storey.IsEmpty())
+        return false;
+    const CString own = shared::storeys::storeyOf(id);
+    return !own.IsEmpty() && own != storey;
 }
 
 std::string layerOf(ObjectId id)
@@ -136,7 +146,7 @@ struct NearestLayer {
 // The band of width w between the pair: every line crossing it is broken at the cross lines
 // through p and q.
 void breakBand(const Point3d& p, const Point3d& q, double w, const host::db::resbuf* filter,
-               NearestLayer& nearest)
+               const CString& storey, NearestLayer& nearest)
 {
     const double a = std::atan2(q.y - p.y, q.x - p.x);
     const Vector3d side(std::cos(a + M_PI / 2) * w / 2, std::sin(a + M_PI / 2) * w / 2, 0.0);
@@ -163,7 +173,8 @@ void breakBand(const Point3d& p, const Point3d& q, double w, const host::db::res
     for (int k = 0; k < count; ++k) {
         ads_name name = {0, 0};
         ObjectId id;
-        if (ed::acedSSName(set, k, name) == RTNORM && acdbGetObjectId(id, name) == 0)
+        if (ed::acedSSName(set, k, name) == RTNORM && acdbGetObjectId(id, name) == 0 &&
+            !onOtherStorey(id, storey))
             found.push_back(id);
     }
     ed::acedSSFree(set);
@@ -222,6 +233,10 @@ int breakPipesAtBlockPoints(ObjectId blockId, ObjectId pipeId, const std::vector
         if (auto box = block->getGeomExtents())
             extents = *box;
     }
+    // The storey the block was placed on; the current one where its layer names none.
+    CString storey = shared::storeys::storeyOf(blockId);
+    if (storey.IsEmpty())
+        storey = shared::storeys::currentStorey();
     GETSETVAR osmode("OSMODE", 5003);
     osmode.set(0);
     TARVEXVARS* store = plantools::app::settingsStore();
@@ -262,7 +277,7 @@ int breakPipesAtBlockPoints(ObjectId blockId, ObjectId pipeId, const std::vector
                 breakBetween(lastId, m, snapOrKeep(at[1]));
             }
         } else if (blockName == "IZKOPF") {
-            const ObjectId first = pickAt(at[0], filter);
+            const ObjectId first = pickAt(at[0], storey);
             breakBetween(first, snapOrKeep(at[0]), snapOrKeep(at[2 < n ? 2 : n - 1]));
         } else {
             if (n % 2 == 1)
@@ -271,7 +286,7 @@ int breakPipesAtBlockPoints(ObjectId blockId, ObjectId pipeId, const std::vector
                 const Point3d p = at[pair];
                 const Point3d q = at[pair + 1];
                 if (w != 0.0) {
-                    breakBand(p, q, w, filter, nearest);
+                    breakBand(p, q, w, filter, storey, nearest);
                     continue;
                 }
                 for (int side = 0; side < 2; ++side) {
@@ -279,7 +294,7 @@ int breakPipesAtBlockPoints(ObjectId blockId, ObjectId pipeId, const std::vector
                     Point3d snapped = snapOrKeep(here);
                     if (snapped.distanceTo(here) > 10.0 * u)
                         snapped = here;
-                    const ObjectId id = pickAt(snapped, filter);
+                    const ObjectId id = pickAt(snapped, storey);
                     if (id.isNull())
                         continue;
                     tLineSeg segment;

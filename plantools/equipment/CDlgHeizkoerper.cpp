@@ -21,6 +21,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/mfc/Controls.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -132,7 +133,9 @@ host::db::ObjectId pickRadiatorReference()
     host::db::ads_name name = {0, 0};
     host::db::ads_point picked = {0, 0, 0};
     const CString prompt = translate("\nHeizkörper wählen:");
-    if (host::editor::acedEntSel(prompt.GetString(), name, picked) != host::db::RTNORM)
+    if (shared::storeys::entSel(prompt.GetString(), name, picked, [](const host::db::Entity& e) {
+            return dynamic_cast<const host::db::BlockReference*>(&e) != nullptr;
+        }) != host::db::RTNORM)
         return {};
     return plantools::app::getObjectIdFromName(name);
 }

@@ -23,6 +23,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <filesystem>
 #include <map>
@@ -465,7 +466,11 @@ void labelRadiatorsCommand()
     for (;;) {
         host::db::ads_name name = {0, 0};
         host::db::ads_point picked = {0, 0, 0};
-        if (host::editor::acedEntSel(prompt.GetString(), name, picked) != host::db::RTNORM)
+        if (shared::storeys::entSel(prompt.GetString(), name, picked,
+                                    [](const host::db::Entity& e) {
+                                        return dynamic_cast<const host::db::BlockReference*>(&e) !=
+                                               nullptr;
+                                    }) != host::db::RTNORM)
             return;
         const ObjectId radiator = plantools::app::getObjectIdFromName(name);
         if (ObjectPtr<host::db::BlockReference> reference(radiator); !reference)

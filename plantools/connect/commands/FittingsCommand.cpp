@@ -17,6 +17,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <cstdio>
 
@@ -90,7 +91,7 @@ void insertFittingsCommand()
     host::editor::acedInitGet(0, keyWords.getKeyWordList().GetString());
     host::db::ads_name picked{};
     host::db::ads_point point{};
-    const int first = host::editor::acedEntSel(keyWords.getPrompt().GetString(), picked, point);
+    const int first = shared::storeys::entSel(keyWords.getPrompt().GetString(), picked, point);
     enum class Mode { Insert, Remove, Shortest } mode = Mode::Insert;
     if (first == kKeyword) {
         char input[512] = {};
@@ -127,7 +128,7 @@ void insertFittingsCommand()
         std::snprintf(prompt, sizeof prompt,
                       translate("\nElement aus %d.Leitungssystem wählen: ").GetString(),
                       lineSystem);
-        const int answer = host::editor::acedEntSel(prompt, picked, point);
+        const int answer = shared::storeys::entSel(prompt, picked, point);
         if (answer == RTCAN)
             return; // nothing has changed yet
         if (answer != RTNORM)

@@ -16,6 +16,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/editor/AcEd.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <cstring>
 #include <optional>
@@ -58,7 +59,13 @@ void CConnEngine::connectFlexible()
         for (;;) {
             host::db::ads_name name = {0, 0};
             host::db::ads_point point = {0.0, 0.0, 0.0};
-            if (host::editor::acedEntSel(shown.c_str(), name, point) != host::db::RTNORM)
+            if (shared::storeys::entSel(shown.c_str(), name, point,
+                                        [this, pipes](const host::db::Entity& e) {
+                                            const ObjectId id = e.objectId();
+                                            return ObjectPtr<host::db::BlockReference>(id) ||
+                                                   isConnectedObject(id) ||
+                                                   (pipes && isPipe(id));
+                                        }) != host::db::RTNORM)
                 return std::nullopt;
             ObjectId id;
             if (host::db::acdbGetObjectId(id, name) != 0)

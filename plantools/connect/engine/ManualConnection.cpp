@@ -24,6 +24,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Line3d.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,7 +82,10 @@ std::optional<ObjectId> pickLast(const CConnEngine& engine, bool blockOnly)
     for (;;) {
         host::db::ads_name name = {0, 0};
         host::db::ads_point point = {0.0, 0.0, 0.0};
-        const int status = host::editor::acedEntSel(prompt.c_str(), name, point);
+        const int status = shared::storeys::entSel(
+            prompt.c_str(), name, point, [blockOnly](const host::db::Entity& e) {
+                return !blockOnly || dynamic_cast<const host::db::BlockReference*>(&e);
+            });
         if (status == host::db::RTCAN)
             return std::nullopt;
         if (status != host::db::RTNORM)
@@ -191,7 +195,10 @@ int CConnEngine::askPipeForConnection(tPipeData& pipe, const char* prompt, bool 
             host::editor::acedInitGet(0, keyWords.getKeyWordList().GetString());
         host::db::ads_name name = {0, 0};
         host::db::ads_point picked = {0.0, 0.0, 0.0};
-        const int status = host::editor::acedEntSel(shown.c_str(), name, picked);
+        const int status =
+            shared::storeys::entSel(shown.c_str(), name, picked, [](const host::db::Entity& e) {
+                return dynamic_cast<const host::db::Line*>(&e) != nullptr;
+            });
         if (status == kKeyword) {
             char input[512] = {};
             host::editor::acedGetInput(input, sizeof input);

@@ -29,6 +29,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cstring>
@@ -263,7 +264,12 @@ std::optional<ObjectId> RigidRun::promptForObject()
     for (;;) {
         host::db::ads_name name = {0, 0};
         host::db::ads_point point = {0.0, 0.0, 0.0};
-        if (host::editor::acedEntSel(prompt.c_str(), name, point) != host::db::RTNORM)
+        if (shared::storeys::entSel(prompt.c_str(), name, point,
+                                    [this](const host::db::Entity& e) {
+                                        return dynamic_cast<const host::db::BlockReference*>(&e) ||
+                                               dynamic_cast<const host::db::Line*>(&e) ||
+                                               m_engine.isConnectedObject(e.objectId());
+                                    }) != host::db::RTNORM)
             return std::nullopt;
         ObjectId id;
         if (host::db::acdbGetObjectId(id, name) != 0)
@@ -578,7 +584,9 @@ bool RigidRun::askForPipe(std::size_t j, std::size_t chosen)
     host::db::ads_name name = {0, 0};
     host::db::ads_point picked = {0.0, 0.0, 0.0};
     bool keepGoing = true;
-    if (host::editor::acedEntSel(prompt.c_str(), name, picked) == host::db::RTNORM) {
+    if (shared::storeys::entSel(prompt.c_str(), name, picked, [](const host::db::Entity& e) {
+            return dynamic_cast<const host::db::Line*>(&e) != nullptr;
+        }) == host::db::RTNORM) {
         ObjectId lineId;
         host::db::acdbGetObjectId(lineId, name);
         ObjectPtr<host::db::Line> line(lineId);

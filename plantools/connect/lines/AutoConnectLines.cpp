@@ -15,6 +15,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <cfloat>
 #include <cmath>
@@ -57,7 +58,10 @@ bool pickLine(const char* prompt, ObjectId& id, Point3d& picked)
     for (;;) {
         host::db::ads_name name{};
         host::db::ads_point at{};
-        if (host::editor::acedEntSel(translate(prompt).GetString(), name, at) != host::db::RTNORM)
+        if (shared::storeys::entSel(translate(prompt).GetString(), name, at,
+                                    [](const host::db::Entity& e) {
+                                        return dynamic_cast<const host::db::Line*>(&e) != nullptr;
+                                    }) != host::db::RTNORM)
             return false;
         if (host::db::acdbGetObjectId(id, name) != 0)
             return false;

@@ -36,6 +36,7 @@
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/planlib/DlgSymbols.h"
 #include "platform/win/WinUi.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -308,7 +309,7 @@ int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double
         std::snprintf(prompt, sizeof prompt,
                       translate("\n(%s) Element aus %d.Leitungssystem wählen: ").GetString(),
                       label.GetString(), round);
-        auto pick = host::editor::selectEntity(ed, *db, prompt, [](const host::db::Entity& e) {
+        auto pick = shared::storeys::selectEntity(ed, *db, prompt, [](const host::db::Entity& e) {
             return e.isKindOf<host::db::Line>();
         });
         if (pick.status == host::editor::PromptStatus::Cancel)

@@ -11,6 +11,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <cmath>
 #include <numbers>
@@ -68,8 +69,11 @@ void symbolSpiegelnCommand()
 {
     host::db::ads_name name = {0, 0};
     host::db::ads_point pick = {0.0, 0.0, 0.0};
-    if (host::editor::acedEntSel(translate("\nSymbol wählen: ").GetString(), name, pick) !=
-        host::db::RTNORM)
+    if (shared::storeys::entSel(translate("\nSymbol wählen: ").GetString(), name, pick,
+                                [](const host::db::Entity& e) {
+                                    return dynamic_cast<const host::db::BlockReference*>(&e) !=
+                                           nullptr;
+                                }) != host::db::RTNORM)
         return;
     host::db::ObjectId id;
     if (host::db::acdbGetObjectId(id, name) != 0)

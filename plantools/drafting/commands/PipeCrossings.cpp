@@ -24,6 +24,7 @@
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <cmath>
 #include <cstdio>
@@ -126,7 +127,7 @@ void kreuzungCommand()
         ObjectId pipe = there.front();
         if (there.size() > 1) {
             auto chosen =
-                host::editor::selectEntity(ed, *db, translate("\nLeitung wählen: ").str());
+                shared::storeys::selectEntity(ed, *db, translate("\nLeitung wählen: ").str());
             if (!chosen.ok())
                 return;
             pipe = chosen.value.id;

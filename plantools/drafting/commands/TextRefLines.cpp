@@ -12,6 +12,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/SelectionPrompt.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <cstdio>
 #include <vector>
@@ -47,7 +48,7 @@ void textLinieCommand()
         for (int n = 1;; ++n) {
             char prompt[128];
             std::snprintf(prompt, sizeof prompt, format.GetString(), n);
-            auto pipe = host::editor::selectEntity(ed, *db, prompt);
+            auto pipe = shared::storeys::selectEntity(ed, *db, prompt);
             if (!pipe.ok())
                 break;
             host::db::ObjectPtr<host::db::Entity> e(pipe.value.id);

@@ -526,33 +526,51 @@ bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, cons
 
 } // namespace
 
-std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point,
-                                      double tolerance, const SelectionFilter* filter)
+std::vector<PickHit> entitiesAtPoint(const host::db::Database& db, const Point3d& point,
+                                     double tolerance, const SelectionFilter* filter)
 {
-    std::optional<ObjectId> best;
-    double bestDistance = std::numeric_limits<double>::infinity();
+    std::vector<PickHit> hits;
     // Two walks over the references met: their chains, and their faces.
     host::db::ExpansionBudget chainsExpansion;
     host::db::ExpansionBudget facesExpansion;
     const auto consider = [&](ObjectId id, const host::db::Entity& e) {
         if (layerHidden(e) || (filter && !filter->matches(e)))
             return;
-        // Entities as near as one another within the point tolerance (an outline and the fill
-        // along it) count as equally near: the topmost in draw order, met last, wins.
         double d = chainsDistance2d(entityChains(e, &chainsExpansion), point);
         // A body is picked on its faces too (a radiator drawn in 3D), yet any edge within reach
         // is nearer.
         if (d > tolerance &&
             facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0, facesExpansion))
             d = tolerance;
-        if (d <= tolerance && d <= bestDistance + host::geom::Tol::global().equalPoint()) {
-            bestDistance = std::min(bestDistance, d);
-            best = id;
-        }
+        if (d <= tolerance)
+            hits.push_back({id, d});
     };
     const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
     forEachEntityMeeting(db, point - reach, point + reach, consider);
+    return hits;
+}
+
+std::optional<std::size_t> pickedHit(const std::vector<PickHit>& hits)
+{
+    std::optional<std::size_t> best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    // Entities as near as one another within the point tolerance (an outline and the fill along
+    // it) count as equally near: the topmost in draw order, met last, wins.
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        if (hits[k].distance <= bestDistance + host::geom::Tol::global().equalPoint()) {
+            bestDistance = std::min(bestDistance, hits[k].distance);
+            best = k;
+        }
     return best;
+}
+
+std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point,
+                                      double tolerance, const SelectionFilter* filter)
+{
+    const std::vector<PickHit> hits = entitiesAtPoint(db, point, tolerance, filter);
+    if (const auto k = pickedHit(hits))
+        return hits[*k].id;
+    return std::nullopt;
 }
 
 } // namespace host::editor

@@ -6,6 +6,7 @@
 #include "platform/host/db/TypedValue.h"
 #include "platform/host/geom/Point3d.h"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -56,6 +57,23 @@ host::db::ObjectId pickSpaceId(const host::db::Database& db);
 std::vector<host::db::ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
                                                const std::vector<host::geom::Point3d>& points,
                                                const SelectionFilter* filter, double pickTolerance);
+
+// An entity under the pick box and its distance from the pick point in plan.
+struct PickHit {
+    host::db::ObjectId id;
+    double distance = 0.0;
+};
+
+// Every entity under the pick box that a pick at the point may take (within the tolerance in
+// plan, on a layer that is on and thawed, passing the filter), in the order the pick meets them:
+// the drawing order, the topmost last.
+std::vector<PickHit> entitiesAtPoint(const host::db::Database& db,
+                                     const host::geom::Point3d& point, double tolerance,
+                                     const SelectionFilter* filter = nullptr);
+
+// The index of the hit a pick takes of those met, in the order met: the nearest, and of those as
+// near as it within the point tolerance the one met last (the topmost). Empty for no hits.
+std::optional<std::size_t> pickedHit(const std::vector<PickHit>& hits);
 
 // The entity nearest to a point within the tolerance, last drawn first on a tie.
 std::optional<host::db::ObjectId> entityAtPoint(const host::db::Database& db,

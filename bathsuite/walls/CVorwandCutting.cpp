@@ -375,8 +375,8 @@ void cutWallCommand()
     while (body.isNull()) {
         host::db::ads_name name{};
         host::db::ads_point point{};
-        if (pickWallPart(app::translate("\nInstallationswand wählen: ").GetString(), name,
-                         point) != host::db::RTNORM)
+        if (pickWallPart(app::translate("\nInstallationswand wählen: ").GetString(), name, point) !=
+            host::db::RTNORM)
             return;
         ObjectId entity;
         std::unique_ptr<CInstwand> picked;

@@ -388,9 +388,9 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
     for (;;) {
         host::db::ads_name name{};
         host::db::ads_point picked{};
-        const int result = shared::storeys::entSel(
-            app::translate("\nBezugsbauteil oder Wand wählen:").GetString(), name, picked,
-            isReferenceObject);
+        const int result =
+            shared::storeys::entSel(app::translate("\nBezugsbauteil oder Wand wählen:").GetString(),
+                                    name, picked, isReferenceObject);
         if (result != host::db::RTNORM)
             return product.mountingPosition == 2 ? 0 : 1;
         ObjectId id;

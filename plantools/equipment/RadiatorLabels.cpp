@@ -466,11 +466,10 @@ void labelRadiatorsCommand()
     for (;;) {
         host::db::ads_name name = {0, 0};
         host::db::ads_point picked = {0, 0, 0};
-        if (shared::storeys::entSel(prompt.GetString(), name, picked,
-                                    [](const host::db::Entity& e) {
-                                        return dynamic_cast<const host::db::BlockReference*>(&e) !=
-                                               nullptr;
-                                    }) != host::db::RTNORM)
+        if (shared::storeys::entSel(
+                prompt.GetString(), name, picked, [](const host::db::Entity& e) {
+                    return dynamic_cast<const host::db::BlockReference*>(&e) != nullptr;
+                }) != host::db::RTNORM)
             return;
         const ObjectId radiator = plantools::app::getObjectIdFromName(name);
         if (ObjectPtr<host::db::BlockReference> reference(radiator); !reference)

@@ -71,8 +71,7 @@ std::optional<PickCandidate> candidateOf(const host::editor::PickHit& hit, doubl
 
 // The objects under the pick box at the world point as the rule weighs them; with `wantedOnly`
 // the others are not met at all.
-std::vector<PickCandidate> candidatesAt(const Point3d& world, const Wanted& wanted,
-                                        bool wantedOnly)
+std::vector<PickCandidate> candidatesAt(const Point3d& world, const Wanted& wanted, bool wantedOnly)
 {
     std::vector<PickCandidate> candidates;
     host::db::Database* db = host::db::workingDatabase();
@@ -99,9 +98,8 @@ std::optional<std::size_t> chooseCandidate(const std::vector<PickCandidate>& can
     if (!storey.empty()) {
         if (hostCandidate.storey == storey)
             return host;
-        if (const auto own = hostsPick(candidates, [&](const PickCandidate& c) {
-                return c.wanted && c.storey == storey;
-            }))
+        if (const auto own = hostsPick(
+                candidates, [&](const PickCandidate& c) { return c.wanted && c.storey == storey; }))
             return own;
         // An object that names no storey over nothing of the storey worked on is no other
         // storey's: the host's pick stands.
@@ -190,9 +188,10 @@ int entSel(const char* prompt, host::db::ads_name entity, host::db::ads_point po
     return status;
 }
 
-host::editor::PromptResult<host::editor::EntityPick>
-selectEntity(host::editor::Editor& editor, host::db::Database& db, std::string_view prompt,
-             const Wanted& accept)
+host::editor::PromptResult<host::editor::EntityPick> selectEntity(host::editor::Editor& editor,
+                                                                  host::db::Database& db,
+                                                                  std::string_view prompt,
+                                                                  const Wanted& accept)
 {
     auto result = host::editor::selectEntity(editor, db, prompt, accept);
     if (result.status == host::editor::PromptStatus::Normal)

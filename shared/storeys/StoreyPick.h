@@ -74,8 +74,9 @@ int entSel(const char* prompt, host::db::ads_name entity, host::db::ads_point po
            const Wanted& wanted = {});
 // The same for `host::editor::selectEntity`, whose `accept` (the kind the prompt takes) is also
 // what the rule wants.
-host::editor::PromptResult<host::editor::EntityPick>
-selectEntity(host::editor::Editor& editor, host::db::Database& db, std::string_view prompt,
-             const Wanted& accept = {});
+host::editor::PromptResult<host::editor::EntityPick> selectEntity(host::editor::Editor& editor,
+                                                                  host::db::Database& db,
+                                                                  std::string_view prompt,
+                                                                  const Wanted& accept = {});
 
 } // namespace shared::storeys

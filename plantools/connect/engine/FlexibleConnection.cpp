@@ -63,8 +63,7 @@ void CConnEngine::connectFlexible()
                                         [this, pipes](const host::db::Entity& e) {
                                             const ObjectId id = e.objectId();
                                             return ObjectPtr<host::db::BlockReference>(id) ||
-                                                   isConnectedObject(id) ||
-                                                   (pipes && isPipe(id));
+                                                   isConnectedObject(id) || (pipes && isPipe(id));
                                         }) != host::db::RTNORM)
                 return std::nullopt;
             ObjectId id;

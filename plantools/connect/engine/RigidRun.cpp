@@ -264,12 +264,11 @@ std::optional<ObjectId> RigidRun::promptForObject()
     for (;;) {
         host::db::ads_name name = {0, 0};
         host::db::ads_point point = {0.0, 0.0, 0.0};
-        if (shared::storeys::entSel(prompt.c_str(), name, point,
-                                    [this](const host::db::Entity& e) {
-                                        return dynamic_cast<const host::db::BlockReference*>(&e) ||
-                                               dynamic_cast<const host::db::Line*>(&e) ||
-                                               m_engine.isConnectedObject(e.objectId());
-                                    }) != host::db::RTNORM)
+        if (shared::storeys::entSel(prompt.c_str(), name, point, [this](const host::db::Entity& e) {
+                return dynamic_cast<const host::db::BlockReference*>(&e) ||
+                       dynamic_cast<const host::db::Line*>(&e) ||
+                       m_engine.isConnectedObject(e.objectId());
+            }) != host::db::RTNORM)
             return std::nullopt;
         ObjectId id;
         if (host::db::acdbGetObjectId(id, name) != 0)

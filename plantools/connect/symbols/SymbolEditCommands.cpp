@@ -69,11 +69,10 @@ void symbolSpiegelnCommand()
 {
     host::db::ads_name name = {0, 0};
     host::db::ads_point pick = {0.0, 0.0, 0.0};
-    if (shared::storeys::entSel(translate("\nSymbol wählen: ").GetString(), name, pick,
-                                [](const host::db::Entity& e) {
-                                    return dynamic_cast<const host::db::BlockReference*>(&e) !=
-                                           nullptr;
-                                }) != host::db::RTNORM)
+    if (shared::storeys::entSel(
+            translate("\nSymbol wählen: ").GetString(), name, pick, [](const host::db::Entity& e) {
+                return dynamic_cast<const host::db::BlockReference*>(&e) != nullptr;
+            }) != host::db::RTNORM)
         return;
     host::db::ObjectId id;
     if (host::db::acdbGetObjectId(id, name) != 0)

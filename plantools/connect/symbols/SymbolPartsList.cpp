@@ -179,11 +179,10 @@ int pickSymbol(CString& blockName, ObjectId& id)
 {
     host::db::ads_name name = {0, 0};
     host::db::ads_point point = {0.0, 0.0, 0.0};
-    if (shared::storeys::entSel(translate("\nSymbol wählen: ").GetString(), name, point,
-                                [](const host::db::Entity& e) {
-                                    return dynamic_cast<const host::db::BlockReference*>(&e) !=
-                                           nullptr;
-                                }) != host::db::RTNORM)
+    if (shared::storeys::entSel(
+            translate("\nSymbol wählen: ").GetString(), name, point, [](const host::db::Entity& e) {
+                return dynamic_cast<const host::db::BlockReference*>(&e) != nullptr;
+            }) != host::db::RTNORM)
         return 0;
     if (host::db::acdbGetObjectId(id, name) != 0)
         return 0;

@@ -67,9 +67,8 @@ struct PickHit {
 // Every entity under the pick box that a pick at the point may take (within the tolerance in
 // plan, on a layer that is on and thawed, passing the filter), in the order the pick meets them:
 // the drawing order, the topmost last.
-std::vector<PickHit> entitiesAtPoint(const host::db::Database& db,
-                                     const host::geom::Point3d& point, double tolerance,
-                                     const SelectionFilter* filter = nullptr);
+std::vector<PickHit> entitiesAtPoint(const host::db::Database& db, const host::geom::Point3d& point,
+                                     double tolerance, const SelectionFilter* filter = nullptr);
 
 // The index of the hit a pick takes of those met, in the order met: the nearest, and of those as
 // near as it within the point tolerance the one met last (the topmost). Empty for no hits.

@@ -17,6 +17,7 @@
 #include "bathsuite/app/SettingsDefinitions.h"
 
 #include "shared/ModuleSkeleton.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include "platform/basekit/CNumString.h"
 #include "platform/basekit/CRegUtil.h"
@@ -34,6 +35,9 @@ void attach(HINSTANCE instance)
 {
     app::montaroModeRef() = app::defaultMontaroMode(CRegUtil::getRegCompany());
     app::application() = new (std::nothrow) app::CApp(instance, applicationParts());
+    // Walls, frames and products of the storeys lie over one another in the plan: every pick by
+    // a point takes those of the storey worked on.
+    shared::storeys::holdPickRule();
     // A wall of another drawing cannot be changed or deleted from the wall dialog.
     app::drawingSwitchHook() = [] {
         if (walls::CVorwandDlg* dialog = walls::vorwandDialog())
@@ -79,6 +83,7 @@ void end()
     CNumString::RemoveMacro(walls::kCladdingMacro);
     walls::unregisterWallServices();
     walls::setWallFrameBuilder(nullptr);
+    shared::storeys::releasePickRule();
 }
 
 } // namespace

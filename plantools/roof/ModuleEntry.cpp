@@ -19,6 +19,7 @@
 #include "plantools/roof/CommandTable.h"
 
 #include "shared/ModuleSkeleton.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/app/ModuleManager.h"
@@ -42,6 +43,9 @@ void attach(HINSTANCE instance)
 {
     application() = new (std::nothrow) CApp(instance, commandTable());
     CConnEngine::setModuleServices(&connServices());
+    // Pipes, mains and components of the storeys lie over one another in the plan: every pick by
+    // a point takes those of the storey worked on.
+    shared::storeys::holdPickRule();
     connect::installSymbolTools();
     // The markers of fittings follow their layers in every drawing the module meets.
     app::DrawingToolHooks& hooks = app::drawingToolHooks();
@@ -82,6 +86,7 @@ void end()
     drainage::releaseRoofAssistant();
     releaseSprinklerRoomPalette();
     CQxUiModule::removeUsageUnitsLink();
+    shared::storeys::releasePickRule();
 }
 
 } // namespace

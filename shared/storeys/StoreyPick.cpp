@@ -120,6 +120,49 @@ std::optional<std::size_t> chooseCandidate(const std::vector<PickCandidate>& can
     });
 }
 
+namespace {
+
+// How many modules hold the rule in the host: the last to let go takes it out again, before its
+// code is unmapped.
+int& rulesHeld()
+{
+    static int held = 0;
+    return held;
+}
+
+std::optional<std::size_t> chooseHit(const std::vector<host::editor::PickHit>& hits,
+                                     const Point3d& world)
+{
+    const CString storey = currentStorey();
+    if (storey.IsEmpty())
+        return std::nullopt;
+    std::vector<PickCandidate> candidates;
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        if (auto candidate = candidateOf(hits[k], world.z, {})) {
+            candidates.push_back(std::move(*candidate));
+            at.push_back(k);
+        }
+    const std::optional<std::size_t> chosen = chooseCandidate(candidates, storey.str(), world.z);
+    if (!chosen)
+        return std::nullopt;
+    return at[*chosen];
+}
+
+} // namespace
+
+void holdPickRule()
+{
+    if (rulesHeld()++ == 0)
+        host::editor::setPickChooser(&chooseHit);
+}
+
+void releasePickRule()
+{
+    if (rulesHeld() > 0 && --rulesHeld() == 0)
+        host::editor::setPickChooser({});
+}
+
 CString currentStorey()
 {
     return frame3d::tvxGeschossManager::instance().getActDictkuerzel();

@@ -46,6 +46,12 @@ std::optional<std::size_t> chooseCandidate(const std::vector<PickCandidate>& can
 // What a tool wants to pick; no test takes everything.
 using Wanted = std::function<bool(const host::db::Entity&)>;
 
+// Every pick by a point of the host, also where a command takes a selection set at a point, with
+// the rule (any object wanted) while a module holds it; each hold is released once, at the
+// latest when its module ends.
+void holdPickRule();
+void releasePickRule();
+
 // The dictionary key of the current storey; empty where the drawing keeps none.
 CString currentStorey();
 // The storey key of the layer the entity lies on; empty when that names none.

@@ -290,6 +290,21 @@ bool setIntoShortPipe(ObjectId block, ObjectId pipe, std::string& pipeLayer)
     return true;
 }
 
+// The pipe a symbol placed at its insertion point goes into. The host's search takes the first
+// line through the point, maybe the main of the storey below drawn under the current storey's,
+// or one on a layer switched off: the line the storey pick takes there is meant, none where it
+// takes none.
+ObjectId pipeUnder(ObjectId block, ObjectId found)
+{
+    if (found.isNull())
+        return found;
+    ObjectPtr<host::db::BlockReference> placed(block);
+    if (!placed)
+        return found;
+    return shared::storeys::pickAt(
+        placed->position(), [](const host::db::Entity& e) { return e.isKindOf<host::db::Line>(); });
+}
+
 } // namespace
 
 int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double scale,
@@ -533,8 +548,9 @@ void insertSymbolCommand()
             const int savedOsnap = osmode.getInt();
             osmode.set(0);
             std::string pipeLayer;
-            if (!setIntoShortPipe(block, inserter.pipeId(), pipeLayer))
-                breakPipesAtBlock(block, inserter.pipeId(), pipeLayer);
+            const ObjectId pipe = pipeUnder(block, inserter.pipeId());
+            if (!setIntoShortPipe(block, pipe, pipeLayer))
+                breakPipesAtBlock(block, pipe, pipeLayer);
             if (layerManager && !pipeLayer.empty() && !decomposes(pipeLayer, false))
                 pipeLayer.clear();
             osmode.set(savedOsnap);

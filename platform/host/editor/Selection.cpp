@@ -564,11 +564,31 @@ std::optional<std::size_t> pickedHit(const std::vector<PickHit>& hits)
     return best;
 }
 
+namespace {
+
+PickChooser& pickChooser()
+{
+    static PickChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+void setPickChooser(PickChooser chooser)
+{
+    pickChooser() = std::move(chooser);
+}
+
 std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point,
                                       double tolerance, const SelectionFilter* filter)
 {
     const std::vector<PickHit> hits = entitiesAtPoint(db, point, tolerance, filter);
-    if (const auto k = pickedHit(hits))
+    std::optional<std::size_t> k;
+    if (const PickChooser& chooser = pickChooser(); chooser && !hits.empty())
+        k = chooser(hits, point);
+    if (!k || *k >= hits.size())
+        k = pickedHit(hits);
+    if (k)
         return hits[*k].id;
     return std::nullopt;
 }

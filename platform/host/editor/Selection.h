@@ -7,6 +7,7 @@
 #include "platform/host/geom/Point3d.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -74,7 +75,18 @@ std::vector<PickHit> entitiesAtPoint(const host::db::Database& db, const host::g
 // near as it within the point tolerance the one met last (the topmost). Empty for no hits.
 std::optional<std::size_t> pickedHit(const std::vector<PickHit>& hits);
 
-// The entity nearest to a point within the tolerance, last drawn first on a tie.
+// How a pick by a point chooses among the hits met, where an application knows more of the
+// drawing than the host (its storeys lying over one another): the hits in the order met and the
+// world point picked give the index of the hit taken; nothing leaves the host's own choice.
+using PickChooser = std::function<std::optional<std::size_t>(const std::vector<PickHit>& hits,
+                                                             const host::geom::Point3d& point)>;
+
+// Every pick by a point (entityAtPoint and what builds on it) asks the chooser from now on; an
+// empty one gives the host's own choice back.
+void setPickChooser(PickChooser chooser);
+
+// The entity nearest to a point within the tolerance, last drawn first on a tie; the chooser
+// set, where it chooses, decides.
 std::optional<host::db::ObjectId> entityAtPoint(const host::db::Database& db,
                                                 const host::geom::Point3d& point, double tolerance,
                                                 const SelectionFilter* filter = nullptr);

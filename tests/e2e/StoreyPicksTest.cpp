@@ -1,0 +1,286 @@
+// Picks by a point on a drawing whose two storeys lie one above the other, as a new user draws it
+// in cadhost: the ground floor (EG, raw floor at 0) over the basement (KG, raw floor at -2750),
+// each drawn with its storey made current, the basement's elements right below the ground
+// floor's in the plan. With the ground floor current, every tool that finds a pipe, a main, a
+// wall, a profile or a component at a picked point takes the ground floor's, whether the
+// basement was drawn before or after it (the host's pick takes the topmost object, its line
+// search the first) and whether the basement's layers are on or off; the basement is left as it
+// was.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+
+bool startsWith(const std::string& text, const std::string& start)
+{
+    return text.rfind(start, 0) == 0;
+}
+
+// Every entity of model space on the storey's layers as a line of text: its kind, layer and box
+// to a thousandth; sorted, so that two drawings compare whatever their drawing order.
+std::vector<std::string> storeyEntities(host::db::Database& drawing, const std::string& storey)
+{
+    std::vector<std::string> found;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (const ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::Entity> entity(id);
+        if (!entity || !startsWith(entity->layer(), storey + "_"))
+            continue;
+        std::string text = std::string(entity->dxfName()) + " " + entity->layer();
+        if (const auto box = entity->getGeomExtents()) {
+            const Point3d low = box.value().minPoint();
+            const Point3d high = box.value().maxPoint();
+            char buffer[256];
+            std::snprintf(buffer, sizeof buffer, " %.3f,%.3f,%.3f .. %.3f,%.3f,%.3f", low.x, low.y,
+                          low.z, high.x, high.y, high.z);
+            text += buffer;
+        }
+        found.push_back(text);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+struct Segment {
+    std::string layer;
+    Point3d start;
+    Point3d end;
+};
+
+std::vector<Segment> linesOf(host::db::Database& drawing)
+{
+    std::vector<Segment> lines;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (const ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::Line> line(id); line)
+            lines.push_back({line->layer(), line->start(), line->end()});
+    return lines;
+}
+
+// Whether a line runs between the two points (either way) on a layer that starts with `layer`.
+bool hasSegment(const std::vector<Segment>& lines, const std::string& layer, const Point3d& a,
+                const Point3d& b)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const Segment& s) {
+        return startsWith(s.layer, layer) && ((s.start.isEqualTo(a) && s.end.isEqualTo(b)) ||
+                                              (s.start.isEqualTo(b) && s.end.isEqualTo(a)));
+    });
+}
+
+// The lowest height a line on a layer that starts with `layer` reaches.
+double lowest(const std::vector<Segment>& lines, const std::string& layer)
+{
+    double low = 1e300;
+    for (const Segment& s : lines)
+        if (startsWith(s.layer, layer))
+            low = std::min({low, s.start.z, s.end.z});
+    return low;
+}
+
+struct Placed {
+    std::string block;
+    std::string layer;
+    Point3d at; // the block's origin in the world
+};
+
+std::vector<Placed> referencesOf(host::db::Database& drawing)
+{
+    std::vector<Placed> placed;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (const ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::BlockReference> reference(id); reference)
+            placed.push_back({reference->blockName(), reference->layer(),
+                              Point3d::kOrigin.transformedBy(reference->blockTransform())});
+    return placed;
+}
+
+// The references at the point on layers that start with `layer`.
+std::vector<Placed> referencesAt(const std::vector<Placed>& placed, const std::string& layer,
+                                 const Point3d& at)
+{
+    std::vector<Placed> found;
+    for (const Placed& p : placed)
+        if (startsWith(p.layer, layer) && p.at.isEqualTo(at))
+            found.push_back(p);
+    return found;
+}
+
+// One tool's run: the script after the storeys are drawn (the ground floor current), and what
+// it must have done on the ground floor, seen in the drawing and the transcript.
+struct PickCase {
+    const char* name;
+    std::string tool;
+    std::function<void(host::db::Database&, const e2e::CadhostResult&)> check;
+};
+
+void PrintTo(const PickCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+std::string caseName(const testing::TestParamInfo<PickCase>& info)
+{
+    return info.param.name;
+}
+
+// Runs the case on the drawing the storey script makes in both drawing orders, with the
+// basement's layers on and off, and checks that the basement stays as the storeys alone leave
+// it.
+void runOnStoreys(const PickCase& row, const std::function<std::string(bool)>& storeys)
+{
+    std::vector<std::string> basement;
+    {
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "geschosse.dxf";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), storeys(true), {"-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        const auto drawing = e2e::readDrawing(output);
+        ASSERT_TRUE(drawing);
+        basement = storeyEntities(*drawing, "KG");
+        ASSERT_FALSE(basement.empty());
+    }
+    for (const bool lowerLast : {true, false})
+        for (const bool lowerOff : {false, true}) {
+            SCOPED_TRACE(std::string(lowerLast ? "basement drawn last" : "basement drawn first") +
+                         (lowerOff ? ", its layers off" : ", its layers on"));
+            e2e::TempFolder folder;
+            e2e::TempFolder home;
+            const fs::path output = folder / "picks.dxf";
+            const std::string script =
+                storeys(lowerLast) + (lowerOff ? "-LAYER\nOFF\nKG_*\n\n" : "") + row.tool;
+            const e2e::CadhostResult result =
+                e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+            ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+            if (lowerLast && !lowerOff)
+                e2e::checkDrawingAndPicture(output, std::string(row.name) + ".png");
+            const auto drawing = e2e::readDrawing(output);
+            ASSERT_TRUE(drawing);
+            row.check(*drawing, result);
+            EXPECT_EQ(storeyEntities(*drawing, "KG"), basement);
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pipes: on each storey the flow main along y 1000 from x 0 to 6000, turning north at x 6000 up
+// to y 4000; the return main 20 beside it (along y 980 to x 6020, then north); a radiator 600
+// high, 1000 long and 100 deep at 2000,3000 facing south, its points 20 in front of it. Drawn in
+// 3D (drawing type 2), every storey on its own raw floor; the heating trade chosen.
+
+std::string heatingStorey(const char* storey)
+{
+    return std::string("TvxGeschosse\nAktuell\n") + storey +
+           "\n"
+           "TvxMedien\nMedium\nVL\n"
+           "LEITUNG\n0,1000\n6000,1000\n\nLEITUNG\n6000,1000\n6000,4000\n\n"
+           "TvxMedien\nMedium\nRL\n"
+           "LEITUNG\n0,980\n6020,980\n\nLEITUNG\n6020,980\n6020,4000\n\n"
+           "HEIZKOERPER\n#dialog Heizkörper | Bauhöhe [mm]=600 | Baulänge [mm]=1000 | "
+           "Bautiefe [mm]=100 | Anschlusslage=HGU | &Zeichnen <\n2000,3000\n0\n#esc\n"
+           "#dialog Heizkörper | &Beenden\n";
+}
+
+std::string heatingStoreys(bool lowerLast)
+{
+    return std::string("#desktop DlgDrawingMode | Uebereinander=1\n"
+                       "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n"
+                       "TvxMedien\nGewerk\nH\n") +
+           (lowerLast ? heatingStorey("EG") + heatingStorey("KG")
+                      : heatingStorey("KG") + heatingStorey("EG")) +
+           "TvxGeschosse\nAktuell\nEG\n";
+}
+
+class StoreyPipePicks : public testing::TestWithParam<PickCase> {};
+
+TEST_P(StoreyPipePicks, TakeTheMainsAndRadiatorOfTheCurrentStorey)
+{
+    runOnStoreys(GetParam(), heatingStoreys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, StoreyPipePicks,
+    testing::Values(
+        // A pump dropped on the flow main at x 3000: the ground floor's main is cut about it,
+        // 37.5 either side (the pump's connection points), and the pump lies on that floor.
+        PickCase{
+            "InsertSymbolPump",
+            "#desktop DlgSymbols | Symbol=Pumpe | Einfügen\n3000,1000\n0\n#esc\n",
+            [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                const auto lines = linesOf(drawing);
+                EXPECT_TRUE(hasSegment(lines, "EG_", {0, 1000, 0}, {2962.5, 1000, 0}));
+                EXPECT_TRUE(hasSegment(lines, "EG_", {3037.5, 1000, 0}, {6000, 1000, 0}));
+                EXPECT_FALSE(hasSegment(lines, "EG_", {0, 1000, 0}, {6000, 1000, 0}));
+                EXPECT_EQ(referencesAt(referencesOf(drawing), "EG_", {3000, 1000, 0}).size(), 1u);
+            }},
+        // Fittings from a pick on the flow main: a bend at its corner on the ground floor, the
+        // main ending 20 short of it; the basement's corner right below gets none.
+        PickCase{
+            "FITTINGS", "FITTINGS\n3000,1000\n\n",
+            [](host::db::Database& drawing, const e2e::CadhostResult& result) {
+                EXPECT_TRUE(result.hasLine("1 Bögen werden eingesetzt")) << result.transcript;
+                const auto bends = referencesAt(referencesOf(drawing), "EG_", {6000, 1000, 0});
+                ASSERT_EQ(bends.size(), 1u);
+                EXPECT_EQ(bends[0].block, "FIT_R90");
+                EXPECT_TRUE(hasSegment(linesOf(drawing), "EG_", {0, 1000, 0}, {5980, 1000, 0}));
+            }},
+        // The radiator picked on its points' edge and joined rigidly: flow and return run
+        // straight down from its points to the ground floor's mains.
+        PickCase{"ANBINDEN_STARR", "ANBINDEN_STARR\n2500,2920\n\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     const auto lines = linesOf(drawing);
+                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_VL", {2610, 2900, 0},
+                                            {2610, 1000, 0}));
+                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_RL", {2540, 2900, 0},
+                                            {2540, 980, 0}));
+                     EXPECT_GE(lowest(lines, "EG_"), 0.0);
+                 }},
+        // The same by hand: the radiator selected and named the last element, then the flow and
+        // the return main picked.
+        PickCase{"ANBINDEN_MANUELL",
+                 "ANBINDEN_MANUELL\n2500,2920\n\n2500,2920\n3000,1000\n3000,980\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     const auto lines = linesOf(drawing);
+                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_VL", {2610, 2900, 0},
+                                            {2610, 1000, 0}));
+                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_RL", {2540, 2900, 0},
+                                            {2540, 980, 0}));
+                     EXPECT_GE(lowest(lines, "EG_"), 0.0);
+                 }},
+        // The radiator joined flexibly to the flow main picked at x 2500 (the line's end taken
+        // as it is dragged): a tee there on the ground floor's main, which goes on from its leg
+        // at 2520.
+        PickCase{"ANBINDEN_FLEXIBEL", "ANBINDEN_FLEXIBEL\n2610,2920\n2500,1000\n\n#esc\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     const auto tees = referencesAt(referencesOf(drawing), "EG_", {2500, 1000, 0});
+                     ASSERT_EQ(tees.size(), 1u);
+                     EXPECT_EQ(tees[0].block, "FIT_TF");
+                     const auto lines = linesOf(drawing);
+                     EXPECT_TRUE(hasSegment(lines, "EG_", {2520, 1000, 0}, {6000, 1000, 0}));
+                     EXPECT_GE(lowest(lines, "EG_"), 0.0);
+                 }}),
+    caseName);
+
+} // namespace

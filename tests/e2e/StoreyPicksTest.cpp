@@ -147,26 +147,26 @@ std::string caseName(const testing::TestParamInfo<PickCase>& info)
 
 // Runs the case on the drawing the storey script makes in both drawing orders, with the
 // basement's layers on and off, and checks that the basement stays as the storeys alone leave
-// it.
+// it in that order (the walls are numbered in the order drawn).
 void runOnStoreys(const PickCase& row, const std::function<std::string(bool)>& storeys)
 {
-    std::vector<std::string> basement;
-    {
-        e2e::TempFolder folder;
-        e2e::TempFolder home;
-        const fs::path output = folder / "geschosse.dxf";
-        const e2e::CadhostResult result =
-            e2e::runCadhostFresh(folder, home.path(), storeys(true), {"-o", output.string()});
-        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-        const auto drawing = e2e::readDrawing(output);
-        ASSERT_TRUE(drawing);
-        basement = storeyEntities(*drawing, "KG");
-        ASSERT_FALSE(basement.empty());
-    }
-    for (const bool lowerLast : {true, false})
+    for (const bool lowerLast : {true, false}) {
+        SCOPED_TRACE(lowerLast ? "basement drawn last" : "basement drawn first");
+        std::vector<std::string> basement;
+        {
+            e2e::TempFolder folder;
+            e2e::TempFolder home;
+            const fs::path output = folder / "geschosse.dxf";
+            const e2e::CadhostResult result = e2e::runCadhostFresh(
+                folder, home.path(), storeys(lowerLast), {"-o", output.string()});
+            ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+            const auto drawing = e2e::readDrawing(output);
+            ASSERT_TRUE(drawing);
+            basement = storeyEntities(*drawing, "KG");
+            ASSERT_FALSE(basement.empty());
+        }
         for (const bool lowerOff : {false, true}) {
-            SCOPED_TRACE(std::string(lowerLast ? "basement drawn last" : "basement drawn first") +
-                         (lowerOff ? ", its layers off" : ", its layers on"));
+            SCOPED_TRACE(lowerOff ? "its layers off" : "its layers on");
             e2e::TempFolder folder;
             e2e::TempFolder home;
             const fs::path output = folder / "picks.dxf";
@@ -182,6 +182,7 @@ void runOnStoreys(const PickCase& row, const std::function<std::string(bool)>& s
             row.check(*drawing, result);
             EXPECT_EQ(storeyEntities(*drawing, "KG"), basement);
         }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +281,174 @@ INSTANTIATE_TEST_SUITE_P(
                      const auto lines = linesOf(drawing);
                      EXPECT_TRUE(hasSegment(lines, "EG_", {2520, 1000, 0}, {6000, 1000, 0}));
                      EXPECT_GE(lowest(lines, "EG_"), 0.0);
+                 }}),
+    caseName);
+
+// ---------------------------------------------------------------------------------------------
+// Pre-walls: on each storey one standing free on its raw floor along world X from 1000,2000 to
+// 2000,2000, its back at y 2000, its depth towards -Y; on the ground floor 1500 high and 200
+// deep (20.0 kg framed), on the basement 1150 high and 150 deep (16.8 kg), so that the
+// basement's front frame rail lies 50 behind the ground floor's.
+
+std::string preWall(const char* storey, const char* height, const char* depth)
+{
+    return std::string("TvxGeschosse\nAktuell\n") + storey +
+           "\nBP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | "
+           "Laenge1=1000 | Hoehe1=" +
+           height + " | Hoehe2=" + height + " | Tiefe=" + depth +
+           " | Zeichnen\n1000,2000\n2000,2000\n2000,1000\n#dialog CVorwandDlg | Beenden\n";
+}
+
+std::string wallStoreys(bool lowerLast)
+{
+    const std::string upper = preWall("EG", "1500", "200");
+    const std::string lower = preWall("KG", "1150", "150");
+    return std::string("#desktop DlgDrawingMode | Uebereinander=1\n") +
+           (lowerLast ? upper + lower : lower + upper) + "TvxGeschosse\nAktuell\nEG\n";
+}
+
+struct Body {
+    std::string layer;
+    Point3d low;
+    Point3d high;
+    std::vector<Point3d> vertices;
+};
+
+std::vector<Body> bodiesOn(host::db::Database& drawing, const std::string& storey)
+{
+    std::vector<Body> bodies;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (const ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+        if (!mesh || !startsWith(mesh->layer(), storey + "_"))
+            continue;
+        Body body{mesh->layer(), Point3d(1e300, 1e300, 1e300), Point3d(-1e300, -1e300, -1e300),
+                  mesh->vertexPositions()};
+        for (const Point3d& v : body.vertices) {
+            body.low = Point3d(std::min(body.low.x, v.x), std::min(body.low.y, v.y),
+                               std::min(body.low.z, v.z));
+            body.high = Point3d(std::max(body.high.x, v.x), std::max(body.high.y, v.y),
+                                std::max(body.high.z, v.z));
+        }
+        bodies.push_back(body);
+    }
+    std::sort(bodies.begin(), bodies.end(),
+              [](const Body& a, const Body& b) { return a.low.x < b.low.x; });
+    return bodies;
+}
+
+bool hasVertex(const Body& body, const Point3d& p)
+{
+    return std::any_of(body.vertices.begin(), body.vertices.end(),
+                       [&](const Point3d& v) { return v.isEqualTo(p); });
+}
+
+// The ground floor's one wall, its box as placed: x 1000 .. 2000, y 1800 .. 2000, z 0 .. 1500.
+void expectOneUpperWall(const std::vector<Body>& bodies)
+{
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_TRUE(bodies[0].low.isEqualTo({1000, 1800, 0}) &&
+                bodies[0].high.isEqualTo({2000, 2000, 1500}));
+}
+
+class StoreyWallPicks : public testing::TestWithParam<PickCase> {};
+
+TEST_P(StoreyWallPicks, TakeTheWallsProfilesAndFacesOfTheCurrentStorey)
+{
+    runOnStoreys(GetParam(), wallStoreys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, StoreyWallPicks,
+    testing::Values(
+        // The frame built again for the wall picked on its back: the ground floor's weight.
+        PickCase{"BP_Construct", "BP_Construct\n1500,2000\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult& result) {
+                     EXPECT_TRUE(result.hasLine("Gewicht der Installationswand: 20.0 kg"))
+                         << result.transcript;
+                     expectOneUpperWall(bodiesOn(drawing, "EG"));
+                 }},
+        // A window from x 1400 to 1600 on a sill of 300, 300 high: the wall found at the start
+        // point is the ground floor's, its body cut from z 300 to 600.
+        PickCase{"BP_DrawOpening", "BP_DrawOpening\n1400,2000\n1600,2000\n300\n200\n300\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     const auto bodies = bodiesOn(drawing, "EG");
+                     expectOneUpperWall(bodies);
+                     if (bodies.size() != 1)
+                         return;
+                     for (const double x : {1400.0, 1600.0})
+                         for (const double z : {300.0, 600.0}) {
+                             SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                             EXPECT_TRUE(hasVertex(bodies[0], {x, 2000, z}));
+                         }
+                 }},
+        // An alcove 300 wide (the setting the user gives), picked 100 from the wall's end, 350
+        // from that corner: x 1350 .. 1650 on the default sill of 600, 300 high; standing free,
+        // it opens to the back and stops 2 before the front.
+        PickCase{"BP_DrawAlcove",
+                 "(tvxsetvar \"NISCHE_BREITE\" 300)\nBP_DrawAlcove\n1900,2000\n350\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     const auto bodies = bodiesOn(drawing, "EG");
+                     expectOneUpperWall(bodies);
+                     if (bodies.size() != 1)
+                         return;
+                     for (const double x : {1350.0, 1650.0})
+                         for (const double z : {600.0, 900.0}) {
+                             SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                             EXPECT_TRUE(hasVertex(bodies[0], {x, 2000, z}));
+                             EXPECT_TRUE(hasVertex(bodies[0], {x, 1802, z}));
+                         }
+                 }},
+        // Cut across its length 400 from its start: the ground floor's wall keeps x 1000 ..
+        // 1400, a new wall of that floor takes 1400 .. 2000.
+        PickCase{"BP_CutWall", "BP_CutWall\n1500,2000\n1400,2000,100\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     const auto bodies = bodiesOn(drawing, "EG");
+                     ASSERT_EQ(bodies.size(), 2u);
+                     EXPECT_TRUE(bodies[0].low.isEqualTo({1000, 1800, 0}) &&
+                                 bodies[0].high.isEqualTo({1400, 2000, 1500}));
+                     EXPECT_TRUE(bodies[1].low.isEqualTo({1400, 1800, 0}) &&
+                                 bodies[1].high.isEqualTo({2000, 2000, 1500}));
+                 }},
+        // The wall's dimensions, in the plan on the ground floor's wall's dimension layer.
+        PickCase{"BP_DimWall", "BP_DimWall\n1500,2000\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     std::size_t dimensions = 0;
+                     ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+                     for (const ObjectId id : space->entityIds())
+                         if (ObjectPtr<host::db::Entity> entity(id);
+                             entity && std::string(entity->dxfName()) == "DIMENSION") {
+                             EXPECT_TRUE(startsWith(entity->layer(), "EG_1_S_")) << entity->layer();
+                             EXPECT_NE(entity->layer().find("_BEMASSEN_"), std::string::npos);
+                             ++dimensions;
+                         }
+                     EXPECT_GT(dimensions, 0u);
+                 }},
+        // The distance of the front floor rail (y 1840, only the ground floor's there) and the
+        // back one (y 1960, the basement's right below it): 120 between the ground floor's
+        // rails; the basement's would be 2750 lower.
+        PickCase{"BP_MeasureDistance", "BP_MeasureDistance\n1300,1840\n1300,1960\n",
+                 [](host::db::Database&, const e2e::CadhostResult& result) {
+                     EXPECT_TRUE(result.hasLine("Abstand (MM) zwischen den Profilen: 120\n"))
+                         << result.transcript;
+                 }},
+        // A wall-hung WC placed by the reference pick on the wall's front face at x 1500: it
+        // goes into the ground floor's wall, 400 above its finished floor (100 above the raw
+        // floor), on that wall's products' layer.
+        PickCase{"BP_InsertComponent",
+                 "(tvxsetvar \"AUTO_KOMPLETT\" 1)\nBP_ShowCatalog\n#dialog tvxCatalogDlg | "
+                 "Katalog=TALV_STAV | Artikel=4510100 | Waehlen\nBP_InsertComponent\n1500,1800\n"
+                 "1500,1800\n1500,1800\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
+                     const auto placed = referencesOf(drawing);
+                     const auto wc =
+                         std::count_if(placed.begin(), placed.end(),
+                                       [](const Placed& p) { return p.block == "STV_WANDWC"; });
+                     EXPECT_EQ(wc, 1);
+                     const auto found = referencesAt(placed, "EG_1_S_", {1500, 1800, 500});
+                     ASSERT_EQ(found.size(), 1u);
+                     EXPECT_EQ(found[0].block, "STV_WANDWC");
+                     EXPECT_NE(found[0].layer.find("_BTZUB_"), std::string::npos);
                  }}),
     caseName);
 

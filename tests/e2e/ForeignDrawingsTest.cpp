@@ -358,6 +358,77 @@ public:
         return add(
             {{0, "ENDBLK"}, {5, handle()}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}});
     }
+    // The layer "0", the text style STANDARD and the application ACAD, each in its table.
+    DrawingText& basicTables()
+    {
+        add({{0, "TABLE"},
+             {2, "LAYER"},
+             {5, "2"},
+             {100, "AcDbSymbolTable"},
+             {70, "1"},
+             {0, "LAYER"},
+             {5, "10"},
+             {100, "AcDbSymbolTableRecord"},
+             {100, "AcDbLayerTableRecord"},
+             {2, "0"},
+             {70, "0"},
+             {62, "7"},
+             {6, "CONTINUOUS"},
+             {0, "ENDTAB"}});
+        add({{0, "TABLE"},
+             {2, "STYLE"},
+             {5, "3"},
+             {100, "AcDbSymbolTable"},
+             {70, "1"},
+             {0, "STYLE"},
+             {5, "11"},
+             {100, "AcDbSymbolTableRecord"},
+             {100, "AcDbTextStyleTableRecord"},
+             {2, "STANDARD"},
+             {70, "0"},
+             {40, "0.0"},
+             {41, "1.0"},
+             {50, "0.0"},
+             {71, "0"},
+             {42, "0.2"},
+             {3, "txt"},
+             {4, ""},
+             {0, "ENDTAB"}});
+        add({{0, "TABLE"},
+             {2, "APPID"},
+             {5, "9"},
+             {100, "AcDbSymbolTable"},
+             {70, "1"},
+             {0, "APPID"},
+             {5, "12"},
+             {100, "AcDbSymbolTableRecord"},
+             {100, "AcDbRegAppTableRecord"},
+             {2, "ACAD"},
+             {70, "0"},
+             {0, "ENDTAB"}});
+        return *this;
+    }
+    // The OBJECTS section with the root and the group dictionary, and the file's end; the group
+    // dictionary names its owner beside its reactor where `ownedGroups`, as later writers do.
+    DrawingText& objectsAndEnd(bool ownedGroups)
+    {
+        add({{0, "ENDSEC"},
+             {0, "SECTION"},
+             {2, "OBJECTS"},
+             {0, "DICTIONARY"},
+             {5, "C"},
+             {100, "AcDbDictionary"},
+             {3, "ACAD_GROUP"},
+             {350, "D"},
+             {0, "DICTIONARY"},
+             {5, "D"},
+             {102, "{ACAD_REACTORS"},
+             {330, "C"},
+             {102, "}"}});
+        if (ownedGroups)
+            add({{330, "C"}});
+        return add({{100, "AcDbDictionary"}, {0, "ENDSEC"}, {0, "EOF"}});
+    }
     std::string str() const { return dxfOf(m_pairs); }
 
 private:
@@ -386,51 +457,7 @@ std::string r14DimensionDrawing()
            {0, "ENDSEC"},
            {0, "SECTION"},
            {2, "TABLES"}});
-    d.add({{0, "TABLE"},
-           {2, "LAYER"},
-           {5, "2"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "LAYER"},
-           {5, "10"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbLayerTableRecord"},
-           {2, "0"},
-           {70, "0"},
-           {62, "7"},
-           {6, "CONTINUOUS"},
-           {0, "ENDTAB"}});
-    d.add({{0, "TABLE"},
-           {2, "STYLE"},
-           {5, "3"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "STYLE"},
-           {5, "11"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbTextStyleTableRecord"},
-           {2, "STANDARD"},
-           {70, "0"},
-           {40, "0.0"},
-           {41, "1.0"},
-           {50, "0.0"},
-           {71, "0"},
-           {42, "0.2"},
-           {3, "txt"},
-           {4, ""},
-           {0, "ENDTAB"}});
-    d.add({{0, "TABLE"},
-           {2, "APPID"},
-           {5, "9"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "APPID"},
-           {5, "12"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbRegAppTableRecord"},
-           {2, "ACAD"},
-           {70, "0"},
-           {0, "ENDTAB"}});
+    d.basicTables();
     d.add({{0, "TABLE"},
            {2, "DIMSTYLE"},
            {5, "A"},
@@ -568,23 +595,7 @@ std::string r14DimensionDrawing()
               {10, "0.0"},  {20, "10.0"}, {30, "0.0"},   {10, "3.0"},   {20, "14.0"}, {30, "0.0"},
               {10, "7.0"},  {20, "6.0"},  {30, "0.0"},   {10, "10.0"},  {20, "10.0"}, {30, "0.0"}});
     d.text(0, -2, "94\xB0");
-    d.add({{0, "ENDSEC"},
-           {0, "SECTION"},
-           {2, "OBJECTS"},
-           {0, "DICTIONARY"},
-           {5, "C"},
-           {100, "AcDbDictionary"},
-           {3, "ACAD_GROUP"},
-           {350, "D"},
-           {0, "DICTIONARY"},
-           {5, "D"},
-           {102, "{ACAD_REACTORS"},
-           {330, "C"},
-           {102, "}"},
-           {100, "AcDbDictionary"},
-           {0, "ENDSEC"},
-           {0, "EOF"}});
-    return d.str();
+    return d.objectsAndEnd(false).str();
 }
 
 // An R2018 drawing (UTF-8) whose texts read alike: "94°" written as UTF-8 in one text and as an
@@ -651,56 +662,9 @@ std::string recordlessArrowsDrawing(const std::string& seed)
                {72, "65"},
                {73, "0"},
                {40, "0.0"}});
-    d.add({{0, "ENDTAB"},
-           {0, "TABLE"},
-           {2, "STYLE"},
-           {5, "3"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "STYLE"},
-           {5, "11"},
-           {330, "3"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbTextStyleTableRecord"},
-           {2, "Standard"},
-           {70, "0"},
-           {40, "0.0"},
-           {41, "1.0"},
-           {50, "0.0"},
-           {71, "0"},
-           {42, "2.5"},
-           {3, "txt"},
-           {4, ""},
-           {0, "ENDTAB"},
-           {0, "TABLE"},
-           {2, "APPID"},
-           {5, "9"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "APPID"},
-           {5, "12"},
-           {330, "9"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbRegAppTableRecord"},
-           {2, "ACAD"},
-           {70, "0"},
-           {0, "ENDTAB"},
-           {0, "TABLE"},
-           {2, "LAYER"},
-           {5, "2"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "LAYER"},
-           {5, "10"},
-           {330, "2"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbLayerTableRecord"},
-           {2, "0"},
-           {70, "0"},
-           {62, "7"},
-           {6, "CONTINUOUS"},
-           {0, "ENDTAB"},
-           {0, "TABLE"},
+    d.add({{0, "ENDTAB"}});
+    d.basicTables();
+    d.add({{0, "TABLE"},
            {2, "BLOCK_RECORD"},
            {5, "1"},
            {100, "AcDbSymbolTable"},
@@ -779,24 +743,7 @@ std::string recordlessArrowsDrawing(const std::string& seed)
     d.add({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
     d.line(0, 0, 100, 0);
     d.insert("_CLOSED", 0, 0, 180).insert("_ARCHTICK", 100, 0, 0).insert("_DOT", 50, 0, 0);
-    d.add({{0, "ENDSEC"},
-           {0, "SECTION"},
-           {2, "OBJECTS"},
-           {0, "DICTIONARY"},
-           {5, "C"},
-           {100, "AcDbDictionary"},
-           {3, "ACAD_GROUP"},
-           {350, "D"},
-           {0, "DICTIONARY"},
-           {5, "D"},
-           {102, "{ACAD_REACTORS"},
-           {330, "C"},
-           {102, "}"},
-           {330, "C"},
-           {100, "AcDbDictionary"},
-           {0, "ENDSEC"},
-           {0, "EOF"}});
-    return d.str();
+    return d.objectsAndEnd(true).str();
 }
 
 std::string compareScript()

@@ -113,9 +113,11 @@ std::string lineFor(const std::string& name, const VarRecord& record)
     return name + '\t' + std::to_string(record.saveType) + '\t' + encodeValue(record.value);
 }
 
-// Held while a run reads, merges and writes the file: a lock file beside the file (the file
-// itself is replaced by every write, so a lock on it would not be seen by the next run). The
-// system lets the lock go when the process ends, however it ends.
+// Held while a run reads, merges and writes the file: a lock on the file itself, so that nothing
+// stands beside it. Every write puts a new file in its place, so a lock counts only while the
+// file it is on is the one at the name: a run that got the lock of a file replaced meanwhile
+// tries again on the one there now. The system lets a lock go when its process ends, however it
+// ends.
 class ConfigLock {
 public:
     ConfigLock() = default;
@@ -129,33 +131,40 @@ public:
 
     tvx::Status take(const std::string& path)
     {
-        std::error_code ec;
-        // Runs naming the file through different links meet at the one lock of its target.
-        fs::path target = fs::weakly_canonical(path, ec);
-        if (ec)
-            target = path;
-        const std::string lockPath = target.string() + ".lock";
-        // Never through a link planted at the lock's name, never waiting on a pipe there.
-        m_fd =
-            ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        struct stat status {};
-        if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            const int err = m_fd < 0 ? errno : EINVAL;
-            return tvx::Error{1, fileName(path) + " kann nicht gesperrt werden (" + lockPath +
-                                     ": " + std::strerror(err) + ")."};
-        }
         // Another run holds it only while it writes; one that never lets go is waited for a
         // while, not for ever.
         constexpr auto kLongestWait = std::chrono::seconds(30);
         const auto until = std::chrono::steady_clock::now() + kLongestWait;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        for (;;) {
+            if (m_fd < 0) {
+                // A file not yet there is made empty, which reads as no settings. Never waiting
+                // on a pipe in its place; a file the user made read-only is locked as it is.
+                m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+                if (m_fd < 0 && errno == EACCES)
+                    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                struct stat status {};
+                if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+                    const int err = m_fd < 0 ? errno : EINVAL;
+                    return tvx::Error{1, fileName(path) + " kann nicht gesperrt werden: " +
+                                             std::strerror(err) + "."};
+                }
+            }
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat locked {
+                }, named{};
+                if (::fstat(m_fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                    locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+                    return tvx::success();
+                // The run before put a new file in place of the one this lock is on.
+                ::close(m_fd);
+                m_fd = -1;
+                continue;
+            }
             if ((errno != EWOULDBLOCK && errno != EINTR) ||
                 std::chrono::steady_clock::now() >= until)
-                return tvx::Error{1, fileName(path) + " ist von einem anderen Lauf gesperrt (" +
-                                         lockPath + ")."};
+                return tvx::Error{1, fileName(path) + " ist von einem anderen Lauf gesperrt."};
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return tvx::success();
     }
 
 private:

@@ -782,9 +782,10 @@ void DxfReader::readTable(std::string_view tableName)
     const Head tableHead = parseHead(headGroups, headRest, false);
 
     std::optional<db::TableKind> kind;
-    if (name == "BLOCK_RECORD")
+    if (name == "BLOCK_RECORD") {
         kind = db::TableKind::Block;
-    else if (name == "LAYER")
+        m_sawBlockRecords = true;
+    } else if (name == "LAYER")
         kind = db::TableKind::Layer;
     else if (name == "LTYPE")
         kind = db::TableKind::Linetype;
@@ -1270,7 +1271,10 @@ void DxfReader::readBlocks()
                 warn(head.line, "block \"" + name + "\" was skipped: " + made.error().message);
             } else {
                 id = *made;
-                m_recordsMade.push_back(name);
+                // Files before R13 have no block records at all: only a table that leaves the
+                // block out is worth a word.
+                if (m_sawBlockRecords)
+                    m_recordsMade.push_back(name);
             }
         }
         auto* btr = db::cast<db::BlockTableRecord>(id.object());

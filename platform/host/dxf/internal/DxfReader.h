@@ -287,6 +287,7 @@ private:
     std::vector<Reference> m_references;
     // Blocks the file defines without a record, for which the reading made one.
     std::vector<std::string> m_recordsMade;
+    bool m_sawBlockRecords = false;
     // Value lines of arrow block names (5) in dimension styles of files before R13.
     std::vector<size_t> m_arrowNameLines;
     bool m_inTables = false;

@@ -382,14 +382,7 @@ void DxfWriter::writeHeader()
                     m_db.textstyle().isNull() ? std::string("Standard") : nameOf(m_db.textstyle()));
     m_w.writeRaw(9, "$INSUNITS");
     m_w.writeInt(70, m_db.insunits());
-    const geom::Point3d low =
-        m_extents ? m_extents->minPoint() : geom::Point3d(kNoExtents, kNoExtents, kNoExtents);
-    const geom::Point3d high =
-        m_extents ? m_extents->maxPoint() : geom::Point3d(-kNoExtents, -kNoExtents, -kNoExtents);
-    m_w.writeRaw(9, "$EXTMIN");
-    m_w.writePoint(10, low.x, low.y, low.z);
-    m_w.writeRaw(9, "$EXTMAX");
-    m_w.writePoint(10, high.x, high.y, high.z);
+    writeExtents();
     for (const auto& [name, values] : m_db.otherHeaderVariables()) {
         if (isOwnHeaderVariable(name))
             continue;
@@ -662,6 +655,48 @@ void DxfWriter::writeTextStyle(const db::TextStyleTableRecord& style)
     m_w.writeString(3, style.fileName());
     m_w.writeString(4, style.bigFontFileName());
     writeXData(style);
+}
+
+void DxfWriter::writeExtents()
+{
+    const geom::Point3d low =
+        m_extents ? m_extents->minPoint() : geom::Point3d(kNoExtents, kNoExtents, kNoExtents);
+    const geom::Point3d high =
+        m_extents ? m_extents->maxPoint() : geom::Point3d(-kNoExtents, -kNoExtents, -kNoExtents);
+    // The extents the file was read with stay as they were where they still hold: objects in a
+    // tilted plane come back from a file a few units in the last place away, and a second save
+    // of an unchanged drawing must be the same.
+    const db::ResultBuffer* keptLow = nullptr;
+    const db::ResultBuffer* keptHigh = nullptr;
+    for (const auto& [name, values] : m_db.otherHeaderVariables()) {
+        if (values.empty() || values.front().code() != 10 ||
+            values.front().type() != db::ValueType::Point)
+            continue;
+        if (name == "$EXTMIN")
+            keptLow = &values;
+        else if (name == "$EXTMAX")
+            keptHigh = &values;
+    }
+    const auto holds = [](const db::ResultBuffer* kept, const geom::Point3d& p) {
+        if (!kept)
+            return false;
+        const geom::Point3d k = kept->front().asPoint();
+        const double scale = 1.0 + std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        constexpr double kDigits = 1e-9;
+        return std::fabs(k.x - p.x) <= kDigits * scale && std::fabs(k.y - p.y) <= kDigits * scale &&
+               std::fabs(k.z - p.z) <= kDigits * scale;
+    };
+    const bool asRead = holds(keptLow, low) && holds(keptHigh, high);
+    m_w.writeRaw(9, "$EXTMIN");
+    if (asRead)
+        writeTypedValues(*keptLow);
+    else
+        m_w.writePoint(10, low.x, low.y, low.z);
+    m_w.writeRaw(9, "$EXTMAX");
+    if (asRead)
+        writeTypedValues(*keptHigh);
+    else
+        m_w.writePoint(10, high.x, high.y, high.z);
 }
 
 db::DrawingView DxfWriter::activeView() const

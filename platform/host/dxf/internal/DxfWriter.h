@@ -60,6 +60,8 @@ private:
     void writeKeptTable(const db::KeptTable& table);
     void writeOldDimstyleGroups(const db::RawGroups& groups);
     void writeDefaultViewport();
+    // $EXTMIN and $EXTMAX: model space's extents, or the inside-out box of a drawing without.
+    void writeExtents();
     // The view the "*Active" viewport records: the drawing's own, else one that frames its
     // extents, else a sheet at the origin.
     db::DrawingView activeView() const;

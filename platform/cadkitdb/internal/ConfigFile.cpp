@@ -40,12 +40,14 @@ tvx::Result<std::string> readConfigText(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return tvx::Error{1, fileName(path) + " kann nicht gelesen werden."};
-    // One byte more than allowed tells a file that grew past the bound after it was looked at.
-    std::string text(kMostConfigBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    // Read in pieces up to one byte beyond the bound, which tells a file too large for one, also
+    // one that grew after it was looked at.
+    std::string text;
+    char piece[1 << 16];
+    while (text.size() <= kMostConfigBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
     if (in.bad())
         return tvx::Error{1, fileName(path) + " kann nicht gelesen werden."};
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMostConfigBytes)
         return tvx::Error{1, fileName(path) + " ist größer als " +
                                  std::to_string(kMostConfigBytes >> 20) +

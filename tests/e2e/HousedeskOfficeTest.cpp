@@ -51,7 +51,7 @@ const fs::path kOfficeIfc = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk
 // One run of a new user: the office's IFC file copied into the folder and imported from the
 // building manager's button (buero.dxf beside it, made the current drawing), the room data
 // mapped as proposed and the summary closed; then the scripts of tests/e2e/scripts named, then
-// `more`.
+// `more`. "{FOLDER}" in a script stands for the run's folder.
 struct OfficeRun {
     e2e::CadhostResult result;
     fs::path plan;
@@ -68,6 +68,10 @@ OfficeRun officeRun(const e2e::TempFolder& folder, const e2e::TempFolder& home,
         "#dialog CDlgIfcImportSuccessful | Nein\n";
     for (const std::string& name : scripts)
         script += e2e::readText(e2e::scriptPath(name));
+    // Files the scripts write go into the run's folder.
+    for (std::size_t at = script.find("{FOLDER}"); at != std::string::npos;
+         at = script.find("{FOLDER}", at))
+        script.replace(at, 8, folder.path().string());
     OfficeRun run;
     run.result = e2e::runCadhostFresh(folder, home.path(), script + more, {});
     run.plan = folder / "buero.dxf";

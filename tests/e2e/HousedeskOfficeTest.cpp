@@ -565,14 +565,16 @@ TEST(OfficeJob, APreWallUpstairsStandsFromTheCornerOfItsOwnStorey)
     e2e::checkDrawingAndPicture(run.plan, "buero-vorwand.png");
     const auto drawing = e2e::readDrawing(run.plan);
     ASSERT_TRUE(drawing);
-    // By hand: the WC room's corner on the north wall's face is its west wall's face at 2050;
-    // 400 from it the wall begins, 2400 long, 200 deep into the room from the face at 7700, 1500
-    // high from the upper storey's raw floor at 3000.
+    // By hand: the face picked runs as the north wall is drawn, from east to west; its start in
+    // the WC room is the room's corner at the partition's face, x 5950. 400 from it the wall
+    // begins and runs 2400 west (x 5550 to 3150), 200 deep into the room from the face at 7700,
+    // 1500 high from the upper storey's raw floor at 3000. The ground floor's partition, whose
+    // faces meet its own north wall's face below at x 2950 and 3050, plays no part.
     const host::geom::Extents3d body = officePreWall(drawing.get());
     ASSERT_FALSE(body.isEmpty());
-    EXPECT_TRUE(officeNear(body.minPoint(), {2450, 7500, 3000}, 0.01))
+    EXPECT_TRUE(officeNear(body.minPoint(), {3150, 7500, 3000}, 0.01))
         << body.minPoint().x << "," << body.minPoint().y << "," << body.minPoint().z;
-    EXPECT_TRUE(officeNear(body.maxPoint(), {4850, 7700, 4500}, 0.01))
+    EXPECT_TRUE(officeNear(body.maxPoint(), {5550, 7700, 4500}, 0.01))
         << body.maxPoint().x << "," << body.maxPoint().y << "," << body.maxPoint().z;
 }
 
@@ -581,7 +583,7 @@ std::map<std::string, std::pair<std::string, std::string>> officeBillRows(const 
 {
     std::map<std::string, std::pair<std::string, std::string>> rows;
     static const std::regex row(
-        R"((?:^|\n)\s*\d+\s+#?(\d+)\s+Stck\s+(\d{7})\s+([^\n]*?)\s*(?=\n|$))");
+        R"((?:^|\n)\s*#?\d+\s+#?(\d+)\s+Stck\s+(\d{7})\s+([^\n]*?)\s*(?=\n|$))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), row);
          it != std::sregex_iterator(); ++it)
         rows[(*it)[2]] = {(*it)[1], (*it)[3]};

@@ -10,6 +10,7 @@
 #include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/buildrec/tvxGTecRecords.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Attribute.h"
@@ -24,6 +25,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/Vertex.h"
+#include "tests/housedesk/HousedeskTestDrawing.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,38 @@ TEST(OfficeJob, TheImportPutsEveryElementAndTheRoofOnTheStoreyThatHoldsIt)
             if (ObjectPtr<host::db::LayerTableRecord> layer(entity->layerId()); layer)
                 groundLayersOff += layer->isOff() ? 1 : 0;
     EXPECT_GT(groundLayersOff, 0);
+
+    // The rooms' records as RoomSearch made them: each room's ceiling 2800 above its floor, the
+    // ground floor's under the upper storey's rooms (kind 9, against a room), the upper storey's
+    // the roof (kind 4, against the outside); their volumes follow, 2800 high each.
+    std::map<ObjectId, const tvxGTecBaseRecord*> records;
+    const auto all = housedesk::test::housedeskTestBuildingRecords(db);
+    for (const auto& record : all)
+        records[record->id()] = record.get();
+    std::map<std::string, int> ceilings;
+    for (const auto& record : all) {
+        if (record->kind() != tvxGTecKind::Raum)
+            continue;
+        const auto& room = static_cast<const tvxGTecRaumRecord&>(*record);
+        SCOPED_TRACE(room.getName().str() + " at " + std::to_string(room.elevation));
+        EXPECT_NEAR(room.netVolume, 2800.0 * room.netArea, 1e-3 * room.netVolume);
+        for (const ObjectId child : room.getChildIds()) {
+            const auto& component =
+                static_cast<const tvxGTecRaumbauteilRecord&>(*records.at(child));
+            std::vector<Point3d> outline;
+            component.getKonturPoints(outline, false);
+            if (outline.size() < 3 ||
+                std::any_of(outline.begin(), outline.end(), [&](const Point3d& p) {
+                    return std::abs(p.z - room.elevation - 2800.0) > 1e-6;
+                }))
+                continue;
+            ++ceilings[std::to_string(static_cast<int>(room.elevation)) + ": kind " +
+                       std::to_string(component.art) + " against " +
+                       std::to_string(component.lastValue)];
+        }
+    }
+    EXPECT_EQ(ceilings, (std::map<std::string, int>{{"0: kind 9 against 3", 4},
+                                                    {"3000: kind 4 against 0", 4}}));
 
     // Each storey printed on its own, the roof with the upper storey.
     for (const auto& [pdf, picture] :

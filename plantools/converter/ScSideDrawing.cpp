@@ -18,6 +18,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -31,6 +32,8 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -347,8 +350,26 @@ void CScConverter::drawStoreySection()
     Point3d low = m_sheetExtents.minPoint();
     Point3d high = m_sheetExtents.maxPoint();
     low.y = high.y = 0.0;
+    // The user chose the storeys of the section by taking them into use; a drawing whose
+    // storeys none took (those of a new drawing) shows the storeys the scheme reaches into, or
+    // all of them when it reaches into none.
+    const std::vector<tvxGeschossRecord> storeys = tvxGeschossManager::instance().getAll();
+    std::vector<CString> reached;
+    if (std::none_of(storeys.begin(), storeys.end(),
+                     [](const tvxGeschossRecord& storey) { return storey.inUse; })) {
+        const double bottom = m_sheetExtents.minPoint().y;
+        const double top = m_sheetExtents.maxPoint().y;
+        for (const tvxGeschossRecord& storey : storeys)
+            if (storey.elevation * m_drawingUnit < top &&
+                (storey.elevation + std::abs(storey.height)) * m_drawingUnit > bottom)
+                reached.push_back(storey.dictKey);
+        if (reached.empty())
+            for (const tvxGeschossRecord& storey : storeys)
+                reached.push_back(storey.dictKey);
+    }
     CAdsCollect collect(1);
-    drawGeschossSchnitt(low, low.distanceTo(high));
+    drawGeschossSchnitt(low, low.distanceTo(high), 0, StoreyBands::AtElevations,
+                        reached.empty() ? nullptr : &reached);
     collect.Collect();
     std::vector<ObjectId> ids = collect.GetIds();
     moveIntoSideDrawing(ids, false);

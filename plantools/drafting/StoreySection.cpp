@@ -66,7 +66,8 @@ void sectionText(const SectionPen& pen, double x, double y, const CString& value
 
 } // namespace
 
-bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/, StoreyBands bands)
+bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/, StoreyBands bands,
+                         const std::vector<CString>* chosen)
 {
     TARVEXVARS* store = plantools::app::settingsStore();
     const double scale = sectionSetting(store, "MASSSTAB", 1.0);
@@ -78,7 +79,11 @@ bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/, St
     pen.z = start.z;
     const double inset = pen.textHeight * 2.5;
 
-    const std::vector<tvxGeschossRecord> storeys = tvxGeschossManager::instance().getAll();
+    std::vector<tvxGeschossRecord> storeys = tvxGeschossManager::instance().getAll();
+    if (chosen)
+        for (tvxGeschossRecord& storey : storeys)
+            storey.inUse =
+                std::find(chosen->begin(), chosen->end(), storey.dictKey) != chosen->end();
     double total = 0;
     double below = 0;
     bool belowRun = true;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/host/geom/Point3d.h"
+#include "platform/mfc/CString.h"
+
+#include <vector>
 
 // How the storey bands stand: at their storeys' elevations, the start point standing for the
 // level 0 (basements below it), or stacked one on another from the start point in the storeys'
@@ -13,10 +16,12 @@ enum class StoreyBands { AtElevations, Stacked };
 
 // Draws the section `length` drawing units wide (negative: to the left) from the start point
 // (world coordinates). Storey records without elevations of their own (overlapping, as when all
-// are 0) are stacked even when elevations are asked for. False, drawing nothing, when the
-// storeys in use have no height. The third argument is accepted as callers pass it and not read.
+// are 0) are stacked even when elevations are asked for. The storeys drawn are those in use, or,
+// when `storeys` is given, the storeys of those keys. False, drawing nothing, when the storeys
+// drawn have no height. The third argument is accepted as callers pass it and not read.
 bool drawGeschossSchnitt(const host::geom::Point3d& start, double length, int unused = 0,
-                         StoreyBands bands = StoreyBands::AtElevations);
+                         StoreyBands bands = StoreyBands::AtElevations,
+                         const std::vector<CString>* storeys = nullptr);
 
 namespace plantools::drafting {
 

@@ -147,6 +147,50 @@ TEST(HostCommands, EveryButtonOfTheQueryAndSettingsPalettesAnswers)
     checkDrawingAndPicture(out, "abfragen.png");
 }
 
+// The desktop's buttons and menu entries that paste host commands, pressed and answered as a user
+// does: the drafting settings on the snap and grid tab, the text style dialog from the legend
+// palette, and the drawing aids' zoom to 1:50.
+TEST(HostCommands, TheButtonsThatPasteHostDialogsAndZoomsAnswer)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path out = folder / "einstellungen.dxf";
+    auto run = runCadhostFresh(folder, home.path(),
+                               "#dialog DraftingSettings | GRIDMODE=1 | SNAPANG=0.5 | OK\n"
+                               "#desktop press bnZeichnungshilfen\n"
+                               "GRIDMODE\n\n"
+                               "SNAPANG\n\n"
+                               "#dialog TextStyle | Style=NORM | Font=isocp.shx | "
+                               "WidthFactor=0.8 | OK\n"
+                               "#desktop DlgLegende | TextstilBefehl\n"
+                               "#desktop DlgZeichnen | Zeichenhilfen\n"
+                               "4-Zoom\n"
+                               "m50\n"
+                               "VIEWSIZE\n",
+                               {"-o", out.string()});
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    // The zoom: a landscape sheet of 297 at 1:50.
+    EXPECT_TRUE(
+        inOrder(run.transcript,
+                {"Command: ._+DSETTINGS", "Tab index <0>: 0", "Drafting Settings: OK",
+                 "Enter new value for GRIDMODE <1>: ", "Enter new value for SNAPANG <0.5000>: ",
+                 "Command: ._STYLE", "NORM is now the current text style.", "Command: '._ZOOMMSTAB",
+                 "View at scale 1:50.", "VIEWSIZE = 14850.0000 (read only)"}))
+        << run.transcript;
+    // The new style current where other programs read it, its font and width factor as typed
+    // and the height a new style has.
+    const tvxtest::PythonRun header = tvxtest::runPythonSnippet(
+        "import sys, ezdxf\n"
+        "d = ezdxf.readfile(sys.argv[1])\n"
+        "s = d.styles.get('NORM')\n"
+        "print(d.header['$TEXTSTYLE'], s.dxf.font, s.dxf.width, s.dxf.height)\n",
+        {out.string()});
+    if (header.output.find("No module named") == std::string::npos) {
+        EXPECT_EQ(header.output, "NORM isocp.shx 0.8 0.0\n");
+    }
+    EXPECT_EQ(independentCheck(out), "");
+}
+
 namespace {
 
 // A drawing of a Central European program (ANSI_1250) with Polish and Czech texts, a dimension

@@ -33,6 +33,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,63 @@ TEST(SchemeConverterTest, AHeatingPlanDrawnByHandBecomesItsRiserScheme)
     for (const double x : risers) {
         EXPECT_TRUE(contents.verticalReaches(x, -250, 2820)) << x;
         EXPECT_TRUE(contents.verticalReaches(x + 120, -300, 2780)) << x;
+    }
+
+    // The storey section of the storeys the scheme reaches, no storey of the new drawing being
+    // ticked for it: basement (-2750), ground floor (0) and upper storey (2750), each 2750 high
+    // with a slab of 200 and a floor build-up of 100 (text height 2.5 x 50 = 125). Across the
+    // sheet a line at each clear height and top; inside the insets the floor build-up; the outer
+    // sides from the basement's floor to the upper storey's top; each name and clear height
+    // (2.55 m) upright at the middle of the clear height, 125 high, in the section's colour 7.
+    {
+        std::set<double> across;
+        std::set<double> buildUp;
+        std::vector<std::pair<double, double>> sides;
+        std::map<std::string, std::vector<double>> texts;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        double left = 0.0;
+        double right = 0.0;
+        std::vector<std::pair<double, double>> horizontal; // (left end, y)
+        for (ObjectId id : space->entityIds()) {
+            host::db::ObjectPtr<host::db::Entity> entity(id);
+            if (!entity || entity->layer().find("GSCHNITT") == std::string::npos)
+                continue;
+            entity.close();
+            if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+                const Point3d a = line->start(), b = line->end();
+                if (std::abs(a.x - b.x) < 1e-9) {
+                    sides.emplace_back(std::min(a.y, b.y), std::max(a.y, b.y));
+                    continue;
+                }
+                left = std::min(left, std::min(a.x, b.x));
+                right = std::max(right, std::max(a.x, b.x));
+                horizontal.emplace_back(std::min(a.x, b.x), a.y);
+            } else if (host::db::ObjectPtr<host::db::Text> text(id); text) {
+                texts[text->textString()].push_back(text->alignmentPoint().y);
+                EXPECT_DOUBLE_EQ(text->height(), 125.0);
+                EXPECT_NEAR(text->rotation(), M_PI / 2, 1e-12);
+                EXPECT_EQ(text->colorIndex(), 7);
+            }
+        }
+        // Lines from the section's left side are level lines, those from the inset the build-up.
+        for (const auto& [from, y] : horizontal)
+            (from == left ? across : buildUp).insert(y);
+        EXPECT_EQ(across, (std::set<double>{-200, 0, 2550, 2750, 5300, 5500}));
+        EXPECT_EQ(buildUp, (std::set<double>{-2650, 100, 2850}));
+        // The outer sides, and the insets' verticals of each storey's clear height.
+        std::sort(sides.begin(), sides.end());
+        EXPECT_EQ(std::count(sides.begin(), sides.end(), std::pair<double, double>{-2750, 5500}),
+                  2);
+        for (const auto& band : {std::pair<double, double>{-2750, -200}, {0, 2550}, {2750, 5300}})
+            EXPECT_EQ(std::count(sides.begin(), sides.end(), band), 2) << band.first;
+        EXPECT_EQ(texts["Kellergeschoss"], (std::vector<double>{-1475}));
+        EXPECT_EQ(texts["Erdgeschoss"], (std::vector<double>{1275}));
+        EXPECT_EQ(texts["1. Obergeschoss"], (std::vector<double>{4025}));
+        EXPECT_EQ(texts["2.55 m"], (std::vector<double>{-1475, 1275, 4025}));
+        EXPECT_EQ(texts.size(), 4u) << "no storey the scheme does not reach";
+        // The section spans the sheet: the symbols' extents and a margin either side.
+        EXPECT_LT(left, flowLane);
+        EXPECT_GT(right, flowLane);
     }
 
     // The fittings the joints are cut back for: tees where the branch lines and ties leave the

@@ -211,3 +211,42 @@ TEST(SymbolsSuite, SymbolsBreakPipesPairsLinkAndTheServicePlacesABlockInAPipe)
 
     e2e::checkDrawingAndPicture(out, "symbols.png");
 }
+
+TEST(SymbolsSuite, AValveOnAShortPipeShrinksSoThePipeKeepsPiecesOnBothSides)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path out = folder / "valves.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("symbols_short_pipes.scr")), {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    auto db = readDrawing(out);
+    ASSERT_TRUE(db);
+    const Result drawing = collect(*db);
+
+    // Placed (y 0) and along the help line (y 1000) on 120: 19.5 with its points at 21 and 99,
+    // pieces of 21 left on both sides. Placed on 126 (y 500): full size, stubs of 13.
+    struct Expected {
+        double y;
+        Point3d at;
+        double scale;
+        double p1, p2;
+    };
+    for (const Expected& row :
+         {Expected{0, {60, 0, 0}, 19.5, 21, 99}, Expected{500, {63, 500, 0}, 25, 13, 113},
+          Expected{1000, {60, 1000, 0}, 19.5, 21, 99}}) {
+        SCOPED_TRACE(row.y);
+        const Placed* valve = drawing.block("Absperrventil", row.at);
+        ASSERT_TRUE(valve) << result.transcript;
+        EXPECT_NEAR(std::fabs(valve->scale), row.scale, 1e-9);
+        // The points in the pipe's direction whichever way the block was turned.
+        const auto [low, high] = std::minmax(valve->points.at("P1").x, valve->points.at("P2").x);
+        EXPECT_NEAR(low, row.p1, 1e-9);
+        EXPECT_NEAR(high, row.p2, 1e-9);
+        const double end = row.y == 500 ? 126 : 120;
+        EXPECT_TRUE(drawing.line({0, row.y, 0}, {row.p1, row.y, 0})) << result.transcript;
+        EXPECT_TRUE(drawing.line({row.p2, row.y, 0}, {end, row.y, 0})) << result.transcript;
+    }
+    EXPECT_EQ(drawing.lines.size(), 6u) << "nothing else is left of the pipes";
+    e2e::checkDrawingAndPicture(out, "valves-on-short-pipes.png");
+}

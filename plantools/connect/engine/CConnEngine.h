@@ -180,6 +180,10 @@ public:
     // Cuts the pipe under a block placed on it between the block's outer points; 1 when cut.
     int insertBlockIntoPipe(host::db::ObjectId blockId, host::db::ObjectId pipeId,
                             host::db::ObjectId& newId);
+    // Whether a two-way block standing along a line goes into it shrunk
+    // (`insertBlockIntoPipe`): the line is hardly longer than the spacing of the block's points,
+    // and the shrunk points still lie on it, so that the line keeps a piece on either side.
+    bool fitsShrunkIntoLine(host::db::ObjectId blockId, host::db::ObjectId lineId);
 
     // Connecting points, objects, manifolds and pipes with connection lines; each answers the
     // line drawn (also in `out`), null when it drew nothing. Mode 1 lets the user drag the line;

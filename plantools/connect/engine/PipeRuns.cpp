@@ -645,11 +645,11 @@ int CConnEngine::insertBlockIntoPipe(ObjectId blockId, ObjectId pipeId, ObjectId
     const double length = s.distanceTo(e);
     // A block nearly as long as the pipe piece would swallow it: it shrinks to leave pipe on
     // both sides.
-    if (d > 0.0 && length / d < 1.25) {
+    if (d > 0.0 && length / d < kShrinkBelowRatio) {
         {
             ObjectPtr<host::db::BlockReference> block(blockId, OpenMode::ForWrite);
-            if (!block || !block->transformBy(
-                              host::geom::Matrix3d::scaling(0.65 * length / d, block->position())))
+            if (!block || !block->transformBy(host::geom::Matrix3d::scaling(
+                              kShrinkFactor * length / d, block->position())))
                 return 0;
         }
         if (getConnections(blockId, kAnyMedium, true, points) < 2)
@@ -678,6 +678,47 @@ int CConnEngine::insertBlockIntoPipe(ObjectId blockId, ObjectId pipeId, ObjectId
     }
     pipe->setEndPoint(a);
     return 1;
+}
+
+bool CConnEngine::fitsShrunkIntoLine(ObjectId blockId, ObjectId lineId)
+{
+    Point3d s;
+    Point3d e;
+    {
+        ObjectPtr<host::db::Line> line(lineId);
+        if (!line)
+            return false;
+        s = line->start();
+        e = line->end();
+    }
+    AttrArray points;
+    if (getConnections(blockId, kGenericPoint, true, points) != 2)
+        return false;
+    Point3d at;
+    {
+        ObjectPtr<host::db::BlockReference> block(blockId);
+        if (!block)
+            return false;
+        at = block->position();
+    }
+    const double length = s.distanceTo(e);
+    const double spacing = points[0].position.distanceTo(points[1].position);
+    if (!(spacing > 0.0) || !(length > 0.0) || length / spacing >= kShrinkBelowRatio)
+        return false;
+    const host::geom::Vector3d along = (e - s) / length;
+    const double factor = kShrinkFactor * length / spacing;
+    // Turning and scaling a block leaves its points off the line by rounding only.
+    const double tolerance = std::max(pointTolerance().equalPoint(), 1e-9 * spacing);
+    // Both points on the line before and after the shrink about the insertion point: a block
+    // turned across the pipe, or hanging over its end, is broken out of it as it stands.
+    for (const tAttrData& point : points)
+        for (const Point3d& p : {point.position, at + (point.position - at) * factor}) {
+            const host::geom::Vector3d off = p - s;
+            const double t = off.dotProduct(along);
+            if ((off - along * t).length() > tolerance || t < -tolerance || t > length + tolerance)
+                return false;
+        }
+    return true;
 }
 
 bool cutCurveBetween(ObjectId curveId, const Point3d& first, const Point3d& second, ObjectId& newId)

@@ -34,6 +34,11 @@ struct tPipeSegment {
 bool cutCurveBetween(host::db::ObjectId curveId, const host::geom::Point3d& first,
                      const host::geom::Point3d& second, host::db::ObjectId& newId);
 
+// A block is shrunk before it is set into a pipe piece shorter than this many times the spacing
+// of its points, to 0.65 times that ratio of its size.
+inline constexpr double kShrinkBelowRatio = 1.25;
+inline constexpr double kShrinkFactor = 0.65;
+
 // The segment of a line, or of a lightweight or 3D polyline the one nearest to the point.
 bool getPipeSegmentAtPoint(host::db::ObjectId pipeId, const host::geom::Point3d& point,
                            tPipeSegment& segment);

@@ -272,6 +272,25 @@ void applySymbolOsnap()
     }
 }
 
+namespace {
+
+// A two-way block dropped on a pipe piece hardly longer than itself would leave stubs too short
+// to join anything: it goes into the piece shrunk, as a block set along a help line does. True
+// when it went in; `pipeLayer` is then the pipe's layer.
+bool setIntoShortPipe(ObjectId block, ObjectId pipe, std::string& pipeLayer)
+{
+    CConnEngine* engine = CConnEngine::getInstance();
+    ObjectId piece;
+    if (pipe.isNull() || !engine->fitsShrunkIntoLine(block, pipe) ||
+        !engine->insertBlockIntoPipe(block, pipe, piece))
+        return false;
+    if (ObjectPtr<host::db::Entity> line(pipe); line)
+        pipeLayer = line->layer();
+    return true;
+}
+
+} // namespace
+
 int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double scale,
                                const std::string& layerComponent)
 {
@@ -513,7 +532,8 @@ void insertSymbolCommand()
             const int savedOsnap = osmode.getInt();
             osmode.set(0);
             std::string pipeLayer;
-            breakPipesAtBlock(block, inserter.pipeId(), pipeLayer);
+            if (!setIntoShortPipe(block, inserter.pipeId(), pipeLayer))
+                breakPipesAtBlock(block, inserter.pipeId(), pipeLayer);
             if (layerManager && !pipeLayer.empty() && !decomposes(pipeLayer, false))
                 pipeLayer.clear();
             osmode.set(savedOsnap);

@@ -895,6 +895,20 @@ void setView(Editor& ed, const Point3d& a, const Point3d& b)
     ed.sysVars().setInternal("VIEWCTR", Point3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0));
 }
 
+// ZOOMMSTAB: the view at a drawing scale 1:n about its centre. The view stands for a landscape
+// sheet, 297 high at 1:1 in a drawing of millimetres; at 1:n it shows n times as much.
+void zoomToScaleCommand(Editor& ed)
+{
+    if (!commandDrawing(ed))
+        return;
+    ed.initGet(kNoZero | kNoNegative, "");
+    auto n = ed.getReal("Enter the scale 1:n, n: ");
+    if (!n.ok())
+        return;
+    ed.sysVars().setInternal("VIEWSIZE", 297.0 * n.value);
+    ed.commandLine().printLine("View at scale 1:" + Editor::formatReal(n.value) + ".");
+}
+
 void zoomCommand(Editor& ed)
 {
     Database* db = commandDrawing(ed);
@@ -1085,6 +1099,7 @@ void registerHostCommands(Editor& editor)
     add("UCS", kCmdModal, ucsCommand);
     add("-LAYER", kCmdModal, layerCommand);
     add("ZOOM", kCmdTransparent, zoomCommand);
+    add("ZOOMMSTAB", kCmdTransparent, zoomToScaleCommand);
     // Repaints the screen, which takes away the temporary vectors drawn on it.
     add("REDRAW", kCmdTransparent, [](Editor&) { acedRedraw(nullptr, 0); });
     add("REGEN", kCmdModal, [](Editor& e) { e.commandLine().printLine("Regenerating model."); });

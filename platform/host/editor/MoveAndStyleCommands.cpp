@@ -1,5 +1,5 @@
-// MOVE and -STYLE as the host has them; ATTEDIT, DDATTE and TEXTEDIT read their answers and log
-// what they would edit, since no editor window is shown here.
+// MOVE, STYLE and -STYLE as the host has them; ATTEDIT, DDATTE and TEXTEDIT read their answers and
+// log what they would edit, since no editor window is shown here.
 #include "platform/host/editor/MoveAndStyleCommands.h"
 
 #include "platform/host/db/BlockReference.h"
@@ -12,9 +12,11 @@
 #include "platform/host/db/TextStyleTableRecord.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
+#include "platform/host/editor/HostDialog.h"
 #include "platform/host/editor/SelectionPrompt.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -78,57 +80,60 @@ bool styleYesNo(Editor& ed, const std::string& prompt, bool& value)
     return true;
 }
 
-// -STYLE: makes or changes a text style from the answers and makes it the current one.
-void styleCommand(Editor& ed)
-{
-    host::db::Database* db = commandDrawing(ed);
-    if (!db)
-        return;
-    std::string current = "Standard";
-    if (ObjectPtr<host::db::TextStyleTableRecord> style(db->textstyle()); style)
-        current = style->name();
-    auto name = ed.getString("Enter name of text style <" + current + ">: ", true);
-    if (!name.ok())
-        return;
-    const std::string styleName = name.value.empty() ? current : name.value;
-    if (styleName.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
-        ed.failCommand("Invalid text style name \"" + styleName + "\".");
-        return;
-    }
-    ObjectId id = db->findTextStyle(styleName);
+// What a text style is made of, as the style commands ask for it.
+struct StyleValues {
     std::string font = "txt";
-    double height = 0.0, width = 1.0, oblique = 0.0;
-    bool backwards = false, upsideDown = false, vertical = false;
-    if (ObjectPtr<host::db::TextStyleTableRecord> style(id); style) {
-        font = style->fileName();
-        height = style->textSize();
-        width = style->xScale();
-        oblique = style->obliquingAngle() * 180.0 / 3.14159265358979323846;
-        backwards = (style->generationFlags() & 2) != 0;
-        upsideDown = (style->generationFlags() & 4) != 0;
+    double height = 0.0;
+    double width = 1.0;
+    double oblique = 0.0; // degrees
+    bool backwards = false;
+    bool upsideDown = false;
+};
+
+std::string currentStyleName(host::db::Database& db)
+{
+    if (ObjectPtr<host::db::TextStyleTableRecord> style(db.textstyle()); style)
+        return style->name();
+    return "Standard";
+}
+
+// The values of the named style; the defaults for a style the drawing has not.
+StyleValues styleValuesOf(host::db::Database& db, const std::string& name)
+{
+    StyleValues values;
+    if (ObjectPtr<host::db::TextStyleTableRecord> style(db.findTextStyle(name)); style) {
+        values.font = style->fileName();
+        values.height = style->textSize();
+        values.width = style->xScale();
+        values.oblique = style->obliquingAngle() * 180.0 / 3.14159265358979323846;
+        values.backwards = (style->generationFlags() & 2) != 0;
+        values.upsideDown = (style->generationFlags() & 4) != 0;
     }
-    auto file =
-        ed.getString("Specify full font name or font filename (TTF or SHX) <" + font + ">: ", true);
-    if (!file.ok())
-        return;
-    if (!file.value.empty())
-        font = file.value;
-    if (!styleReal(ed, "Specify height of text", height, false) ||
-        !styleReal(ed, "Specify width factor", width, false) ||
-        !styleReal(ed, "Specify obliquing angle", oblique, true) ||
-        !styleYesNo(ed, "Display text backwards?", backwards) ||
-        !styleYesNo(ed, "Display text upside-down?", upsideDown) ||
-        !styleYesNo(ed, "Vertical?", vertical))
-        return;
-    if (width <= 0.0) {
+    return values;
+}
+
+bool validStyleName(Editor& ed, const std::string& name)
+{
+    if (name.empty() || name.find_first_of("<>/\\\":;?*|,=`") != std::string::npos) {
+        ed.failCommand("Invalid text style name \"" + name + "\".");
+        return false;
+    }
+    return true;
+}
+
+// Makes or changes the style and makes it the current one.
+void writeTextStyle(Editor& ed, host::db::Database& db, const std::string& name,
+                    const StyleValues& values)
+{
+    if (values.width <= 0.0) {
         ed.failCommand("The width factor must be greater than 0.");
         return;
     }
+    ObjectId id = db.findTextStyle(name);
     if (id.isNull()) {
-        ObjectPtr<host::db::SymbolTable> styles(db->textStyleTableId(), OpenMode::ForWrite);
-        auto added = styles
-                         ? styles->add(std::make_unique<host::db::TextStyleTableRecord>(styleName))
-                         : tvx::Result<ObjectId>::failure(1, "No text style table.");
+        ObjectPtr<host::db::SymbolTable> styles(db.textStyleTableId(), OpenMode::ForWrite);
+        auto added = styles ? styles->add(std::make_unique<host::db::TextStyleTableRecord>(name))
+                            : tvx::Result<ObjectId>::failure(1, "No text style table.");
         if (!added) {
             ed.failCommand("Cannot make the text style: " + added.error().message);
             return;
@@ -137,17 +142,95 @@ void styleCommand(Editor& ed)
     }
     ObjectPtr<host::db::TextStyleTableRecord> style(id, OpenMode::ForWrite);
     if (!style) {
-        ed.failCommand("Cannot change the text style " + styleName + ".");
+        ed.failCommand("Cannot change the text style " + name + ".");
         return;
     }
-    style->setFileName(font);
-    style->setTextSize(height);
-    style->setXScale(width);
-    style->setObliquingAngle(oblique * 3.14159265358979323846 / 180.0);
-    style->setGenerationFlags((backwards ? 2 : 0) | (upsideDown ? 4 : 0));
+    style->setFileName(values.font);
+    style->setTextSize(values.height);
+    style->setXScale(values.width);
+    style->setObliquingAngle(values.oblique * 3.14159265358979323846 / 180.0);
+    style->setGenerationFlags((values.backwards ? 2 : 0) | (values.upsideDown ? 4 : 0));
     style.close();
-    db->setTextstyle(id);
-    ed.commandLine().printLine(styleName + " is now the current text style.");
+    db.setTextstyle(id);
+    ed.commandLine().printLine(name + " is now the current text style.");
+}
+
+// -STYLE: makes or changes a text style from the answers and makes it the current one.
+void styleCommand(Editor& ed)
+{
+    host::db::Database* db = commandDrawing(ed);
+    if (!db)
+        return;
+    const std::string current = currentStyleName(*db);
+    auto name = ed.getString("Enter name of text style <" + current + ">: ", true);
+    if (!name.ok())
+        return;
+    const std::string styleName = name.value.empty() ? current : name.value;
+    if (!validStyleName(ed, styleName))
+        return;
+    StyleValues values = styleValuesOf(*db, styleName);
+    bool vertical = false;
+    auto file = ed.getString(
+        "Specify full font name or font filename (TTF or SHX) <" + values.font + ">: ", true);
+    if (!file.ok())
+        return;
+    if (!file.value.empty())
+        values.font = file.value;
+    if (!styleReal(ed, "Specify height of text", values.height, false) ||
+        !styleReal(ed, "Specify width factor", values.width, false) ||
+        !styleReal(ed, "Specify obliquing angle", values.oblique, true) ||
+        !styleYesNo(ed, "Display text backwards?", values.backwards) ||
+        !styleYesNo(ed, "Display text upside-down?", values.upsideDown) ||
+        !styleYesNo(ed, "Vertical?", vertical))
+        return;
+    writeTextStyle(ed, *db, styleName, values);
+}
+
+// STYLE: the text style dialog, "TextStyle". A field left as the dialog showed it keeps the
+// value the named style has, so that naming another style changes only what was typed.
+void styleDialogCommand(Editor& ed)
+{
+    host::db::Database* db = commandDrawing(ed);
+    if (!db)
+        return;
+    const std::string current = currentStyleName(*db);
+    const StyleValues shown = styleValuesOf(*db, current);
+    const auto real = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    HostDialog dialog("TextStyle", "Text Style");
+    dialog.add({"Style", "Style name", current, {}, {}});
+    dialog.add({"Font", "Font name", shown.font, {}, {}});
+    dialog.add({"Height",
+                "Height (0: asked for by each text)",
+                real(shown.height),
+                {},
+                numberCheck(0.0, 1e9, false)});
+    dialog.add(
+        {"WidthFactor", "Width factor", real(shown.width), {}, numberCheck(0.01, 100.0, false)});
+    dialog.add({"ObliqueAngle",
+                "Oblique angle (degrees)",
+                real(shown.oblique),
+                {},
+                numberCheck(-85.0, 85.0, false)});
+    auto ok = dialog.run();
+    if (!ok || !*ok)
+        return;
+    const std::string name = dialog.value("Style");
+    if (!validStyleName(ed, name))
+        return;
+    StyleValues values = styleValuesOf(*db, name);
+    if (dialog.value("Font") != shown.font)
+        values.font = dialog.value("Font");
+    if (dialog.value("Height") != real(shown.height))
+        values.height = std::stod(dialog.value("Height"));
+    if (dialog.value("WidthFactor") != real(shown.width))
+        values.width = std::stod(dialog.value("WidthFactor"));
+    if (dialog.value("ObliqueAngle") != real(shown.oblique))
+        values.oblique = std::stod(dialog.value("ObliqueAngle"));
+    writeTextStyle(ed, *db, name, values);
 }
 
 // ATTEDIT: the answers of one-at-a-time editing are read; position and angle are only logged.
@@ -229,6 +312,8 @@ void registerMoveAndStyleCommands(Editor& editor)
     CommandStack& stack = editor.commandStack();
     stack.addCommand(kHostCommandGroup, "MOVE", "MOVE", kCmdUsePickSet, [ed] { moveCommand(*ed); });
     stack.addCommand(kHostCommandGroup, "-STYLE", "-STYLE", kCmdModal, [ed] { styleCommand(*ed); });
+    stack.addCommand(kHostCommandGroup, "STYLE", "STYLE", kCmdTransparent,
+                     [ed] { styleDialogCommand(*ed); });
     stack.addCommand(kHostCommandGroup, "ATTEDIT", "ATTEDIT", kCmdModal,
                      [ed] { attEditCommand(*ed); });
     stack.addCommand(kHostCommandGroup, "DDATTE", "DDATTE", kCmdModal,

@@ -1,4 +1,5 @@
-// The host's settings commands: UNITS, PTYPE and OPTIONS (+OPTIONS on a given tab).
+// The host's settings commands: UNITS, PTYPE, OPTIONS and DSETTINGS (+OPTIONS and +DSETTINGS on
+// a given tab).
 #include "platform/host/editor/SettingsCommands.h"
 
 #include "platform/host/app/ModuleManager.h"
@@ -10,6 +11,7 @@
 #include "platform/host/editor/internal/Text.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace host::editor {
@@ -224,20 +226,74 @@ void optionsCommand(Editor& ed)
     runOptions(ed, 0);
 }
 
-// +OPTIONS: the options on the tab whose number it asks for (8 the selection tab).
-void optionsOnTabCommand(Editor& ed)
+// The tab a "+" dialog command opens on: asked for, 0 on Enter; nothing when cancelled or when
+// the dialog has no such tab (which fails the command).
+std::optional<int> askTab(Editor& ed, int last)
 {
     ed.initGet(kNoNegative, "");
     auto tab = ed.getInt("Tab index <0>: ");
     if (tab.status == PromptStatus::None)
-        tab.value = 0;
-    else if (!tab.ok())
-        return;
-    if (tab.value > 9) {
-        ed.failCommand("Requires a tab index between 0 and 9.");
-        return;
+        return 0;
+    if (!tab.ok())
+        return std::nullopt;
+    if (tab.value > last) {
+        ed.failCommand("Requires a tab index between 0 and " + std::to_string(last) + ".");
+        return std::nullopt;
     }
-    runOptions(ed, tab.value);
+    return tab.value;
+}
+
+// +OPTIONS: the options on the tab whose number it asks for (8 the selection tab).
+void optionsOnTabCommand(Editor& ed)
+{
+    if (const auto tab = askTab(ed, 9))
+        runOptions(ed, *tab);
+}
+
+const Choices kDraftingTabs = {{"0", "Snap and Grid"},    {"1", "Polar Tracking"},
+                               {"2", "Object Snap"},      {"3", "3D Object Snap"},
+                               {"4", "Dynamic Input"},    {"5", "Quick Properties"},
+                               {"6", "Selection Cycling"}};
+
+// DSETTINGS on a tab: the drafting settings a headless host has, in the dialog
+// "DraftingSettings".
+void runDraftingSettings(Editor& ed, int tab)
+{
+    if (!commandDrawing(ed))
+        return;
+    HostDialog dialog("DraftingSettings", "Drafting Settings");
+    dialog.add({"Tab", "Tab shown", std::to_string(tab), kDraftingTabs, {}});
+    const Choices onOff = {{"0", "off"}, {"1", "on"}};
+    dialog.add({"GRIDMODE", "Grid on (Snap and Grid)", currentSetting(ed, "GRIDMODE"), onOff, {}});
+    dialog.add({"SNAPANG",
+                "Snap angle in radians (Snap and Grid)",
+                currentSetting(ed, "SNAPANG"),
+                {},
+                numberCheck(-1e6, 1e6, false)});
+    dialog.add({"ORTHOMODE", "Ortho (Polar Tracking)", currentSetting(ed, "ORTHOMODE"), onOff, {}});
+    dialog.add({"OSMODE",
+                "Object snap modes (Object Snap)",
+                currentSetting(ed, "OSMODE"),
+                {},
+                numberCheck(0, 32767, true)});
+    auto ok = dialog.run();
+    if (!ok)
+        return;
+    if (*ok && !applyFields(ed, dialog, {"GRIDMODE", "SNAPANG", "ORTHOMODE", "OSMODE"}))
+        return;
+    ed.commandLine().printLine(std::string("Drafting Settings: ") + (*ok ? "OK" : "Cancel"));
+}
+
+void draftingSettingsCommand(Editor& ed)
+{
+    runDraftingSettings(ed, 0);
+}
+
+// +DSETTINGS: the drafting settings on the tab whose number it asks for.
+void draftingSettingsOnTabCommand(Editor& ed)
+{
+    if (const auto tab = askTab(ed, 6))
+        runDraftingSettings(ed, *tab);
 }
 
 } // namespace
@@ -253,6 +309,8 @@ void registerSettingsCommands(Editor& editor)
     add("PTYPE", ptypeCommand, kCmdTransparent);
     add("OPTIONS", optionsCommand, kCmdTransparent);
     add("+OPTIONS", optionsOnTabCommand, kCmdTransparent);
+    add("DSETTINGS", draftingSettingsCommand, kCmdTransparent);
+    add("+DSETTINGS", draftingSettingsOnTabCommand, kCmdTransparent);
 }
 
 } // namespace host::editor

@@ -28,6 +28,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MoveAndStyleCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AreaCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShapeCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MTextCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModifyCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LayoutCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UnitsFormat.cpp

@@ -15,6 +15,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
 #include "platform/host/editor/InquiryCommands.h"
+#include "platform/host/editor/MTextCommand.h"
 #include "platform/host/editor/ModifyCommands.h"
 #include "platform/host/editor/SettingsCommands.h"
 #include "platform/host/editor/ShapeCommands.h"
@@ -279,6 +280,7 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
     host::editor::registerCurveCommands(ed);
     host::editor::registerAreaCommands(ed);
     host::editor::registerShapeCommands(ed);
+    host::editor::registerMTextCommand(ed);
     host::editor::registerModifyCommands(ed);
     host::editor::registerInquiryCommands(ed);
     host::editor::registerSettingsCommands(ed);

@@ -339,6 +339,55 @@ TEST(PipeRuns, BlockNearlyAsLongAsThePipeShrinksBeforeTheCut)
     EXPECT_TRUE(second->end().isEqualTo({60, 0, 0}));
 }
 
+TEST(PipeRuns, OnlyATwoWayBlockAlongAShortLineThatKeepsItsShrunkPointsGoesInShrunk)
+{
+    // A valve at the origin with its points 100 apart; shrunk by 0.65 x e / 100 about the
+    // origin, its points stand 0.325 e either side of it.
+    struct Row {
+        const char* name;
+        Point3d start, end;
+        std::vector<ComponentTestDrawing::Point> points;
+        bool fits;
+    };
+    const std::vector<ComponentTestDrawing::Point> along = {{"P1", "", {-50, 0, 0}},
+                                                            {"P2", "", {50, 0, 0}}};
+    const Row rows[] = {
+        {"120 long, the valve in its middle: points at -39 and 39",
+         {-60, 0, 0},
+         {60, 0, 0},
+         along,
+         true},
+        {"124 long, just under 1.25 times the spacing", {-62, 0, 0}, {62, 0, 0}, along, true},
+        {"125 long, 1.25 times the spacing: cut at full size",
+         {-62.5, 0, 0},
+         {62.5, 0, 0},
+         along,
+         false},
+        {"a long pipe", {-500, 0, 0}, {500, 0, 0}, along, false},
+        {"120 long but 20 from its start: the shrunk point -39 hangs over",
+         {-20, 0, 0},
+         {100, 0, 0},
+         along,
+         false},
+        {"turned across the pipe",
+         {-60, 0, 0},
+         {60, 0, 0},
+         {{"P1", "", {0, -50, 0}}, {"P2", "", {0, 50, 0}}},
+         false},
+        {"one point only", {-60, 0, 0}, {60, 0, 0}, {{"P1", "", {-50, 0, 0}}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ConnTestDrawing drawing;
+        const ObjectId pipe = drawing.addLine(row.start, row.end);
+        const ObjectId valve = drawing.addComponent("V", row.points);
+        CConnEngine engine;
+        EXPECT_EQ(engine.fitsShrunkIntoLine(valve, pipe), row.fits);
+        ObjectPtr<BlockReference> block(valve);
+        EXPECT_DOUBLE_EQ(block->scaleFactors().sx, 1.0) << "asking changes nothing";
+    }
+}
+
 TEST(PipeRuns, BlockCutIntoAPolylineSegment)
 {
     ConnTestDrawing drawing;

@@ -58,6 +58,28 @@ TEST_F(MoveAndStyleCommands, StyleIsMadeFromTheAnswersAndBecomesCurrent)
     EXPECT_TRUE(db().findTextStyle("NULL").isNull());
 }
 
+TEST_F(MoveAndStyleCommands, StyleDialogChangesOnlyWhatWasTypedOfTheNamedStyle)
+{
+    ASSERT_EQ(run({"-STYLE", "NORM", "isocp.shx", "2.5", "0.8", "0", "", "", ""}), 0);
+    ASSERT_EQ(run({"-STYLE", "Standard", "", "", "", "", "", "", ""}), 0);
+    // The dialog shows Standard; naming NORM and typing its angle leaves its height and width.
+    EXPECT_EQ(run({"#dialog TextStyle | Style=NORM | ObliqueAngle=10 | OK", "STYLE"}), 0);
+    const ObjectId id = db().findTextStyle("NORM");
+    EXPECT_EQ(db().textstyle(), id);
+    {
+        ObjectPtr<host::db::TextStyleTableRecord> style(id);
+        EXPECT_EQ(style->fileName(), "isocp.shx");
+        EXPECT_DOUBLE_EQ(style->textSize(), 2.5);
+        EXPECT_DOUBLE_EQ(style->xScale(), 0.8);
+        EXPECT_NEAR(style->obliquingAngle(), 10 * M_PI / 180, 1e-12);
+    }
+    // Cancel changes nothing; a name a style cannot have fails and makes none.
+    EXPECT_EQ(run({"#dialog TextStyle | Style=ANDERS | Cancel", "STYLE"}), 0);
+    EXPECT_TRUE(db().findTextStyle("ANDERS").isNull());
+    EXPECT_EQ(run({"#dialog TextStyle | Style=A<B | OK", "STYLE"}), 1);
+    EXPECT_EQ(db().textstyle(), id);
+}
+
 TEST_F(MoveAndStyleCommands, InsertTakesScaleFactorsBeforeThePoint)
 {
     ObjectPtr<host::db::SymbolTable> blocks(db().blockTableId(), host::db::OpenMode::ForWrite);

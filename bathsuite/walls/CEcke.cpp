@@ -430,11 +430,11 @@ bool CEcke::connectNeighbours()
         excluded.push_back(bodyId);
     const double z = cornerPoint.z;
     std::vector<host::geom::LineSeg3d> lines;
-    for (const archlink::EntityLine& l : wallLinesInPlane(1, z, excluded))
+    for (const archlink::EntityLine& l : wallLinesInPlane(1, storeyId, z, excluded))
         lines.push_back(l.line);
     const std::size_t k = lines.size();
     for (int group : {2, 3})
-        for (const archlink::EntityLine& l : wallLinesInPlane(group, z, excluded))
+        for (const archlink::EntityLine& l : wallLinesInPlane(group, storeyId, z, excluded))
             lines.push_back(l.line);
 
     const Point3d midA = cornerPoint + dirA * (a / 2.0);

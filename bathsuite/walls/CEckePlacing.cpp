@@ -84,7 +84,8 @@ bool CEcke::placeForm5()
         if (!bodyId.isNull())
             excluded.push_back(bodyId);
         for (int group : {1, 2})
-            for (const archlink::EntityLine& l : wallLinesInPlane(group, start.z, excluded)) {
+            for (const archlink::EntityLine& l :
+                 wallLinesInPlane(group, storeyId, start.z, excluded)) {
                 const Point3d& p = l.line.startPoint();
                 const Point3d& q = l.line.endPoint();
                 if (!p.isEqualTo(start) && !q.isEqualTo(start))

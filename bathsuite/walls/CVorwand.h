@@ -346,8 +346,9 @@ void noteFrameModulesUnsettled();
 void printWallWeight(const CString& displayName, double weight, int prefabricated);
 
 // The plan lines of the building walls (group 1), light walls (2) or installation-wall bodies
-// (3) in the level plane at z, less the excluded entities.
-std::vector<archlink::EntityLine> wallLinesInPlane(int group, double z,
+// (3) of the storey (the current one when empty) in the level plane at z, less the excluded
+// entities.
+std::vector<archlink::EntityLine> wallLinesInPlane(int group, const CString& storey, double z,
                                                    const std::vector<host::db::ObjectId>& excluded);
 
 // Whether the rail system allows wall W coupled with wall A: side 0 when W stands against A's

@@ -6,6 +6,7 @@
 #include "bathsuite/app/SettingsDefinitions.h"
 #include "bathsuite/walls/WallBodies.h"
 #include "bathsuite/walls/WallConstants.h"
+#include "bathsuite/walls/WallUtilities.h"
 
 #include "platform/archlink/ArchLink.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -92,15 +93,16 @@ double getAnschlussWinkel(const Point3d& at, const Point3d& from, const Point3d&
     return clockwiseAngle(at - from, to - at);
 }
 
-CString maskOf(Group group)
+// The layers of a group on the storey (the current one when empty).
+CString maskOf(Group group, const CString& storey)
 {
     switch (group) {
     case kBuildingWalls:
-        return FrameworkHelpers::ComposeLayerMaskFor("A", "WÄNDE", "");
+        return storeyLayerMask(storey, "A", "WÄNDE");
     case kLightWalls:
-        return FrameworkHelpers::ComposeLayerMaskFor("A", "LWÄNDE", "");
+        return storeyLayerMask(storey, "A", "LWÄNDE");
     case kPreWalls:
-        return FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+        return storeyLayerMask(storey, "A", "VWÄNDE");
     }
     return {};
 }
@@ -162,29 +164,34 @@ std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
     return lines;
 }
 
-// The lines of a group in the level plane at z, without the excluded bodies. Building and light
-// walls are plan lines and are laid into the plane; a body that the plane misses is laid down
-// with its floor outline when `layDown` is set. With a plan box, entities that lie wholly beside
-// it are left out: sectioning every body of a row, or going through every line of the drawing,
-// for each of its walls would make a row's construction grow with the square of its length.
-std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<ObjectId>& excluded,
-                                   bool layDown, const host::geom::Extents3d* near = nullptr)
+// The lines of a group of the storey (the current one when empty) in the level plane at z,
+// without the excluded bodies: the walls of the storeys above and below stand in the same plan
+// and are none of the wall's neighbours. Building and light walls are plan lines and are laid
+// into the plane, architecture walls cleaned up against the storey's own; a body that the plane
+// misses is laid down with its floor outline when `layDown` is set. With a plan box, entities
+// that lie wholly beside it are left out: sectioning every body of a row, or going through every
+// line of the drawing, for each of its walls would make a row's construction grow with the
+// square of its length.
+std::vector<PlanLine> linesInPlane(Group group, const CString& storey, double z,
+                                   const std::vector<ObjectId>& excluded, bool layDown,
+                                   const host::geom::Extents3d* near = nullptr)
 {
     std::vector<PlanLine> out;
+    const CString mask = maskOf(group, storey);
+    if (mask.IsEmpty())
+        return out;
     if (group != kPreWalls) {
         // Building and light walls, plan lines or architecture walls, cut by the level plane.
-        const CString mask = maskOf(group);
-        if (mask.IsEmpty())
-            return out;
         std::vector<ObjectId> ids;
         for (const WallBody& wall : planWallsOnLayers(mask, near))
             ids.push_back(wall.id);
         for (const archlink::EntityLine& l : archlink::getLineSetInPlane(
-                 host::geom::Plane(Point3d(0, 0, z), host::geom::Vector3d(0, 0, 1)), ids, excluded))
+                 host::geom::Plane(Point3d(0, 0, z), host::geom::Vector3d(0, 0, 1)), ids, excluded,
+                 {storeyLayerMask(storey, "", "")}))
             out.push_back({l.line, l.id});
         return out;
     }
-    for (const WallBody& body : wallBodies(near)) {
+    for (const WallBody& body : polylinesOnLayers(mask, near)) {
         const ObjectId id = body.id;
         if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
             continue;
@@ -212,13 +219,13 @@ std::vector<PlanLine> linesInPlane(Group group, double z, const std::vector<Obje
 
 } // namespace
 
-std::vector<archlink::EntityLine> wallLinesInPlane(int group, double z,
+std::vector<archlink::EntityLine> wallLinesInPlane(int group, const CString& storey, double z,
                                                    const std::vector<ObjectId>& excluded)
 {
     std::vector<archlink::EntityLine> out;
     if (group < kBuildingWalls || group > kPreWalls)
         return out;
-    for (const PlanLine& l : linesInPlane(static_cast<Group>(group), z, excluded, false))
+    for (const PlanLine& l : linesInPlane(static_cast<Group>(group), storey, z, excluded, false))
         out.push_back({l.line, l.entity});
     return out;
 }
@@ -261,7 +268,8 @@ void CVorwand::searchBacking()
     }
     // Only a body the wall's front line runs along can back it.
     const host::geom::Extents3d near = planBoxAround(startPoint, startPoint + yAxis * length);
-    const std::vector<PlanLine> lines = linesInPlane(kPreWalls, level, {bodyId}, false, &near);
+    const std::vector<PlanLine> lines =
+        linesInPlane(kPreWalls, storeyId, level, {bodyId}, false, &near);
     std::vector<bool> backed(samples.size(), false);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         Point3d at = startPoint + yAxis * (length * samples[i]);
@@ -329,7 +337,7 @@ bool CVorwand::connectNeighbours()
         const host::geom::Extents3d near = planBoxAround(S, E);
         for (const Group group : {kBuildingWalls, kLightWalls, kPreWalls}) {
             const bool raised = S.z > kEps;
-            for (const PlanLine& l : linesInPlane(group, S.z, {bodyId}, raised, &near))
+            for (const PlanLine& l : linesInPlane(group, storeyId, S.z, {bodyId}, raised, &near))
                 if (!followLine(search, S, E, group, l.line))
                     return false;
         }

@@ -37,6 +37,7 @@
 #include "platform/mfc/Controls.h"
 #include "platform/win/WinUi.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -261,6 +262,24 @@ bool isVariantInsertable(const CInstWandModulVariante& variant)
                   MB_ICONEXCLAMATION);
     return false;
 }
+
+namespace {
+
+// Whether a module of the variant (or one of its sub-modules) was inserted as the very article
+// the planner placed: a module picked from the catalogue as the product is its own variant's
+// module.
+bool insertedAsTheProduct(const std::vector<std::unique_ptr<CInstWandModul>>& modules,
+                          const CString& catalogue, const CString& article)
+{
+    return std::any_of(modules.begin(), modules.end(), [&](const auto& module) {
+        return (!module->insertedId.isNull() &&
+                module->catalogue.CompareNoCase(catalogue.GetString()) == 0 &&
+                module->article.CompareNoCase(article.GetString()) == 0) ||
+               insertedAsTheProduct(module->subModules, catalogue, article);
+    });
+}
+
+} // namespace
 
 CString labelLineBreak(const CString& text)
 {
@@ -490,6 +509,14 @@ void insertComponentCommand()
         if (!TvxModulInsert::insertVariant(modules, *chosen, articleKey, plane, slotPoint,
                                            wall ? wall->fixingsLayer : CString(), wallLink))
             return;
+        // A module the planner picked as the product came in again as its variant's module, on
+        // the frame's layer where the construction looks for modules: that one stays, and the
+        // block the jig placed goes, so that the module is drawn and billed once.
+        const bool replaced = insertedAsTheProduct(chosen->modules, rootKey, product->getArtNr());
+        if (replaced) {
+            ElementLoeschen(component);
+            entities.erase(entities.begin());
+        }
         for (const auto& module : chosen->modules) {
             if (module->catalogue != kMontaroCatalogue || module->insertedId.isNull())
                 continue;
@@ -519,9 +546,11 @@ void insertComponentCommand()
             reportName = moduleWall->displayName;
             reportBody = moduleWall->body;
             prefabricated = moduleWall->prefabricated;
-            putWallLink(component, &moduleWall->link);
-            if (!layer.IsEmpty())
-                tvxLayerUtil::setLayername(component, layer);
+            if (!replaced) {
+                putWallLink(component, &moduleWall->link);
+                if (!layer.IsEmpty())
+                    tvxLayerUtil::setLayername(component, layer);
+            }
         }
     }
 

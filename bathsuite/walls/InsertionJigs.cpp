@@ -195,7 +195,7 @@ void HiddenAttributeDefinitions::restore()
 
 // ---- wall faces -----------------------------------------------------------------------------
 
-bool findWallFace(ObjectId object, const Point3d& point, WallFace& face)
+bool findWallFace(ObjectId object, const Point3d& point, WallFace& face, const CString& storey)
 {
     std::vector<ObjectId> bodies;
     if (!object.isNull()) {
@@ -203,7 +203,7 @@ bool findWallFace(ObjectId object, const Point3d& point, WallFace& face)
         if (!body.isNull())
             bodies.push_back(body);
     } else {
-        const CString mask = FrameworkHelpers::ComposeLayerMaskFor("A", "VWÄNDE", "");
+        const CString mask = storeyLayerMask(storey, "A", "VWÄNDE");
         host::db::resbuf* filter =
             host::db::acutBuildList(host::db::RTDXF0, "POLYLINE", 8, mask.GetString(), 0);
         for (ObjectId id : selectCrossing(filter, Point3d(point.x - 1, point.y - 1, point.z),
@@ -395,13 +395,23 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
                 continue;
             component = reference.ok();
         }
-        if (component) {
+        // A pick where the storeys' walls lie one above the other in the plan takes the object
+        // on top of the drawing order, maybe one of another storey: the storey worked on has
+        // its wall face there, then that face is the reference.
+        const CString current = currentStorey();
+        const CString pickedStorey = FrameworkHelpers::DecomposeLayerPartDKey(
+            tvxLayerUtil::getLayername(id), static_cast<int>(frame3d::LayerPart::Geschoss));
+        if (!current.IsEmpty() && !pickedStorey.IsEmpty() && pickedStorey != current &&
+            findWallFace(ObjectId(), point, face, current)) {
+            component = false;
+            found = true;
+        } else if (component) {
             Point3d slot;
             if (getUsedSlotPosition(id, slot)) {
                 m_referencePoint = slot;
                 point = Point3d(slot.x, slot.y, 0.0);
             }
-            found = findWallFace(ObjectId(), point, face);
+            found = findWallFace(ObjectId(), point, face, pickedStorey);
         } else {
             found = findWallFace(id, point, face);
         }
@@ -678,13 +688,13 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
     Vector3d yAxis = plane.yAxis;
     if (module.positionReference == 2) {
         WallFace face;
-        bool found = findWallFace(ObjectId(), slotPoint, face);
+        bool found = findWallFace(ObjectId(), slotPoint, face, m_storey);
         if (found) {
             bool ambiguous = false;
             for (const Vector3d& step :
                  {Vector3d(5, 0, 0), Vector3d(-5, 0, 0), Vector3d(0, 5, 0), Vector3d(0, -5, 0)}) {
                 WallFace other;
-                if (findWallFace(ObjectId(), slotPoint + step, other) &&
+                if (findWallFace(ObjectId(), slotPoint + step, other, m_storey) &&
                     (other.wall != face.wall || !other.normal.isEqualTo(face.normal)))
                     ambiguous = true;
             }
@@ -697,8 +707,9 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
                     m_entity.reset();
                     return false;
                 }
-                found = findWallFace(
-                    ObjectId(), KoordtransUCS_WCS(Point3d(picked[0], picked[1], picked[2])), face);
+                found = findWallFace(ObjectId(),
+                                     KoordtransUCS_WCS(Point3d(picked[0], picked[1], picked[2])),
+                                     face, m_storey);
             }
         }
         if (found) {

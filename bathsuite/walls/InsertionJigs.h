@@ -73,9 +73,11 @@ struct WallFace {
     host::geom::Vector3d yAxis = host::geom::Vector3d::kZAxis;
     host::db::ObjectId wall;
 };
-// The face of the pre-wall `object` belongs to (any pre-wall crossing a small square around the
-// point when `object` is null) nearest to the point; false when there is none.
-bool findWallFace(host::db::ObjectId object, const host::geom::Point3d& point, WallFace& face);
+// The face of the pre-wall `object` belongs to nearest to the point; when `object` is null, of
+// any pre-wall of the storey (the current one when empty) crossing a small square around the
+// point: the storeys' walls above and below stand in the same plan. False when there is none.
+bool findWallFace(host::db::ObjectId object, const host::geom::Point3d& point, WallFace& face,
+                  const CString& storey = CString());
 
 // The state the block jig keeps between runs; component insertion reads the reference object
 // (the wall whose face was found) right after a run.

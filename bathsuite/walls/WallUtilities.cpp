@@ -276,15 +276,23 @@ void setStoreyWorldPlane()
         SetUCSOrigin(host::geom::Point3d(0.0, 0.0, height));
 }
 
-CString pickableWallMask(const char* component)
+CString storeyLayerMask(const CString& storey, const char* trade, const char* component)
 {
     LayerNameParts parts;
-    if (app::vars()->getInt("FR3D_ZEICHNUNGSTYP", app::kSaveAnyLevel, 0) == frame3d::eDrawing3D)
-        frame3d::partOf(parts, frame3d::LayerPart::Geschoss) =
-            tvxGeschossManager::instance().getActDictkuerzel();
-    frame3d::partOf(parts, frame3d::LayerPart::Gewerk) = "A";
+    frame3d::partOf(parts, frame3d::LayerPart::Gewerk) = trade;
     frame3d::partOf(parts, frame3d::LayerPart::Komponente) = component;
-    return tvxFrameworkManager::instance().composeLayerMaskFor(parts);
+    const CString anyStorey = tvxFrameworkManager::instance().composeLayerMaskFor(parts);
+    frame3d::partOf(parts, frame3d::LayerPart::Geschoss) =
+        storey.IsEmpty() ? tvxGeschossManager::instance().getActDictkuerzel() : storey;
+    const CString mask = tvxFrameworkManager::instance().composeLayerMaskFor(parts);
+    // A storey the drawing no longer knows names no layers; its walls are told apart by no
+    // storey then.
+    return mask.IsEmpty() ? anyStorey : mask;
+}
+
+CString pickableWallMask(const char* component)
+{
+    return storeyLayerMask(CString(), "A", component);
 }
 
 bool getStoreyElevations(const CString& storey, double& rawFloor, double& finishedFloor)

@@ -64,9 +64,14 @@ void runQuedel();
 // The user coordinate system walls are placed in: the world's axes on the current storey's
 // working plane (where storeys stand stacked, its floor; where they lie side by side, 0).
 void setStoreyWorldPlane();
-// The layer mask of an architecture component's layers on which a wall may be picked for a
-// pre-wall: the current storey's in a drawing of stacked storeys, whose walls above and below
-// stand in the same plan; any storey's where the storeys lie side by side.
+// The layer mask of a storey's layers of a trade and a component (an empty one for any): the
+// layers whose walls an installation wall of that storey meets, whether the storeys stand
+// stacked or lie in one plan at 0, since the walls of the storeys above and below stand in the
+// same plan. The current storey's for an empty `storey`; any storey's in a drawing without
+// storeys.
+CString storeyLayerMask(const CString& storey, const char* trade, const char* component);
+// The layer mask of an architecture component's layers on which a wall may be picked for an
+// installation wall: the current storey's.
 CString pickableWallMask(const char* component);
 
 // The raw-floor and finished-floor levels of the storey (its dictionary key); in a plan drawing

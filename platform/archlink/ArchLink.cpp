@@ -7,6 +7,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Selection.h"
 #include "platform/host/geom/LineSeg3d.h"
 
 #include <algorithm>
@@ -60,9 +61,13 @@ std::vector<ObjectId> select(const host::db::resbuf* filter)
 }
 
 // The architecture walls of the blocks asked about, each block's opened once: a wall's outline
-// is cleaned up against the walls it is joined to.
+// is cleaned up against the walls it is joined to. Given layer masks, only the walls on their
+// layers count: the walls of one storey are cleaned up among themselves, and a wall of the
+// storey below that stands under a face does not break it.
 class BlockWalls {
 public:
+    explicit BlockWalls(const std::vector<CString>& layerMasks) : m_layerMasks(layerMasks) {}
+
     const std::vector<AecDbWall>& of(ObjectId wall)
     {
         ObjectId owner;
@@ -76,7 +81,7 @@ public:
         if (host::db::ObjectPtr<host::db::BlockTableRecord> block(owner); block.ok())
             ids = block->entityIds();
         for (const ObjectId id : ids) {
-            if (!host::db::ObjectPtr<host::db::ArchWall>(id).ok())
+            if (host::db::ObjectPtr<host::db::ArchWall> wall(id); !wall.ok() || !counts(*wall))
                 continue;
             AecDbWall opened;
             if (opened.open(id))
@@ -97,6 +102,16 @@ public:
     }
 
 private:
+    bool counts(const host::db::Entity& wall) const
+    {
+        if (m_layerMasks.empty())
+            return true;
+        return std::any_of(m_layerMasks.begin(), m_layerMasks.end(), [&](const CString& mask) {
+            return host::editor::wcMatch(wall.layer(), mask.str());
+        });
+    }
+
+    std::vector<CString> m_layerMasks;
     std::map<ObjectId, std::vector<AecDbWall>> m_byOwner;
 };
 
@@ -117,24 +132,24 @@ void addWallLines(ObjectId id, std::vector<WallLine>& lines, BlockWalls& walls)
             add(face.startPoint(), face.endPoint());
 }
 
+// The wall lines on the layers of the masks; the architecture walls among them are cleaned up
+// against each other only.
 std::vector<WallLine> wallLines(const std::vector<CString>& layerMasks)
 {
-    std::vector<WallLine> lines;
-    BlockWalls walls;
-    std::vector<ObjectId> seen;
+    std::vector<ObjectId> selected;
     for (const CString& mask : layerMasks) {
         host::db::resbuf* filter =
             host::db::acutBuildList(-4, "<OR", host::db::RTDXF0, "LINE", host::db::RTDXF0,
                                     "AEC_WALL", -4, "OR>", 8, mask.GetString(), 0);
-        const std::vector<ObjectId> ids = select(filter);
+        for (const ObjectId id : select(filter))
+            if (std::find(selected.begin(), selected.end(), id) == selected.end())
+                selected.push_back(id);
         host::db::acutRelRb(filter);
-        for (const ObjectId id : ids) {
-            if (std::find(seen.begin(), seen.end(), id) != seen.end())
-                continue;
-            seen.push_back(id);
-            addWallLines(id, lines, walls);
-        }
     }
+    std::vector<WallLine> lines;
+    BlockWalls walls(layerMasks);
+    for (const ObjectId id : selected)
+        addWallLines(id, lines, walls);
     return lines;
 }
 
@@ -180,13 +195,14 @@ std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
 
 std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
                                           const std::vector<ObjectId>& entities,
-                                          const std::vector<ObjectId>& excluded)
+                                          const std::vector<ObjectId>& excluded,
+                                          const std::vector<CString>& cleanupLayers)
 {
     std::vector<EntityLine> out;
     if (!plane.normal().isParallelTo(Vector3d(0, 0, 1)))
         return out;
     const double z = plane.pointOnPlane().z;
-    BlockWalls walls;
+    BlockWalls walls(cleanupLayers);
     for (const ObjectId id : entities) {
         if (std::find(excluded.begin(), excluded.end(), id) != excluded.end())
             continue;

@@ -36,10 +36,18 @@ std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
                                           const host::db::resbuf* filter,
                                           const std::vector<host::db::ObjectId>& excluded);
 // The same for the given entities, in their order, for a caller that finds them otherwise than
-// by a selection of the whole drawing.
+// by a selection of the whole drawing. With `cleanupLayers`, only the architecture walls on the
+// layers of those masks count: each is cleaned up against the others (a storey's, so that the
+// walls above and below break none of its faces), and one given off those layers gives no lines;
+// without, a wall is cleaned up against every wall of its block.
 std::vector<EntityLine> getLineSetInPlane(const host::geom::Plane& plane,
                                           const std::vector<host::db::ObjectId>& entities,
-                                          const std::vector<host::db::ObjectId>& excluded);
+                                          const std::vector<host::db::ObjectId>& excluded,
+                                          const std::vector<CString>& cleanupLayers = {});
+
+// The queries below look at the wall lines on the layers of `layerMasks` alone: an architecture
+// wall among them is cleaned up against the others only, so a face is broken by the walls those
+// layers hold (a storey's own, when the masks name a storey) and by no wall above or below.
 
 // The wall line under the picked point (within the pick distance): its end nearer to the pick as
 // start, its other end as end; false when no wall line lies there. Architecture objects are not

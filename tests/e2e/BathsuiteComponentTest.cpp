@@ -305,23 +305,22 @@ TEST_F(BathsuiteComponent, InMontaroAWcElementIsFramedAroundItsModuleWithItsPlat
     const fs::path output = folder / "montaro-element.dxf";
     const std::vector<Reference> references = placeInMontaro("910710", output);
     ASSERT_FALSE(references.empty());
-    // The element the planner placed stays on the accessories layer at the variant's height
-    // (1000 above the finished floor at 100). Its variant puts its module, the same element,
-    // where it was slid on the finished floor, and its flush plate 1000 above that floor on the
-    // cladding, 18 in front of the wall face at y 1800, as the plate of the WC's variant: not
-    // turned with the element and pushed 1000 along it.
-    const Reference* element = nullptr;
-    const Reference* module = nullptr;
+    // The element picked as the product is its variant's module: it is drawn once, where the
+    // variant puts it (slid to x 1600, on the finished floor at 100) on the frame's layer, not
+    // a second time on the accessories layer at the variant's height. Its flush plate stands
+    // 1000 above that floor on the cladding, 18 in front of the wall face at y 1800, as the
+    // plate of the WC's variant: not turned with the element and pushed 1000 along it.
+    std::vector<const Reference*> elements;
     for (const Reference& r : references)
         if (r.name == "MON_WC112")
-            (r.layer.find("_BTZUB_") != std::string::npos ? element : module) = &r;
-    ASSERT_NE(element, nullptr);
-    ASSERT_NE(module, nullptr);
-    EXPECT_TRUE(element->position.isEqualTo(Point3d(1600, 1800, 1100)))
-        << element->position.x << "," << element->position.y << "," << element->position.z;
+            elements.push_back(&r);
+    ASSERT_EQ(elements.size(), 1u);
+    const Reference* module = elements.front();
     EXPECT_TRUE(module->position.isEqualTo(Point3d(1600, 1800, 100)))
         << module->position.x << "," << module->position.y << "," << module->position.z;
     EXPECT_NE(module->layer.find("_BEFEST_"), std::string::npos) << module->layer;
+    EXPECT_EQ(module->product, (std::vector<std::string>{"TALVO_MONTARO", "910710"}));
+    EXPECT_EQ(module->wallLink, wall);
     const Reference* plate = find(references, "MON_BP");
     ASSERT_NE(plate, nullptr);
     EXPECT_TRUE(plate->position.isEqualTo(Point3d(module->position.x, 1782, 1100)))

@@ -84,18 +84,20 @@ protected:
             ElementLoeschen(id);
     }
 
-    // A plan line on the layers of trade "A" with the component.
-    ObjectId addLine(const char* component, Point3d from, Point3d to)
+    // A plan line on the layers of trade "A" with the component (and the storey, the current
+    // one when none is named).
+    ObjectId addLine(const char* component, Point3d from, Point3d to, const char* storey = "")
     {
-        const ObjectId id = addPlanLine(component, from, to);
+        const ObjectId id = addPlanLine(component, from, to, storey);
         m_added.push_back(id);
         return id;
     }
 
-    // An architecture wall on the layers of trade "A" with the component.
-    ObjectId addArchWall(const char* component, Point3d from, Point3d to, double width)
+    // An architecture wall on the layers of trade "A" with the component (and the storey).
+    ObjectId addArchWall(const char* component, Point3d from, Point3d to, double width,
+                         const char* storey = "")
     {
-        const ObjectId id = addLine(component, from, to);
+        const ObjectId id = addLine(component, from, to, storey);
         const CString layer = tvxLayerUtil::getLayername(id);
         ElementLoeschen(id);
         m_added.pop_back();
@@ -123,7 +125,9 @@ TEST_F(PreWallNeighbours, BackDecidesBetweenPreWallAndPartition)
         const char* component; // none: nothing drawn behind
         InstWall::EWallType kind;
         int backCondition;
-        double archWidth = 0.0; // above 0: an architecture wall of that width
+        double archWidth = 0.0;     // above 0: an architecture wall of that width
+        const char* storey = "";    // of the wall behind: the current one when empty
+        const char* ownStorey = ""; // of the pre-wall: the current one when empty
     } rows[] = {
         {"building wall", "WÄNDE", InstWall::VORWAND, 3},
         {"light wall", "LWÄNDE", InstWall::VORWAND, 2},
@@ -132,17 +136,23 @@ TEST_F(PreWallNeighbours, BackDecidesBetweenPreWallAndPartition)
         // 300 wide about y 2150: its right face runs along the back line.
         {"architecture wall", "WÄNDE", InstWall::VORWAND, 3, 300},
         {"architecture light wall", "LWÄNDE", InstWall::VORWAND, 2, 300},
+        // The storeys lie in one plan: a wall of the storey above stands behind in the plan
+        // only; the pre-wall of that storey stands against it, whichever storey is current.
+        {"a wall of the storey above", "WÄNDE", InstWall::TRENNWAND, 3, 0, "OG1"},
+        {"an architecture wall of the storey above", "WÄNDE", InstWall::TRENNWAND, 3, 300, "OG1"},
+        {"a wall of the pre-wall's own storey", "WÄNDE", InstWall::VORWAND, 3, 0, "OG1", "OG1"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         eraseAdded();
         if (row.component != nullptr && row.archWidth > 0)
-            addArchWall(row.component, Point3d(500, 2150, 0), Point3d(3000, 2150, 0),
-                        row.archWidth);
+            addArchWall(row.component, Point3d(500, 2150, 0), Point3d(3000, 2150, 0), row.archWidth,
+                        row.storey);
         else if (row.component != nullptr)
-            addLine(row.component, Point3d(500, 2000, 0), Point3d(3000, 2000, 0));
+            addLine(row.component, Point3d(500, 2000, 0), Point3d(3000, 2000, 0), row.storey);
         CVorwand wall;
         ASSERT_NO_FATAL_FAILURE(drawnWall(wall));
+        wall.storeyId = row.ownStorey;
         wall.wallKind = InstWall::VORWAND;
         ASSERT_TRUE(wall.connectNeighbours());
         EXPECT_EQ(wall.wallKind, row.kind);
@@ -396,7 +406,8 @@ TEST_F(PreWallNeighbours, BuildingWallLinesAnswerAsTheSelectionWhileTheDrawingCh
         const std::vector<archlink::EntityLine> selected = archlink::getLineSetInPlane(
             host::geom::Plane(Point3d(0, 0, z), Vector3d(0, 0, 1)), filter, excluded);
         host::db::acutRelRb(filter);
-        const std::vector<archlink::EntityLine> indexed = wallLinesInPlane(1, z, excluded);
+        const std::vector<archlink::EntityLine> indexed =
+            wallLinesInPlane(1, CString(), z, excluded);
         ASSERT_EQ(indexed.size(), selected.size());
         for (std::size_t i = 0; i < indexed.size(); ++i) {
             EXPECT_EQ(indexed[i].id, selected[i].id) << i;

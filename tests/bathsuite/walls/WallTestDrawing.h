@@ -135,12 +135,14 @@ protected:
     }
 
     // A plan line on the layers of trade "A" with the component: a building wall ("WÄNDE") or
-    // a light wall ("LWÄNDE") for the walls' neighbour searches.
+    // a light wall ("LWÄNDE") for the walls' neighbour searches; on the storey's layers (the
+    // current storey's when none is named).
     host::db::ObjectId addPlanLine(const char* component, const host::geom::Point3d& from,
-                                   const host::geom::Point3d& to)
+                                   const host::geom::Point3d& to, const char* storey = "")
     {
         bathsuite::walls::CVorwand layerSource;
         layerSource.wallNumber = 99;
+        layerSource.storeyId = storey;
         CString layer;
         layerSource.getLayerName(layer, "A", component, true);
         const host::db::ObjectId id =

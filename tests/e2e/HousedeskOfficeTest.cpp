@@ -633,16 +633,32 @@ TEST(OfficeJob, AWashbasinModuleAndAWcWithItsModuleAreDrawnAndBilledOnce)
     ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     e2e::checkDrawingAndPicture(run.plan, "buero-vorwand-module.png");
 
-    // Drawn once each: the WC on the products' layer, its module and the washbasin module.
+    // Drawn once each, by hand: the upper storey's floor at 3000 (the import gives it no floor
+    // build-up); the WC hangs at its mounting height, 400 above it, on the products' layer; its
+    // module stands 105 above it and the washbasin module, lifted by the module check to clear
+    // the floor rail by the frame elements' 115, 115 above it, both on the frame's layer, each
+    // at its slot on the front face (y 7500).
+    EXPECT_TRUE(run.result.hasLine("Das Modul sitzt 115 mm zu niedrig")) << run.result.transcript;
     const auto drawing = e2e::readDrawing(run.plan);
     ASSERT_TRUE(drawing);
-    std::map<std::string, int> blocks;
+    std::map<std::string, std::vector<std::pair<std::string, Point3d>>> blocks;
     for (const ObjectId id : officeModelSpace(drawing.get()))
         if (ObjectPtr<host::db::BlockReference> ref(id); ref)
-            ++blocks[ref->blockName()];
-    EXPECT_EQ(blocks["STV_WANDWC"], 1);
-    EXPECT_EQ(blocks["STV_WC112"], 1);
-    EXPECT_EQ(blocks["STV_WT112"], 1);
+            blocks[ref->blockName()].emplace_back(ref->layer(), ref->position());
+    const struct {
+        const char* block;
+        const char* layer;
+        Point3d at;
+    } placed[] = {{"STV_WANDWC", "OG1_1_S_01_BTZUB_$OHNE$", {4800, 7500, 3400}},
+                  {"STV_WC112", "OG1_1_S_01_BEFEST_$OHNE$", {4800, 7500, 3105}},
+                  {"STV_WT112", "OG1_1_S_01_BEFEST_$OHNE$", {3800, 7500, 3115}}};
+    for (const auto& row : placed) {
+        SCOPED_TRACE(row.block);
+        ASSERT_EQ(blocks[row.block].size(), 1u);
+        EXPECT_EQ(blocks[row.block][0].first, row.layer);
+        const Point3d& at = blocks[row.block][0].second;
+        EXPECT_TRUE(officeNear(at, row.at, 0.01)) << at.x << "," << at.y << "," << at.z;
+    }
 
     // Billed once each in the text, the print and the workbook.
     const std::map<std::string, std::pair<std::string, std::string>> once{

@@ -402,7 +402,8 @@ std::set<std::pair<double, double>> officeReached(const OfficeScheme& scheme)
 // in the scheme drawing beside the plan, each in the band of its storey (the ground floor from 0
 // to 2800 under its slab, the upper storey from 3000 to 5800) with both its points led by the
 // pipes to the start symbol, and the storey section with each storey's name and levels.
-void expectOfficeScheme(const OfficeRun& run, const e2e::TempFolder& folder)
+void expectOfficeScheme(const OfficeRun& run, const e2e::TempFolder& folder,
+                        const std::string& picture)
 {
     EXPECT_TRUE(run.result.hasLine("Rohrnetz Heizung berechnet: 1 Anlagen, 8 Verbraucher,"))
         << run.result.transcript;
@@ -411,7 +412,7 @@ void expectOfficeScheme(const OfficeRun& run, const e2e::TempFolder& folder)
     const fs::path schemeFile = folder / "buero Schema.dxf";
     ASSERT_TRUE(run.result.hasLine("Schemazeichnung gespeichert: " + schemeFile.string()))
         << run.result.transcript;
-    e2e::checkDrawingAndPicture(schemeFile, "buero-schema.png");
+    e2e::checkDrawingAndPicture(schemeFile, picture);
     const auto drawing = e2e::readDrawing(schemeFile);
     ASSERT_TRUE(drawing);
     const OfficeScheme scheme = officeScheme(drawing.get());
@@ -501,7 +502,7 @@ TEST(OfficeJob, RadiatorsTurnedEveryWayAndJoinedFlexiblyAreTheSchemesConsumers)
                                     officePrints(lower, upper));
     ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     e2e::checkDrawingAndPicture(run.plan, "buero-heizung-flexibel.png");
-    expectOfficeScheme(run, folder);
+    expectOfficeScheme(run, folder, "buero-schema-flexibel.png");
 
     // Each radiator's flow and return joined by its own flexible line, ending on a tee in the
     // pipe of its medium.
@@ -532,7 +533,7 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     const OfficeRun run = officeRun(folder, home, {"office_heating.scr", "office_rigid.scr"});
     ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     e2e::checkDrawingAndPicture(run.plan, "buero-heizung-starr.png");
-    expectOfficeScheme(run, folder);
+    expectOfficeScheme(run, folder, "buero-schema-starr.png");
 
     // No flow line runs along a return line, and no tee joins two media: each tee's points
     // are met by pipes of one medium only. The open-plan office's radiator on the north wall

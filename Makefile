@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_RUNS ?= 1000000
 
-.PHONY: all deps configure build demo test bench clang clang-syntax sanitize fuzz clean
+.PHONY: all deps configure build demo pictures test bench clang clang-syntax sanitize fuzz clean
 
 all: build
 
@@ -24,6 +24,11 @@ build: configure
 
 demo: build
 	bash examples/demo.sh $(BUILD)
+
+# The README's pictures in docs/pictures/, made again from what the demo writes into
+# $(BUILD)/demo/ (smaller, few colours), with the counts their test holds them to.
+pictures: demo
+	/usr/bin/python3 scripts/demo-outputs.py make-pictures $(BUILD)
 
 # Tests that need files or rights this machine lacks skip, or check what they can and say so;
 # each is named with its reason. The results go to a file of this run's own, so that a run beside

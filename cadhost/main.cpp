@@ -28,7 +28,8 @@ void usage(std::FILE* out)
         "\n"
         "  -i, --input=DRAWING.dxf   the drawing to open (default: a new drawing)\n"
         "  -o, --output=OUT.dxf      where the drawing is saved at the end (default: back to the\n"
-        "                            input, only when the run went well)\n"
+        "                            input, only when the run went well); one that cannot be\n"
+        "                            written is refused before the script runs\n"
         "      --stage=DIR           the installed suite's root (default: cadhost's folder)\n"
         "      --registry=FILE       the user's registry file\n"
         "      --config-home=DIR     the user's configuration folder (XDG_CONFIG_HOME)\n"
@@ -46,7 +47,8 @@ void usage(std::FILE* out)
         "Exit status:\n"
         "  0  every command, directive, load and save went well\n"
         "  1  a command was unknown, failed or was cancelled, a directive or an answer of the\n"
-        "     script was wrong, the start, the drawing's reading or the save failed\n"
+        "     script was wrong, the start, the drawing's reading or the save failed, or the\n"
+        "     output cannot be written\n"
         "  2  the command line was wrong (an unknown option, a missing value, two scripts)\n",
         out);
 }

@@ -14,6 +14,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -129,9 +130,14 @@ private:
     ObjectId m_bubble;
 };
 
+// The workbooks are committed: a fixed date of making (2024-01-01) gives the same bytes at every
+// run, so that regenerating them changes nothing that did not change.
+constexpr std::int64_t kMade = 1704067200;
+
 excel::XlsxBook structureBook(int items)
 {
     excel::XlsxBook book;
+    book.created = kMade;
     excel::XlsxSheet& s = addSheet(book, "Struktur");
     put(s, "A1", "Kelvorn Produktstruktur");
     put(s, "D2", "Kessel.dwg");
@@ -191,6 +197,7 @@ excel::XlsxBook structureBook(int items)
 excel::XlsxBook partsCatalogue()
 {
     excel::XlsxBook book;
+    book.created = kMade;
     excel::XlsxSheet& a = addSheet(book, "A1-A99");
     put(a, "B1", "Wärmeerzeuger");
     put(a, "B3", "A7");
@@ -219,6 +226,7 @@ excel::XlsxBook partsCatalogue()
 excel::XlsxBook textCatalogue()
 {
     excel::XlsxBook book;
+    book.created = kMade;
     addSheet(book, "Inhalt"); // the first sheet is not searched
     excel::XlsxSheet& a = addSheet(book, "A1-A99");
     put(a, "B3", "A7");
@@ -242,13 +250,14 @@ excel::XlsxBook textCatalogue()
 tvx::Status writeKvrnExample(const std::filesystem::path& folder, int items)
 {
     const std::string base = folder.string() + "/";
-    if (tvx::Status st = excel::writeXlsxFile(base + "Struktur.xlsx", structureBook(items)); !st)
-        return st;
-    if (tvx::Status st = excel::writeXlsxFile(base + "Bauteillisten A - Z.xlsx", partsCatalogue());
-        !st)
-        return st;
-    if (tvx::Status st = excel::writeXlsxFile(base + "Textblöcke A - Z.xlsx", textCatalogue()); !st)
-        return st;
+    const std::pair<const char*, excel::XlsxBook> books[] = {
+        {"Struktur.xlsx", structureBook(items)},
+        {"Bauteillisten A - Z.xlsx", partsCatalogue()},
+        {"Textblöcke A - Z.xlsx", textCatalogue()},
+    };
+    for (const auto& [name, book] : books)
+        if (tvx::Status st = excel::writeXlsxFile(base + name, book); !st)
+            return st;
 
     ModuleDrawing boiler;
     boiler.addModule("KESSEL_20", "Kessel20", Point3d(0, 0, 0), 600, 900,

@@ -19,9 +19,28 @@ run() {
         --data-home "$user/data" --home "$user/home" "$@"
 }
 
+# The folder holds this run's files alone: what an earlier run left would be checked, or shown,
+# as if this one had made it.
+rm -rf "$build/demo"
 mkdir -p "$build/demo"
 # The demo's own scripts name their files relative to build/demo, where `in_demo` runs them.
 in_demo() { (cd "$build/demo" && run "$@"); }
+
+# Every drawing is checked by an independent reader, and drawn as a picture when one is named; a
+# drawing it finds fault with, or a checker that cannot run, fails the demo. The drawings checked
+# are listed in checked.txt and the pictures, with the file each shows, in pictures.txt
+# (scripts/demo-outputs.py holds the demo to them).
+check() {
+    local drawing="$1"
+    shift
+    /usr/bin/python3 "$checker" --no-absolute-paths "$drawing" "$@"
+    printf '%s\n' "${drawing#"$build/demo/"}" >> "$build/demo/checked.txt"
+    if [ $# -gt 0 ] && [[ "$1" == *.png ]]; then
+        shown "$1" "$drawing"
+    fi
+}
+# A picture and the file it shows.
+shown() { printf '%s\t%s\n' "${1#"$build/demo/"}" "${2#"$build/demo/"}" >> "$build/demo/pictures.txt"; }
 out="$build/demo/demo.dxf"
 run -o "$out" "$here/demo.scr"
 echo "Drawing written: $out"
@@ -49,6 +68,7 @@ printf '(tvxsetvar "FR3D_ZEICHNUNGSTYP" 1)\n#desktop press bnSchemaAssistentH\n#
     "$(realpath -m "$editor")" > "$build/demo/scheme-editor.scr"
 run -i "$scheme" -o "$build/demo/scheme-editor.dxf" "$build/demo/scheme-editor.scr"
 rsvg-convert -b white -o "$build/demo/scheme-editor.png" "$editor"
+shown "$build/demo/scheme-editor.png" "$editor"
 echo "Picture of the scheme generator's canvas: $build/demo/scheme-editor.png"
 
 # The drinking-water scheme of a saved scheme file, drawn through the same service.
@@ -76,7 +96,9 @@ echo "Bill of materials of the bathroom's frames: $bom (as a workbook: $bomxlsx)
 echo "Saw list of the bathroom's frames, rails optimised: $sawlist"
 # Their first pages as pictures.
 pdftoppm -png -r 100 -singlefile "$bom" "$build/demo/bathroom-stueckliste"
+shown "$build/demo/bathroom-stueckliste.png" "$bom"
 pdftoppm -png -r 100 -singlefile "$sawlist" "$build/demo/bathroom-saegeliste"
+shown "$build/demo/bathroom-saegeliste.png" "$sawlist"
 echo "Pictures of the lists' first pages: $build/demo/bathroom-stueckliste.png, $build/demo/bathroom-saegeliste.png"
 # The mounting plan of its first wall on the template's sheet of three views, printed.
 mountingplan="$build/demo/bathroom-mountingplan.pdf"
@@ -85,6 +107,7 @@ in_demo -i bathroom.dxf -o bathroom-mountingplan.dxf "$here/bathroom-mountingpla
 test -s "$mountingplan"
 echo "Mounting plan of the bathroom's first wall, printed: $mountingplan"
 pdftoppm -png -r 100 -singlefile "$mountingplan" "$build/demo/bathroom-mountingplan"
+shown "$build/demo/bathroom-mountingplan.png" "$mountingplan"
 echo "Picture of the printed mounting plan: $build/demo/bathroom-mountingplan.png"
 
 # An IFC architecture file imported from the building manager's button into a new drawing beside
@@ -110,9 +133,6 @@ storeys="$build/demo/storeys.dxf"
 run -o "$storeys" "$here/storeys.scr"
 echo "Three-storey house written: $storeys"
 
-# Every drawing is checked by an independent reader and drawn as a picture; a drawing it finds
-# fault with, or a checker that cannot run, fails the demo.
-check() { /usr/bin/python3 "$checker" --no-absolute-paths "$@"; }
 check "$out" "$build/demo/demo.png"
 echo "Picture of the start-up's drawing: $build/demo/demo.png"
 check "$connected" "$build/demo/connect.png"
@@ -138,3 +158,10 @@ check "$heating" "$build/demo/heizung.png" --view iso --all-layers
 echo "The heating plan seen from the south-east: $build/demo/heizung.png"
 check "$build/demo/heizung Schema.dxf" "$build/demo/heizung-schema.png"
 echo "Its riser scheme: $build/demo/heizung-schema.png"
+# The drawings the scheme generator, the lists and the mounting plan were run on, as saved after.
+check "$build/demo/scheme-editor.dxf"
+check "$build/demo/bathroom-lists.dxf"
+check "$build/demo/bathroom-mountingplan.dxf"
+
+# No drawing of the demo's folder goes unchecked.
+/usr/bin/python3 "$here/../scripts/demo-outputs.py" checked "$build"

@@ -7,8 +7,13 @@ Usage: python3 scripts/check-readme.py BUILD_FOLDER
   table, and the host's own commands listed after them) name every command that cadhost and the
   suite's modules register (as MODULES lists them on a fresh start, aliases included), and no
   command that none registers.
-- Every picture the README shows from build/demo/ is one that examples/demo.sh writes.
-Exit 0 when both hold, 1 with what is wrong otherwise. The examples of the README and of docs/
+- Every picture the README shows renders on the repository's page: a relative path to a file of
+  docs/pictures/ that exists and that git does not ignore, named as a picture examples/demo.sh
+  draws (scripts/demo-outputs.py checks that it shows what the demo makes now).
+- The glossary, docs/glossary.md, gives every trade, medium and storey of the shipped framework
+  data (data/Data/frame3d/Rahmen.txt) a row with its key and German name, and the README links
+  to it.
+Exit 0 when all hold, 1 with what is wrong otherwise. The examples of the README and of docs/
 are run by scripts/doc-examples.py.
 """
 import pathlib
@@ -76,6 +81,46 @@ def tabled_commands(section):
     return names
 
 
+def glossary_problems(readme):
+    """Keys of the framework data's trades, media and storeys the glossary has no row for."""
+    glossary = ROOT / "docs" / "glossary.md"
+    if not glossary.is_file():
+        return ["docs/glossary.md is missing"]
+    problems = []
+    if "(docs/glossary.md)" not in readme:
+        problems.append("the README does not link docs/glossary.md")
+    text = glossary.read_text(encoding="utf-8")
+    frame = (ROOT / "data" / "Data" / "frame3d" / "Rahmen.txt").read_text(encoding="utf-8")
+    entries = re.findall(r"<(Medium|Gewerk|Geschoss)>(.*?)</\1>", frame, re.S)
+    for kind, body in entries:
+        key = re.search(r"Kuerzel=(.*)", body).group(1).strip()
+        name = re.search(r"Bezeichnung=(.*)", body).group(1).strip()
+        if f"| `{key}` | {name} |" not in text:
+            problems.append(f"docs/glossary.md has no row \"| `{key}` | {name} |\" ({kind})")
+    if not entries:
+        problems.append("data/Data/frame3d/Rahmen.txt names no trade, medium or storey")
+    return problems
+
+
+def picture_problems(picture, demo):
+    """Why the README's picture would not show on the repository's page, or none."""
+    path = pathlib.PurePosixPath(picture)
+    if path.is_absolute() or "://" in picture or ".." in path.parts:
+        return [f"the README shows {picture}: no relative path inside the clone"]
+    if path.parent != pathlib.PurePosixPath("docs/pictures"):
+        return [f"the README shows {picture}, which is not in docs/pictures/"]
+    problems = []
+    if not (ROOT / path).is_file():
+        problems.append(f"the README shows {picture}, which is missing")
+    elif (ROOT / ".git").exists():
+        ignored = subprocess.run(["git", "-C", str(ROOT), "check-ignore", "-q", picture])
+        if ignored.returncode == 0:
+            problems.append(f"the README shows {picture}, which git ignores")
+    if path.name not in demo:
+        problems.append(f"the README shows {picture}, a picture the demo does not draw")
+    return problems
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
@@ -101,17 +146,18 @@ def main():
         problems.append(f"the command tables name commands nobody registers: {' '.join(extra)}")
     readme = (ROOT / "README.md").read_text(encoding="utf-8")
     demo = (ROOT / "examples" / "demo.sh").read_text(encoding="utf-8")
-    pictures = re.findall(r"!\[[^\]]*\]\(build/demo/([^)\s]+)\)", readme)
+    pictures = re.findall(r"!\[[^\]]*\]\(([^)\s]+)\)", readme)
     for picture in pictures:
-        if picture not in demo:
-            problems.append(f"the README shows build/demo/{picture}, which the demo does not write")
+        problems += picture_problems(picture, demo)
     if not pictures:
         problems.append("the README shows no picture of the demo")
+    problems += glossary_problems(readme)
     for problem in problems:
         print(problem)
     if not problems:
         print(f"The command tables name the {len(registered)} registered commands and no other; "
-              f"the README's {len(pictures)} pictures are the demo's.")
+              f"the README's {len(pictures)} pictures are the demo's, committed; the glossary "
+              f"names every trade, medium and storey.")
     return 1 if problems else 0
 
 

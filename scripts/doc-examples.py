@@ -7,27 +7,32 @@ Usage: python3 scripts/doc-examples.py [--root CLONE] list
        python3 scripts/doc-examples.py --self-test BUILD
 
 Every fenced block of the documents says in its opening line what it is (docs/scripts.md,
-"Examples in these documents", gives the rules):
+"Examples in these documents", gives the rules). The examples run in the clone's folder `work/`,
+which git ignores, as the README tells a newcomer to run them:
 
-  ```sh example=NAME            command lines, run as written from a folder laid out as the clone
-  ```scr example=NAME file=F    a script: its text is written to F before the example's next
-                                command lines run (F may name a file of the clone, e.g.
-                                examples/storeys.scr: the text must then be that file's)
+  ```sh example=NAME            command lines, run as written in work/ of a folder laid out as
+                                the clone
+  ```scr example=NAME file=F    a script: its text is written to F (from work/) before the
+                                example's next command lines run; F may name a file of the clone,
+                                e.g. ../examples/storeys.scr: the text must then be that file's
   ```text expect=NAME           lines the example prints ("..." stands for any text)
   ```LANG norun                 not run: an output excerpt, a syntax summary, the set-up commands
 
 `list` prints the examples as DOCUMENT.NAME, one a line (the test names). `marks` checks that
 every block is marked, that every example has command lines, that every file a block quotes is
-as the block shows it, and prints the counts. `run` runs one example: its blocks in the order of
-the text, in a fresh folder beside a fresh home (no XDG_* or registry variable set), the build
-folder linked in as `build`; exit 0 when every command ended as the block says (0, or
-`status=N`), every line the text expects was printed, every file named as an output exists and
-every drawing, print and workbook written passes its check (drawings scripts/dxfcheck.py, prints
-pdfinfo, workbooks their zip index). `--self-test` runs the runner on a small clone of its own
-with one good example and one of each fault it has to find.
+as the block shows it and that no two examples write a file of the same name, and prints the
+counts. `run` runs one example: its blocks in the order of the text, in work/ of a fresh folder
+laid out as the clone, beside a fresh home (no XDG_* or registry variable set), the build folder
+linked in as `build`; exit 0 when every command ended as the block says (0, or `status=N`),
+every line the text expects was printed, every file named as an output exists, nothing was
+written into the clone outside work/, and every drawing, print and workbook written passes its
+check (drawings scripts/dxfcheck.py, prints pdfinfo, workbooks their zip index). `--self-test`
+runs the runner on a small clone of its own with one good example and one of each fault it has
+to find.
 """
 import os
 import pathlib
+import posixpath
 import re
 import shlex
 import shutil
@@ -40,10 +45,16 @@ SCRIPTS = pathlib.Path(__file__).resolve().parent
 # The clone whose documents are read; --self-test points it at documents of its own.
 ROOT = SCRIPTS.parent
 FENCE = re.compile(r"^(\s*)(```+)(.*)$")
-# Folders of the clone copied into an example's folder (examples write beside these files);
+# The folder of the clone the examples run in; git ignores it, so what they write leaves the
+# checkout as it was.
+WORK = "work"
+# Folders of the clone copied into an example's folder, so that a write into them is seen;
 # every other entry is linked, read-only by convention.
 COPIED = {"examples"}
-LEFT_OUT = {".git", ".ci"}
+LEFT_OUT = {".git", ".ci", WORK}
+# The shortest side of a picture an example may draw (scripts/dxfcheck.py draws a drawing seen
+# edge-on as a strip 16 pixels high).
+MIN_PICTURE_SIDE = 64
 
 
 class Block:
@@ -129,9 +140,22 @@ def examples(blocks):
     return found
 
 
+def script_target(target):
+    """Where file=TARGET lies, relative to the clone ("work/plan.scr",
+    "examples/storeys.scr"), or None when it leaves the clone."""
+    if pathlib.PurePosixPath(target).is_absolute():
+        return None
+    place = posixpath.normpath(posixpath.join(WORK, target))
+    return None if place == ".." or place.startswith("../") else place
+
+
+def in_work(place):
+    return place.startswith(WORK + "/")
+
+
 def mark_problems(blocks):
     """What is wrong with the marks: unmarked blocks, scripts without a file, examples without
-    command lines, quotes that differ from their file."""
+    command lines, quotes that differ from their file, two examples writing one file."""
     problems = []
     for block in blocks:
         marks = [k for k in ("example", "expect", "norun") if k in block.attributes]
@@ -149,13 +173,18 @@ def mark_problems(blocks):
         if "example" in block.attributes:
             if block.language == "scr":
                 target = block.attributes.get("file")
+                place = script_target(target) if isinstance(target, str) and target else ""
                 if not isinstance(target, str) or not target:
                     problems.append(f"{block.where()}: a script block needs file=NAME")
-                elif pathlib.PurePosixPath(target).is_absolute() or ".." in target.split("/"):
-                    problems.append(f"{block.where()}: file={target} leaves the example's folder")
-                elif (ROOT / target).exists():
-                    if (ROOT / target).read_text(encoding="utf-8") != block.text:
-                        problems.append(f"{block.where()}: the block differs from {target}")
+                elif place is None:
+                    problems.append(f"{block.where()}: file={target} leaves the clone")
+                elif not in_work(place):
+                    # A file of the clone is quoted, never written: the checkout stays clean.
+                    if not (ROOT / place).is_file():
+                        problems.append(f"{block.where()}: file={target} lies outside {WORK}/ "
+                                        "and is no file of the clone")
+                    elif (ROOT / place).read_text(encoding="utf-8") != block.text:
+                        problems.append(f"{block.where()}: the block differs from {place}")
             elif block.language != "sh":
                 problems.append(f"{block.where()}: an example block is sh or scr, not "
                                 f"{block.language or 'unnamed'}")
@@ -165,7 +194,47 @@ def mark_problems(blocks):
         first = members[0]
         if "expect" in first.attributes:
             problems.append(f"{first.where()}: {name} expects output before anything runs")
+    writers = {}
+    for name, members in examples(blocks).items():
+        for written in sorted(written_files(members)):
+            writers.setdefault(written, []).append(name)
+    for written, names in sorted(writers.items()):
+        if len(names) > 1:
+            problems.append(f"{' and '.join(names)} both write {WORK}/{written}: run one after "
+                            "the other in one folder, the second meets the first one's file")
     return problems
+
+
+# Lines of an example's output that name a file it wrote.
+WROTE = re.compile(r"(?:Drawing saved to|Plotted to|Zeichnung geschrieben:|gedruckt:|Exportiert:|"
+                   r"Schemazeichnung gespeichert:)\s+(.+?)(?::\s.*|\.)?$")
+
+
+def written_files(members):
+    """The files in work/ an example writes, as its blocks name them: outputs of its command
+    lines (-o), the files its scripts write (#file, #save, Datei=) and its own scripts (file=),
+    and the files its expected lines say were written. Files in the home are left out."""
+    scripts = [b.text for b in members if b.language == "scr" and "example" in b.attributes]
+    commands = "".join(b.text for b in members if b.language == "sh" and "example" in b.attributes)
+    for word in re.findall(r"\S+\.scr\b", commands):
+        place = script_target(word)
+        if place and not in_work(place) and (ROOT / place).is_file():
+            scripts.append((ROOT / place).read_text(encoding="utf-8", errors="replace"))
+    names = named_outputs(commands, scripts)
+    for block in members:
+        if block.language == "scr" and isinstance(block.attributes.get("file"), str):
+            names.append(block.attributes["file"])
+        if "expect" in block.attributes:
+            for line in block.text.splitlines():
+                match = WROTE.search(line.strip())
+                if match and "..." not in match.group(1):
+                    names.append(match.group(1))
+    found = set()
+    for name in names:
+        place = script_target(name)
+        if place and in_work(place):
+            found.add(place[len(WORK) + 1:])
+    return found
 
 
 def snapshot(folder):
@@ -229,6 +298,16 @@ def check_file(path, build):
             return "cannot be checked: pdfinfo is missing (poppler-utils)"
         run = subprocess.run(["pdfinfo", str(path)], capture_output=True, text=True)
         return "" if run.returncode == 0 else f"is no readable PDF: {run.stderr.strip()}"
+    if suffix == ".png":
+        # A picture a side of which is a few pixels shows a drawing seen edge-on: next to nothing.
+        with open(path, "rb") as picture:
+            head = picture.read(24)
+        if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+            return "is no PNG picture"
+        width, height = int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+        if min(width, height) < MIN_PICTURE_SIDE:
+            return (f"is a picture of {width} x {height} pixels: a line, it shows next to "
+                    "nothing")
     if suffix == ".xlsx":
         try:
             with zipfile.ZipFile(path) as book:
@@ -247,7 +326,7 @@ def expected_line_matches(expected, output):
 
 def lay_out(folder, build):
     """The example's folder, laid out as the clone after `make demo`: the build folder linked as
-    `build`, the examples copied, the rest linked."""
+    `build`, the examples copied, the rest linked, and an empty work/."""
     folder.mkdir(parents=True)
     (folder / "build").symlink_to(build)
     for entry in sorted(ROOT.iterdir()):
@@ -257,6 +336,7 @@ def lay_out(folder, build):
             shutil.copytree(entry, folder / entry.name, symlinks=True)
         else:
             (folder / entry.name).symlink_to(entry)
+    (folder / WORK).mkdir()
 
 
 def run_example(build, name):
@@ -279,6 +359,7 @@ def run_example(build, name):
         home = tmp / "home"
         scratch = tmp / "tmp"
         lay_out(folder, build)
+        work = folder / WORK
         home.mkdir()
         scratch.mkdir()
         env = {k: v for k, v in os.environ.items()
@@ -295,16 +376,20 @@ def run_example(build, name):
                         failures.append(f"{block.where()}: not printed: {expected.strip()}")
                 continue
             if block.language == "scr":
-                target = folder / block.attributes["file"]
+                place = script_target(block.attributes["file"])
+                scripts.append(block.text)
+                if not in_work(place):
+                    print(f"(the clone's {place})")
+                    continue
+                target = folder / place
                 target.parent.mkdir(parents=True, exist_ok=True)
                 target.write_text(block.text, encoding="utf-8")
-                scripts.append(block.text)
-                print(f"(written to {block.attributes['file']})")
+                print(f"(written to {place})")
                 continue
             before = {**snapshot(folder), **snapshot(home)}
             wanted = int(block.attributes.get("status", 0))
             print(block.text, end="")
-            run = subprocess.run(["bash", "-e", "-c", block.text], cwd=folder, env=env,
+            run = subprocess.run(["bash", "-e", "-c", block.text], cwd=work, env=env,
                                  capture_output=True, text=True, timeout=900)
             print(run.stdout, end="")
             print(run.stderr, end="", file=sys.stderr)
@@ -312,19 +397,27 @@ def run_example(build, name):
             if run.returncode != wanted:
                 failures.append(f"{block.where()}: the command lines ended with {run.returncode}, "
                                 f"the text says {wanted}")
-            named = named_outputs(block.text, scripts + scripts_named(block.text, folder))
+            named = named_outputs(block.text, scripts + scripts_named(block.text, work))
             for file in named:
-                if not (folder / file).exists():
+                if not (work / file).exists():
                     failures.append(f"{block.where()}: {file} was not written")
             after = {**snapshot(folder), **snapshot(home)}
+            for path in sorted(set(before) - set(after)):
+                if path.is_relative_to(folder) and not path.is_relative_to(work):
+                    failures.append(f"{block.where()}: {path.relative_to(folder)} of the clone "
+                                    f"was removed")
             for path, state in sorted(after.items()):
                 if before.get(path) == state:
                     continue
-                problem = check_file(path, build)
                 shown = path.relative_to(tmp)
+                if path.is_relative_to(folder) and not path.is_relative_to(work):
+                    failures.append(f"{block.where()}: {path.relative_to(folder)} was written "
+                                    f"into the clone, outside {WORK}/: git status shows it")
+                    continue
+                problem = check_file(path, build)
                 if problem:
                     failures.append(f"{block.where()}: {shown} {problem}")
-                elif path.suffix.lower() in (".dxf", ".pdf", ".xlsx"):
+                elif path.suffix.lower() in (".dxf", ".pdf", ".xlsx", ".png"):
                     print(f"checked: {shown}")
     for failure in failures:
         print(failure)
@@ -339,7 +432,7 @@ SELF_TEST_README = """# A small clone
 make demo
 ```
 
-```scr example=good file=examples/hallo.scr
+```scr example=good file=../examples/hallo.scr
 LINE
 0,0
 10,0
@@ -347,7 +440,7 @@ LINE
 ```
 
 ```sh example=good
-build/stage/cadhost -o linie.dxf examples/hallo.scr
+../build/stage/cadhost -o linie.dxf ../examples/hallo.scr
 ```
 
 ```text expect=good
@@ -355,7 +448,7 @@ Drawing saved to ...dxf.
 ```
 
 ```sh example=badexpect
-build/stage/cadhost -o linie.dxf examples/hallo.scr
+../build/stage/cadhost -o linie.dxf ../examples/hallo.scr
 ```
 
 ```text expect=badexpect
@@ -367,7 +460,7 @@ FROBNICATE
 ```
 
 ```sh example=badstatus
-build/stage/cadhost x.scr
+../build/stage/cadhost x.scr
 ```
 
 ```scr example=missing file=druck.scr
@@ -375,14 +468,14 @@ build/stage/cadhost x.scr
 ```
 
 ```sh example=missing
-build/stage/cadhost -o leer.dxf druck.scr
+../build/stage/cadhost -o leer.dxf druck.scr
 ```
 
 ```sh example=broken
 printf 'kein DXF' > kaputt.dxf
 ```
 
-```scr example=badquote file=examples/hallo.scr
+```scr example=badquote file=../examples/hallo.scr
 LINE
 0,0
 20,0
@@ -390,7 +483,15 @@ LINE
 ```
 
 ```sh example=badquote
-build/stage/cadhost -o linie.dxf examples/hallo.scr
+../build/stage/cadhost -o linie.dxf ../examples/hallo.scr
+```
+
+```sh example=outside
+../build/stage/cadhost -o ../examples/linie.dxf ../examples/hallo.scr
+```
+
+```sh example=flat
+/usr/bin/python3 ../scripts/dxfcheck.py ../examples/linie0.dxf strich.png --view front
 ```
 
 ```
@@ -411,18 +512,31 @@ def self_test(build):
         "missing": (1, "nirgends.pdf was not written"),
         "broken": (1, "kaputt.dxf fails the DXF check"),
         "badquote": (1, "the block differs from examples/hallo.scr"),
+        "outside": (1, "examples/linie.dxf was written into the clone, outside work/"),
+        "flat": (1, "strich.png is a picture of 2400 x 24 pixels: a line"),
     }
     failures = []
     with tempfile.TemporaryDirectory(prefix="doc-examples-self-") as tmp:
         root = pathlib.Path(tmp)
         (root / "examples").mkdir()
         (root / "examples" / "hallo.scr").write_text("LINE\n0,0\n10,0\n\n", encoding="utf-8")
+        # A drawing of one line in plan, which seen from the front is a strip.
+        made = subprocess.run([str(build / "stage" / "cadhost"), "--no-suite", "-o",
+                               str(root / "examples" / "linie0.dxf"),
+                               str(root / "examples" / "hallo.scr")], capture_output=True, text=True)
+        if made.returncode != 0:
+            failures.append(f"the self-test's drawing was not made:\n{made.stdout}{made.stderr}")
+        (root / "scripts").mkdir()
+        shutil.copy(SCRIPTS / "dxfcheck.py", root / "scripts" / "dxfcheck.py")
         (root / "README.md").write_text(SELF_TEST_README, encoding="utf-8")
         me = [sys.executable, __file__, "--root", str(root)]
         marks = subprocess.run(me + ["marks"], capture_output=True, text=True)
-        if (marks.returncode != 1 or "README:61: the block is marked neither" not in marks.stdout
-                or "README:65: an indented code block" not in marks.stdout):
+        if (marks.returncode != 1 or "README:69: the block is marked neither" not in marks.stdout
+                or "README:73: an indented code block" not in marks.stdout):
             failures.append(f"marks did not name the unmarked blocks:\n{marks.stdout}")
+        if "README.good and README.badexpect and README.badquote both write work/linie.dxf" \
+                not in marks.stdout:
+            failures.append(f"marks did not name the file three examples write:\n{marks.stdout}")
         for name, (status, said) in cases.items():
             run = subprocess.run(me + ["run", str(build), f"README.{name}"], capture_output=True,
                                  text=True, timeout=600)

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace e2e;
@@ -211,4 +213,61 @@ TEST(CadhostFiles, HexadecimalPointsAndNulBytesAreRefusedAndControlBytesShownEsc
         EXPECT_EQ(run.transcript.find('\x01'), std::string::npos);
         EXPECT_EQ(run.transcript.find('\0'), std::string::npos);
     }
+}
+
+// An output that cannot be written is refused before anything runs, as a new user meets it: the
+// suite does not start, the script's own save and print are not made, and the run fails with the
+// reason. A read-only folder stops every user but root, for whom the row is not tried.
+TEST(CadhostFiles, AnOutputThatCannotBeWrittenIsRefusedBeforeTheScriptRuns)
+{
+    TempFolder folder;
+    std::ofstream(folder / "notiz.txt") << "kein Ordner";
+    fs::create_directories(folder / "ordner.dxf");
+    fs::create_directories(folder / "gesperrt");
+    fs::permissions(folder / "gesperrt", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Row {
+        const char* name;
+        fs::path output;
+        std::string why;
+    };
+    const fs::path missing = folder / "fehlt";
+    const Row rows[] = {
+        {"a folder that does not exist", missing / "plan.dxf",
+         "the folder \"" + missing.string() + "\" does not exist"},
+        {"a file in the folder's place", folder / "notiz.txt" / "plan.dxf",
+         "\"" + (folder / "notiz.txt").string() + "\" is no folder"},
+        {"a folder in the output's place", folder / "ordner.dxf", "it is a folder"},
+        {"a read-only folder", folder / "gesperrt" / "plan.dxf",
+         "the folder \"" + (folder / "gesperrt").string() + "\" takes no new files"},
+    };
+    // Were the script run, it would save a copy and print the drawing.
+    const fs::path copy = folder / "zwischenstand.dxf";
+    const fs::path print = folder / "plan.pdf";
+    const std::string script =
+        "LINE\n0,0\n1000,0\n\n#save " + copy.string() + "\n#file " + print.string() + "\nPLOT\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.output.parent_path() == folder / "gesperrt" && ::geteuid() == 0) {
+            std::printf("[  PARTIAL ] root writes into a read-only folder: that row is not "
+                        "tried\n");
+            continue;
+        }
+        const fs::path home = folder / "home";
+        fs::create_directories(home);
+        auto run = runCadhostFresh(folder, home, script, {"-o", row.output.string()});
+        EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
+        EXPECT_NE(run.errors.find("Cannot save the drawing: cannot write \"" + row.output.string() +
+                                  "\": " + row.why),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find("no script was run and nothing was saved"), std::string::npos)
+            << run.errors;
+        EXPECT_FALSE(run.hasLine("wird geladen")) << "the suite started:\n" << run.transcript;
+        EXPECT_FALSE(run.hasLine("LINE")) << run.transcript;
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_FALSE(fs::exists(print));
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "ordner.dxf"));
+    EXPECT_TRUE(fs::is_empty(folder / "gesperrt"));
+    fs::permissions(folder / "gesperrt", fs::perms::owner_all);
 }

@@ -86,6 +86,7 @@ Loaded<XlsxWriterApi> loadXlsxWriter()
          want(a.workbook_add_format, "workbook_add_format"),
          want(a.workbook_add_worksheet, "workbook_add_worksheet"),
          want(a.workbook_close, "workbook_close"), want(a.workbook_new_opt, "workbook_new_opt"),
+         want(a.workbook_set_properties, "workbook_set_properties"),
          want(a.worksheet_set_column, "worksheet_set_column"),
          want(a.worksheet_write_blank, "worksheet_write_blank"),
          want(a.worksheet_write_number, "worksheet_write_number"),

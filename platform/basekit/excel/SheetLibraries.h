@@ -36,6 +36,7 @@ struct XlsxWriterApi {
     decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
     decltype(&::workbook_close) workbook_close = nullptr;
     decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
     decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
     decltype(&::worksheet_write_blank) worksheet_write_blank = nullptr;
     decltype(&::worksheet_write_number) worksheet_write_number = nullptr;

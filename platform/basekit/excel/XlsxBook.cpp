@@ -708,6 +708,11 @@ tvx::Status writeXlsxFile(const std::string& path, const XlsxBook& book)
     lxw_workbook* workbook = w->workbook_new_opt(temporary.name.c_str(), &options);
     if (!workbook)
         return xlsxFailure("Die Datei \"" + path + "\" kann nicht angelegt werden.");
+    if (book.created != 0) {
+        lxw_doc_properties properties{};
+        properties.created = static_cast<time_t>(book.created);
+        w->workbook_set_properties(workbook, &properties);
+    }
     std::map<std::uint32_t, lxw_format*> formats;
     const auto formatOf = [&](std::uint32_t fill) -> lxw_format* {
         if (fill == kNoFill)

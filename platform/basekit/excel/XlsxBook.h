@@ -35,6 +35,9 @@ struct XlsxSheet {
 // Sheets are held by pointer so that a handle to one stays valid while others are added.
 struct XlsxBook {
     std::vector<std::unique_ptr<XlsxSheet>> sheets;
+    // When the workbook was made (seconds since 1970, UTC), written into its properties and its
+    // parts' dates; 0 is the time it is written. A fixed time makes the same book the same bytes.
+    std::int64_t created = 0;
 };
 
 // Excel's limits on a sheet.

@@ -81,7 +81,61 @@ int linkAndReplace(int fd, const std::filesystem::path& folder, const std::files
     return EEXIST;
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& path)
+{
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// Why the existing `path` (the file `requested` leads to) is not replaced, or success.
+tvx::Status refuseTarget(const std::filesystem::path& requested, const std::filesystem::path& path,
+                         const struct stat& existing)
+{
+    if (S_ISDIR(existing.st_mode))
+        return tvx::Error{kErrorFile,
+                          "cannot write \"" + requested.string() + "\": it is a folder"};
+    // A device or a pipe is written to, never replaced: a rename would put a plain file in the
+    // place of /dev/full or of a reader's pipe.
+    if (!S_ISREG(existing.st_mode))
+        return tvx::Error{kErrorFile,
+                          "cannot write \"" + requested.string() + "\": it is no plain file"};
+    // An existing file keeps its permissions; a read-only one is refused, not replaced (the
+    // folder's write right would let a rename pass over it).
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::access(path.c_str(), W_OK) != 0)
+        return tvx::Error{kErrorFile,
+                          "cannot write \"" + requested.string() + "\": the file is read-only"};
+    return tvx::success();
+}
+
 } // namespace
+
+tvx::Status checkWritable(const std::filesystem::path& requested)
+{
+    const std::filesystem::path path = resolveLinks(requested);
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        return refuseTarget(requested, path, existing);
+    // The new file is made in its folder and renamed there: the folder must take new files.
+    const std::filesystem::path folder = folderOf(path);
+    const auto refused = [&](const std::string& why) -> tvx::Status {
+        return tvx::Error{kErrorFile, "cannot write \"" + requested.string() + "\": " + why};
+    };
+    struct stat place {};
+    if (::stat(folder.c_str(), &place) != 0) {
+        const int err = errno;
+        return refused("the folder \"" + folder.string() + "\" " +
+                       (err == ENOENT ? std::string("does not exist")
+                                      : std::string("cannot be reached: ") + std::strerror(err)));
+    }
+    if (!S_ISDIR(place.st_mode))
+        return refused("\"" + folder.string() + "\" is no folder");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int err = errno;
+        return refused("the folder \"" + folder.string() +
+                       "\" takes no new files: " + std::strerror(err));
+    }
+    return tvx::success();
+}
 
 tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                                 unsigned newFileMode)
@@ -95,24 +149,12 @@ tvx::Status writeFileAtomically(const std::filesystem::path& requested,
                                 unsigned newFileMode)
 {
     const std::filesystem::path path = resolveLinks(requested);
-    // An existing file keeps its permissions; a read-only one is refused, not replaced (the
-    // folder's write right would let a rename pass over it).
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        return tvx::Error{kErrorFile,
-                          "cannot write \"" + requested.string() + "\": it is a folder"};
-    // A device or a pipe is written to, never replaced: a rename would put a plain file in the
-    // place of /dev/full or of a reader's pipe.
-    if (exists && !S_ISREG(existing.st_mode))
-        return tvx::Error{kErrorFile,
-                          "cannot write \"" + requested.string() + "\": it is no plain file"};
-    if (exists && ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                   ::access(path.c_str(), W_OK) != 0))
-        return tvx::Error{kErrorFile,
-                          "cannot write \"" + requested.string() + "\": the file is read-only"};
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (exists)
+        if (tvx::Status refused = refuseTarget(requested, path, existing); !refused)
+            return refused;
+    const std::filesystem::path folder = folderOf(path);
     // Temporary files are made readable by the owner only; a new drawing gets the usual
     // permissions, a replaced one those it had.
     const mode_t mask = ::umask(0);

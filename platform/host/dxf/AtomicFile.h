@@ -17,6 +17,12 @@ namespace host::dxf {
 tvx::Status writeFileAtomically(const std::filesystem::path& path, std::string_view content,
                                 unsigned newFileMode = 0666);
 
+// Whether writeFileAtomically could write `path` now, so that a run can refuse an output it
+// cannot write before it does its work: an existing target must be a plain file that is not
+// read-only (a link is followed), a new one needs a folder that exists and takes new files. What
+// the write itself meets (a full disk) it cannot foresee.
+tvx::Status checkWritable(const std::filesystem::path& path);
+
 // Hands each piece of the content to the file; 0, or the error that stopped the write.
 using ContentSink = std::function<int(std::string_view piece)>;
 // The same for content made piece by piece: `produce` hands its pieces in order to the sink it

@@ -6,6 +6,7 @@
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/dxf/AtomicFile.h"
 #include "platform/host/editor/ArcAndBlockCommands.h"
 #include "platform/host/editor/AreaCommands.h"
 #include "platform/host/editor/BlockCommands.h"
@@ -335,6 +336,15 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
             return 1;
         }
         lines = std::move(*read);
+    }
+    // An output that cannot be written is refused before the work it would keep is done: a
+    // long script run for nothing, into a folder that is not there, is what the user meets else.
+    if (!options.output.empty()) {
+        if (tvx::Status writable = host::dxf::checkWritable(options.output); !writable) {
+            printError("Cannot save the drawing: " + writable.error().message + ".");
+            printError("The output cannot be written: no script was run and nothing was saved.");
+            return 1;
+        }
     }
 
     // A start module that does not load, or a start that closes the host (the suite refusing to

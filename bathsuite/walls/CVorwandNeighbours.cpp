@@ -185,8 +185,8 @@ struct RealFloor {
 
 std::optional<RealFloor> realFloorOf(const CString& storey)
 {
-    const CString key = storey.IsEmpty() ? tvxGeschossManager::instance().getActDictkuerzel()
-                                         : storey;
+    const CString key =
+        storey.IsEmpty() ? tvxGeschossManager::instance().getActDictkuerzel() : storey;
     double planFloor = 0.0;
     double finished = 0.0;
     const auto points = tvxGeschossManager::instance().getGeschossPunkte(key);
@@ -242,9 +242,9 @@ std::vector<PlanLine> linesInPlane(Group group, const CString& storey, double z,
         for (const WallBody& wall : planWallsOnLayers(mask, near))
             (floor && standsOnRealFloor(wall.id, *floor) ? raised : ids).push_back(wall.id);
         const std::vector<CString> storeyLayers{storeyLayerMask(storey, "", "")};
-        for (const archlink::EntityLine& l : archlink::getLineSetInPlane(
-                 host::geom::Plane(Point3d(0, 0, z), Vector3d(0, 0, 1)), ids, excluded,
-                 storeyLayers))
+        for (const archlink::EntityLine& l :
+             archlink::getLineSetInPlane(host::geom::Plane(Point3d(0, 0, z), Vector3d(0, 0, 1)),
+                                         ids, excluded, storeyLayers))
             out.push_back({l.line, l.id});
         if (raised.empty())
             return out;

@@ -72,8 +72,8 @@ std::string sideBySideHouse(const std::string& mode, double dx, bool referencePo
         for (const Room& room : rooms)
             script += std::string("#dialog CDlgRoomData | Nr=") + room.number +
                       " | Bezeichnung=" + room.name + " | OK\nInputRoomRectangle\n" +
-                      sideBySideAt(x, room.x0, 240) + "\n" + sideBySideAt(x, room.x1, 6000) +
-                      "\n" + sideBySideAt(x, room.label, 3000) + "\n";
+                      sideBySideAt(x, room.x0, 240) + "\n" + sideBySideAt(x, room.x1, 6000) + "\n" +
+                      sideBySideAt(x, room.label, 3000) + "\n";
     };
     storey("EG", 0, ground);
     if (wallsBetween)
@@ -143,8 +143,7 @@ SideBySideDrawing sideBySideRead(const fs::path& path)
             Point3d high(-1e300, -1e300, -1e300);
             for (const Point3d& v : mesh->vertexPositions()) {
                 low = Point3d(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
-                high =
-                    Point3d(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+                high = Point3d(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
             }
             d.bodies.push_back(layer + " " + sideBySidePoint(low) + " " + sideBySidePoint(high));
         } else if (ObjectPtr<host::db::BlockReference> ref(id);
@@ -186,8 +185,8 @@ void sideBySideExpectStorey(const SideBySideDrawing& d, const SideBySideStorey& 
                sideBySidePoint({dx + x1, y1, z}) + text;
     };
     std::vector<std::string> walls{
-        wall(120, 120, 11880, 120, 240),   wall(120, 6120, 11880, 6120, 240),
-        wall(120, 120, 120, 6120, 240),    wall(11880, 120, 11880, 6120, 240),
+        wall(120, 120, 11880, 120, 240), wall(120, 6120, 11880, 6120, 240),
+        wall(120, 120, 120, 6120, 240), wall(11880, 120, 11880, 6120, 240),
         wall(p + 57.5, 120, p + 57.5, 6120, 115)};
     std::sort(contours.begin(), contours.end());
     std::sort(walls.begin(), walls.end());
@@ -211,15 +210,16 @@ std::size_t sideBySideCount(const std::string& text, const std::string& what)
     return n;
 }
 
-TEST(BathsuiteSideBySide, APreWallOnEitherStoreyIsMeasuredFromItsOwnStoreysWallsAndFramedAgainstThem)
+TEST(BathsuiteSideBySide,
+     APreWallOnEitherStoreyIsMeasuredFromItsOwnStoreysWallsAndFramedAgainstThem)
 {
     const struct {
         const char* name;
         double dx; // where the upper storey's drawing lies
         const char* picture;
-    } layouts[] = {{"the upper storey drawn over the ground floor", 0, "nebeneinander-ueber.png"},
-                   {"the upper storey drawn beside the ground floor", 20000,
-                    "nebeneinander-daneben.png"}};
+    } layouts[] = {
+        {"the upper storey drawn over the ground floor", 0, "nebeneinander-ueber.png"},
+        {"the upper storey drawn beside the ground floor", 20000, "nebeneinander-daneben.png"}};
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.name);
         const double dx = layout.dx;
@@ -314,12 +314,12 @@ TEST(BathsuiteSideBySide, APreWallIsFramedAgainstUpperWallsStandingAtTheStoreysR
         // Opened again by another user: pre-walls on both storeys in the plan.
         e2e::TempFolder otherHome;
         const fs::path output = folder / "vorwaende.dxf";
-        const e2e::CadhostResult result = e2e::runCadhostFresh(
-            folder, otherHome.path(),
-            "(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\nTvxGeschosse\nAktuell\nOG\n" +
-                sideBySidePreWall("7000,6000") + "BP_Construct\n8000,5800\n" +
-                "TvxGeschosse\nAktuell\nEG\n" + sideBySidePreWall("7000,6000"),
-            {"-i", saved.string(), "-o", output.string()});
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, otherHome.path(),
+                                 "(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\nTvxGeschosse\nAktuell\nOG\n" +
+                                     sideBySidePreWall("7000,6000") + "BP_Construct\n8000,5800\n" +
+                                     "TvxGeschosse\nAktuell\nEG\n" + sideBySidePreWall("7000,6000"),
+                                 {"-i", saved.string(), "-o", output.string()});
         ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
         e2e::checkDrawingAndPicture(output, drawing.picture);
         EXPECT_TRUE(result.hasLine("(tvxgetvar \"FR3D_ZEICHNUNGSTYP\")\n0\n")) << result.transcript;

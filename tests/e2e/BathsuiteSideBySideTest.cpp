@@ -118,11 +118,10 @@ SideBySideDrawing sideBySideRead(const fs::path& path)
         return d;
     ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
     for (const ObjectId id : space->entityIds()) {
-        ObjectPtr<host::db::Entity> entity(id);
-        if (!entity)
-            continue;
-        const std::string layer = entity->layer();
-        entity.close();
+        // Each entity is opened below by its kind; its layer is read first.
+        std::string layer;
+        if (ObjectPtr<host::db::Entity> entity(id); entity)
+            layer = entity->layer();
         tvxDbContourArea area;
         if (area.open(id)) {
             std::string text = layer;

@@ -88,6 +88,41 @@ def dxf_deep(depth=3000):
     return dxf(pairs)
 
 
+def dxf_fanout(levels=8, fanout=10):
+    # Blocks each inserting the next ten times, the last holding ten lines: the one reference of
+    # model space expands into fanout ** levels lines (a hundred million) from a file of some KB.
+    pairs = [(0, 'SECTION'), (2, 'BLOCKS')]
+    for i in reversed(range(levels)):
+        pairs += [(0, 'BLOCK'), (2, f'B{i}'), (70, 0), (10, 0), (20, 0), (30, 0)]
+        for k in range(fanout):
+            if i + 1 < levels:
+                pairs += [(0, 'INSERT'), (8, '0'), (2, f'B{i + 1}'),
+                          (10, k * (fanout + 1) ** (levels - i - 1)), (20, 0), (30, 0)]
+            else:
+                pairs += [(0, 'LINE'), (8, '0'), (10, k), (20, 0), (30, 0), (11, k), (21, 1),
+                          (31, 0)]
+        pairs += [(0, 'ENDBLK')]
+    pairs += [(0, 'ENDSEC'), (0, 'SECTION'), (2, 'ENTITIES'), (0, 'INSERT'), (8, '0'), (2, 'B0'),
+              (10, 0), (20, 0), (30, 0), (0, 'ENDSEC'), (0, 'EOF')]
+    return dxf(pairs)
+
+
+def dxf_chain(depth=2429, twice_every=50):
+    # A chain of blocks each holding a line and inserting the next, every fiftieth block twice:
+    # every path through it is walked 2 ** 48 times over by a walk that keeps nothing per block.
+    pairs = [(0, 'SECTION'), (2, 'BLOCKS')]
+    for i in reversed(range(depth)):
+        pairs += [(0, 'BLOCK'), (2, f'C{i}'), (70, 0), (10, 0), (20, 0), (30, 0),
+                  (0, 'LINE'), (8, '0'), (10, 0), (20, 0), (30, 0), (11, 1), (21, 0), (31, 0)]
+        if i + 1 < depth:
+            for k in range(2 if i % twice_every == 0 else 1):
+                pairs += [(0, 'INSERT'), (8, '0'), (2, f'C{i + 1}'), (10, 1), (20, k), (30, 0)]
+        pairs += [(0, 'ENDBLK')]
+    pairs += [(0, 'ENDSEC'), (0, 'SECTION'), (2, 'ENTITIES'), (0, 'INSERT'), (8, '0'), (2, 'C0'),
+              (10, 0), (20, 0), (30, 0), (0, 'ENDSEC'), (0, 'EOF')]
+    return dxf(pairs)
+
+
 def dxf_many(count=12000):
     pairs = [(0, 'SECTION'), (2, 'ENTITIES')]
     for i in range(count):
@@ -294,7 +329,11 @@ def main():
     seeds = sorted((p for p in folder.iterdir() if p.is_file() and not p.name.startswith('deep-')
                     and p.stat().st_size < LIMIT), key=lambda p: (p.stat().st_size, p.name))
     seed = seeds[-1].read_bytes() if seeds else b''
-    for name, data in zip(('deep-nesting', 'deep-huge-count'), inputs(target, seed)):
+    made = dict(zip(('deep-nesting', 'deep-huge-count'), inputs(target, seed)))
+    if target == 'header':
+        # The commands on the drawing measure its extents through nested block references.
+        made.update({'deep-blocks-fanned-out': dxf_fanout(), 'deep-blocks-chained': dxf_chain()})
+    for name, data in made.items():
         data = data.encode() if isinstance(data, str) else data
         (folder / name).write_bytes(data[:LIMIT])
 

@@ -31,6 +31,14 @@ inline constexpr int kNoStorey = INT_MAX;
 inline constexpr double kMaxDouble = 1.7976931348623157e308;
 inline constexpr double kMinDouble = 2.2250738585072014e-308;
 
+// A tee of the plan ("FIT_T", its angled kinds, and "FIT_TF", which a flexible connection sets
+// onto its pipe): no symbol of its own in the scheme, where the branch line meets the stub; its
+// height sets the row's branch line.
+inline bool isTeeFitting(const CString& blockName)
+{
+    return blockName.Left(5) == "FIT_T";
+}
+
 // Records made a block at a time and kept from one graph building to the next: a pass takes
 // them again from the first, so that converting a large net a second time allocates nothing
 // per record, and the records lie side by side instead of scattered over the heap. A record

@@ -154,7 +154,7 @@ bool CScConverter::measureSymbol(tGraphNode& node)
 
 void CScConverter::nodeExtents(tGraphNode& node, const host::db::BlockReference* ref)
 {
-    if (node.name == "FIT_T") {
+    if (SC::isTeeFitting(node.name)) {
         node.extents =
             host::geom::Extents3d(host::geom::Point3d(0, 0, 0), host::geom::Point3d(0, 0, 0));
         return;
@@ -305,7 +305,7 @@ void CScConverter::buildChains()
                     for (tGraphNode* node : level->nodes) {
                         if (node->laneMedium != 0)
                             continue;
-                        if (node->name == "FIT_T")
+                        if (SC::isTeeFitting(node->name))
                             chain->height = node->position.y - offset * m_drawingUnit;
                         else if (node->hasMedium(medium))
                             chain->nodes.push_back(node);

@@ -24,6 +24,9 @@ using host::geom::Point3d;
 namespace {
 
 constexpr double kThreeQuarterTurn = 4.71238898038469;
+// How far a start symbol stands below the lowest branch line it feeds: room for the start
+// symbol and a pump in the lane between them.
+constexpr double kStartBelowLowest = 600.0;
 
 // The end a stub leaves from: a connection point itself, or the nearer end of its connector box.
 struct tStubEnd {
@@ -124,6 +127,15 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
         before = drawn;
         drawn = {};
         SC::tPipeRun& run = *plant.runs[j];
+        // The lowest branch line that leaves the run's lanes to a consumer: a row of the plant's
+        // own storey hangs at its floor, below the storey's middle where the lanes would start.
+        // The plant's start itself, drawn in its row, is fed by no branch line.
+        double lowest = SC::kMaxDouble;
+        for (const auto& chain : plant.graph.chains)
+            if (chain->level && chain->level->run == &run &&
+                std::any_of(chain->nodes.begin(), chain->nodes.end(),
+                            [&](const SC::tGraphNode* node) { return node != plant.graph.root; }))
+                lowest = std::min(lowest, chain->height);
         for (std::size_t k = 0; k < m_media.size() && k < starts.size(); ++k) {
             const int medium = m_media[k];
             SC::tLane* lane = run.laneOf(medium);
@@ -134,7 +146,11 @@ void CScConverter::drawStartSymbols(SC::tvxNetAnlage& plant)
             const double tie = tieHeight(ground, k);
             m_currentLayer = pipeLayer(lane->medium, ground.storeyKey, true);
             if (starts[k].isNull()) {
-                lane->lower.y = (ground.top + ground.bottom) / 2;
+                // The start stands in the middle of the plant's storey, or below every branch
+                // line of the lanes, so that each is joined to the lane that feeds it.
+                const double middle = (ground.top + ground.bottom) / 2;
+                lane->lower.y =
+                    lowest < middle ? lowest - kStartBelowLowest * m_drawingUnit : middle;
                 drawn[k] = addSideLine(lane->lower, lane->upper);
                 const double scale = 50.0 * 0.5 * m_drawingUnit;
                 ObjectId start;

@@ -215,7 +215,7 @@ void CScConverter::drawSymbols()
             for (auto& level : run->levels)
                 for (SC::tGraphNode* node : level->nodes) {
                     // A node of the main is drawn into its lane with the lanes.
-                    if (node->name == "FIT_T" || node->laneMedium != 0)
+                    if (SC::isTeeFitting(node->name) || node->laneMedium != 0)
                         continue;
                     drawNodeSymbol(*node, 0.0, radiator);
                 }

@@ -41,10 +41,9 @@ Loaded loadCairo()
     found = found && take(api.create, "cairo_create");
     found = found && take(api.destroy, "cairo_destroy");
     found = found && take(api.fill, "cairo_fill");
-    found = found && take(api.image_surface_create, "cairo_image_surface_create");
-    found = found && take(api.image_surface_get_data, "cairo_image_surface_get_data");
+    found = found && take(api.format_stride_for_width, "cairo_format_stride_for_width");
+    found = found && take(api.image_surface_create_for_data, "cairo_image_surface_create_for_data");
     found = found && take(api.image_surface_get_height, "cairo_image_surface_get_height");
-    found = found && take(api.image_surface_get_stride, "cairo_image_surface_get_stride");
     found = found && take(api.image_surface_get_width, "cairo_image_surface_get_width");
     found = found && take(api.line_to, "cairo_line_to");
     found = found && take(api.move_to, "cairo_move_to");
@@ -72,8 +71,6 @@ Loaded loadCairo()
     found = found && take(api.stroke, "cairo_stroke");
     found = found && take(api.surface_destroy, "cairo_surface_destroy");
     found = found && take(api.surface_finish, "cairo_surface_finish");
-    found = found && take(api.surface_flush, "cairo_surface_flush");
-    found = found && take(api.surface_mark_dirty, "cairo_surface_mark_dirty");
     found = found && take(api.surface_status, "cairo_surface_status");
     found = found && take(api.text_extents, "cairo_text_extents");
     found = found && take(api.transform, "cairo_transform");

@@ -16,10 +16,9 @@ struct CairoApi {
     decltype(&::cairo_create) create = nullptr;
     decltype(&::cairo_destroy) destroy = nullptr;
     decltype(&::cairo_fill) fill = nullptr;
-    decltype(&::cairo_image_surface_create) image_surface_create = nullptr;
-    decltype(&::cairo_image_surface_get_data) image_surface_get_data = nullptr;
+    decltype(&::cairo_format_stride_for_width) format_stride_for_width = nullptr;
+    decltype(&::cairo_image_surface_create_for_data) image_surface_create_for_data = nullptr;
     decltype(&::cairo_image_surface_get_height) image_surface_get_height = nullptr;
-    decltype(&::cairo_image_surface_get_stride) image_surface_get_stride = nullptr;
     decltype(&::cairo_image_surface_get_width) image_surface_get_width = nullptr;
     decltype(&::cairo_line_to) line_to = nullptr;
     decltype(&::cairo_move_to) move_to = nullptr;
@@ -47,8 +46,6 @@ struct CairoApi {
     decltype(&::cairo_stroke) stroke = nullptr;
     decltype(&::cairo_surface_destroy) surface_destroy = nullptr;
     decltype(&::cairo_surface_finish) surface_finish = nullptr;
-    decltype(&::cairo_surface_flush) surface_flush = nullptr;
-    decltype(&::cairo_surface_mark_dirty) surface_mark_dirty = nullptr;
     decltype(&::cairo_surface_status) surface_status = nullptr;
     decltype(&::cairo_text_extents) text_extents = nullptr;
     decltype(&::cairo_transform) transform = nullptr;

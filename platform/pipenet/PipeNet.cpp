@@ -3,14 +3,18 @@
 
 #include "platform/basekit/CNode.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Ellipse.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Polyline2d.h"
 #include "platform/host/db/Polyline3d.h"
+#include "platform/host/db/Spline.h"
 #include "platform/host/db/Vertex.h"
 #include "platform/host/geom/LineSeg3d.h"
 
@@ -236,38 +240,61 @@ private:
                 addBlock(id, *ref);
                 continue;
             }
-            std::vector<Point3d> ends;
+            // A pipe's course: a line's two ends, a polyline's every vertex in order. What else
+            // lies on a layer of the trade's media as a curve is no pipe of the net: said why.
+            std::vector<Point3d> course;
             double length = 0.0;
             bool straight = false;
+            bool closed = false;
+            const char* other = nullptr;
             if (const auto* line = host::db::cast<host::db::Line>(entity)) {
-                ends = {line->start(), line->end()};
+                course = {line->start(), line->end()};
                 length = line->start().distanceTo(line->end());
                 straight = true;
             } else if (const auto* poly = host::db::cast<host::db::LwPolyline>(entity)) {
-                if (poly->isClosed())
-                    continue;
-                ends = {poly->startPoint(), poly->endPoint()};
+                closed = poly->isClosed();
+                for (unsigned i = 0; i < poly->numVerts(); ++i)
+                    course.push_back(poly->getPoint3dAt(i));
                 length = poly->length();
             } else if (const auto* poly3d = host::db::cast<host::db::Polyline3d>(entity)) {
-                const std::vector<const host::db::Vertex*> vertices =
-                    host::db::shapeVertices(poly3d->subEntityIds());
-                if (vertices.size() < 2 || poly3d->isClosed())
-                    continue;
-                ends = {vertices.front()->position(), vertices.back()->position()};
-                for (std::size_t i = 1; i < vertices.size(); ++i)
-                    length += vertices[i - 1]->position().distanceTo(vertices[i]->position());
+                closed = poly3d->isClosed();
+                for (const host::db::Vertex* vertex :
+                     host::db::shapeVertices(poly3d->subEntityIds()))
+                    course.push_back(vertex->position());
+                for (std::size_t i = 1; i < course.size(); ++i)
+                    length += course[i - 1].distanceTo(course[i]);
+            } else if (host::db::cast<host::db::Arc>(entity)) {
+                other = "ein Kreisbogen";
+            } else if (host::db::cast<host::db::Spline>(entity)) {
+                other = "eine Spline";
+            } else if (host::db::cast<host::db::Ellipse>(entity)) {
+                other = "eine Ellipse";
+            } else if (host::db::cast<host::db::Polyline2d>(entity)) {
+                other = "eine 2D-Polylinie alter Art";
             } else {
                 continue;
             }
             const std::uint32_t layer = layerOf(*entity);
             if (m_layers[layer].medium < 0)
                 continue;
-            // A course that is no number meets nothing and has no length: said, and left out.
-            if (!finite(ends.front()) || !finite(ends.back()) || !std::isfinite(length)) {
+            const auto leftOut = [&](const std::string& why) {
                 note("Die Leitung " + id.handle().toString() + " auf dem Layer \"" +
-                     entity->layer() +
-                     "\" hat Koordinaten, die keine endlichen Zahlen sind: sie fehlt im "
-                     "Rohrnetz.");
+                     entity->layer() + "\" " + why + ": sie fehlt im Rohrnetz.");
+            };
+            if (other) {
+                leftOut("ist " + std::string(other) + ", keine Linie oder Polylinie");
+                continue;
+            }
+            // A closed polyline (a node dot on the pipe, an outline) is no pipe.
+            if (closed)
+                continue;
+            if (course.size() < 2) {
+                leftOut("hat weniger als zwei Punkte");
+                continue;
+            }
+            // A course that is no number meets nothing and has no length: said, and left out.
+            if (!std::all_of(course.begin(), course.end(), finite) || !std::isfinite(length)) {
+                leftOut("hat Koordinaten, die keine endlichen Zahlen sind");
                 continue;
             }
             tComponent pipe;
@@ -278,7 +305,7 @@ private:
             pipe.layer = layer;
             pipe.length = length;
             pipe.included = true;
-            addComponent(std::move(pipe), ends);
+            addComponent(std::move(pipe), course);
             ++m_pipes;
         }
     }
@@ -316,10 +343,11 @@ private:
         component.firstPoint = static_cast<std::uint32_t>(m_places.size());
         component.points = static_cast<std::uint32_t>(points.size());
         const auto index = static_cast<std::uint32_t>(m_components.size());
-        for (const Point3d& p : points) {
-            m_placeOf.push_back(m_index.enter(p));
-            m_places.push_back(p);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            m_placeOf.push_back(m_index.enter(points[i]));
+            m_places.push_back(points[i]);
             m_owner.push_back(index);
+            m_inner.push_back(component.pipe && i > 0 && i + 1 < points.size() ? 1 : 0);
         }
         m_components.push_back(std::move(component));
     }
@@ -398,14 +426,18 @@ private:
     }
 
     // Each point of a component meets the first other component with a point at its place, a
-    // block before a pipe (a fitting's point, not the pipe beyond it).
+    // block before a pipe (a fitting's point, not the pipe beyond it). A pipe's inner vertex is
+    // a place on its course: a block's point there joins it (the branch point of the tee that a
+    // flexible line is led onto), another pipe's end does not, as a pipe ending on another
+    // one's course joins it only through a tee.
     void link()
     {
-        // The two first blocks and the two first pipes at each place: whichever component asks,
-        // one of them is another.
+        // The two first blocks, pipe ends and inner vertices at each place: whichever component
+        // asks, one of them is another.
         struct tFirst {
             std::uint32_t block[2] = {kNone, kNone};
-            std::uint32_t pipe[2] = {kNone, kNone};
+            std::uint32_t end[2] = {kNone, kNone};
+            std::uint32_t inner[2] = {kNone, kNone};
         };
         const auto keep = [](std::uint32_t(&two)[2], std::uint32_t c) {
             if (c == two[0] || c == two[1])
@@ -420,9 +452,10 @@ private:
         std::vector<tFirst> first(m_index.size());
         for (std::uint32_t p = 0; p < m_places.size(); ++p) {
             const std::uint32_t c = m_owner[p];
-            if (m_components[c].included)
-                keep(m_components[c].pipe ? first[m_placeOf[p]].pipe : first[m_placeOf[p]].block,
-                     c);
+            if (!m_components[c].included)
+                continue;
+            tFirst& at = first[m_placeOf[p]];
+            keep(!m_components[c].pipe ? at.block : m_inner[p] ? at.inner : at.end, c);
         }
         const auto other = [](const std::uint32_t(&two)[2], std::uint32_t c) {
             return two[0] != c ? two[0] : two[1];
@@ -433,10 +466,15 @@ private:
             if (!m_components[c].included)
                 continue;
             const tFirst& at = first[m_placeOf[p]];
-            const std::uint32_t block = other(at.block, c);
-            m_link[p] = block != kNone ? block : other(at.pipe, c);
+            std::uint32_t met = other(at.block, c);
+            if (met == kNone && !m_inner[p])
+                met = other(at.end, c);
+            if (met == kNone && !m_components[c].pipe)
+                met = other(at.inner, c);
+            m_link[p] = met;
         }
-        // Both directions, as a point met by two others links only one of them.
+        // Both directions, as a point met by two others links only one of them; each way with
+        // the place where it is made.
         std::vector<std::uint32_t> degree(m_components.size() + 1, 0);
         for (std::uint32_t p = 0; p < m_places.size(); ++p)
             if (m_link[p] != kNone) {
@@ -447,13 +485,18 @@ private:
         for (std::size_t c = 0; c < m_components.size(); ++c)
             m_adjacencyStart[c + 1] = m_adjacencyStart[c] + degree[c];
         m_adjacency.assign(m_adjacencyStart.back(), kNone);
+        m_adjacencyPlace.assign(m_adjacencyStart.back(), kNone);
         std::vector<std::uint32_t> fill(m_adjacencyStart.begin(), m_adjacencyStart.end() - 1);
+        const auto enter = [&](std::uint32_t from, std::uint32_t to, std::uint32_t place) {
+            m_adjacencyPlace[fill[from]] = place;
+            m_adjacency[fill[from]++] = to;
+        };
         for (std::uint32_t p = 0; p < m_places.size(); ++p)
             if (m_link[p] != kNone)
-                m_adjacency[fill[m_owner[p]]++] = m_link[p];
+                enter(m_owner[p], m_link[p], m_placeOf[p]);
         for (std::uint32_t p = 0; p < m_places.size(); ++p)
             if (m_link[p] != kNone)
-                m_adjacency[fill[m_link[p]]++] = m_owner[p];
+                enter(m_link[p], m_owner[p], m_placeOf[p]);
     }
 
     bool isSupplyPipe(std::uint32_t c) const
@@ -480,9 +523,10 @@ private:
     {
         const std::size_t n = m_components.size();
         m_touchesSupply.assign(n, 0);
-        for (std::uint32_t p = 0; p < m_places.size(); ++p)
-            if (m_link[p] != kNone && isSupplyPipe(m_link[p]))
-                m_touchesSupply[m_owner[p]] = 1;
+        for (std::uint32_t c = 0; c < n; ++c)
+            for (std::uint32_t e = m_adjacencyStart[c]; e < m_adjacencyStart[c + 1]; ++e)
+                if (isSupplyPipe(m_adjacency[e]))
+                    m_touchesSupply[c] = 1;
         // The supply pipes carry the supply, and so do the fittings and connector boxes it
         // reaches through them: a radiator behind a box is fed through the box.
         m_carries.assign(n, 0);
@@ -503,18 +547,19 @@ private:
             }
         }
         // The ways of a block into the supply, counted by place: points that share a place (a
-        // box's type field on its connection point) are one way.
+        // box's type field on its connection point) are one way, and so are all that meet the
+        // block there (a flexible line begun at a radiator's point inside its connector box
+        // feeds the radiator, though the radiator's point meets the box first).
         m_supplyLinks.assign(n, 0);
         std::vector<std::uint32_t> countedFor(m_index.size(), kNone);
         for (std::uint32_t c = 0; c < n; ++c) {
-            const tComponent& component = m_components[c];
-            if (!component.included || component.pipe)
+            if (!m_components[c].included || m_components[c].pipe)
                 continue;
-            for (std::uint32_t p = component.firstPoint;
-                 p < component.firstPoint + component.points; ++p) {
-                if (m_link[p] == kNone || countedFor[m_placeOf[p]] == c || !supplyWay(c, m_link[p]))
+            for (std::uint32_t e = m_adjacencyStart[c]; e < m_adjacencyStart[c + 1]; ++e) {
+                const std::uint32_t place = m_adjacencyPlace[e];
+                if (countedFor[place] == c || !supplyWay(c, m_adjacency[e]))
                     continue;
-                countedFor[m_placeOf[p]] = c;
+                countedFor[place] = c;
                 ++m_supplyLinks[c];
             }
         }
@@ -553,7 +598,7 @@ private:
                 if (m_openEnd[c] == kNone && component.pipe)
                     for (std::uint32_t p = component.firstPoint;
                          p < component.firstPoint + component.points; ++p)
-                        if (m_link[p] == kNone) {
+                        if (m_link[p] == kNone && !m_inner[p]) {
                             m_openEnd[c] = p;
                             break;
                         }
@@ -725,23 +770,26 @@ private:
         return storey.empty() ? text : text + " im Geschoss " + storey;
     }
 
-    // The straight supply pipe whose course (not its ends) passes the point; kNone when none.
-    // It looks at every pipe once: it is asked for a bounded number of points.
+    // The supply pipe whose course (not its ends) passes the point; kNone when none. It looks
+    // at every pipe once: it is asked for a bounded number of points.
     std::uint32_t pipeThrough(const Point3d& p, std::uint32_t except) const
     {
         for (std::uint32_t c = 0; c < m_components.size(); ++c) {
             const tComponent& pipe = m_components[c];
-            if (c == except || !pipe.included || !pipe.straight || !isSupplyPipe(c))
+            if (c == except || !pipe.included || !isSupplyPipe(c))
                 continue;
-            // A course without length, or too long for a number, gives no parameter inside it.
-            const host::geom::LineSeg3d course(m_places[pipe.firstPoint],
-                                               m_places[pipe.firstPoint + 1]);
-            const double t = course.paramOf(p);
-            const Point3d foot = course.evalPoint(t);
-            if (t > 0.0 && t < 1.0 && foot.distanceTo(p) <= m_tolerance &&
-                foot.distanceTo(course.startPoint()) > m_tolerance &&
-                foot.distanceTo(course.endPoint()) > m_tolerance)
-                return c;
+            const std::uint32_t last = pipe.firstPoint + pipe.points - 1;
+            if (m_places[pipe.firstPoint].distanceTo(p) <= m_tolerance ||
+                m_places[last].distanceTo(p) <= m_tolerance)
+                continue;
+            for (std::uint32_t q = pipe.firstPoint; q < last; ++q) {
+                // A segment too long for a number gives no parameter; one without length gives
+                // its start, a vertex inside the course.
+                const host::geom::LineSeg3d segment(m_places[q], m_places[q + 1]);
+                const double t = segment.paramOf(p);
+                if (t >= 0.0 && t <= 1.0 && segment.evalPoint(t).distanceTo(p) <= m_tolerance)
+                    return c;
+            }
         }
         return kNone;
     }
@@ -815,6 +863,9 @@ private:
             }
             for (std::uint32_t p = component.firstPoint;
                  p < component.firstPoint + component.points; ++p) {
+                // A pipe connects at its ends and where a block joins its course.
+                if (m_inner[p] && m_link[p] == kNone)
+                    continue;
                 basekit::CNode* connection = part.AddChild("Ans");
                 connection->AddLeaf("Ptr", CString(keyText(++connectionKey)));
                 connection->AddLeaf("Pos", CString(pointText(m_places[p])));
@@ -865,11 +916,13 @@ private:
     std::vector<Point3d> m_places;        // every point, by its number
     std::vector<std::uint32_t> m_placeOf; // the place of each point
     std::vector<std::uint32_t> m_owner;
+    std::vector<char> m_inner;               // a pipe's vertex between its ends
     std::vector<std::uint32_t> m_placeStart; // the points of each place in m_pointsAt
     std::vector<std::uint32_t> m_pointsAt;
     std::vector<std::uint32_t> m_link;
     std::vector<std::uint32_t> m_adjacencyStart;
     std::vector<std::uint32_t> m_adjacency;
+    std::vector<std::uint32_t> m_adjacencyPlace; // where each way of m_adjacency is made
     std::vector<tLayer> m_layers;
     std::unordered_map<std::uint64_t, std::uint32_t> m_layerOfHandle;
     std::vector<char> m_touchesSupply;

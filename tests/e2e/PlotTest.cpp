@@ -2,7 +2,10 @@
 // the frame seen through its viewport and the sheet's dimensions; a layer frozen on one sheet
 // alone; an imported house printed with its walls; a heating scheme whose labels can be read; a
 // sheet of ten thousand viewports over ten thousand objects, and drawings from elsewhere whose
-// images name a PNG bomb, a device or a pipe, printed with their time and peak memory.
+// images name a PNG bomb, a device or a pipe, printed with their time and peak memory; a sheet
+// just under the print's memory bound and one just over it; images read once a file under all
+// its names, damaged ones taking their share of the bound; the README's duct print, whose size
+// stands legible on the duct's fill and whose foot names the drawing as it is saved.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/support/PythonChecker.h"
 
@@ -15,23 +18,33 @@
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Layout.h"
 #include "platform/host/db/LayoutManager.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/RasterImage.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/Viewport.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/PlotCommand.h"
+#include "platform/host/editor/PlotImages.h"
+#include "platform/host/editor/PlotPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace e2e;
 using host::db::ObjectId;
 using host::db::ObjectPtr;
+using host::editor::PlotCost;
 namespace fs = std::filesystem;
 
 namespace {
@@ -98,6 +111,146 @@ void writeGridDrawing(const fs::path& file, bool whole)
     }
     record.close();
     ASSERT_TRUE(host::dxf::writeDxfFile(db, file.string()));
+}
+
+// A word of a printed page and its box, in points from the top left corner (pdftotext -bbox).
+struct PrintedWord {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+std::vector<PrintedWord> printedWords(const fs::path& pdf)
+{
+    std::vector<PrintedWord> words;
+    const fs::path html = pdf.string() + ".html";
+    EXPECT_EQ(
+        std::system(("pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "'").c_str()), 0);
+    std::istringstream in(readText(html));
+    for (std::string line; std::getline(in, line);) {
+        PrintedWord w;
+        char text[256] = {};
+        if (std::sscanf(
+                line.c_str(),
+                " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]</word>",
+                &w.xMin, &w.yMin, &w.xMax, &w.yMax, text) == 5) {
+            w.text = text;
+            words.push_back(w);
+        }
+    }
+    return words;
+}
+
+// A printed page as pixels of red, green and blue (pdftoppm), `dpi` pixels an inch.
+struct RenderedPage {
+    int width = 0, height = 0;
+    std::string rgb;
+    double dpi = 0;
+};
+
+RenderedPage renderedPage(const fs::path& pdf, double dpi)
+{
+    RenderedPage page;
+    page.dpi = dpi;
+    const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-seite");
+    EXPECT_EQ(std::system(("pdftoppm -r " + std::to_string(static_cast<int>(dpi)) +
+                           " -singlefile '" + pdf.string() + "' '" + stem.string() + "'")
+                              .c_str()),
+              0);
+    std::ifstream in(stem.string() + ".ppm", std::ios::binary);
+    std::string magic;
+    int most = 0;
+    in >> magic >> page.width >> page.height >> most;
+    in.get();
+    EXPECT_EQ(magic, "P6");
+    page.rgb.assign(static_cast<std::size_t>(page.width) * page.height * 3, '\0');
+    in.read(page.rgb.data(), static_cast<std::streamsize>(page.rgb.size()));
+    return page;
+}
+
+// The shares of white, black and blue among the pixels of a box given in points.
+struct Shares {
+    double white = 0, black = 0, blue = 0;
+};
+
+Shares sharesWithin(const RenderedPage& page, double xMin, double yMin, double xMax, double yMax)
+{
+    const double px = page.dpi / 72.0;
+    Shares shares;
+    int all = 0;
+    for (int row = static_cast<int>(yMin * px); row < static_cast<int>(yMax * px); ++row)
+        for (int column = static_cast<int>(xMin * px); column < static_cast<int>(xMax * px);
+             ++column) {
+            if (row < 0 || column < 0 || row >= page.height || column >= page.width)
+                continue;
+            const std::size_t at = (static_cast<std::size_t>(row) * page.width + column) * 3;
+            const int r = static_cast<unsigned char>(page.rgb[at]);
+            const int g = static_cast<unsigned char>(page.rgb[at + 1]);
+            const int b = static_cast<unsigned char>(page.rgb[at + 2]);
+            ++all;
+            shares.white += r > 200 && g > 200 && b > 200;
+            shares.black += r < 80 && g < 80 && b < 80;
+            shares.blue += r < 80 && g < 80 && b > 180;
+        }
+    if (all > 0) {
+        shares.white /= all;
+        shares.black /= all;
+        shares.blue /= all;
+    }
+    return shares;
+}
+
+constexpr int kLines = 4000;
+
+// What the plot counts for a viewport over all of the drawing of lines: the viewport itself, its
+// pen and lines, and its frame on the paper.
+constexpr std::size_t kViewportCost = host::editor::kPlotViewportBytes + PlotCost::kOperation +
+                                      kLines * (2 * PlotCost::kPoint + PlotCost::kLine) +
+                                      5 * PlotCost::kPoint + PlotCost::kLine;
+// The most viewports a sheet takes, with the paper's pen.
+constexpr int kMostViewports =
+    static_cast<int>((host::editor::kPlotMostBytes - PlotCost::kOperation) / kViewportCost);
+
+// A drawing of 4,000 lines within 1000 x 1000 and a sheet "Blatt" of `viewports` viewports of
+// 38 x 38 mm, each showing all of it.
+void writeLinesSheet(const fs::path& file, int viewports)
+{
+    host::db::Database db;
+    for (int i = 0; i < kLines; ++i) {
+        const double x = (i % 64) * 15.0, y = (i / 64) * 15.0;
+        ASSERT_TRUE(db.appendToModelSpace(std::make_unique<host::db::Line>(
+            host::geom::Point3d(x, y, 0), host::geom::Point3d(x + 10, y + 7, 0))));
+    }
+    auto sheet = host::db::createLayout(db, "Blatt");
+    ASSERT_TRUE(sheet);
+    ObjectPtr<host::db::Layout> layout(*sheet, host::db::OpenMode::ForWrite);
+    host::db::PlotSettings paper;
+    paper.paperWidth = 1300;
+    paper.paperHeight = 1300;
+    layout->setPlotSettings(paper);
+    ObjectPtr<host::db::BlockTableRecord> record(layout->blockTableRecordId(),
+                                                 host::db::OpenMode::ForWrite);
+    layout.close();
+    for (int i = 0; i < viewports; ++i) {
+        auto vp = std::make_unique<host::db::Viewport>();
+        vp->setCenterPoint(host::geom::Point3d(30 + (i % 32) * 40.0, 30 + (i / 32) * 40.0, 0));
+        vp->setWidth(38);
+        vp->setHeight(38);
+        vp->setNumber(i + 2);
+        ASSERT_TRUE(vp->setViewHeight(1100));
+        vp->setViewCenter(host::geom::Point2d(500, 500));
+        ASSERT_TRUE(record->appendEntity(std::move(vp)));
+    }
+    record.close();
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, file.string()));
+}
+
+// How often a text stands in a file.
+int occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -237,7 +390,7 @@ TEST(Plot, TenThousandViewportsOverTenThousandObjectsPlotWithinOneGigabyte)
     printCost("10,000 viewports each over all 10,000 objects", refused);
     EXPECT_EQ(refused.status, 1) << refused.transcript << refused.errors;
     EXPECT_TRUE(refused.hasLine(
-        "The layout \"Blatt\" is too large to plot: it draws more than 8000000 points."))
+        "The layout \"Blatt\" is too large to plot: printing it would take more than 512 MB."))
         << refused.transcript;
     EXPECT_FALSE(fs::exists(refusedPdf));
     EXPECT_LT(refused.peakKilobytes, 1024 * 1024);
@@ -371,4 +524,199 @@ TEST(Plot, AMountingPlanPrintedAfterFittingsShowsNoWarningMarker)
         ASSERT_FALSE(pictures[0].empty());
         EXPECT_TRUE(pictures[0] == pictures[1]) << "the marks print on the mounting plan";
     }
+}
+
+// The README's duct and two-storey room plan, its plan.scr run as the README runs it into a new
+// drawing saved as plan.dxf: the duct's size, "400" over "200" at the joint of its first two
+// pieces, stands on the duct's blue fill; each number reads black on the paper's white around its
+// letters, the fill all around it. The foot names the drawing as the run saves it, plan.dxf, and,
+// printed again from that file opened with -i, the file's name.
+TEST(Plot, TheReadmesDuctPrintShowsItsSizeLegiblyAndNamesItsDrawing)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/pdftoppm")) << "pdftoppm (poppler-utils) renders the print";
+    ASSERT_TRUE(fs::exists("/usr/bin/pdftotext")) << "pdftotext (poppler-utils) reads the print";
+    TempFolder folder;
+    TempFolder home;
+    const std::string readme = readText(fs::path(TVX_SOURCE_DIR) / "README.md");
+    const std::string opening = "```scr example=duct file=plan.scr\n";
+    const std::size_t from = readme.find(opening);
+    ASSERT_NE(from, std::string::npos) << "the README's plan.scr";
+    std::string script = readme.substr(
+        from + opening.size(), readme.find("```", from + opening.size()) - from - opening.size());
+    // The print into the test's folder.
+    const fs::path pdf = folder / "plan.pdf";
+    const std::size_t file = script.find("#file plan.pdf");
+    ASSERT_NE(file, std::string::npos) << script;
+    script.replace(file, 14, "#file " + pdf.string());
+    const fs::path plan = folder / "plan.dxf";
+    const CadhostResult run = runCadhostFresh(folder, home.path(), script, {"-o", plan.string()});
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    ASSERT_TRUE(run.hasLine("Plotted to " + pdf.string() + ": A4 297 x 210 mm at 1:50."))
+        << run.transcript;
+
+    const std::vector<PrintedWord> words = printedWords(pdf);
+    const auto word = [&](const std::string& text) -> const PrintedWord* {
+        for (const PrintedWord& w : words)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    };
+    EXPECT_NE(word("plan.dxf"), nullptr) << "the foot names the drawing as it is saved";
+    EXPECT_EQ(word("Drawing1.dwg"), nullptr);
+    const RenderedPage page = renderedPage(pdf, 600);
+    for (const char* size : {"400", "200"}) {
+        SCOPED_TRACE(size);
+        const PrintedWord* w = word(size);
+        ASSERT_NE(w, nullptr) << "the duct's size is printed as text";
+        // The text runs up the duct: the fill lies beside it along the duct, a few widths away.
+        const double across = w->xMax - w->xMin;
+        const Shares beside =
+            sharesWithin(page, w->xMin - 4 * across, w->yMin, w->xMin - 3 * across, w->yMax);
+        EXPECT_GT(beside.blue, 0.9) << "the text stands on the duct's fill";
+        const Shares under = sharesWithin(page, w->xMin, w->yMin, w->xMax, w->yMax);
+        EXPECT_GT(under.black, 0.05) << "the letters are drawn over the fill";
+        EXPECT_GT(under.white, 0.3) << "on the paper's white, not on the blue";
+    }
+
+    // Printed again from the saved drawing, opened with -i: the foot names that file.
+    const fs::path again = folder / "wieder.pdf";
+    const CadhostResult reopened =
+        runCadhostFresh(folder, home.path(), "#file " + again.string() + "\nPLOT\n",
+                        {"-i", plan.string(), "-o", (folder / "plan2.dxf").string()});
+    ASSERT_EQ(reopened.status, 0) << reopened.transcript << reopened.errors;
+    std::vector<std::string> foot;
+    for (const PrintedWord& w : printedWords(again))
+        foot.push_back(w.text);
+    EXPECT_NE(std::find(foot.begin(), foot.end(), "plan.dxf"), foot.end());
+    EXPECT_EQ(std::find(foot.begin(), foot.end(), "plan2.dxf"), foot.end());
+}
+
+// The bound is what the print's memory may be: a sheet just under it (1,658 viewports, 13.3 million
+// points) is printed within that memory beside what cadhost holds anyway (the suite and the
+// drawing, under 128 MB), in the time such a print takes; one viewport more is refused before the
+// file is asked for, naming the bound, within less than the bound.
+TEST(Plot, APrintJustUnderTheMemoryBoundStaysWithinItAndOneMoreViewportIsRefused)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path under = folder / "darunter.dxf";
+    writeLinesSheet(under, kMostViewports);
+    ASSERT_GT(kMostViewports, 100) << "the bound holds many viewports over the drawing";
+    const fs::path pdf = folder / "darunter.pdf";
+    const std::string script = "-LAYOUT\nSet\nBlatt\n#file " + pdf.string() + "\nPLOT\n";
+    const CadhostResult run = runCadhostFresh(folder, home.path(), script, {"-i", under.string()});
+    printCost(std::to_string(kMostViewports) + " viewports over 4,000 lines (" +
+                  std::to_string(2L * kLines * kMostViewports) + " points), just under the bound",
+              run);
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string() + ": layout \"Blatt\" on 1300 x 1300 mm."))
+        << run.transcript;
+    EXPECT_LT(run.peakKilobytes, static_cast<long>(host::editor::kPlotMostMegabytes + 128) * 1024);
+    EXPECT_LT(run.seconds, 300.0) << "a guard only: a quiet machine takes some 30 s";
+    // One page of the sheet's paper.
+    const PrintedPdf printed = readPrintedPdf(pdf, "darunter.png");
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_NEAR(printed.widthMm, 1300, 1);
+
+    const fs::path over = folder / "darueber.dxf";
+    writeLinesSheet(over, kMostViewports + 1);
+    const fs::path refusedPdf = folder / "darueber.pdf";
+    const CadhostResult refused = runCadhostFresh(
+        folder, home.path(), "-LAYOUT\nSet\nBlatt\n#file " + refusedPdf.string() + "\nPLOT\n",
+        {"-i", over.string()});
+    printCost("one viewport more", refused);
+    EXPECT_EQ(refused.status, 1) << refused.transcript << refused.errors;
+    EXPECT_TRUE(refused.hasLine("The layout \"Blatt\" is too large to plot: printing it would take "
+                                "more than 512 MB."))
+        << refused.transcript;
+    EXPECT_FALSE(refused.hasLine("Plotted to")) << refused.transcript;
+    EXPECT_FALSE(fs::exists(refusedPdf));
+    EXPECT_LT(refused.peakKilobytes, static_cast<long>(host::editor::kPlotMostMegabytes) * 1024);
+}
+
+// A drawing from elsewhere places 64 hard links to a damaged PNG of 4096 x 4096 pixels, three
+// copies of that file of their own, 64 hard links to a damaged PNG of 8 KB declaring 8192 x 8192
+// pixels, and a logo under two spellings of its path. Each file is read once, whatever names it
+// has: the links of the smaller file are all decoded once and taken for 128 MB of the print's
+// memory together (decoded once a link, they would run out of memory after three); each copy of
+// its own takes its 128 MB, decoded or not, so that the third is not decoded; the larger file
+// would take more than the print has at all and is not decoded. Every name not printed is named;
+// the logo is read once and placed twice from the same pixels; the print takes seconds.
+TEST(Plot, ImagesAreReadOncePerFileAndDamagedOnesCountAgainstTheBound)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path maker = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/make-hostile-inputs.py";
+    ASSERT_TRUE(fs::exists("/usr/bin/python3")) << "no Python to make the damaged PNGs";
+    const tvxtest::PythonRun made =
+        tvxtest::runPythonChecker(maker, {folder.path().string(), "png-4096x4096-ends-early.png",
+                                          "png-8192x8192-ends-early.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const fs::path small = folder / "png-4096x4096-ends-early.png";
+    const fs::path large = folder / "png-8192x8192-ends-early.png";
+    ASSERT_LT(fs::file_size(large), 9000u);
+    const auto linked = [&](const fs::path& file, const std::string& name) {
+        std::vector<fs::path> links;
+        for (int i = 0; i < 64; ++i) {
+            links.push_back(folder / (name + std::to_string(i) + ".png"));
+            fs::create_hard_link(file, links.back());
+        }
+        return links;
+    };
+    std::vector<fs::path> smallLinks = linked(small, "klein");
+    std::vector<fs::path> copies;
+    for (int i = 0; i < 3; ++i) {
+        copies.push_back(folder / ("kopie" + std::to_string(i) + ".png"));
+        fs::copy_file(small, copies.back());
+    }
+    std::vector<fs::path> largeLinks = linked(large, "gross");
+    fs::create_directories(folder / "bilder");
+    const fs::path logo = folder / "logo.png";
+    fs::copy_file(fs::path(TVX_SOURCE_DIR) / "fuzz/corpus/image/png-rgb-8bit.png", logo);
+
+    host::db::Database db;
+    // Each name its own definition, made for the logo and then named as the drawing names it.
+    double x = 0;
+    const auto place = [&](const std::string& file) {
+        auto def = host::db::imageDefForFile(db, logo.string());
+        ASSERT_TRUE(def);
+        ObjectPtr<host::db::RasterImageDef> named(*def, host::db::OpenMode::ForWrite);
+        named->setSourceFileName(file);
+        named.close();
+        auto image = std::make_unique<host::db::RasterImage>();
+        ASSERT_TRUE(image->setImageDefId(*def));
+        ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x += 200, 0, 0),
+                                          host::geom::Vector3d(100, 0, 0),
+                                          host::geom::Vector3d(0, 100, 0)));
+        ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+    };
+    for (std::vector<fs::path>* names : {&smallLinks, &copies, &largeLinks})
+        for (const fs::path& name : *names)
+            place(name.string());
+    place(logo.string());
+    place((folder / "bilder" / ".." / "logo.png").string());
+    const fs::path drawing = folder / "bilder.dxf";
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+
+    const fs::path pdf = folder / "bilder.pdf";
+    const CadhostResult run = runCadhostFresh(
+        folder, home.path(), "#file " + pdf.string() + "\nPLOT\n", {"-i", drawing.string()});
+    printCost("64 links to a damaged PNG, 3 copies of it, 64 links to a larger one, a logo", run);
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_LT(run.seconds, 20.0) << "three decodes, not 67";
+    EXPECT_TRUE(run.hasLine("Not printed, nothing here draws them: 131 IMAGE.")) << run.transcript;
+    const std::string unread = " cannot be read as an image.\n";
+    const std::string beyond = " is not placed: the print would take more than " +
+                               std::to_string(host::editor::kPlotMostMegabytes) + " MB with it.\n";
+    for (const fs::path& link : smallLinks)
+        EXPECT_TRUE(run.hasLine("Image " + link.string() + unread)) << link << run.transcript;
+    EXPECT_TRUE(run.hasLine("Image " + copies[0].string() + unread)) << run.transcript;
+    EXPECT_TRUE(run.hasLine("Image " + copies[1].string() + unread)) << run.transcript;
+    EXPECT_TRUE(run.hasLine("Image " + copies[2].string() + beyond)) << run.transcript;
+    for (const fs::path& link : largeLinks)
+        EXPECT_TRUE(run.hasLine("Image " + link.string() + beyond)) << link << run.transcript;
+    EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string())) << run.transcript;
+    // The logo, read once, is one image of the file placed twice.
+    const std::string content = readText(pdf);
+    EXPECT_EQ(occurrences(content, "/Subtype /Image"), 1);
 }

@@ -23,10 +23,13 @@
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/db/Vertex.h"
 #include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Tol.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace ConnTypes;
 using namespace plantools::connect::detail;
@@ -54,6 +57,12 @@ TARVEXVARS* settingsOf(const CConnEngine& engine)
         if (TARVEXVARS* store = services->settings())
             return store;
     return GetTarvexVarsPtr();
+}
+
+int drawingTypeOf(const CConnEngine& engine)
+{
+    TARVEXVARS* settings = settingsOf(engine);
+    return settings ? settings->getInt("FR3D_ZEICHNUNGSTYP", 2, INT_MAX) : INT_MAX;
 }
 
 int genericCount(const AttrArray& points)
@@ -113,6 +122,81 @@ Point3d projectAlongY(const Point3d& point, const tPipeSegment& segment)
 Point3d closestOnSegment(const tPipeSegment& segment, const Point3d& point)
 {
     return host::geom::LineSeg3d(segment.start, segment.end).closestPointTo(point);
+}
+
+// A line leaves a connector box at its far side, never at the component's own point inside it,
+// also where a box already standing there faces away: the box's points at the component's point
+// go, unless nothing else is left.
+void dropOwnPoint(AttrArray& boxPoints, const Point3d& own)
+{
+    const auto isOwn = [&](const tAttrData& p) { return p.position.isEqualTo(own); };
+    if (!std::all_of(boxPoints.begin(), boxPoints.end(), isOwn))
+        std::erase_if(boxPoints, isOwn);
+}
+
+// Where a connector box already stands at a boxed point of an object, the object's free points
+// are the box's; the one at the object's point inside the box goes, unless nothing else is left,
+// so that the line leaves from the box's far side.
+void dropPointsInsideBoxes(const AttrArray& objectPoints, AttrArray& free)
+{
+    for (const tAttrData& boxed : objectPoints) {
+        if (!boxed.viaBox)
+            continue;
+        const auto inside = [&](const tAttrData& p) {
+            return p.attributeId != boxed.attributeId && p.position.isEqualTo(boxed.position);
+        };
+        if (!std::all_of(free.begin(), free.end(), inside))
+            std::erase_if(free, inside);
+    }
+}
+
+// Where a connection line from the point ends on the pipe (T), and the pipe's segment there, as
+// the drawing type draws it: at the point picked for a flexible line in a scheme; at the foot of
+// the point in a scheme (in mode 0 the pipe's point at the point's x), straight along Y in an
+// isometric one; at the foot of the point picked in a plan or 3D drawing. Nothing when the pipe
+// has no segment there or the type draws no line.
+std::optional<Point3d> lineTarget(int mode, bool flexible, int type, const Point3d& point,
+                                  ObjectId pipeId, const Point3d& picked, tPipeSegment& segment)
+{
+    Point3d onPipe;
+    if (mode != 0) {
+        if (!getPipeSegmentAtPoint(pipeId, picked, segment))
+            return std::nullopt;
+    } else {
+        if (!getPolylinePointAtX(pipeId, point, onPipe))
+            return std::nullopt;
+        // The segment that holds the target; callers in mode 0 draw schemes, which need no more.
+        if (!getPipeSegmentAtPoint(pipeId, onPipe, segment))
+            segment = {onPipe, onPipe};
+    }
+    switch (type) {
+    case kScheme:
+        if (flexible)
+            return picked;
+        return mode != 0 ? closestOnSegment(segment, point) : onPipe;
+    case kIso45:
+        return flexible ? picked : projectAlongY(point, segment);
+    case kPlan:
+    case kThreeD:
+        return closestOnSegment(segment, picked);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The plan angle in which a connector box at the point faces where its line meets the pipe, so
+// that the box's far point is the one the line leaves from; a quarter turn (the box's usual
+// direction) when that lies straight above or below.
+double boxAngleTowards(const Point3d& point, const std::optional<Point3d>& target)
+{
+    constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+    if (!target)
+        return kQuarterTurn;
+    const double dx = target->x - point.x;
+    const double dy = target->y - point.y;
+    if (std::hypot(dx, dy) <= host::geom::Tol::global().equalPoint())
+        return kQuarterTurn;
+    return std::atan2(dy, dx);
 }
 
 // Leads the end of the connection line onto the tee's branch point.
@@ -211,6 +295,7 @@ ObjectId CConnEngine::connectTwoConnections(ObjectId& out, const tAttrData& a, c
         getConnectorBox(box, point, rotation, layerId);
         if (!box.isNull())
             getConnections(box, kAllWater, false, list);
+        dropOwnPoint(list, point.position);
         return list;
     };
     const AttrArray first = candidates(a);
@@ -268,6 +353,11 @@ ObjectId CConnEngine::connectObjects(ObjectId& out, ObjectId a, ObjectId b, int 
     getFreeConnections(b, mask, hasOnlyGenericPoints(b), second);
     if (second.empty() && isManifoldBlock(b))
         return connectObjectToManifold(out, b, a, false, mask, height, layerId);
+    for (const auto& [id, free] : {std::pair{a, &first}, std::pair{b, &second}}) {
+        AttrArray own;
+        getConnections(id, mask, hasOnlyGenericPoints(id), own);
+        dropPointsInsideBoxes(own, *free);
+    }
 
     int i = -1;
     int j = -1;
@@ -370,6 +460,9 @@ ObjectId CConnEngine::connectObjectToPipe(ObjectId& out, ObjectId objectId, Obje
     getFreeConnections(objectId, mask, hasOnlyGenericPoints(objectId), points);
     if (points.empty() && isManifoldBlock(objectId) && addManifoldSocket(objectId))
         getFreeConnections(objectId, mask, hasOnlyGenericPoints(objectId), points);
+    AttrArray own;
+    getConnections(objectId, mask, hasOnlyGenericPoints(objectId), own);
+    dropPointsInsideBoxes(own, points);
 
     int index = -1;
     if (m_mode != 0 && !isSchemeLike(m_drawingType)) {
@@ -395,9 +488,14 @@ ObjectId CConnEngine::connectConnectionToPipe(ObjectId& out, const tAttrData& po
     AttrArray candidates;
     if (point.viaBox) {
         ObjectId box;
-        getConnectorBox(box, point, std::numbers::pi / 2.0, layerId);
+        tPipeSegment segment;
+        const std::optional<Point3d> target =
+            lineTarget(m_mode, m_flexibleLine != 0, drawingTypeOf(*this), point.position, pipeId,
+                       picked, segment);
+        getConnectorBox(box, point, boxAngleTowards(point.position, target), layerId);
         if (!box.isNull())
             getConnections(box, kAllWater, false, candidates);
+        dropOwnPoint(candidates, point.position);
     } else {
         candidates.push_back(point);
     }
@@ -414,30 +512,20 @@ ObjectId CConnEngine::drawConnectionToPipe(ObjectId& out, const tAttrData& point
 {
     out = ObjectId();
     const Point3d& p = point.position;
-    tPipeSegment segment;
-    Point3d target;
-    if (m_mode != 0) {
-        if (!getPipeSegmentAtPoint(pipeId, picked, segment))
-            return out;
-    } else {
-        if (!getPolylinePointAtX(pipeId, p, target))
-            return out;
-        // The segment that holds the target; callers in mode 0 draw schemes, which need no more.
-        if (!getPipeSegmentAtPoint(pipeId, target, segment))
-            segment = {target, target};
-    }
-
     TARVEXVARS* settings = settingsOf(*this);
-    const int type = settings ? settings->getInt("FR3D_ZEICHNUNGSTYP", 2, INT_MAX) : INT_MAX;
+    const int type = drawingTypeOf(*this);
+    tPipeSegment segment;
+    const std::optional<Point3d> found =
+        lineTarget(m_mode, m_flexibleLine != 0, type, p, pipeId, picked, segment);
+    if (!found)
+        return out;
+    const Point3d target = *found;
     bool isometricTee = false;
     switch (type) {
     case kScheme:
         if (m_flexibleLine) {
-            target = picked;
             drawConnectionPolyline(out, p, target, layerId, 1);
         } else {
-            if (m_mode != 0)
-                target = closestOnSegment(segment, p);
             std::unique_ptr<host::db::LwPolyline> line;
             makeLwPolyline({p, target}, layerId, line);
             if (host::db::Database* database = host::db::workingDatabase())
@@ -447,10 +535,8 @@ ObjectId CConnEngine::drawConnectionToPipe(ObjectId& out, const tAttrData& point
         break;
     case kIso45:
         if (m_flexibleLine) {
-            target = picked;
             drawConnectionPolyline(out, p, target, layerId, 1);
         } else {
-            target = projectAlongY(p, segment);
             const std::size_t before = takeCreatedIds(false).size();
             addRouteLinesOnLayer(*this, {p, target}, layerId);
             if (takeCreatedIds(false).size() > before)
@@ -461,7 +547,6 @@ ObjectId CConnEngine::drawConnectionToPipe(ObjectId& out, const tAttrData& point
         break;
     case kPlan:
     case kThreeD:
-        target = closestOnSegment(segment, picked);
         drawConnectionPolyline(out, p, target, layerId, m_flexibleLine ? 0 : 1);
         break;
     default:

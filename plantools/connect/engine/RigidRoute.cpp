@@ -3,16 +3,22 @@
 
 #include "plantools/app/EntityOps.h"
 #include "plantools/connect/engine/ConnectionSettings.h"
+#include "plantools/connect/engine/LayerMedia.h"
 #include "plantools/connect/engine/RouteChamfers.h"
+#include "plantools/connect/engine/RouteClearance.h"
 #include "plantools/connect/engine/RouteGeometry.h"
 #include "plantools/connect/engine/RouteLines.h"
 #include "plantools/connect/engine/RouteSupport.h"
 #include "plantools/connect/engine/tConnection.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/PlanIndex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 
@@ -97,6 +103,54 @@ tBoxStart placeBoxOrCircle(CConnEngine& engine, const tAttrData& point,
     return result;
 }
 
+// What a route to the pipe keeps away from: the lines near it whose layers carry another medium
+// than the pipe's, closer than the pipe's dimension (the point tolerance for a medium without
+// one); it goes aside by a fitting length, first away from its component's reference point.
+tRouteClearance clearanceOf(const tRoutePlan& plan, const host::db::Line& pipe,
+                            const tAttrData& point, const tRouteQuantities& q, int mediumDimension,
+                            double unit)
+{
+    tRouteClearance c;
+    c.tolerance = 0.1 * unit;
+    c.clearance = std::max(mediumDimension * unit, c.tolerance);
+    c.step = q.fittingLength;
+    if (ObjectPtr<host::db::BlockReference> owner(getAttributeOwner(point.attributeId)); owner)
+        c.away = point.position - owner->position();
+    c.away.z = 0.0;
+    CString medium;
+    host::db::Database* db = host::db::workingDatabase();
+    if (!db || plan.points.empty() || !getMediumKeyOfLayer(CString(pipe.layer()), medium))
+        return c;
+    Point3d low = plan.points.front();
+    Point3d high = low;
+    for (const Point3d& p : plan.points) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), 0.0};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), 0.0};
+    }
+    // The route may go aside by two steps.
+    const double reach = 2.0 * c.step + c.clearance;
+    const Vector3d margin(reach, reach, 0.0);
+    std::map<ObjectId, std::optional<CString>> mediumOfLayer;
+    for (const ObjectId id :
+         host::editor::modelSpaceEntitiesMeeting(*db, low - margin, high + margin)) {
+        ObjectPtr<host::db::Line> line(id);
+        if (!line)
+            continue;
+        auto known = mediumOfLayer.find(line->layerId());
+        if (known == mediumOfLayer.end()) {
+            CString key;
+            known = mediumOfLayer
+                        .emplace(line->layerId(), getMediumKeyOfLayer(CString(line->layer()), key)
+                                                      ? std::optional<CString>(key)
+                                                      : std::nullopt)
+                        .first;
+        }
+        if (known->second && *known->second != medium)
+            c.others.emplace_back(line->start(), line->end());
+    }
+    return c;
+}
+
 } // namespace
 
 int CConnEngine::drawRigidConnection(const tAttrData& point, RigidConn::tConnection& target,
@@ -166,8 +220,13 @@ int CConnEngine::drawRigidConnection(const tAttrData& point, RigidConn::tConnect
             start = box.start;
         }
 
-        const tRoutePlan plan =
+        const tRoutePlan planned =
             planHorizontalRoute(start, position, meeting, q, directionMode, routeAngle, back);
+        // Flow and return keep their distance: a route that would run along a line of another
+        // medium goes aside.
+        const tRoutePlan plan = keepRouteApart(
+            planned, segment,
+            clearanceOf(planned, *pipe, point, q, target.m_mediumDimension, settings.drawingUnit));
         const double chamfer = tag.chamfer ? q.chamferLength : 0.0;
         const tChamferedRoute route =
             chamferRoute(plan, meeting.heightDifference != 0.0, directionMode, q.jumpHeight,

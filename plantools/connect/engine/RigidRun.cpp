@@ -25,6 +25,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
@@ -77,6 +78,21 @@ RigidRun::RigidRun(CConnEngine& engine, RouteDrawer drawRoute)
 RigidRun::~RigidRun()
 {
     m_engine.setRunIndex(nullptr);
+}
+
+bool RigidRun::onHiddenLayer(ObjectId id)
+{
+    ObjectPtr<host::db::Entity> entity(id);
+    if (!entity)
+        return false;
+    const ObjectId layerId = entity->layerId();
+    const auto known = m_hiddenLayers.find(layerId);
+    if (known != m_hiddenLayers.end())
+        return known->second;
+    ObjectPtr<host::db::LayerTableRecord> layer(layerId);
+    const bool hidden = layer && (layer->isOff() || layer->isFrozen());
+    m_hiddenLayers.emplace(layerId, hidden);
+    return hidden;
 }
 
 void RigidRun::addLine(ObjectId id)
@@ -452,8 +468,10 @@ bool RigidRun::connectPoint(std::size_t j)
     const double shortest =
         shortestPipeLength(record.m_mediumDimension, m_unit, m_toleranceSetting);
     const Point3d from = m_reference + (chosenPoint.position - m_reference) * 0.5;
-    const std::vector<ObjectId> reachable =
-        candidatesNear(PlanBox::around(from, reachFor(largest)));
+    // What the planner has hidden is not connected to: a main of the storey below, its layers
+    // switched off while the upper storey is worked on, stays out of the search.
+    std::vector<ObjectId> reachable = candidatesNear(PlanBox::around(from, reachFor(largest)));
+    std::erase_if(reachable, [this](ObjectId id) { return onHiddenLayer(id); });
     const int found =
         findNearestPipe(reachable, from, chosenPoint.position, largest, shortest,
                         m_excluded ? &*m_excluded : nullptr, m_tolerance, 1, &m_exclusion);

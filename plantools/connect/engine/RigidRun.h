@@ -92,6 +92,9 @@ private:
                 const host::geom::Point3d& at) const;
     std::vector<host::db::ObjectId> blocksAt(const host::geom::Point3d& at) const;
     void addLine(host::db::ObjectId id);
+    // Whether the entity lies on a layer that is off or frozen; each layer is looked at once a
+    // run, as the planner does not switch layers while the command runs.
+    bool onHiddenLayer(host::db::ObjectId id);
     // Takes back the mark at the index of the list.
     void unmarkAt(std::size_t index);
 
@@ -144,6 +147,7 @@ private:
     std::optional<host::geom::Vector3d> m_excluded;
 
     std::map<std::string, int> m_mediumDimensions;
+    std::map<host::db::ObjectId, bool> m_hiddenLayers;
     std::map<host::db::ObjectId, std::vector<tBreakPair>> m_breakPoints;
     tUnconnectedList m_unconnected;
     // The marks' positions, one grid item per entry of the list, in the list's order, and

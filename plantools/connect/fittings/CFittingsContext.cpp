@@ -215,6 +215,15 @@ std::string CFittingsContext::mediumCodeOfLayer(const std::string& layer) const
     return (code.IsEmpty() ? key : code).GetString();
 }
 
+FittingRules::LayerMedium CFittingsContext::layerMediumOf(const std::string& layer) const
+{
+    LayerNameParts parts;
+    if (!tvxFrameworkManager::instance().deComposeLayername(CString(layer), parts, m_database))
+        return {};
+    return {frame3d::partOf(parts, frame3d::LayerPart::Medium).str(),
+            frame3d::partOf(parts, frame3d::LayerPart::Gewerk).str()};
+}
+
 void CFittingsContext::prepareMediumTables()
 {
     m_gasCodes.clear();
@@ -270,6 +279,8 @@ bool CFittingsContext::sameNetwork(const std::string& layerA, const std::string&
         join = join && FittingRules::mixedMediaJoin(codeA, codeB, gasCode, {}, {});
     if (join)
         join = FittingRules::mixedMediaJoin(codeA, codeB, {}, waterKey(codeA), waterKey(codeB));
+    if (join)
+        join = FittingRules::mediaMayMeet(layerMediumOf(layerA), layerMediumOf(layerB));
     remember(join ? m_mixedAllowed : m_mixedRefused, layerA, layerB);
     return join;
 }
@@ -546,8 +557,11 @@ void CFittingsContext::findTees()
                     if (found)
                         break;
                     const LineRecord& lc = m_lines[c];
+                    // All three legs of one network: a leg of no medium between two media
+                    // does not join them.
                     if (c == a || c == b || lc.deleted || (lc.startUsed && lc.endUsed) ||
-                        !sameNetwork(la.layer, lc.layer, true))
+                        !sameNetwork(la.layer, lc.layer, true) ||
+                        !sameNetwork(lb.layer, lc.layer, true))
                         continue;
                     int endC = 0;
                     for (int e : {1, 2})

@@ -5,6 +5,7 @@
 
 #include "plantools/connect/engine/SpatialGrid.h"
 #include "plantools/connect/fittings/FittingCleanup.h"
+#include "plantools/connect/fittings/FittingRules.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Point3d.h"
 
@@ -171,6 +172,7 @@ private:
     // The lines of the listed layers sorted into the work lists and tidied.
     void selectAndTidyLines();
     std::string mediumCodeOfLayer(const std::string& layer) const;
+    FittingRules::LayerMedium layerMediumOf(const std::string& layer) const;
     bool crossMixedAllowed() const;
 
     // The lines of the work list by where they lie: each walk over pairs of lines looks only at

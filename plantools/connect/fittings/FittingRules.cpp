@@ -175,6 +175,14 @@ bool mixedMediaJoin(const std::string& codeA, const std::string& codeB, const st
     return true;
 }
 
+bool mediaMayMeet(const LayerMedium& a, const LayerMedium& b)
+{
+    const auto none = [](const std::string& key) { return key.empty() || key == "$OHNE$"; };
+    if (none(a.medium) || none(b.medium) || a.medium == b.medium)
+        return true;
+    return a.trade == b.trade && a.trade == "S";
+}
+
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;

@@ -85,6 +85,18 @@ bool addProblemPoint(std::vector<host::geom::Point3d>& points, const host::geom:
 bool mixedMediaJoin(const std::string& codeA, const std::string& codeB, const std::string& gasCode,
                     const std::string& waterKeyA, const std::string& waterKeyB);
 
+// A layer's medium and trade, as dictionary keys; empty where the name carries none.
+struct LayerMedium {
+    std::string medium;
+    std::string trade;
+};
+
+// Whether a fitting may join pipes of two media that the rule above lets mix: one medium (or
+// a layer of no medium) always; two media only of the sanitary trade, whose water and gas rules
+// above decide (warm water meets its circulation, waste water its ventilation). Flow never
+// meets return, heating never water: each of those media is a circuit of its own.
+bool mediaMayMeet(const LayerMedium& a, const LayerMedium& b);
+
 // Where a fitting's legs end after placement and the block's axes at the fitting point.
 struct Placement {
     std::string blockName;

@@ -65,9 +65,12 @@ void DocumentManager::makeCurrent(Document* document)
         m_activationHook(document);
 }
 
-tvx::Result<Document*> DocumentManager::adopt(std::unique_ptr<Document> document)
+tvx::Result<Document*> DocumentManager::adopt(std::unique_ptr<Document> document,
+                                              const std::string& savedAs)
 {
-    document->m_untitledName = "Drawing" + std::to_string(++m_untitledCount) + ".dwg";
+    const std::string name = std::filesystem::path(savedAs).filename().string();
+    document->m_untitledName =
+        name.empty() ? "Drawing" + std::to_string(++m_untitledCount) + ".dwg" : name;
     Document* doc = document.get();
     m_documents.push_back(std::move(document));
     makeCurrent(doc);
@@ -75,7 +78,7 @@ tvx::Result<Document*> DocumentManager::adopt(std::unique_ptr<Document> document
     return doc;
 }
 
-tvx::Result<Document*> DocumentManager::newDocument()
+tvx::Result<Document*> DocumentManager::newDocument(const std::string& savedAs)
 {
     if (!m_activationEnabled && m_current)
         return tvx::Result<Document*>::failure(1, "Document activation is disabled.");
@@ -85,7 +88,7 @@ tvx::Result<Document*> DocumentManager::newDocument()
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     db->otherHeaderVariables().emplace_back(
         "$TDCREATE", host::db::ResultBuffer{host::db::TypedValue(40, 2440587.5 + now / 86400.0)});
-    return adopt(std::make_unique<Document>(std::move(db), std::string()));
+    return adopt(std::make_unique<Document>(std::move(db), std::string()), savedAs);
 }
 
 tvx::Result<Document*> DocumentManager::openDocument(const std::string& path)

@@ -24,7 +24,8 @@ public:
     host::db::Database* database() const { return m_database.get(); }
     // The file it was opened from or saved to; empty for a new, unsaved drawing.
     const std::string& fileName() const { return m_fileName; }
-    // The name shown in the title: the file name without folders, "Drawing1.dwg" when new.
+    // The name shown in the title: the file name without folders; when new, the name of the file
+    // it is to be saved to, or "Drawing1.dwg".
     std::string docTitle() const;
 
     // A document is locked while a command, a palette or a service writes into it. Locks nest.
@@ -63,8 +64,9 @@ public:
     // How drawings are read and written (the DXF reader and writer).
     void setFileFormat(Reader reader, Writer writer);
 
-    // A new empty drawing, made current; modules get LoadDwg.
-    tvx::Result<Document*> newDocument();
+    // A new empty drawing, made current; modules get LoadDwg. It is named after `savedAs`, the
+    // file it is to be saved to, when given (a run's -o), else "DrawingN.dwg".
+    tvx::Result<Document*> newDocument(const std::string& savedAs = {});
     // Reads a drawing, makes it current; modules get LoadDwg. A file that cannot be read leaves
     // everything as it was.
     tvx::Result<Document*> openDocument(const std::string& path);
@@ -95,7 +97,9 @@ public:
     }
 
 private:
-    tvx::Result<Document*> adopt(std::unique_ptr<Document> document);
+    // `savedAs`: the file a new drawing is to be saved to, whose name it shows until then.
+    tvx::Result<Document*> adopt(std::unique_ptr<Document> document,
+                                 const std::string& savedAs = {});
     void makeCurrent(Document* document);
 
     std::vector<std::unique_ptr<Document>> m_documents;

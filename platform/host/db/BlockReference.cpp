@@ -3,6 +3,7 @@
 
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/internal/BlockCache.h"
 #include "platform/host/db/internal/EntityGeometry.h"
 #include "platform/host/db/internal/KeptGeometry.h"
 
@@ -124,6 +125,116 @@ bool addMovedBox(geom::Extents3d& e, const Entity& entity, const geom::Matrix3d&
     return true;
 }
 
+// Nested blocks deeper than this are measured by the box kept for their definition, moved: the
+// measuring recurses no further, whatever a file nests.
+constexpr int kMostExactDepth = 64;
+
+// One measuring of a reference: the blocks on the path to where it is. A block met again on its
+// own path (it inserts itself) adds nothing there.
+struct ExtentsWalk {
+    std::vector<ObjectId> path;
+    bool enters(ObjectId block)
+    {
+        if (std::find(path.begin(), path.end(), block) != path.end())
+            return false;
+        path.push_back(block);
+        return true;
+    }
+};
+
+thread_local ExtentsWalk* tCurrentWalk = nullptr;
+
+struct WalkScope {
+    explicit WalkScope(ExtentsWalk* walk) : outer(tCurrentWalk) { tCurrentWalk = walk; }
+    ~WalkScope() { tCurrentWalk = outer; }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+    ExtentsWalk* outer;
+};
+
+geom::Matrix3d linearPart(geom::Matrix3d m)
+{
+    m(0, 3) = m(1, 3) = m(2, 3) = 0.0;
+    return m;
+}
+
+geom::Extents3d shifted(const geom::Extents3d& box, const geom::Vector3d& by)
+{
+    if (box.isEmpty())
+        return box;
+    return geom::Extents3d(box.minPoint() + by, box.maxPoint() + by);
+}
+
+void addBlockObjects(ExtentsWalk& walk, geom::Extents3d& e, const BlockTableRecord& block,
+                     const geom::Matrix3d& m, int depth);
+
+// The box of a nested block's objects placed by m: the box after m's linear part is kept per
+// definition and map, so that a block inserted a thousand times (or by every path through a
+// chain) is measured once for each way it is turned, scaled and mirrored; m's translation only
+// moves that box.
+geom::Extents3d nestedBox(ExtentsWalk& walk, ObjectId blockId, const geom::Matrix3d& m, int depth)
+{
+    const auto* block = cast<BlockTableRecord>(blockId.object());
+    internal::BlockCache* cache = internal::blockCacheOf(blockId);
+    if (!block || !cache || !walk.enters(blockId))
+        return {};
+    const geom::Matrix3d linear = linearPart(m);
+    geom::Extents3d box;
+    if (std::optional<geom::Extents3d> kept = cache->exactBox(blockId, linear)) {
+        box = shifted(*kept, m.translationPart());
+    } else {
+        if (depth > kMostExactDepth || !cache->takeExactVisits(block->allEntityIds().size())) {
+            box = cache->stats(blockId, true).box;
+            box.transformBy(m);
+        } else {
+            addBlockObjects(walk, box, *block, linear, depth);
+            // A block that reaches a cycle measures differently from each way into it.
+            if (!cache->stats(blockId).cyclic)
+                cache->keepExactBox(blockId, linear, box);
+            box = shifted(box, m.translationPart());
+        }
+    }
+    walk.path.pop_back();
+    return box;
+}
+
+// Grows e by the block's objects placed by m, each as its moved copy would measure (attribute
+// definitions show in the definition only).
+void addBlockObjects(ExtentsWalk& walk, geom::Extents3d& e, const BlockTableRecord& block,
+                     const geom::Matrix3d& m, int depth)
+{
+    for (ObjectId id : block.allEntityIds()) {
+        const DbObject* object = id.isErased() ? nullptr : id.object();
+        if (!object)
+            continue;
+        // The common kinds are told by their exact type, which costs far less than the casts
+        // (a failing cast walks the whole class tree).
+        const std::type_info& type = typeid(*object);
+        if (type == typeid(AttributeDefinition))
+            continue;
+        if (type == typeid(BlockReference)) {
+            // A moved copy of a nested reference owns none of its attributes: its box is its
+            // block's.
+            const auto& nested = static_cast<const BlockReference&>(*object);
+            e.addExt(
+                nestedBox(walk, nested.blockTableRecord(), m * nested.blockTransform(), depth + 1));
+            continue;
+        }
+        const bool measured = internal::isMeasuredKind(type);
+        const Entity* entity = measured ? static_cast<const Entity*>(object) : cast<Entity>(object);
+        if (!entity || (!measured && cast<AttributeDefinition>(entity)))
+            continue;
+        if (addMovedBox(e, *entity, m))
+            continue;
+        if (tvx::Result<geom::Extents3d> own = entity->getGeomExtents()) {
+            // An entity that cannot follow the scale: the box around its own box.
+            geom::Extents3d box = *own;
+            box.transformBy(m);
+            e.addExt(box);
+        }
+    }
+}
+
 } // namespace
 
 tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
@@ -186,49 +297,19 @@ tvx::Result<geom::Extents3d> BlockReference::getGeomExtents() const
 tvx::Result<geom::Extents3d> BlockReference::geomExtentsBestFit(const geom::Matrix3d& parent) const
 {
     geom::Extents3d e;
-    geom::Matrix3d t = parent * blockTransform();
-    // A block that inserts itself (directly or through others) is walked once: its inner
-    // references add nothing, instead of recursing without end.
-    thread_local std::vector<const BlockTableRecord*> walking;
+    // A reference measured while another is (a kind of reference measured through a moved copy)
+    // joins that walk: its path is theirs.
+    ExtentsWalk own;
+    ExtentsWalk* walk = tCurrentWalk ? tCurrentWalk : &own;
+    const WalkScope scope(walk);
     const auto* block = cast<BlockTableRecord>(m_block.object());
-    if (block && std::find(walking.begin(), walking.end(), block) != walking.end())
+    if (block && !walk->enters(m_block))
         block = nullptr;
-    struct WalkGuard {
-        std::vector<const BlockTableRecord*>& stack;
-        bool pushed;
-        ~WalkGuard()
-        {
-            if (pushed)
-                stack.pop_back();
-        }
-    } guard{walking, block != nullptr};
-    if (block)
-        walking.push_back(block);
     if (block) {
-        for (ObjectId id : block->allEntityIds()) {
-            const DbObject* object = id.isErased() ? nullptr : id.object();
-            if (!object)
-                continue;
-            // The common kinds are told by their exact type, which costs far less than the
-            // casts (a failing cast walks the whole class tree).
-            const std::type_info& type = typeid(*object);
-            // Attribute definitions show in the definition only.
-            if (type == typeid(AttributeDefinition))
-                continue;
-            const bool measured = internal::isMeasuredKind(type);
-            const Entity* entity =
-                measured ? static_cast<const Entity*>(object) : cast<Entity>(object);
-            if (!entity || (!measured && cast<AttributeDefinition>(entity)))
-                continue;
-            if (addMovedBox(e, *entity, t))
-                continue;
-            if (tvx::Result<geom::Extents3d> own = entity->getGeomExtents()) {
-                // An entity that cannot follow the scale: the box around its own box.
-                geom::Extents3d box = *own;
-                box.transformBy(t);
-                e.addExt(box);
-            }
-        }
+        // The definition's own objects as a moved copy would measure them; nested blocks from
+        // what is kept per definition.
+        addBlockObjects(*walk, e, *block, parent * blockTransform(), 0);
+        walk->path.pop_back();
     }
     for (ObjectId id : subEntityIds()) {
         const DbObject* object = id.object();

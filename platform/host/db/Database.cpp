@@ -12,6 +12,7 @@
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/TextStyleTableRecord.h"
 #include "platform/host/db/XRecord.h"
+#include "platform/host/db/internal/BlockCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -231,6 +232,7 @@ tvx::Result<ObjectId> Database::addObject(std::unique_ptr<DbObject> object, Obje
         obj->m_undoSerial = group.serial;
     }
     markModified();
+    ++m_changes;
 
     // Once every table and the root dictionary are known (all but the first few objects of a
     // drawing), nothing here needs the object's class: its checks cost more than the rest.
@@ -603,6 +605,7 @@ int Database::undoBack()
 void Database::undoGroup(UndoGroup& group)
 {
     m_undoing = true;
+    ++m_changes;
     for (auto it = group.entries.rbegin(); it != group.entries.rend(); ++it) {
         DbObject* obj = it->id.object();
         if (!obj)
@@ -630,6 +633,13 @@ void Database::undoGroup(UndoGroup& group)
     m_undoing = false;
 }
 
+internal::BlockCache& Database::blockCache() const
+{
+    if (!m_blockCache)
+        m_blockCache = std::make_unique<internal::BlockCache>(*this);
+    return *m_blockCache;
+}
+
 void Database::addReactor(DatabaseReactor* reactor)
 {
     if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
@@ -644,6 +654,7 @@ void Database::removeReactor(DatabaseReactor* reactor)
 void Database::recordChange(DbObject& object, bool keepState)
 {
     markModified();
+    ++m_changes;
     object.m_modifiedSinceOpen = true;
     if (!keepState || !m_undoRecording || m_undoing)
         return;
@@ -657,6 +668,7 @@ void Database::recordChange(DbObject& object, bool keepState)
 void Database::notifyErased(DbObject& object, bool erasing)
 {
     markModified();
+    ++m_changes;
     notifyAll(m_reactors, [&](DatabaseReactor* r) { r->objectErased(*this, object, erasing); });
     notifyAll(object.reactors(), [&](ObjectReactor* r) { r->erased(object, erasing); });
 }

@@ -20,6 +20,9 @@ namespace host::db {
 
 class Entity;
 enum class TableKind;
+namespace internal {
+class BlockCache;
+}
 
 // Told about every object of one database.
 class DatabaseReactor {
@@ -177,6 +180,12 @@ public:
     bool hasUndo() const;
     void clearUndo();
 
+    // ---- what is worked out from the drawing and kept while it stays as it is
+    // Grows with every change of an object: appended, changed, erased or taken back.
+    std::uint64_t changeCount() const { return m_changes; }
+    // How far block references expand and what their definitions measure (BlockExpansion.h).
+    internal::BlockCache& blockCache() const;
+
     // ---- reactors
     void addReactor(DatabaseReactor* reactor);
     void removeReactor(DatabaseReactor* reactor);
@@ -241,6 +250,9 @@ private:
     std::vector<UndoGroup> m_undo;
 
     std::vector<DatabaseReactor*> m_reactors;
+
+    std::uint64_t m_changes = 0;
+    mutable std::unique_ptr<internal::BlockCache> m_blockCache;
 };
 
 // The database commands and the ADS functions work on; set by the document manager.

@@ -109,6 +109,11 @@ std::string groupText(const RawGroups& groups, int code)
 
 } // namespace
 
+std::string ProxyEntity::dimensionBlockName() const
+{
+    return m_dxfType == "DIMENSION" ? groupText(m_groups, 2) : std::string();
+}
+
 tvx::Status ProxyEntity::transformBy(const geom::Matrix3d& m)
 {
     const bool dimension = isDimension(m_dxfType);

@@ -28,6 +28,9 @@ public:
         assertWriteEnabled();
         m_groups = std::move(groups);
     }
+    // The block a dimension's lines, arrows and text are drawn from (its group 2); empty for
+    // every other kind.
+    std::string dimensionBlockName() const;
 
     // Geometry that is not understood cannot be moved: refused rather than left behind silently.
     tvx::Status transformBy(const geom::Matrix3d& m) override;

@@ -74,6 +74,7 @@ ImageFile::ImageFile(const std::string& path)
         return;
     }
     m_size = file.st_size;
+    m_identity = {static_cast<std::uint64_t>(file.st_dev), static_cast<std::uint64_t>(file.st_ino)};
 }
 
 ImageFile::~ImageFile()

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace host::db {
 
@@ -37,12 +38,15 @@ public:
     const std::string& why() const { return m_why; }
     // Its size when it was opened, in bytes.
     std::int64_t size() const { return m_size; }
+    // The file itself, whatever name it was opened by: its device and its inode.
+    std::pair<std::uint64_t, std::uint64_t> identity() const { return m_identity; }
     // Appends up to `count` more bytes of it; fewer where it ends.
     void readInto(std::string& bytes, std::size_t count);
 
 private:
     int m_fd = -1;
     std::int64_t m_size = 0;
+    std::pair<std::uint64_t, std::uint64_t> m_identity;
     std::string m_why;
 };
 

@@ -4,6 +4,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ArchWall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Arc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Attribute.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockExpansion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockReference.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockTableRecord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Circle.cpp
@@ -46,6 +47,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TypedValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Vertex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XRecord.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/internal/BlockCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/EntityGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/KeptGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/internal/XDataCodec.cpp

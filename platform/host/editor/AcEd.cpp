@@ -2,6 +2,7 @@
 #include "platform/host/editor/AcEd.h"
 
 #include "platform/host/app/ModuleManager.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -374,7 +375,9 @@ int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickf
     Matrix3d toWorld;
     std::vector<ObjectId> containers;
     const Point3d pickWorld = editor().ucsToWorld(r.value.point);
-    // Walk into block references down to the part nearest to the pick.
+    // Walk into block references down to the part nearest to the pick; the parts' chains take
+    // from one share of the expansion bound.
+    host::db::ExpansionBudget expansion;
     for (int depth = 0; depth < 16; ++depth) {
         host::db::ObjectPtr<host::db::BlockReference> ref(found);
         if (!ref)
@@ -392,7 +395,7 @@ int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickf
             auto moved = e->getTransformedCopy(m);
             if (!moved)
                 continue;
-            const double d = chainsDistance2d(entityChains(**moved), pickWorld);
+            const double d = chainsDistance2d(entityChains(**moved, &expansion), pickWorld);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = part;

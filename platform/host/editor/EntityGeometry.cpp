@@ -1,6 +1,7 @@
 // Entities as point chains, and the plane tests selection and snaps are made of.
 #include "platform/host/editor/EntityGeometry.h"
 
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Line.h"
@@ -63,18 +64,22 @@ void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
         out.push_back(std::move(chain));
 }
 
-void addEntityChains(const host::db::Entity& entity, std::vector<PointChain>& out, int depth)
+void addEntityChains(const host::db::Entity& entity, std::vector<PointChain>& out, int depth,
+                     host::db::ExpansionBudget& expansion)
 {
     if (auto* curve = dynamic_cast<const host::db::Curve*>(&entity)) {
         addCurve(*curve, out);
         return;
     }
-    if (depth < 8 && dynamic_cast<const host::db::BlockReference*>(&entity)) {
+    // A reference the walk's share of the expansion bound does not take stands as its box (so
+    // does any other entity without a curve).
+    const auto* reference = dynamic_cast<const host::db::BlockReference*>(&entity);
+    if (reference && depth < 8 && (depth > 0 || expansion.take(*reference))) {
         auto parts = entity.explode();
         if (parts && !parts->empty()) {
             for (const auto& part : *parts)
                 if (part)
-                    addEntityChains(*part, out, depth + 1);
+                    addEntityChains(*part, out, depth + 1, expansion);
             return;
         }
     }
@@ -116,10 +121,12 @@ bool segmentCrossesPolygon(const Point3d& a, const Point3d& b, const std::vector
 
 } // namespace
 
-std::vector<PointChain> entityChains(const host::db::Entity& entity)
+std::vector<PointChain> entityChains(const host::db::Entity& entity,
+                                     host::db::ExpansionBudget* expansion)
 {
     std::vector<PointChain> out;
-    addEntityChains(entity, out, 0);
+    host::db::ExpansionBudget own;
+    addEntityChains(entity, out, 0, expansion ? *expansion : own);
     return out;
 }
 

@@ -8,7 +8,8 @@
 
 namespace host::db {
 class Entity;
-}
+class ExpansionBudget;
+} // namespace host::db
 
 namespace host::editor {
 
@@ -16,8 +17,11 @@ using PointChain = std::vector<host::geom::Point3d>;
 
 // Straight lines stay exact; arcs and bulges are followed in steps of at most 5.625 degrees
 // (64 per full circle), fine enough for picks at the view's pick tolerance. Block references
-// give the chains of their exploded parts; entities without a curve give their extents' outline.
-std::vector<PointChain> entityChains(const host::db::Entity& entity);
+// give the chains of their exploded parts, as far as the walk's share of the expansion bound
+// takes them (without one, the call has a share of its own); entities without a curve, and
+// references beyond the bound, give their extents' outline.
+std::vector<PointChain> entityChains(const host::db::Entity& entity,
+                                     host::db::ExpansionBudget* expansion = nullptr);
 
 // Plane tests in world X and Y (the view looks down the Z axis).
 struct Box2 {

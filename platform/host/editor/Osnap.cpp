@@ -2,6 +2,7 @@
 #include "platform/host/editor/Osnap.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
@@ -15,8 +16,10 @@
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/Selection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace host::editor {
@@ -123,14 +126,31 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
 {
     struct Near {
         ObjectId id;
-        std::vector<PointChain> chains;
+        // The segments of the chains that reach the aperture's square: an intersection within
+        // the aperture lies on two of them, whatever else a block holds.
+        std::vector<std::pair<Point3d, Point3d>> reaching;
+    };
+    // A little more than the aperture, for the rounding of computed crossings.
+    const double reach = aperture * (1.0 + 1e-9) + 1e-9;
+    const Box2 square{pick.x - reach, pick.y - reach, pick.x + reach, pick.y + reach};
+    const auto reachingSegments = [&](const std::vector<PointChain>& chains) {
+        std::vector<std::pair<Point3d, Point3d>> out;
+        for (const PointChain& c : chains)
+            for (std::size_t i = 1; i < c.size(); ++i)
+                if (std::max(c[i - 1].x, c[i].x) >= square.minX &&
+                    std::min(c[i - 1].x, c[i].x) <= square.maxX &&
+                    std::max(c[i - 1].y, c[i].y) >= square.minY &&
+                    std::min(c[i - 1].y, c[i].y) <= square.maxY)
+                    out.emplace_back(c[i - 1], c[i]);
+        return out;
     };
     std::vector<Near> near;
+    host::db::ExpansionBudget expansion;
     for (ObjectId id : entities) {
         host::db::ObjectPtr<host::db::Entity> e(id);
         if (!e || e->isErased())
             continue;
-        auto chains = entityChains(*e);
+        auto chains = entityChains(*e, &expansion);
         bool close = chainsDistance2d(chains, pick) <= aperture;
         if (!close) // a centre or insertion point may lie far from the entity's outline
             if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)
@@ -139,7 +159,7 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
             if (auto c = insertionOf(*e); c && dist2d(*c, pick) <= aperture)
                 close = true;
         if (close)
-            near.push_back({id, std::move(chains)});
+            near.push_back({id, reachingSegments(chains)});
     }
     const int order[] = {kOsnapEnd, kOsnapMid, kOsnapCen, kOsnapIns,
                          kOsnapInt, kOsnapPer, kOsnapNea};
@@ -186,13 +206,10 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
                 for (const Near& other : near) {
                     if (other.id == n.id)
                         continue;
-                    for (const PointChain& a : n.chains)
-                        for (const PointChain& b : other.chains)
-                            for (size_t i = 1; i < a.size(); ++i)
-                                for (size_t j = 1; j < b.size(); ++j)
-                                    if (auto x = segmentIntersection2d(a[i - 1], a[i], b[j - 1],
-                                                                       b[j], true))
-                                        best.offer(*x, pick, aperture);
+                    for (const auto& [a0, a1] : n.reaching)
+                        for (const auto& [b0, b1] : other.reaching)
+                            if (auto x = segmentIntersection2d(a0, a1, b0, b1, true))
+                                best.offer(*x, pick, aperture);
                 }
                 break;
             default:

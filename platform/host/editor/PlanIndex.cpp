@@ -3,6 +3,7 @@
 #include "platform/host/editor/PlanIndex.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -169,21 +170,24 @@ private:
             m_referencesStale = true;
     }
 
-    // The blocks a reference shows, nested ones included, so that a change of one is noticed.
+    // The blocks a reference shows, nested ones included, so that a change of one is noticed;
+    // each block once, on a list of its own rather than the call stack (a chain of blocks may be
+    // thousands deep).
     void noteShownBlock(ObjectId block)
     {
-        if (block.isNull() || !m_shownBlocks.insert(block).second)
-            return;
-        host::db::ObjectPtr<host::db::BlockTableRecord> record(block);
-        if (!record)
-            return;
-        std::vector<ObjectId> nested;
-        for (ObjectId id : record->allEntityIds())
-            if (host::db::ObjectPtr<host::db::BlockReference> inner(id); inner)
-                nested.push_back(inner->blockTableRecord());
-        record.close();
-        for (ObjectId id : nested)
-            noteShownBlock(id);
+        std::vector<ObjectId> toNote{block};
+        while (!toNote.empty()) {
+            const ObjectId next = toNote.back();
+            toNote.pop_back();
+            if (next.isNull() || !m_shownBlocks.insert(next).second)
+                continue;
+            host::db::ObjectPtr<host::db::BlockTableRecord> record(next);
+            if (!record)
+                continue;
+            for (ObjectId id : record->allEntityIds())
+                if (host::db::ObjectPtr<host::db::BlockReference> inner(id); inner)
+                    toNote.push_back(inner->blockTableRecord());
+        }
     }
 
     void update()
@@ -284,10 +288,16 @@ private:
         host::geom::Extents3d extents;
         if (auto geometric = entity->getGeomExtents(); geometric && !geometric->isEmpty())
             extents.addExt(*geometric);
-        for (const PointChain& chain : entityChains(*entity))
-            for (const Point3d& p : chain)
-                extents.addPoint(p);
-        if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(entity.get())) {
+        const auto* reference = dynamic_cast<const host::db::BlockReference*>(entity.get());
+        // A reference's chains (attribute definitions among its parts) lie within the box kept
+        // for its block: its parts are not expanded here.
+        if (reference)
+            extents.addExt(host::db::placedBlockBox(*reference));
+        else
+            for (const PointChain& chain : entityChains(*entity))
+                for (const Point3d& p : chain)
+                    extents.addPoint(p);
+        if (reference) {
             extents.addPoint(reference->position());
             noteShownBlock(reference->blockTableRecord());
         } else if (const auto* text = dynamic_cast<const host::db::Text*>(entity.get())) {

@@ -6,6 +6,7 @@
 #include "platform/cairoload/CairoApi.h"
 
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
@@ -24,13 +25,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace host::editor {
 namespace {
@@ -69,9 +74,6 @@ struct Sheet {
     std::shared_ptr<PlotImageCache> images = std::make_shared<PlotImageCache>();
 };
 
-// A viewport takes room on a sheet of its own, whatever it shows.
-constexpr std::size_t kViewportPoints = 16;
-
 // Whether a box of the part's plane lies wholly outside the frame the part is cut to: what lies
 // there is not written into the file at all.
 bool beyondFrame(const SheetPart& part, double minX, double minY, double maxX, double maxY)
@@ -109,6 +111,157 @@ bool labelBeyondFrame(const SheetPart& part, const PlotLabel& label)
     return pointsBeyondFrame(part, corners);
 }
 
+// A text's frame on the sheet: text space (one unit a capital's height, x along the baseline, y
+// down as cairo's glyphs go) mapped onto the sheet by the label's two vectors. Nothing when the
+// text has no place there.
+std::optional<cairo_matrix_t> labelFrame(const SheetPart& part, double sheetHeight,
+                                         const PlotLabel& label)
+{
+    cairo_matrix_t frame;
+    frame.xx = label.along.x / part.scale;
+    frame.yx = -label.along.y / part.scale;
+    frame.xy = -label.up.x / part.scale;
+    frame.yy = label.up.y / part.scale;
+    frame.x0 = part.offsetX + label.at.x / part.scale;
+    frame.y0 = sheetHeight - (part.offsetY + label.at.y / part.scale);
+    const double determinant = frame.xx * frame.yy - frame.xy * frame.yx;
+    if (!(std::fabs(determinant) > 1e-12) || !std::isfinite(determinant) ||
+        !std::isfinite(frame.x0) || !std::isfinite(frame.y0))
+        return std::nullopt;
+    return frame;
+}
+
+// The room a text keeps clear around its letters, in capital heights.
+constexpr double kTextClearance = 0.15;
+
+// The most points of one of cairo's strokes and fills: cairo outlines a path whole to measure
+// it, and a path of many thousand points would take that outline's memory at once.
+constexpr std::size_t kPointsAStroke = 4096;
+
+// The lines pen by pen, all lines of a pen one path: cairo records every stroke whole with a copy
+// of its state, so that one stroke a pen keeps little more than the points.
+void drawStrokes(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeight,
+                 const SheetPart& part)
+{
+    const PlotPicture& picture = part.picture;
+    // The strokes in the order of their pens (taken in the order first used), each pen's in the
+    // order drawn.
+    std::vector<std::size_t> firstOfPen(picture.pens.size() + 1, 0);
+    for (const PlotStroke& stroke : picture.strokes)
+        ++firstOfPen[stroke.pen + 1];
+    for (std::size_t pen = 1; pen < firstOfPen.size(); ++pen)
+        firstOfPen[pen] += firstOfPen[pen - 1];
+    std::vector<std::uint32_t> order(picture.strokes.size());
+    {
+        std::vector<std::size_t> next(firstOfPen.begin(), firstOfPen.end() - 1);
+        for (std::size_t i = 0; i < picture.strokes.size(); ++i)
+            order[next[picture.strokes[i].pen]++] = static_cast<std::uint32_t>(i);
+    }
+    const auto x = [&](double px) { return part.offsetX + px / part.scale; };
+    const auto y = [&](double py) { return sheetHeight - (part.offsetY + py / part.scale); };
+    for (std::size_t pen = 0; pen < picture.pens.size(); ++pen) {
+        const PlotPen& look = picture.pens[pen];
+        std::size_t inPath = 0;
+        const auto stroke = [&] {
+            cairo.set_source_rgb(cr, look.colour.r, look.colour.g, look.colour.b);
+            cairo.set_line_width(cr, look.width);
+            cairo.stroke(cr);
+            inPath = 0;
+        };
+        for (std::size_t at = firstOfPen[pen]; at < firstOfPen[pen + 1]; ++at) {
+            const std::span<const Point2d> points = picture.points(picture.strokes[order[at]]);
+            if (pointsBeyondFrame(part, points))
+                continue;
+            cairo.move_to(cr, x(points.front().x), y(points.front().y));
+            for (const Point2d& p : points)
+                cairo.line_to(cr, x(p.x), y(p.y));
+            if (points.size() == 1)
+                cairo.rel_line_to(cr, 0, 0); // a point: the round cap draws a dot
+            inPath += points.size();
+            if (inPath >= kPointsAStroke)
+                stroke();
+        }
+        if (inPath > 0)
+            stroke();
+    }
+}
+
+// Each text of the part that has a place on the sheet, with cairo set to its frame and its font
+// (text space: one unit a capital's height) and the text's extents; `frame` is the frame's matrix.
+template <typename Visit>
+void eachLabel(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeight,
+               const SheetPart& part, const Visit& visit)
+{
+    for (const PlotLabel& label : part.picture.labels) {
+        if (labelBeyondFrame(part, label))
+            continue;
+        const std::optional<cairo_matrix_t> frame = labelFrame(part, sheetHeight, label);
+        if (!frame)
+            continue;
+        const std::string text = host::dxf::soundUtf8(label.text);
+        cairo.save(cr);
+        cairo.transform(cr, &*frame);
+        cairo.set_font_size(cr, kFontPerCapHeight);
+        cairo_text_extents_t extents;
+        cairo.text_extents(cr, text.c_str(), &extents);
+        visit(label, text, *frame, extents);
+        cairo.restore(cr);
+    }
+}
+
+// The paper's white under each text, a little beyond its letters, over the fills and images under
+// it: a text on a fill stays legible in its own colour. Lines are drawn over it as they run.
+void clearUnderLabels(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeight,
+                      const SheetPart& part)
+{
+    // The boxes in paths of up to kPointsAStroke / 4 boxes, each filled once; each box runs the
+    // same way round on the sheet, so that where boxes overlap their windings add up and the
+    // overlap stays filled.
+    std::size_t boxes = 0;
+    const auto clear = [&] {
+        cairo.set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo.set_source_rgb(cr, 1, 1, 1);
+        cairo.fill(cr);
+        boxes = 0;
+    };
+    eachLabel(cairo, cr, sheetHeight, part,
+              [&](const PlotLabel& label, const std::string&, const cairo_matrix_t& frame,
+                  const cairo_text_extents_t& extents) {
+                  if (!(extents.width > 0 && extents.height > 0))
+                      return;
+                  const double left =
+                      -label.alignX * extents.x_advance + extents.x_bearing - kTextClearance;
+                  const double top = label.alignY + extents.y_bearing - kTextClearance;
+                  const double width = extents.width + 2 * kTextClearance;
+                  const double height = extents.height + 2 * kTextClearance;
+                  if (frame.xx * frame.yy - frame.xy * frame.yx < 0)
+                      cairo.rectangle(cr, left + width, top, -width, height);
+                  else
+                      cairo.rectangle(cr, left, top, width, height);
+                  // The path is no part of the state the text's cairo.restore gives back: it
+                  // grows from text to text until filled.
+                  if (4 * ++boxes >= kPointsAStroke)
+                      clear();
+              });
+    if (boxes > 0)
+        clear();
+}
+
+// The texts, over everything else of the part.
+void drawLabels(const cairoload::CairoApi& cairo, cairo_t* cr, double sheetHeight,
+                const SheetPart& part)
+{
+    eachLabel(cairo, cr, sheetHeight, part,
+              [&](const PlotLabel& label, const std::string& text, const cairo_matrix_t&,
+                  const cairo_text_extents_t& extents) {
+                  cairo.move_to(cr, -label.alignX * extents.x_advance, label.alignY);
+                  cairo.set_source_rgb(cr, label.colour.r, label.colour.g, label.colour.b);
+                  cairo.show_text(cr, text.c_str());
+              });
+}
+
+// One part of the sheet, cut to its frame: images and fills, the paper's white under the texts,
+// lines, and the texts over them.
 void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
               const SheetPart& part, std::map<std::string, std::set<ObjectId>>& notPrinted)
 {
@@ -141,46 +294,10 @@ void drawPart(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& sheet,
         cairo.set_source_rgba(cr, fill.colour.r, fill.colour.g, fill.colour.b, fill.alpha);
         cairo.fill(cr);
     }
-    for (const PlotStroke& stroke : picture.strokes) {
-        if (pointsBeyondFrame(part, stroke.points))
-            continue;
-        cairo.move_to(cr, x(stroke.points.front().x), y(stroke.points.front().y));
-        for (const Point2d& p : stroke.points)
-            cairo.line_to(cr, x(p.x), y(p.y));
-        if (stroke.points.size() == 1)
-            cairo.rel_line_to(cr, 0, 0); // a point: the round cap draws a dot
-        cairo.set_source_rgb(cr, stroke.colour.r, stroke.colour.g, stroke.colour.b);
-        cairo.set_line_width(cr, stroke.width);
-        cairo.stroke(cr);
-    }
     cairo.select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    for (const PlotLabel& label : picture.labels) {
-        if (labelBeyondFrame(part, label))
-            continue;
-        // Text space: one unit a capital's height, x along the baseline, y down as cairo's
-        // glyphs go; mapped onto the sheet by the label's two vectors.
-        cairo_matrix_t frame;
-        frame.xx = label.along.x / part.scale;
-        frame.yx = -label.along.y / part.scale;
-        frame.xy = -label.up.x / part.scale;
-        frame.yy = label.up.y / part.scale;
-        frame.x0 = x(label.at.x);
-        frame.y0 = y(label.at.y);
-        const double determinant = frame.xx * frame.yy - frame.xy * frame.yx;
-        if (!(std::fabs(determinant) > 1e-12) || !std::isfinite(determinant) ||
-            !std::isfinite(frame.x0) || !std::isfinite(frame.y0))
-            continue;
-        const std::string text = host::dxf::soundUtf8(label.text);
-        cairo.save(cr);
-        cairo.transform(cr, &frame);
-        cairo.set_font_size(cr, kFontPerCapHeight);
-        cairo_text_extents_t extents;
-        cairo.text_extents(cr, text.c_str(), &extents);
-        cairo.move_to(cr, -label.alignX * extents.x_advance, label.alignY);
-        cairo.set_source_rgb(cr, label.colour.r, label.colour.g, label.colour.b);
-        cairo.show_text(cr, text.c_str());
-        cairo.restore(cr);
-    }
+    clearUnderLabels(cairo, cr, sheet.height, part);
+    drawStrokes(cairo, cr, sheet.height, part);
+    drawLabels(cairo, cr, sheet.height, part);
     cairo.restore(cr);
 }
 
@@ -190,6 +307,12 @@ void paintSheet(const cairoload::CairoApi& cairo, cairo_t* cr, const Sheet& shee
 {
     // Sheet millimetres from the top left corner.
     cairo.scale(cr, kPointsPerMm, kPointsPerMm);
+    // The paper first: cairo's PDF surface keeps the area its drawing operations cover, and with
+    // the whole sheet covered at once each further operation adds nothing to it, where it would
+    // otherwise cost time over all operations before it.
+    cairo.rectangle(cr, 0, 0, sheet.width, sheet.height);
+    cairo.set_source_rgb(cr, 1, 1, 1);
+    cairo.fill(cr);
     cairo.set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo.set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (const SheetPart& part : sheet.parts)
@@ -249,10 +372,14 @@ std::optional<std::string> plotFile(Editor& ed)
     return path;
 }
 
-std::string tooLarge(const std::string& what)
+// Why a picture that came out full is refused: the memory it would take, or the objects its
+// block references would expand into.
+std::string tooLarge(const std::string& what, const PlotPicture& picture)
 {
-    return what + " is too large to plot: it draws more than " + std::to_string(kPlotMostPoints) +
-           " points.";
+    if (picture.expansionRefused)
+        return what + " is too large to plot: its " + host::db::expansionBoundText() + ".";
+    return what + " is too large to plot: printing it would take more than " +
+           std::to_string(kPlotMostMegabytes) + " MB.";
 }
 
 // Model space from above, at the drawing's scale on the smallest sheet that holds it; empty and
@@ -260,14 +387,14 @@ std::string tooLarge(const std::string& what)
 std::optional<Sheet> modelSheet(Editor& ed, host::db::Database& db, std::string& done)
 {
     SheetPart part;
-    part.picture.room = kPlotMostPoints;
+    part.picture.room = kPlotMostBytes;
     // Its points sized by the view on the drawing, as they are seen there.
     PlotView view;
     view.points = drawingPointStyle(ed, ed.sysVars().getReal("VIEWSIZE").value_or(297.0), 1.0);
     collectPlotPicture(db, db.modelSpaceId(), view, part.picture);
     const PlotPicture& picture = part.picture;
     if (picture.full) {
-        ed.failCommand(tooLarge("The model space"));
+        ed.failCommand(tooLarge("The model space", picture));
         return std::nullopt;
     }
     if (picture.empty()) {
@@ -289,6 +416,8 @@ std::optional<Sheet> modelSheet(Editor& ed, host::db::Database& db, std::string&
     part.offsetY = (size->height - (picture.maxY - picture.minY) / size->scale) / 2.0 -
                    picture.minY / size->scale;
     Sheet sheet{size->width, size->height, {}, {}};
+    // The images take what the drawing left of the print's memory.
+    sheet.images = std::make_shared<PlotImageCache>(part.picture.room);
     sheet.parts.push_back(std::move(part));
     sheet.footer = ed.sysVars().getString("DWGNAME").value_or("") +
                    "   M 1:" + number(size->scale) + "   " + size->name + " (" +
@@ -338,8 +467,8 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
     PlotView paper;
     paper.points = drawingPointStyle(ed, height, 1.0);
     PlotScene scene(db);
-    std::size_t room = kPlotMostPoints;
-    const std::string refused = tooLarge("The layout \"" + name + "\"");
+    std::size_t room = kPlotMostBytes;
+    const std::string what = "The layout \"" + name + "\"";
     bool shows = false;
     // Objects nothing draws are named when a view shows the layer they lie on.
     std::size_t views = 0;
@@ -357,11 +486,11 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
         if (ObjectPtr<host::db::LayerTableRecord> layer(viewport->layerId());
             layer && layer->isFrozen())
             continue;
-        if (room < kViewportPoints) {
-            ed.failCommand(refused);
+        if (room < kPlotViewportBytes) {
+            ed.failCommand(tooLarge(what, PlotPicture()));
             return std::nullopt;
         }
-        room -= kViewportPoints;
+        room -= kPlotViewportBytes;
         SheetPart part;
         part.picture.room = room;
         const host::geom::Point3d c = viewport->centerPoint();
@@ -379,7 +508,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
         viewport.close();
         scene.collectModelWithin(view, frame, part.picture);
         if (part.picture.full) {
-            ed.failCommand(refused);
+            ed.failCommand(tooLarge(what, part.picture));
             return std::nullopt;
         }
         room = part.picture.room;
@@ -391,7 +520,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
     own.picture.room = room;
     scene.collect(block, paper, own.picture);
     if (own.picture.full) {
-        ed.failCommand(refused);
+        ed.failCommand(tooLarge(what, own.picture));
         return std::nullopt;
     }
     if (views > 0)
@@ -399,6 +528,7 @@ std::optional<Sheet> layoutSheet(Editor& ed, host::db::Database& db, ObjectId la
             if (frozenIn[undrawn.layer] < views)
                 own.picture.notPrinted[undrawn.kind].insert(undrawn.id);
     shows = shows || !own.picture.empty();
+    sheet.images = std::make_shared<PlotImageCache>(own.picture.room);
     sheet.parts.push_back(std::move(own));
     if (!shows) {
         ed.failCommand("Nothing to plot: the layout \"" + name + "\" shows no objects.");

@@ -30,9 +30,10 @@ struct PlotSheet {
 inline constexpr double kPlotMargin = 10.0;
 // PDF readers take pages up to 200 inches a side.
 inline constexpr double kPlotLargestSheet = 5080.0;
-// The most a sheet draws, in points (see PlotPicture::room; a viewport counts 16 of its own):
-// a sheet that would draw more is refused, naming this bound, before its file is asked for.
-inline constexpr std::size_t kPlotMostPoints = 8'000'000;
+
+// What a viewport takes of a print's memory (kPlotMostBytes) of its own, whatever it shows: the
+// frame it is cut to and its texts' clear boxes.
+inline constexpr std::size_t kPlotViewportBytes = 2 * PlotCost::kOperation;
 
 // The smallest ISO sheet, A4 to A0, either way round, whose area inside the margins holds the
 // extents (drawing units = mm) at 1:`scale`; beyond A0 a sheet of its own, in whole centimetres.

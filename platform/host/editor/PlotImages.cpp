@@ -84,27 +84,6 @@ bool readPngRows(png_structp png, png_infop info, unsigned char* pixels, png_uin
     return true;
 }
 
-cairo_surface_t* rasterSurface(const cairoload::CairoApi& cairo, const PlotRaster& raster)
-{
-    cairo_surface_t* surface = cairo.image_surface_create(
-        raster.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, raster.width, raster.height);
-    if (cairo.surface_status(surface) != CAIRO_STATUS_SUCCESS)
-        return surface;
-    cairo.surface_flush(surface);
-    unsigned char* data = cairo.image_surface_get_data(surface);
-    const int stride = cairo.image_surface_get_stride(surface);
-    if (!data)
-        return surface;
-    for (int row = 0; row < raster.height; ++row) {
-        auto* line =
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-        std::copy_n(raster.pixels.begin() + static_cast<std::ptrdiff_t>(row) * raster.width,
-                    raster.width, line);
-    }
-    cairo.surface_mark_dirty(surface);
-    return surface;
-}
-
 } // namespace
 
 std::optional<PlotRaster> decodeBmp(std::string_view bytes)
@@ -240,6 +219,11 @@ std::optional<PlotRaster> decodePng(std::string_view bytes)
 std::optional<std::string> readPlotImageFile(const std::string& path, std::string& why)
 {
     host::db::ImageFile file(path);
+    return readPlotImageFile(file, why);
+}
+
+std::optional<std::string> readPlotImageFile(host::db::ImageFile& file, std::string& why)
+{
     if (!file.ok()) {
         why = file.why();
         return std::nullopt;
@@ -266,50 +250,89 @@ std::optional<std::string> readPlotImageFile(const std::string& path, std::strin
 
 PlotImageCache::~PlotImageCache()
 {
-    for (const auto& [file, surface] : m_surfaces)
-        if (surface)
-            m_cairo->surface_destroy(surface);
+    const auto release = [&](File& file) {
+        if (file.surface)
+            m_cairo->surface_destroy(file.surface);
+    };
+    for (auto& [identity, file] : m_files)
+        release(file);
+    for (auto& file : m_unopened)
+        release(*file);
 }
 
-cairo_surface_t* PlotImageCache::surfaceOf(const cairoload::CairoApi& cairo,
-                                           const std::string& file)
+void PlotImageCache::decode(const cairoload::CairoApi& cairo, host::db::ImageFile& opened,
+                            File& file)
 {
-    m_cairo = &cairo;
-    if (auto known = m_surfaces.find(file); known != m_surfaces.end())
-        return known->second;
-    cairo_surface_t*& surface = m_surfaces[file];
-    const auto refuse = [&](const std::string& why) {
-        m_refusals.push_back(file + " " + why);
-        return nullptr;
-    };
-    std::string why;
-    const std::optional<std::string> bytes = readPlotImageFile(file, why);
+    const std::optional<std::string> bytes = readPlotImageFile(opened, file.why);
     if (!bytes)
-        return refuse(why);
-    // Its size is known before its pixels are: what would go beyond the plot's share is not
-    // decoded at all.
+        return;
+    // Its size is known before its pixels are: what would go beyond the print's memory is not
+    // decoded at all. What is decoded takes its share, read whole or not: a damaged file costs
+    // the time and memory its pixels took until it failed.
     const std::optional<ImageSize> size = host::db::declaredImageSize(*bytes);
-    if (m_pixels + size->width * size->height > kPlotAllRasterPixels)
-        return refuse("is not placed: the images of the plot together would have more than " +
-                      std::to_string(kPlotAllRasterPixels) + " pixels");
-    const std::optional<PlotRaster> raster =
+    const auto cost = static_cast<std::size_t>(size->width * size->height * kPlotRasterBytesAPixel);
+    if (cost > m_room) {
+        file.why = "is not placed: the print would take more than " +
+                   std::to_string(kPlotMostMegabytes) + " MB with it";
+        return;
+    }
+    m_room -= cost;
+    std::optional<PlotRaster> raster =
         bytes->front() == 'B' ? decodeBmp(*bytes) : decodePng(*bytes);
-    if (!raster)
-        return refuse("cannot be read as an image");
-    m_pixels += static_cast<std::int64_t>(raster->width) * raster->height;
-    cairo_surface_t* made = rasterSurface(cairo, *raster);
+    if (!raster) {
+        file.why = "cannot be read as an image";
+        return;
+    }
+    file.raster = std::move(*raster);
+    // cairo draws from the decoded pixels themselves, which are in its own format.
+    const cairo_format_t format = file.raster.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    const int stride = cairo.format_stride_for_width(format, file.raster.width);
+    if (stride != file.raster.width * 4) {
+        file.why = "cannot be placed: its rows do not suit cairo";
+        file.raster = {};
+        return;
+    }
+    cairo_surface_t* made = cairo.image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(file.raster.pixels.data()), format, file.raster.width,
+        file.raster.height, stride);
     if (const cairo_status_t status = cairo.surface_status(made); status != CAIRO_STATUS_SUCCESS) {
         cairo.surface_destroy(made);
-        return refuse("cannot be placed: " + std::string(cairo.status_to_string(status)));
+        file.why = "cannot be placed: " + std::string(cairo.status_to_string(status));
+        file.raster = {};
+        return;
     }
-    surface = made;
-    return surface;
+    file.surface = made;
+}
+
+const PlotImageCache::File& PlotImageCache::fileNamed(const cairoload::CairoApi& cairo,
+                                                      const std::string& name)
+{
+    m_cairo = &cairo;
+    if (auto known = m_names.find(name); known != m_names.end())
+        return *known->second;
+    host::db::ImageFile opened(name);
+    File* file = nullptr;
+    if (!opened.ok()) {
+        m_unopened.push_back(std::make_unique<File>());
+        file = m_unopened.back().get();
+        file->why = opened.why();
+    } else if (auto [at, added] = m_files.try_emplace(opened.identity()); !added) {
+        // The same file under another name.
+        file = &at->second;
+    } else {
+        file = &at->second;
+        decode(cairo, opened, *file);
+    }
+    m_names.emplace(name, file);
+    if (!file->surface)
+        m_refusals.push_back(name + " " + file->why);
+    return *file;
 }
 
 bool PlotImageCache::draw(const cairoload::CairoApi& cairo, cairo_t* cr, const PlotImage& image,
                           const std::function<geom::Point2d(const geom::Point2d&)>& toSheet)
 {
-    cairo_surface_t* surface = surfaceOf(cairo, image.file);
+    cairo_surface_t* surface = fileNamed(cairo, image.file).surface;
     if (!surface)
         return false;
     const double w = cairo.image_surface_get_width(surface);

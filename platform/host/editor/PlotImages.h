@@ -4,12 +4,15 @@
 #include "platform/host/db/RasterImage.h"
 #include "platform/host/editor/PlotPicture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // cairo is loaded by the plot alone: its headers stay out of this one.
@@ -33,8 +36,9 @@ struct PlotRaster {
 // The largest image a plot reads, in pixels, and the longest side it takes (cairo's).
 inline constexpr std::int64_t kPlotRasterPixels = 64LL * 1024 * 1024;
 inline constexpr std::int64_t kPlotRasterSide = 32767;
-// The pixels all images of one plot take together.
-inline constexpr std::int64_t kPlotAllRasterPixels = 2 * kPlotRasterPixels;
+// What an image takes of a print's memory (kPlotMostBytes), a pixel: its pixels as cairo takes
+// them, and as much again while the PDF surface writes them out.
+inline constexpr std::int64_t kPlotRasterBytesAPixel = 8;
 // The largest image file a plot reads: a bitmap of kPlotRasterPixels at 32 bits, and its headers.
 inline constexpr std::int64_t kPlotImageFileBytes = 4 * kPlotRasterPixels + 65536;
 
@@ -57,12 +61,19 @@ std::optional<PlotRaster> decodePng(std::string_view bytes);
 // kPlotImageFileBytes, and only when its header declares a BMP or PNG image that
 // plotRasterRefusal lets through. Nothing otherwise, `why` saying why.
 std::optional<std::string> readPlotImageFile(const std::string& path, std::string& why);
+// The same of a file opened already.
+std::optional<std::string> readPlotImageFile(host::db::ImageFile& file, std::string& why);
 
-// The images of one plot: each file read and decoded once however often the sheet shows it, all
-// of them together within kPlotAllRasterPixels; what could not be placed is named with its reason.
+// The images of one plot. Each file is read and decoded once however often the sheet shows it and
+// under whatever names the drawing gives it (a file is known by its device and inode), and all of
+// them together take no more than the memory the print has left for them: an image that was
+// decoded takes its share (kPlotRasterBytesAPixel a pixel declared) whether or not it could be
+// read whole, and one that would go beyond is not decoded at all. What could not be placed is
+// named with its reason.
 class PlotImageCache {
 public:
-    PlotImageCache() = default;
+    // `room`: the memory the images may take, in bytes.
+    explicit PlotImageCache(std::size_t room = kPlotMostBytes) : m_room(room) {}
     ~PlotImageCache();
     PlotImageCache(const PlotImageCache&) = delete;
     PlotImageCache& operator=(const PlotImageCache&) = delete;
@@ -72,15 +83,24 @@ public:
     bool draw(const cairoload::CairoApi& cairo, _cairo* cr, const PlotImage& image,
               const std::function<geom::Point2d(const geom::Point2d&)>& toSheet);
 
-    // The files not placed, each once with why, in the order they were met.
+    // The names of the files not placed, each once with why, in the order they were met.
     const std::vector<std::string>& refusals() const { return m_refusals; }
 
 private:
-    _cairo_surface* surfaceOf(const cairoload::CairoApi& cairo, const std::string& file);
+    // One file: its pixels and cairo's surface over them, or why it is not placed.
+    struct File {
+        PlotRaster raster;
+        _cairo_surface* surface = nullptr;
+        std::string why;
+    };
+    const File& fileNamed(const cairoload::CairoApi& cairo, const std::string& name);
+    void decode(const cairoload::CairoApi& cairo, host::db::ImageFile& opened, File& file);
 
     const cairoload::CairoApi* m_cairo = nullptr;
-    std::map<std::string, _cairo_surface*> m_surfaces; // null: the file was refused
-    std::int64_t m_pixels = 0;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, File> m_files;
+    std::vector<std::unique_ptr<File>> m_unopened;
+    std::map<std::string, const File*> m_names;
+    std::size_t m_room;
     std::vector<std::string> m_refusals;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Curve.h"
@@ -177,17 +178,6 @@ void appendEdgePoints(std::vector<Point3d>& ring, const host::db::HatchEdge& edg
     }
 }
 
-// The name of the block a dimension's lines and texts lie in (group 2 of the entity).
-std::string dimensionBlockName(const host::db::ProxyEntity& proxy)
-{
-    if (proxy.originalDxfName() != "DIMENSION")
-        return {};
-    for (const host::db::GroupRef group : proxy.groups())
-        if (group.code == 2)
-            return std::string(group.text);
-    return {};
-}
-
 using OutlineMap = std::map<std::string, PlotOutlines, std::less<>>;
 
 // Draws objects into a picture; or, measuring, draws nothing and grows a box in world
@@ -263,7 +253,7 @@ private:
         const Matrix3d toPlane = m_view.worldToPlane * toWorld;
 
         if (const auto* ref = dynamic_cast<const host::db::BlockReference*>(&entity)) {
-            if (depth >= kMaxDepth)
+            if (depth >= kMaxDepth || (!inBlock && !expand(m_expansion.take(*ref))))
                 return;
             const Inherited inherited{pen.colour, pen.width, layerId};
             collectBlock(ref->blockTableRecord(), toWorld * ref->blockTransform(), inherited,
@@ -349,7 +339,7 @@ private:
         }
         if (const auto* proxy = dynamic_cast<const host::db::ProxyEntity*>(&entity)) {
             // A dimension draws its lines, arrows and text through its own block.
-            const std::string block = dimensionBlockName(*proxy);
+            const std::string block = proxy->dimensionBlockName();
             if (block.empty() || depth >= kMaxDepth) {
                 notPrinted(entity);
                 return;
@@ -359,6 +349,8 @@ private:
                 notPrinted(entity);
                 return;
             }
+            if (!inBlock && !expand(m_expansion.takeBlock(blockId)))
+                return;
             collectBlock(blockId, toWorld, Inherited{pen.colour, pen.width, layerId}, depth);
             return;
         }
@@ -390,16 +382,15 @@ private:
                 collect(*part, blockToWorld, inherited, depth + 1, true);
     }
 
-    // Whether the picture has room for `points` more; when it has not, it is full.
-    bool take(std::size_t points)
+    // Whether the walk's share of the expansion bound took a reference met at its top (what is
+    // nested in it comes with it); when it did not, the picture is full.
+    bool expand(bool taken)
     {
-        if (points > m_picture.room) {
-            m_picture.room = 0;
+        if (!taken) {
             m_picture.full = true;
-            return false;
+            m_picture.expansionRefused = true;
         }
-        m_picture.room -= points;
-        return true;
+        return taken;
     }
 
     // Measuring: the points, as far as they have a place, into the box.
@@ -434,11 +425,10 @@ private:
         for (const Point2d& q : points)
             if (!std::isfinite(q.x) || !std::isfinite(q.y))
                 return;
-        if (points.empty() || !take(points.size()))
+        if (points.empty() || !m_picture.addStroke(points, PlotPen{pen.colour, pen.width}))
             return;
         for (const Point2d& q : points)
             m_picture.cover(q);
-        m_picture.strokes.push_back(PlotStroke{std::move(points), pen.colour, pen.width});
     }
 
     // A point in the view's point style, its figure upright in the picture's plane whatever
@@ -494,7 +484,7 @@ private:
         std::size_t corners = 0;
         for (const auto& ring : fill.rings)
             corners += ring.size();
-        if (!take(corners))
+        if (!m_picture.take(PlotCost::kOperation + corners * PlotCost::kPoint))
             return;
         for (const auto& ring : fill.rings)
             for (const Point2d& q : ring)
@@ -534,7 +524,7 @@ private:
         // Roughly the box the text covers, for the extents.
         const double width = 0.7 * static_cast<double>(label.text.size());
         const Point2d origin = label.at - label.along * (alignX * width) - label.up * alignY;
-        if (!take(4 + label.text.size() / 16))
+        if (!m_picture.take(PlotCost::kText + label.text.size() * PlotCost::kTextByte))
             return;
         for (const Point2d& corner : {origin, origin + label.along * width, origin + label.up,
                                       origin + label.along * width + label.up})
@@ -666,7 +656,7 @@ private:
             measure({origin, origin + across, origin + upward, origin + across + upward});
             return;
         }
-        if (!take(4))
+        if (!m_picture.take(PlotCost::kImage))
             return;
         const Point2d origin = flat(image.origin().transformedBy(toPlane));
         const Vector2d across =
@@ -687,6 +677,7 @@ private:
     std::set<ObjectId> m_frozen;
     std::map<ObjectId, LayerLook> m_layers;
     host::geom::Extents3d* m_box = nullptr;
+    host::db::ExpansionBudget m_expansion;
 };
 
 } // namespace
@@ -739,6 +730,62 @@ void PlotPicture::cover(const Point2d& p)
     minY = std::min(minY, p.y);
     maxX = std::max(maxX, p.x);
     maxY = std::max(maxY, p.y);
+}
+
+bool PlotPicture::take(std::size_t bytes)
+{
+    if (bytes > room) {
+        room = 0;
+        full = true;
+        return false;
+    }
+    room -= bytes;
+    return true;
+}
+
+bool PlotPicture::addStroke(const std::vector<Point2d>& points, const PlotPen& pen)
+{
+    if (points.empty())
+        return true;
+    // A pen of its own is one more stroke of cairo's.
+    const auto samePen = [&](const PlotPen& other) {
+        return other.width == pen.width && other.colour.r == pen.colour.r &&
+               other.colour.g == pen.colour.g && other.colour.b == pen.colour.b;
+    };
+    std::size_t penIndex = pens.size();
+    if (!strokes.empty() && samePen(pens[strokes.back().pen]))
+        penIndex = strokes.back().pen;
+    else if (auto known = m_penIndex.find({pen.colour.r, pen.colour.g, pen.colour.b, pen.width});
+             known != m_penIndex.end())
+        penIndex = known->second;
+    const bool newPen = penIndex == pens.size();
+    if (!take(points.size() * PlotCost::kPoint + PlotCost::kLine +
+              (newPen ? PlotCost::kOperation : 0)))
+        return false;
+    if (newPen) {
+        pens.push_back(pen);
+        m_penIndex.emplace(
+            std::array<double, 4>{pen.colour.r, pen.colour.g, pen.colour.b, pen.width},
+            static_cast<std::uint32_t>(penIndex));
+    }
+    // A line longer than a block gets a block of its own.
+    constexpr std::size_t kBlock = 1 << 16;
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < points.size()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(kBlock, points.size()));
+    }
+    std::vector<Point2d>& block = m_blocks.back();
+    const std::size_t first = (m_blocks.size() - 1) * kBlockStride + block.size();
+    block.insert(block.end(), points.begin(), points.end());
+    strokes.push_back(PlotStroke{first, static_cast<std::uint32_t>(points.size()),
+                                 static_cast<std::uint32_t>(penIndex)});
+    return true;
+}
+
+std::span<const Point2d> PlotPicture::points(const PlotStroke& stroke) const
+{
+    const std::vector<Point2d>& block = m_blocks[stroke.first / kBlockStride];
+    return std::span<const Point2d>(block.data() + stroke.first % kBlockStride, stroke.count);
 }
 
 double pointFigureHeight(double pdsize, double viewHeight)
@@ -796,6 +843,8 @@ struct PlotScene::Index {
     std::vector<ObjectId> ids;
     std::optional<PlotBoxTree> tree;
     std::vector<Undrawn> undrawn;
+    // The block references of model space expand beyond the bound: no view of it is drawn.
+    bool expansionRefused = false;
 };
 
 PlotScene::PlotScene(host::db::Database& db) : m_db(db)
@@ -831,6 +880,10 @@ PlotScene::Index& PlotScene::modelIndex()
         measuring.measureInto(&box);
         undrawn.notPrinted.clear();
         measuring.collectTop(id);
+        if (undrawn.expansionRefused) {
+            m_index->expansionRefused = true;
+            break;
+        }
         if (!box.isEmpty()) {
             m_index->ids.push_back(id);
             boxes.push_back(box);
@@ -852,6 +905,11 @@ void PlotScene::collectModelWithin(const PlotView& view, const PlotFrame& frame,
                                    PlotPicture& picture)
 {
     Index& index = modelIndex();
+    if (index.expansionRefused) {
+        picture.full = true;
+        picture.expansionRefused = true;
+        return;
+    }
     // Points just beyond the frame whose figures reach into it.
     const double reach =
         view.points.size > 0 && std::isfinite(view.points.size) ? view.points.size : 0.0;

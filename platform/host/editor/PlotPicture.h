@@ -10,13 +10,16 @@
 #include "platform/host/geom/Point2d.h"
 #include "platform/host/geom/Vector2d.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,11 +37,18 @@ struct PlotRgb {
 // The host's index colours as printed: white (7) prints black on the white sheet.
 PlotRgb plotColour(int index);
 
-// A line as it lies in the plane of the picture; `width` is millimetres on the sheet.
-struct PlotStroke {
-    std::vector<geom::Point2d> points;
+// How a line is drawn: its colour and its width in millimetres on the sheet.
+struct PlotPen {
     PlotRgb colour;
     double width = 0.25;
+};
+
+// A line as it lies in the plane of the picture: `count` points of the picture's (see
+// PlotPicture::points) from `first` on, drawn with the picture's pen `pen`.
+struct PlotStroke {
+    std::size_t first = 0;
+    std::uint32_t count = 0;
+    std::uint32_t pen = 0;
 };
 
 struct PlotFill {
@@ -70,8 +80,37 @@ struct PlotImage {
     geom::Vector2d upward;
 };
 
+// What printing keeps in memory for each thing a picture draws, in bytes, a little above what was
+// measured with cairo's PDF surface (bench/plot): a print holds all of its page until the page is
+// written. A line's points and a fill's corners are kept by the picture and by cairo's paths, the
+// lines of a pen sharing a path; every fill, text and image is a drawing operation of its own,
+// which cairo records whole with a copy of its state (a text keeps a font scaled to its size, too),
+// and so is each pen of a view.
+struct PlotCost {
+    static constexpr std::size_t kPoint = 28;       // a point of a line, a corner of a fill
+    static constexpr std::size_t kLine = 24;        // a line besides its points
+    static constexpr std::size_t kOperation = 1200; // a fill or a pen besides its points
+    static constexpr std::size_t kText = 2400;      // a text line besides its characters
+    static constexpr std::size_t kTextByte = 40;    // a character of a text
+    static constexpr std::size_t kImage = 2048;     // an image placed, besides its pixels
+};
+
+// The most memory printing a sheet may take, in MB: what it draws as PlotCost counts it (a
+// viewport counts two drawing operations of its own) and its images (see PlotImageCache). A sheet
+// whose drawing would take more is refused, naming this bound, before its file is asked for; an
+// image that would take more is not placed.
+inline constexpr std::size_t kPlotMostMegabytes = 512;
+inline constexpr std::size_t kPlotMostBytes = kPlotMostMegabytes << 20;
+
 struct PlotPicture {
+    PlotPicture() = default;
+    PlotPicture(PlotPicture&&) = default;
+    PlotPicture& operator=(PlotPicture&&) = default;
+    PlotPicture(const PlotPicture&) = delete;
+    PlotPicture& operator=(const PlotPicture&) = delete;
+
     std::vector<PlotStroke> strokes;
+    std::vector<PlotPen> pens; // each once, in the order the strokes first take them
     std::vector<PlotFill> fills;
     std::vector<PlotLabel> labels;
     std::vector<PlotImage> images;
@@ -80,14 +119,30 @@ struct PlotPicture {
     std::map<std::string, std::set<db::ObjectId>> notPrinted;
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    // How much more the picture takes, in points: a line's points, a fill's corners, four for a
-    // text and one more for every 16 bytes of it, four for an image. What would go beyond is not
-    // drawn, and the picture is marked full.
+    // How much more printing the picture may take, in bytes as PlotCost counts them. What would
+    // go beyond is not drawn, and the picture is marked full.
     std::size_t room = std::numeric_limits<std::size_t>::max();
     bool full = false;
+    // Set with `full` when the block references drawn would expand into more objects than a
+    // walk takes (host::db::kMostExpandedObjects): they were refused before any was drawn.
+    bool expansionRefused = false;
 
     void cover(const geom::Point2d& p);
     bool empty() const { return minX > maxX; }
+    // Whether there is room for `bytes` more; when there is not, the picture is full.
+    bool take(std::size_t bytes);
+    // Adds a line of at least one point with a pen, within the room left; false when full.
+    bool addStroke(const std::vector<geom::Point2d>& points, const PlotPen& pen);
+    // The points of a line of the picture.
+    std::span<const geom::Point2d> points(const PlotStroke& stroke) const;
+
+private:
+    // The lines' points in blocks that never move: millions of them are kept without copying
+    // them as they grow, each line's points together in one block. A line's `first` is its
+    // block's number times kBlockStride plus where it starts in the block.
+    static constexpr std::size_t kBlockStride = std::size_t(1) << 32;
+    std::vector<std::vector<geom::Point2d>> m_blocks;
+    std::map<std::array<double, 4>, std::uint32_t> m_penIndex;
 };
 
 // How points are drawn: the figure (0 a dot, 1 none, 2 a cross, 3 an x, 4 a tick upwards), plus

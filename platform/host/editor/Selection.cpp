@@ -1,6 +1,7 @@
 // Selection filters with the host's wildcards, and selection by point, window, polygon, fence.
 #include "platform/host/editor/Selection.h"
 
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -442,12 +443,13 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
     const auto [lo, hi] = planBoxOf(mode == SelectMode::Window || mode == SelectMode::Crossing
                                         ? std::vector<Point3d>{points[0], points[1]}
                                         : points);
+    host::db::ExpansionBudget expansion;
     forEachEntityMeeting(db, lo, hi, [&](ObjectId id, const host::db::Entity& e) {
         if (filter && !filter->matches(e))
             return;
         if (layerHidden(e))
             return;
-        const auto chains = entityChains(e);
+        const auto chains = entityChains(e, &expansion);
         bool take = false;
         switch (mode) {
         case SelectMode::Window:
@@ -477,9 +479,10 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
 namespace {
 
 // Whether the point lies inside a face of the entity seen from above: polyface meshes and 3D
-// faces, also inside blocks. `m` places the entity in the world.
+// faces, also inside blocks as far as the walk's share of the expansion bound takes them. `m`
+// places the entity in the world.
 bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, const Point3d& p,
-                  int depth)
+                  int depth, host::db::ExpansionBudget& expansion)
 {
     std::vector<Point3d> corners;
     const auto covers = [&] {
@@ -507,7 +510,7 @@ bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, cons
         return covers();
     }
     const auto* ref = dynamic_cast<const host::db::BlockReference*>(&e);
-    if (!ref || depth >= 8)
+    if (!ref || depth >= 8 || (depth == 0 && !expansion.take(*ref)))
         return false;
     const host::geom::Matrix3d inner = m * ref->blockTransform();
     host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
@@ -515,7 +518,7 @@ bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, cons
         return false;
     for (ObjectId id : block->entityIds()) {
         host::db::ObjectPtr<host::db::Entity> part(id);
-        if (part && facesCover2d(*part, inner, p, depth + 1))
+        if (part && facesCover2d(*part, inner, p, depth + 1, expansion))
             return true;
     }
     return false;
@@ -528,15 +531,19 @@ std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3
 {
     std::optional<ObjectId> best;
     double bestDistance = std::numeric_limits<double>::infinity();
+    // Two walks over the references met: their chains, and their faces.
+    host::db::ExpansionBudget chainsExpansion;
+    host::db::ExpansionBudget facesExpansion;
     const auto consider = [&](ObjectId id, const host::db::Entity& e) {
         if (layerHidden(e) || (filter && !filter->matches(e)))
             return;
         // Entities as near as one another within the point tolerance (an outline and the fill
         // along it) count as equally near: the topmost in draw order, met last, wins.
-        double d = chainsDistance2d(entityChains(e), point);
+        double d = chainsDistance2d(entityChains(e, &chainsExpansion), point);
         // A body is picked on its faces too (a radiator drawn in 3D), yet any edge within reach
         // is nearer.
-        if (d > tolerance && facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0))
+        if (d > tolerance &&
+            facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0, facesExpansion))
             d = tolerance;
         if (d <= tolerance && d <= bestDistance + host::geom::Tol::global().equalPoint()) {
             bestDistance = std::min(bestDistance, d);

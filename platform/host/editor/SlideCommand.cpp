@@ -2,6 +2,7 @@
 #include "platform/host/editor/SlideCommand.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
@@ -48,7 +49,8 @@ struct View {
     }
 };
 
-void draw(const Entity& entity, const View& view, std::ostringstream& svg, int depth)
+void draw(const Entity& entity, const View& view, std::ostringstream& svg, int depth,
+          host::db::ExpansionBudget& expansion)
 {
     if (const auto* line = dynamic_cast<const host::db::Line*>(&entity)) {
         svg << "<line x1=\"" << view.x(line->start().x) << "\" y1=\"" << view.y(line->start().y)
@@ -101,10 +103,14 @@ void draw(const Entity& entity, const View& view, std::ostringstream& svg, int d
         if (figure.circleRadius > 0)
             svg << "<circle cx=\"" << view.x(p.x) << "\" cy=\"" << view.y(p.y) << "\" r=\""
                 << View::number(figure.circleRadius) << "\"/>\n";
-    } else if (dynamic_cast<const host::db::BlockReference*>(&entity) && depth < kMaxSlideDepth) {
+    } else if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(&entity);
+               reference && depth < kMaxSlideDepth) {
+        // A reference of model space takes what it expands into, nested references with it.
+        if (depth == 0 && !expansion.take(*reference))
+            return;
         if (auto parts = entity.explode())
             for (const auto& part : *parts)
-                draw(*part, view, svg, depth + 1);
+                draw(*part, view, svg, depth + 1, expansion);
     }
 }
 
@@ -132,10 +138,16 @@ void slideCommand(Editor& ed)
         << "<g fill=\"none\" stroke=\"black\" stroke-width=\"" << View::number(height / 300.0)
         << "\">\n";
     host::db::ObjectPtr<host::db::BlockTableRecord> model(db->modelSpaceId());
+    host::db::ExpansionBudget expansion;
     for (host::db::ObjectId id : model ? model->entityIds() : std::vector<host::db::ObjectId>{}) {
         host::db::ObjectPtr<Entity> entity(id);
         if (entity)
-            draw(*entity, view, svg, 0);
+            draw(*entity, view, svg, 0, expansion);
+        if (expansion.exceeded()) {
+            ed.failCommand("No slide written: the model space's " + host::db::expansionBoundText() +
+                           ".");
+            return;
+        }
     }
     svg << "</g>\n</svg>\n";
     // Put in place whole: a failed write keeps an earlier slide, and a pipe or device named as

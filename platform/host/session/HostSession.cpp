@@ -371,7 +371,8 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
         return 1;
     }
 
-    auto opened = options.input.empty() ? documentManager().newDocument()
+    // A new drawing goes by the name of its output from the start (in its prints, in STATUS).
+    auto opened = options.input.empty() ? documentManager().newDocument(options.output)
                                         : documentManager().openDocument(options.input);
     if (!opened) {
         printError(opened.error().message);

@@ -465,15 +465,21 @@ TEST(CFittingsContext, LayerManagementJoinsLayersByTheirMedia)
     const Case cases[] = {
         // One medium in different storeys is one network, even where media may not mix.
         {"EG_1_S_GR_ZEICHNEN_SW", "OG2_1_S_GR_ZEICHNEN_SW", false, true},
+        // Flow never joins return, nor cooling flow its return, even where media may mix.
         {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", false, false},
-        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", true, true},
+        {"EG_1_H_GR_ZEICHNEN_VL", "OG1_1_H_GR_ZEICHNEN_RL", true, false},
+        {"EG_1_K_GR_ZEICHNEN_VLK", "EG_1_K_GR_ZEICHNEN_RLK", true, false},
         // Gas never joins another medium; water media only as warm water with circulation.
         {"EG_1_H_GR_ZEICHNEN_GAS", "EG_1_H_GR_ZEICHNEN_VL", true, false},
         {"EG_1_S_GR_ZEICHNEN_TWW", "EG_1_S_GR_ZEICHNEN_TWZ", true, true},
         {"EG_1_S_GR_ZEICHNEN_TWZ", "EG_1_S_GR_ZEICHNEN_TWW", true, true},
         {"EG_1_S_GR_ZEICHNEN_TWK", "EG_1_S_GR_ZEICHNEN_TWW", true, false},
         {"EG_1_S_GR_ZEICHNEN_SW", "EG_1_S_GR_ZEICHNEN_TWK", true, false},
-        {"EG_1_S_GR_ZEICHNEN_TWK", "EG_1_H_GR_ZEICHNEN_VL", true, true},
+        // Waste water joins its ventilation; no medium of one trade joins one of another.
+        {"EG_1_S_GR_ZEICHNEN_SW", "EG_1_S_GR_ZEICHNEN_SWL", true, true},
+        {"EG_1_S_GR_ZEICHNEN_TWK", "EG_1_H_GR_ZEICHNEN_VL", true, false},
+        // A layer of no medium joins any.
+        {"EG_1_H_GR_ZEICHNEN_$OHNE$", "EG_1_H_GR_ZEICHNEN_RL", true, true},
     };
     LayerRun run;
     run.context.m_layerManagement = 1;
@@ -484,7 +490,8 @@ TEST(CFittingsContext, LayerManagementJoinsLayersByTheirMedia)
         // A kept decision gives the same answer in either order.
         EXPECT_EQ(run.context.sameNetwork(c.b, c.a, c.mixed), c.joined);
     }
-    EXPECT_EQ(run.context.m_mixedRefused["EG_1_H_GR_ZEICHNEN_VL"], "EG_1_H_GR_ZEICHNEN_GAS;");
+    EXPECT_EQ(run.context.m_mixedRefused["EG_1_H_GR_ZEICHNEN_VL"],
+              "OG1_1_H_GR_ZEICHNEN_RL;EG_1_H_GR_ZEICHNEN_GAS;EG_1_S_GR_ZEICHNEN_TWK;");
     EXPECT_EQ(run.context.m_sameMedium["OG2_1_S_GR_ZEICHNEN_SW"], "EG_1_S_GR_ZEICHNEN_SW;");
 
     // Without layer management names carry no media: different layers join only where mixing is
@@ -493,6 +500,45 @@ TEST(CFittingsContext, LayerManagementJoinsLayersByTheirMedia)
     EXPECT_TRUE(plain.context.sameNetwork("GAS", "WASSER", true));
     EXPECT_FALSE(plain.context.sameNetwork("GAS", "WASSER", false));
     EXPECT_TRUE(plain.context.sameNetwork("GAS", "GAS", false));
+}
+
+TEST(CFittingsContext, ATeeNeverJoinsTwoMedia)
+{
+    // A flow line from 0 to 200; a line ending on its middle and one ending where two flow
+    // lines meet at 500. Only a branch of the flow gets its tee; a return branch, or a branch
+    // of no medium between flow and return, leaves the lines whole and places nothing.
+    struct Case {
+        const char* branch;
+        const char* run2;
+        std::size_t tees;
+    };
+    const Case cases[] = {
+        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_VL", 2},
+        {"EG_1_H_GR_ZEICHNEN_RL", "EG_1_H_GR_ZEICHNEN_VL", 0},
+        {"EG_1_H_GR_ZEICHNEN_$OHNE$", "EG_1_H_GR_ZEICHNEN_RL", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.branch) + " / " + c.run2);
+        LayerRun run;
+        run.context.m_layerManagement = 1;
+        run.context.prepareMediumTables();
+        const std::string flow = "EG_1_H_GR_ZEICHNEN_VL";
+        const ObjectId run1 = run.lineOn(flow, {0, 0, 0}, {200, 0, 0});
+        run.lineOn(c.branch, {100, 300, 0}, {100, 0, 0});
+        run.lineOn(flow, {300, 0, 0}, {500, 0, 0});
+        run.lineOn(c.run2, {500, 0, 0}, {700, 0, 0});
+        run.lineOn(c.branch, {500, 300, 0}, {500, 0, 0});
+        for (const char* layer : {"EG_1_H_GR_ZEICHNEN_VL", c.branch, c.run2})
+            run.context.addLayer(run.layer(layer));
+        run.context.m_tidyLines = 0;
+        run.context.insertFittingsForSelection();
+        std::size_t tees = 0;
+        for (const Placed& placed : fittingsOf(run.drawing))
+            tees += placed.block == "FIT_T" ? 1 : 0;
+        EXPECT_EQ(tees, c.tees);
+        if (c.tees == 0)
+            expectLine(run1, {0, 0, 0}, {200, 0, 0}, "the flow line stays whole");
+    }
 }
 
 TEST(CFittingsContext, PickedLayerAddsItsLineSystem)

@@ -3,6 +3,7 @@
 #include "plantools/connect/engine/Connecting.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
+#include "plantools/connect/fittings/ConnectorBoxes.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/host/db/Line.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numbers>
 
 using ConnTypes::AttrArray;
 using host::db::ObjectId;
@@ -164,6 +166,34 @@ TEST_F(ConnectingTest, SchemeConnectionToPipeIsStraightAndPlacesTheTee)
     }
     EXPECT_TRUE(foundTee);
     EXPECT_TRUE(foundPiece);
+}
+
+TEST_F(ConnectingTest, ABoxedPointIsConnectedFromItsBoxsFarSide)
+{
+    // Two flow points marked for a connector box ("A"), each above a pipe at y -100. The first
+    // gets a new box turned towards the pipe: the line leaves from its far point 20 below the
+    // point. The second has a box standing there already, turned the other way (its far point
+    // 20 above): the line leaves from that far point, not from the component's own point.
+    const ObjectId pipe = drawing.addPolyline({{0, -100}, {300, -100}});
+    const ObjectId component = drawing.addComponent("HK", {{"VLA1.00K", "", {200, 0, 0}}});
+    const ObjectId otherPipe = drawing.addPolyline({{350, -100}, {700, -100}});
+    const ObjectId other = drawing.addComponent("HK", {{"VLA1.00K", "", {500, 0, 0}}});
+    ASSERT_FALSE(
+        insertConnectorBoxBlock(services, {500, 0, 0}, std::numbers::pi / 2, 20.0, {}).isNull());
+    engine.reset(1, 0);
+    ObjectId out;
+    ObjectId otherOut;
+    runAsCommand(
+        [&] {
+            engine.connectObjectToPipe(out, component, pipe, 1, {250, -100, 0}, {});
+            engine.connectObjectToPipe(otherOut, other, otherPipe, 1, {600, -100, 0}, {});
+        },
+        {});
+    ASSERT_FALSE(out.isNull());
+    ASSERT_FALSE(otherOut.isNull());
+    // Straight to the pipe, led onto the tee's branch point 20 above it.
+    expectPoints(lwPoints(out), {{200, -20, 0}, {200, -80, 0}});
+    expectPoints(lwPoints(otherOut), {{500, 20, 0}, {500, -80, 0}});
 }
 
 TEST_F(ConnectingTest, ModeZeroNeedsALightweightPolylinePipe)

@@ -254,6 +254,27 @@ TEST(FittingRules, MixedMediaJoins)
         EXPECT_EQ(mixedMediaJoin(c.a, c.b, "G", c.waterA, c.waterB), c.join) << c.a << c.b;
 }
 
+TEST(FittingRules, MediaOfTheirOwnCircuitsNeverMeet)
+{
+    struct Case {
+        FittingRules::LayerMedium a;
+        FittingRules::LayerMedium b;
+        bool meet;
+    };
+    const Case cases[] = {
+        {{"VL", "H"}, {"VL", "H"}, true},    {{"VL", "H"}, {"RL", "H"}, false},
+        {{"VLK", "K"}, {"RLK", "K"}, false}, {{"TWK", "S"}, {"VL", "H"}, false},
+        {{"TWW", "S"}, {"TWZ", "S"}, true},  {{"SW", "S"}, {"SWL", "S"}, true},
+        {{"", ""}, {"RL", "H"}, true},       {{"$OHNE$", "H"}, {"VL", "H"}, true},
+        {{"ZUL", "L"}, {"ABL", "L"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.medium + " / " + c.b.medium);
+        EXPECT_EQ(FittingRules::mediaMayMeet(c.a, c.b), c.meet);
+        EXPECT_EQ(FittingRules::mediaMayMeet(c.b, c.a), c.meet);
+    }
+}
+
 namespace {
 
 host::geom::Vector3d planar(double degrees)

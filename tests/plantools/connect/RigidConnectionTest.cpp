@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -342,6 +343,39 @@ TEST_F(RigidRunTest, PickFirstRadiatorsAreConnectedWithoutQuestionsAndRecorded)
     preselect(radiators);
     run();
     EXPECT_EQ(drawn, 0);
+}
+
+TEST_F(RigidRunTest, PipesOnHiddenLayersAreNotConnectedTo)
+{
+    // A flow main of another storey 200 below the radiators' points, its layers switched off,
+    // and the storey's own flow main 600 below: the radiators take the one the planner sees.
+    // Switched on again, the nearer one is taken.
+    const auto name = tvxFrameworkManager::instance().getLayername(
+        {"OG1", "1", "H", "GR", "ZEICHNEN", "VL"}, true, &drawing.database);
+    ASSERT_TRUE(name.ok());
+    const ObjectId hidden = pipe("VL", {-5000, -200, 0}, {8000, -200, 0});
+    {
+        ObjectPtr<host::db::Entity> line(hidden, OpenMode::ForWrite);
+        ASSERT_TRUE(line->setLayer(name->str()).ok());
+    }
+    ObjectPtr<host::db::LayerTableRecord>(drawing.database.findLayer(name->str()),
+                                          OpenMode::ForWrite)
+        ->setIsOff(true);
+    const ObjectId seen = pipe("VL", {-5000, -600, 0}, {8000, -600, 0});
+    pipe("RL", {-5000, -800, 0}, {8000, -800, 0});
+    preselect({radiator({0, 0, 0}), radiator({1000, 0, 0})});
+    run();
+    EXPECT_EQ(drawn, 4);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), seen), 2);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), hidden), 0);
+
+    ObjectPtr<host::db::LayerTableRecord>(drawing.database.findLayer(name->str()),
+                                          OpenMode::ForWrite)
+        ->setIsOff(false);
+    targets.clear();
+    preselect({radiator({3000, 0, 0}), radiator({4000, 0, 0})});
+    run();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), hidden), 2);
 }
 
 TEST_F(RigidRunTest, ComponentWithoutPipeInReachIsMarkedUntilTheRunEnds)

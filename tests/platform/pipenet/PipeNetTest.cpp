@@ -8,11 +8,13 @@
 #include "platform/basekit/CLeaf.h"
 #include "platform/basekit/CNode.h"
 #include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/SymbolTable.h"
@@ -99,6 +101,40 @@ public:
             block("FIT_T", storey, {x + 610, 0, z},
                   {{"P1", {x + 590, 0, z}}, {"P2", {x + 630, 0, z}}, {"P3", {x + 610, 20, z}}});
         return j;
+    }
+    // Any other entity on the layer of a storey and medium.
+    ObjectId add(const char* storey, const char* medium, std::unique_ptr<host::db::Entity> entity)
+    {
+        entity->setDatabaseDefaults(db);
+        entity->setLayer(layer(storey, medium));
+        return *db.appendToModelSpace(std::move(entity));
+    }
+    // A flexible line drawn in a plan: a lightweight polyline at the points' height.
+    ObjectId planHose(const char* storey, const char* medium, const std::vector<Point3d>& points)
+    {
+        auto poly = std::make_unique<host::db::LwPolyline>();
+        poly->setDatabaseDefaults(db);
+        poly->setLayer(layer(storey, medium));
+        for (const Point3d& p : points)
+            poly->addVertexAt(poly->numVerts(), {p.x, p.y});
+        poly->setElevation(points.front().z);
+        return *db.appendToModelSpace(std::move(poly));
+    }
+    // A radiator at x whose flow point (x, 2920, z + 600) has a connector box; the box's far
+    // point lies 20 towards the mains (y 0) or, turned away, 20 behind it.
+    struct Boxed {
+        ObjectId radiator, box;
+        Point3d flow, far;
+    };
+    Boxed boxedRadiator(double x, double z, bool boxTowardsMains)
+    {
+        Boxed b;
+        b.flow = {x, 2920, z + 600};
+        b.far = b.flow + host::geom::Vector3d(0, boxTowardsMains ? -20 : 20, 0);
+        b.radiator = block("HK_0600_1000_100_HGU", "EG", {x - 600, 2970, z},
+                           {{"VLA1.00K", b.flow}, {"RLA1.00K", {x - 70, 2920, z + 80}}});
+        b.box = block("Dose", "EG", b.flow, {{"TYP", b.flow}, {"XW1", b.flow}, {"XW2", b.far}});
+        return b;
     }
     std::string handle(ObjectId id) const { return id.handle().toString(); }
 
@@ -365,6 +401,80 @@ TEST(PipeNet, RadiatorsJoinedByTheSuitesToolsAreTheConsumersNotTheBoxesInFront)
     EXPECT_EQ(onWays.count(read.keyOf.at(plan.handle(rigid.returnBox))), 0u);
 }
 
+TEST(PipeNet, AFlexibleLineIsReadAlongItsWholeCourse)
+{
+    // A flow main at y 0, z 0 from a pump, cut by three tees as the flexible connection sets
+    // them: each tee's centre on the main, its run points 20 either side, its branch point P2 20
+    // off; the flexible line ends at the centre with its vertex before the last on P2.
+    //  - A: a 3D polyline from the far point of A's box, down, along and up onto P2 below the
+    //    main;
+    //  - B: a plan polyline (drawn in a plan at the height 0) onto P2 beside the main;
+    //  - C: a 3D polyline begun at C's own point inside its box, whose far point faces away.
+    // D hangs on a pipe that ends on a corner of A's line, where no tee sits: not joined.
+    Plan plan;
+    plan.block("Pumpe", "EG", {-100, 0, 0}, {{"P1", {-150, 0, 0}}, {"P2", {-50, 0, 0}}});
+    std::vector<ObjectId> tees;
+    double from = -50;
+    for (const auto& [x, branch] : std::vector<std::pair<double, Point3d>>{
+             {1000, {1000, 0, -20}}, {2000, {2000, 20, 0}}, {3000, {3000, 0, -20}}}) {
+        plan.pipe("EG", "VL", {from, 0, 0}, {x - 20, 0, 0});
+        tees.push_back(
+            plan.block("FIT_TF", "EG", {x, 0, 0},
+                       {{"P1", {x - 20, 0, 0}}, {"P2", branch}, {"P3", {x + 20, 0, 0}}}));
+        from = x + 20;
+    }
+    plan.pipe("EG", "VL", {from, 0, 0}, {4000, 0, 0});
+
+    const Plan::Boxed a = plan.boxedRadiator(1000, 0, true);
+    const ObjectId hoseA = plan.hose(
+        "EG", "VL", {a.far, {1000, 2900, -100}, {1000, 50, -100}, {1000, 0, -20}, {1000, 0, 0}});
+    const Plan::Boxed b = plan.boxedRadiator(2000, -600, true);
+    const ObjectId hoseB =
+        plan.planHose("EG", "VL", {b.far, {2000, 300, 0}, {2000, 20, 0}, {2000, 0, 0}});
+    const Plan::Boxed c = plan.boxedRadiator(3000, 0, false);
+    const ObjectId hoseC = plan.hose(
+        "EG", "VL", {c.flow, {3000, 2920, -100}, {3000, 50, -100}, {3000, 0, -20}, {3000, 0, 0}});
+    const ObjectId toCorner = plan.pipe("EG", "VL", {5000, 50, -100}, {1000, 50, -100});
+    const ObjectId d =
+        plan.block("HK_0600_1000_100_HGU", "EG", {5000, 50, -100}, {{"VLA", {5000, 50, -100}}});
+
+    const pipenet::tNet net = pipenet::readNet(plan.db, 1);
+    ASSERT_TRUE(net.calculated()) << net.failure;
+    EXPECT_EQ(net.consumers, 3u);
+    const Read read = parse(net);
+    const auto h = [&](ObjectId id) { return plan.handle(id); };
+    const auto kindOf = [&](ObjectId id) { return net.kindOf(read.keyOf.at(h(id))); };
+    for (const ObjectId radiator : {a.radiator, b.radiator, c.radiator})
+        EXPECT_EQ(kindOf(radiator), pipenet::kEndComponent) << h(radiator);
+    for (const ObjectId tee : tees)
+        EXPECT_EQ(kindOf(tee), pipenet::kBranchComponent) << h(tee);
+
+    // A line connects at its ends and where a block joins its course: the box (or C's
+    // radiator), the tee's branch point, and its end at the tee's centre, which meets nothing.
+    EXPECT_EQ(read.links.at(h(hoseA)), (std::vector<std::string>{h(a.box), h(tees[0]), ""}));
+    EXPECT_EQ(read.links.at(h(hoseB)), (std::vector<std::string>{h(b.box), h(tees[1]), ""}));
+    EXPECT_EQ(read.links.at(h(hoseC)), (std::vector<std::string>{h(c.radiator), h(tees[2]), ""}));
+    EXPECT_EQ(read.links.at(h(tees[0])).at(1), h(hoseA));
+    const basekit::CNode* hoseNode = read.part.at(h(hoseA));
+    const basekit::CNode* onBranch = hoseNode->GetChild(1);
+    EXPECT_EQ(Point3d(onBranch->GetDoubleLeafValue(nullptr, "Pos", 0.0, ':', 1),
+                      onBranch->GetDoubleLeafValue(nullptr, "Pos", 0.0, ':', 2),
+                      onBranch->GetDoubleLeafValue(nullptr, "Pos", 0.0, ':', 3)),
+              Point3d(1000, 0, -20));
+    EXPECT_DOUBLE_EQ(hoseNode->GetDoubleLeafValue(nullptr, "Laenge"),
+                     700 + 2850 + std::hypot(50.0, 80.0) + 20);
+    // The pipe ending on A's corner meets nothing there, and D is named with the reason.
+    EXPECT_EQ(read.links.at(h(toCorner)), (std::vector<std::string>{h(d), ""}));
+    ASSERT_EQ(net.notes.size(), 1u);
+    EXPECT_EQ(net.notes.front(),
+              "Der Block \"HK_0600_1000_100_HGU\" " + h(d) +
+                  " im Geschoss EG ist vom Anfang des Rohrnetzes nicht zu erreichen: er hängt an "
+                  "keinem Rohrnetz mit einem Anfang (Wärmeerzeuger, Pumpe, Zähler); die Leitung " +
+                  h(toCorner) + " endet auf der Leitung " + h(hoseA) +
+                  " bei 1000:50:-100, wo kein T-Stück sitzt (FITTINGS setzt es ein). Er fehlt in "
+                  "der Berechnung.");
+}
+
 TEST(PipeNet, PointsSharingAPlaceAreOnePlaceWhereverTheyLie)
 {
     // The same plan at the origin, beyond a billion and at 1e300 (laid out along y, x far
@@ -413,9 +523,9 @@ TEST(PipeNet, PointsSharingAPlaceAreOnePlaceWhereverTheyLie)
 
 TEST(PipeNet, WhatTheNetLeavesOutIsNamedWithTheReason)
 {
-    // A pump feeding one radiator; a pipe with a NaN end and a block with an infinite point are
-    // left out; a radiator whose branch ends on the main's course, where no tee sits, and one
-    // joined only by its return cannot be reached.
+    // A pump feeding one radiator; a pipe with a NaN end, a block with an infinite point and
+    // curves that are no pipes are left out; a radiator whose branch ends on the main's course,
+    // where no tee sits, and one joined only by its return cannot be reached.
     Plan plan;
     plan.block("Pumpe", "EG", {0, 0, 0}, {{"P1", {-50, 0, 0}}, {"P2", {50, 0, 0}}});
     const ObjectId main = plan.pipe("EG", "VL", {50, 0, 0}, {3000, 0, 0});
@@ -430,6 +540,18 @@ TEST(PipeNet, WhatTheNetLeavesOutIsNamedWithTheReason)
     const ObjectId dry = plan.block("HK_0500_1000_100_HGU", "EG", {5000, 800, 0},
                                     {{"VLA", {5000, 800, 0}}, {"RLA", {5100, 800, 0}}});
     plan.pipe("EG", "RL", {5100, 800, 0}, {5100, 0, 0});
+    // An arc drawn as a bend and a flexible line of one vertex are no pipes; a node dot (a closed
+    // polyline) on the pipe is none either, and not said.
+    const ObjectId arc = plan.add("EG", "VL",
+                                  std::make_unique<host::db::Arc>(Point3d(3000, 500, 0),
+                                                                  host::geom::Vector3d::kZAxis, 500,
+                                                                  0.0, 1.5707963267948966));
+    const ObjectId single = plan.hose("EG", "VL", {{4000, 0, 0}});
+    auto dot = std::make_unique<host::db::LwPolyline>();
+    dot->addVertexAt(0, {995, 0}, 1.0);
+    dot->addVertexAt(1, {1005, 0}, 1.0);
+    dot->setClosed(true);
+    plan.add("EG", "VL", std::move(dot));
 
     const pipenet::tNet net = pipenet::readNet(plan.db, 1);
     ASSERT_TRUE(net.calculated()) << net.failure;
@@ -442,6 +564,12 @@ TEST(PipeNet, WhatTheNetLeavesOutIsNamedWithTheReason)
         "Der Block \"FIT_T\" " + h(far) +
             " auf dem Layer \"EG_1_H_GR_ZEICHNEN_$OHNE$\" hat Punkte, die keine endlichen Zahlen "
             "sind: er fehlt im Rohrnetz.",
+        "Die Leitung " + h(arc) +
+            " auf dem Layer \"EG_1_H_GR_ZEICHNEN_VL\" ist ein Kreisbogen, keine Linie oder "
+            "Polylinie: sie fehlt im Rohrnetz.",
+        "Die Leitung " + h(single) +
+            " auf dem Layer \"EG_1_H_GR_ZEICHNEN_VL\" hat weniger als zwei Punkte: sie fehlt im "
+            "Rohrnetz.",
         "Der Block \"HK_0500_1000_100_HGU\" " + h(cut) +
             " im Geschoss EG ist vom Anfang des Rohrnetzes nicht zu erreichen: er hängt an keinem "
             "Rohrnetz mit einem Anfang (Wärmeerzeuger, Pumpe, Zähler); die Leitung " +

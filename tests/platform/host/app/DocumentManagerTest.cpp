@@ -46,6 +46,20 @@ TEST_F(Documents, CurrentDocumentActivationAndLocks)
     EXPECT_EQ(documentManager().documents().size(), 1u);
 }
 
+// A new drawing that is to be saved (cadhost's -o) goes by that file's name until it is saved;
+// without one it is "DrawingN.dwg".
+TEST_F(Documents, ANewDrawingIsNamedAfterTheFileItIsToBeSavedTo)
+{
+    auto named = documentManager().newDocument("ausgabe/plan.dxf");
+    ASSERT_TRUE(named);
+    EXPECT_EQ((*named)->docTitle(), "plan.dxf");
+    EXPECT_TRUE((*named)->fileName().empty()) << "not saved yet";
+    EXPECT_EQ(*ed().sysVars().getString("DWGNAME"), "plan.dxf");
+    auto unnamed = documentManager().newDocument();
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ((*unnamed)->docTitle().rfind("Drawing", 0), 0u) << (*unnamed)->docTitle();
+}
+
 TEST_F(Documents, DrawingKeepsItsVariablesAndOpenFailureChangesNothing)
 {
     const auto file =

@@ -14,4 +14,5 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TablesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UndoTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/XDataTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockExpansionTest.cpp
 )

@@ -3,6 +3,7 @@
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
@@ -16,6 +17,7 @@
 #include "platform/host/geom/Tol.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -213,6 +215,74 @@ TEST_F(PlanIndexTest, AreaSelectionsTakeWhatATestOfEveryEntityTakes)
             taken += static_cast<int>(window.size() + crossing.size());
         }
     EXPECT_GT(taken, 100);
+}
+
+// References of a block that nests turned and mirrored blocks, one holding an attribute definition
+// far out: the index keeps each reference by the box kept for its block, without expanding it,
+// and picks and windows take what a walk over every entity's exploded parts takes.
+TEST_F(PlanIndexTest, NestedTurnedBlocksArePickedAndWindowedAsAWalkOverTheirPartsFinds)
+{
+    namespace ed = host::editor;
+    const ObjectId leaf = block("LEAF");
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(leaf, OpenMode::ForWrite);
+        ASSERT_TRUE(record->appendEntity(
+            std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(8, 0, 0))));
+        ASSERT_TRUE(record->appendEntity(
+            std::make_unique<host::db::Circle>(Point3d(4, 3, 0), Vector3d::kZAxis, 2.0)));
+        ASSERT_TRUE(record->appendEntity(std::make_unique<host::db::AttributeDefinition>(
+            Point3d(30, 25, 0), "", "TAG", "?", 2.0)));
+    }
+    const ObjectId mid = block("MID");
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(mid, OpenMode::ForWrite);
+        const struct {
+            Point3d at;
+            double rotation;
+            double sx;
+        } parts[] = {{{0, 0, 0}, 0.5, 1.0}, {{20, 0, 0}, 2.0, -1.0}, {{0, 20, 0}, 4.0, 1.5}};
+        for (const auto& part : parts) {
+            auto reference = std::make_unique<host::db::BlockReference>(part.at, leaf);
+            reference->setRotation(part.rotation);
+            ASSERT_TRUE(reference->setScaleFactors({part.sx, std::fabs(part.sx), 1.0}));
+            ASSERT_TRUE(record->appendEntity(std::move(reference)));
+        }
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto reference =
+            std::make_unique<host::db::BlockReference>(Point3d(i * 70.0, (i % 3) * 60.0, 0), mid);
+        reference->setRotation(i * 0.7);
+        add(std::move(reference));
+    }
+    int picked = 0;
+    for (double x = -40; x < 720; x += 2.3)
+        for (double y = -50; y < 190; y += 2.9) {
+            const Point3d p(x, y, 0);
+            const auto expected = pickByWalk(p, 1.0);
+            EXPECT_EQ(ed::entityAtPoint(db(), p, 1.0), expected) << x << "," << y;
+            picked += expected.has_value();
+        }
+    EXPECT_GT(picked, 100);
+    ObjectPtr<host::db::BlockTableRecord> space(db().modelSpaceId());
+    const std::vector<ObjectId> all = space->entityIds();
+    space.close();
+    for (double x = -40; x < 700; x += 31.7)
+        for (double y = -50; y < 180; y += 27.3) {
+            const ed::Box2 box = ed::boxOf(Point3d(x, y, 0), Point3d(x + 60, y + 45, 0));
+            std::vector<ObjectId> window, crossing;
+            for (ObjectId id : all) {
+                const auto chains = ed::entityChains(*ObjectPtr<host::db::Entity>(id));
+                if (ed::chainsInsideBox(chains, box))
+                    window.push_back(id);
+                if (ed::chainsCrossBox(chains, box))
+                    crossing.push_back(id);
+            }
+            const std::vector<Point3d> corners{Point3d(x, y, 0), Point3d(x + 60, y + 45, 0)};
+            EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Window, corners, nullptr, 0.1),
+                      window);
+            EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Crossing, corners, nullptr, 0.1),
+                      crossing);
+        }
 }
 
 TEST_F(PlanIndexTest, AnObjectSnapFindsWhatItFindsAmongEveryEntity)

@@ -201,8 +201,8 @@ TEST(PlotPicture, WallsDimensionsRegionsAndPointsAreDrawnAndObjectsWithoutADrawi
     EXPECT_NE(labelOf(picture, "4000"), nullptr) << "the dimension text";
     EXPECT_TRUE(plottest::strokeRuns(picture, Point2d(6000, 0), Point2d(6000, 1000)))
         << "the region";
-    EXPECT_TRUE(std::any_of(picture.strokes.begin(), picture.strokes.end(), [](const auto& s) {
-        return s.points.size() == 1 && s.points[0].isEqualTo(Point2d(7000, 0));
+    EXPECT_TRUE(std::any_of(picture.strokes.begin(), picture.strokes.end(), [&](const auto& s) {
+        return s.count == 1 && picture.points(s)[0].isEqualTo(Point2d(7000, 0));
     })) << "the point, a dot";
     std::map<std::string, std::size_t> notPrinted;
     for (const auto& [kind, ids] : picture.notPrinted)

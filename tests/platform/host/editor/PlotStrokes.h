@@ -9,13 +9,15 @@ namespace plottest {
 inline bool strokeRuns(const host::editor::PlotPicture& picture, const host::geom::Point2d& a,
                        const host::geom::Point2d& b)
 {
-    for (const auto& stroke : picture.strokes)
-        for (std::size_t i = 1; i < stroke.points.size(); ++i) {
-            const host::geom::Point2d& p = stroke.points[i - 1];
-            const host::geom::Point2d& q = stroke.points[i];
+    for (const auto& stroke : picture.strokes) {
+        const auto points = picture.points(stroke);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const host::geom::Point2d& p = points[i - 1];
+            const host::geom::Point2d& q = points[i];
             if ((p.isEqualTo(a) && q.isEqualTo(b)) || (p.isEqualTo(b) && q.isEqualTo(a)))
                 return true;
         }
+    }
     return false;
 }
 

@@ -420,18 +420,19 @@ TEST_F(PlotSheetViews, EachOfManyViewportsShowsTheObjectsOfItsOwnFrame)
 
 TEST_F(PlotSheetViews, ASheetThatWouldDrawMoreThanTheBoundIsRefusedWithoutAFile)
 {
-    // A pipe run of 100,000 vertices: eighty views of it would draw more than 8,000,000 points,
-    // although each of them alone is well within the bound.
+    // A pipe run of 100,000 vertices: two hundred views of it would take more than the 512 MB
+    // a print may (20,000,000 points, counted at 28 bytes each), although each of them alone
+    // takes under 3 MB.
     auto run100k = std::make_unique<host::db::LwPolyline>();
     for (unsigned i = 0; i < 100000; ++i)
         run100k->addVertexAt(i, Point2d(i * 10.0, (i % 2) * 10.0));
     add(std::move(run100k));
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 200; ++i)
         addViewport(viewportAt(Point3d(20 + (i % 10) * 40.0, 20 + (i / 10) * 35.0, 0), 38, 30,
                                Vector3d(0, 0, 1), 1e6, Point2d(500000, 0)));
     EXPECT_EQ(plotSheet("zu-gross", 1), "");
-    EXPECT_TRUE(said("The layout \"Blatt\" is too large to plot: it draws more than 8000000 "
-                     "points."));
+    EXPECT_TRUE(said("The layout \"Blatt\" is too large to plot: printing it would take more "
+                     "than 512 MB."));
     EXPECT_FALSE(fs::exists(m_temp.path() / "zu-gross.pdf"));
 }
 

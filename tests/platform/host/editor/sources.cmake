@@ -19,4 +19,5 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MTextCommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModifyCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InquiryCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockWalksTest.cpp
 )

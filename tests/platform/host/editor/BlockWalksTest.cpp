@@ -1,0 +1,119 @@
+// Tests of the walks over block references under the one bound on expanding them: a plot's picture
+// and its sheet index, a slide, picks, windows and snaps. Blocks nested seven deep, each inserting
+// the next ten times, expand into 10^7 lines; four deep into 10,000.
+#include "tests/platform/host/editor/HostFixture.h"
+
+#include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockExpansion.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/editor/EntityGeometry.h"
+#include "platform/host/editor/Osnap.h"
+#include "platform/host/editor/PlotPicture.h"
+#include "platform/host/editor/Selection.h"
+#include "tests/platform/win/TempDir.h"
+#include "tests/support/NestedBlocksDrawing.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
+using host::geom::Point3d;
+
+class BlockWalks : public HostFixture {
+protected:
+    // Blocks nested `levels` deep, each inserting the next ten times (tvxtest::addFannedOutBlocks,
+    // named for their depth); the one reference in model space.
+    ObjectId fannedOut(int levels)
+    {
+        const ObjectId reference =
+            tvxtest::addFannedOutBlocks(db(), levels, tvxtest::nestedBlockName("B", levels) + "_");
+        EXPECT_FALSE(reference.isNull());
+        return reference;
+    }
+
+    win::test::TempDir m_temp;
+};
+
+} // namespace
+
+// Seven levels are refused before a line is drawn, in model space and through a sheet's index
+// alike, and PLOT names the bound; four levels are drawn whole.
+TEST_F(BlockWalks, APlotOfReferencesBeyondTheBoundIsRefusedBeforeAnythingIsDrawn)
+{
+    const ObjectId deep = fannedOut(7);
+    EXPECT_GT(host::db::expandedObjects(*ObjectPtr<host::db::BlockReference>(deep)), 10000000u);
+    host::editor::PlotPicture model;
+    host::editor::collectPlotPicture(db(), db().modelSpaceId(), {}, model);
+    EXPECT_TRUE(model.full && model.expansionRefused);
+    EXPECT_TRUE(model.strokes.empty());
+    host::editor::PlotScene scene(db());
+    host::editor::PlotPicture view;
+    scene.collectModelWithin({}, host::editor::PlotFrame{0, 0, 100, 100}, view);
+    EXPECT_TRUE(view.full && view.expansionRefused);
+
+    ASSERT_EQ(run({"FILEDIA", "0"}), 0);
+    const fs::path pdf = m_temp.path() / "tief.pdf";
+    EXPECT_EQ(run({"PLOT", pdf.string()}), 1);
+    EXPECT_TRUE(said("The model space is too large to plot: its block references expand to more "
+                     "than 1000000 objects."));
+    EXPECT_FALSE(fs::exists(pdf));
+
+    EXPECT_TRUE(ObjectPtr<host::db::Entity>(deep, OpenMode::ForWrite)->erase());
+    fannedOut(4);
+    host::editor::PlotPicture drawn;
+    host::editor::collectPlotPicture(db(), db().modelSpaceId(), {}, drawn);
+    EXPECT_FALSE(drawn.full);
+    EXPECT_EQ(drawn.strokes.size(), 10000u);
+}
+
+// MSLIDE of seven levels writes nothing and names the bound; an earlier slide stays as it was.
+TEST_F(BlockWalks, ASlideOfReferencesBeyondTheBoundIsRefusedAndKeepsTheEarlierOne)
+{
+    const fs::path slide = m_temp.path() / "tief.svg";
+    {
+        std::ofstream earlier(slide);
+        earlier << "<svg/>\n";
+    }
+    fannedOut(7);
+    EXPECT_EQ(run({"MSLIDE", slide.string()}), 1);
+    EXPECT_TRUE(said("No slide written: the model space's block references expand to more than "
+                     "1000000 objects."));
+    std::ifstream in(slide);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "<svg/>\n");
+}
+
+// A reference the bound does not take is picked, windowed and snapped to by its extents' outline,
+// which its definitions keep; one within the bound by its lines.
+TEST_F(BlockWalks, PicksWindowsAndSnapsTakeAReferenceBeyondTheBoundByItsBox)
+{
+    namespace ed = host::editor;
+    const ObjectId deep = fannedOut(7);
+    const double width = tvxtest::fannedOutWidth(7);
+    // Its box's lower edge runs along y = 0; the lines stand at x = 0, 1, ... 9, 11, ...
+    EXPECT_EQ(ed::entityChains(*ObjectPtr<host::db::Entity>(deep)).size(), 1u);
+    EXPECT_EQ(ed::entityAtPoint(db(), Point3d(10.5, 0.2, 0), 0.25), deep);
+    EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Window,
+                                 {Point3d(-1, -1, 0), Point3d(width + 1, 2, 0)}, nullptr, 0.1),
+              std::vector<ObjectId>{deep});
+    EXPECT_TRUE(ed::selectEntities(db(), ed::SelectMode::Window,
+                                   {Point3d(-1, -1, 0), Point3d(width / 2, 2, 0)}, nullptr, 0.1)
+                    .empty());
+    // A snap to its insertion point looks at its outline, not at its lines.
+    const auto inserted = ed::osnapPoint(db(), ed::kOsnapIns | ed::kOsnapInt, Point3d(0.1, 0.1, 0),
+                                         std::nullopt, 0.5);
+    ASSERT_TRUE(inserted);
+    EXPECT_TRUE(inserted->isEqualTo(Point3d()));
+
+    EXPECT_TRUE(ObjectPtr<host::db::Entity>(deep, OpenMode::ForWrite)->erase());
+    const ObjectId shallow = fannedOut(3);
+    EXPECT_EQ(ed::entityChains(*ObjectPtr<host::db::Entity>(shallow)).size(), 1000u);
+    // Between two lines of the block nothing is picked.
+    EXPECT_FALSE(ed::entityAtPoint(db(), Point3d(10.5, 0.5, 0), 0.25));
+    EXPECT_EQ(ed::entityAtPoint(db(), Point3d(11.1, 0.5, 0), 0.25), shallow);
+}

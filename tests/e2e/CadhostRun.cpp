@@ -369,4 +369,33 @@ PrintedPdf readPrintedPdf(const fs::path& pdf, const std::string& picture)
     return printed;
 }
 
+std::string xlsxSheetRows(const fs::path& file)
+{
+    const tvxtest::PythonRun rows = tvxtest::runPythonSnippet(R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+        shared.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+for row in sheet.find('m:sheetData', ns).findall('m:row', ns):
+    cells = []
+    for c in row.findall('m:c', ns):
+        v = c.find('m:v', ns)
+        t = c.get('t')
+        if t == 's':
+            cells.append(shared[int(v.text)])
+        elif t == 'inlineStr':
+            cells.append(''.join(x.text or '' for x in c.iter('{%s}t' % ns['m'])))
+        else:
+            cells.append('#' + (v.text if v is not None else ''))
+    print('\t'.join(cells))
+)",
+                                                              {file.string()});
+    EXPECT_EQ(rows.exitCode, 0) << rows.output;
+    return rows.output;
+}
+
 } // namespace e2e

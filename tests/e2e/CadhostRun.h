@@ -95,4 +95,8 @@ struct PrintedPdf {
 };
 PrintedPdf readPrintedPdf(const std::filesystem::path& pdf, const std::string& picture);
 
+// The rows of the first sheet of an .xlsx, read with Python's own zip and XML modules: one line
+// per row, cells apart by tabs, numbers marked with "#".
+std::string xlsxSheetRows(const std::filesystem::path& file);
+
 } // namespace e2e

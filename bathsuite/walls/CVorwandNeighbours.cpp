@@ -11,6 +11,8 @@
 #include "platform/archlink/ArchLink.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -22,6 +24,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace bathsuite::walls {
 namespace {
@@ -164,6 +167,55 @@ std::vector<LineSeg3d> meshSection(const tNetGeometry& mesh, double z)
     return lines;
 }
 
+// How far the storey's building walls may stand from a floor and still stand on it, mm.
+constexpr double kFloorSlack = 10.0;
+
+// Where the storeys lie side by side, every storey's floor is at 0 in the plan and an
+// installation wall's levels count from there; the storey's walls may still stand at its real
+// elevation: made while the building manager stacked the storeys (before the drawing mode was
+// chosen, or a drawing changed from stacked to side by side) or drawn there. The height from the
+// plan's floor up to the real one, for the storey (the current one when empty); nothing where
+// the two are one, as in a drawing of stacked storeys.
+struct RealFloor {
+    double shift = 0.0;   // real floor minus the plan's floor
+    double real = 0.0;    // the storey's raw floor at its elevation
+    double top = 0.0;     // the next storey's raw floor above it
+    double planTop = 0.0; // the same measured from the plan's floor
+};
+
+std::optional<RealFloor> realFloorOf(const CString& storey)
+{
+    const CString key =
+        storey.IsEmpty() ? tvxGeschossManager::instance().getActDictkuerzel() : storey;
+    double planFloor = 0.0;
+    double finished = 0.0;
+    const auto points = tvxGeschossManager::instance().getGeschossPunkte(key);
+    if (!points || !getStoreyElevations(key, planFloor, finished))
+        return std::nullopt;
+    RealFloor floor;
+    floor.real = (*points)[0].z;
+    floor.top = (*points)[3].z;
+    floor.shift = floor.real - planFloor;
+    floor.planTop = floor.top - floor.shift;
+    if (std::abs(floor.shift) <= kFloorSlack)
+        return std::nullopt;
+    return floor;
+}
+
+// Whether an architecture wall stands on the storey's real floor rather than on the plan's: its
+// base within the storey's height above the real floor and not on the plan's floor.
+bool standsOnRealFloor(ObjectId id, const RealFloor& floor)
+{
+    const host::db::ObjectPtr<host::db::ArchWall> wall(id);
+    if (!wall)
+        return false;
+    const double base = wall->start().z;
+    const double planFloor = floor.real - floor.shift;
+    if (base >= planFloor - kFloorSlack && base < floor.planTop)
+        return false;
+    return base >= floor.real - kFloorSlack && base < floor.top;
+}
+
 // The lines of a group of the storey (the current one when empty) in the level plane at z,
 // without the excluded bodies: the walls of the storeys above and below stand in the same plan
 // and are none of the wall's neighbours. Building and light walls are plan lines and are laid
@@ -182,13 +234,28 @@ std::vector<PlanLine> linesInPlane(Group group, const CString& storey, double z,
         return out;
     if (group != kPreWalls) {
         // Building and light walls, plan lines or architecture walls, cut by the level plane.
+        // A wall standing on the storey's real floor is cut as high above it as z lies above
+        // the plan's floor, and its lines are laid into the plane at z.
+        const std::optional<RealFloor> floor = realFloorOf(storey);
         std::vector<ObjectId> ids;
+        std::vector<ObjectId> raised;
         for (const WallBody& wall : planWallsOnLayers(mask, near))
-            ids.push_back(wall.id);
-        for (const archlink::EntityLine& l : archlink::getLineSetInPlane(
-                 host::geom::Plane(Point3d(0, 0, z), host::geom::Vector3d(0, 0, 1)), ids, excluded,
-                 {storeyLayerMask(storey, "", "")}))
+            (floor && standsOnRealFloor(wall.id, *floor) ? raised : ids).push_back(wall.id);
+        const std::vector<CString> storeyLayers{storeyLayerMask(storey, "", "")};
+        for (const archlink::EntityLine& l :
+             archlink::getLineSetInPlane(host::geom::Plane(Point3d(0, 0, z), Vector3d(0, 0, 1)),
+                                         ids, excluded, storeyLayers))
             out.push_back({l.line, l.id});
+        if (raised.empty())
+            return out;
+        for (const archlink::EntityLine& l : archlink::getLineSetInPlane(
+                 host::geom::Plane(Point3d(0, 0, z + floor->shift), Vector3d(0, 0, 1)), raised,
+                 excluded, storeyLayers)) {
+            Point3d a = l.line.startPoint();
+            Point3d b = l.line.endPoint();
+            a.z = b.z = z;
+            out.push_back({LineSeg3d(a, b), l.id});
+        }
         return out;
     }
     for (const WallBody& body : polylinesOnLayers(mask, near)) {

@@ -192,16 +192,55 @@ std::vector<ObjectId> selectCrossingAt(const Point3d& picked)
     return ids;
 }
 
+namespace {
+
+// The storey (dictionary key) of an entity's layer; empty when its layer names none.
+CString storeyOfEntity(ObjectId id)
+{
+    const host::db::ObjectPtr<host::db::Entity> entity(id);
+    return entity ? getStoreyIdFromLayer(CString(entity->layer().c_str())) : CString();
+}
+
+// Whether the point (world) lies in plan within a storey outline of the storey.
+bool insideStoreyOutline(const CString& storey, const Point3d& point)
+{
+    std::vector<ObjectId> all;
+    std::vector<ObjectId> outlines;
+    std::vector<ObjectId> rooms;
+    std::vector<ObjectId> shafts;
+    CContourInput::collectContours(all, outlines, rooms, shafts);
+    return std::any_of(outlines.begin(), outlines.end(), [&](ObjectId id) {
+        tvxDbContourArea area;
+        return storeyOfEntity(id).CompareNoCase(storey) == 0 && area.open(id) &&
+               area.flaeche().isPointInside(point, true, true, true);
+    });
+}
+
+} // namespace
+
 bool findWallAtPoint(const Point3d& picked, double& elevation, ObjectId& wall)
 {
     std::vector<ObjectId> ids = selectCrossingAt(picked);
     if (filterIdsByClass(ids, CString(), "AEC_WALL") == 0)
         return false;
+    // The wall tells the storey where the storey drawings lie apart. Where a planner draws them
+    // over one another, the walls of several storeys lie under the point: the current storey's
+    // wall is the one, and inside the current storey's outline another storey's wall tells
+    // nothing, so that a room drawn upstairs over the ground floor's walls stays upstairs.
+    const CString current = tvxGeschossManager::instance().getActDictkuerzel();
+    auto chosen = std::find_if(ids.begin(), ids.end(), [&](ObjectId id) {
+        return storeyOfEntity(id).CompareNoCase(current) == 0;
+    });
+    if (chosen == ids.end()) {
+        if (!current.IsEmpty() && insideStoreyOutline(current, KoordtransUCS_WCS(picked)))
+            return false;
+        chosen = ids.begin();
+    }
     AecDbWall found;
-    if (!found.open(ids.front()))
+    if (!found.open(*chosen))
         return false;
     elevation = found.startPoint().z;
-    wall = ids.front();
+    wall = *chosen;
     return true;
 }
 

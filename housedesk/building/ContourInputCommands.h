@@ -34,7 +34,8 @@ std::vector<host::db::ObjectId> idsOfSelection(const host::db::ads_name set);
 std::vector<host::db::ObjectId> selectCrossingAt(const host::geom::Point3d& picked);
 
 // An architecture wall under the picked point (user coordinates): true, its start point's Z and
-// its id; false and nothing changed when there is none.
+// its id; false and nothing changed when there is none. A wall of the current storey comes
+// first; another storey's counts only outside the current storey's outlines.
 bool findWallAtPoint(const host::geom::Point3d& picked, double& elevation,
                      host::db::ObjectId& wall);
 

@@ -672,6 +672,10 @@ private:
     std::map<double, std::string> m_storeyNameByElevation;
     std::map<std::string, double, std::less<>> m_storeyElevationByName;
     std::map<std::string, CString, std::less<>> m_storeyKeyByName;
+    // The elevation of the storey the file contains each object made in (what a storey's
+    // elements became, a wall moved to the storey below with that storey's): the object goes on
+    // that storey's layers.
+    std::unordered_map<host::db::ObjectId, double> m_containingStorey;
     // The table's storeys by height, once it is built; the storey elevations met, sorted.
     std::vector<tvxGeschossRecord> m_storeysByHeight;
     std::vector<double> m_sortedStoreyElevations;

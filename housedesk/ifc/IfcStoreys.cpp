@@ -58,10 +58,18 @@ constexpr int kIfcFallbackSlab = 200;
 // The height of a storey whose top nothing tells, when no other storey or record does (mm): the
 // storey height of the framework's shipped storeys.
 constexpr double kIfcDefaultStoreyHeight = 2750.0;
+// Elevations closer than this (mm) are one: a storey's elevation is kept to two decimals.
+constexpr double kSameLevel = 0.005;
 
 double ifcRoundTo(double value, double steps)
 {
     return std::floor(value * steps + 0.5) / steps;
+}
+
+// A storey's elevation as the import keeps it: millimetres to two decimals.
+double storeyLevel(double millimetres)
+{
+    return ifcRoundTo(millimetres, 100.0);
 }
 
 bool ifcIsNumber(const std::string& text)
@@ -351,6 +359,7 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
         // out, it would make the storey below it reach up to the next one.
         const bool isStorey = getTypeOfText(text) == "IFCBUILDINGSTOREY";
         bool refused = false;
+        double level = 0.0;
         if (isStorey) {
             storeyStructure = 1;
             elevationText.clear();
@@ -367,6 +376,7 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
                     elevation = z;
             }
             refused = !recordStorey(elevation / m_lengthScale, name, id);
+            level = storeyLevel(elevation / m_lengthScale);
         }
         // A space the building (or site) aggregates itself, in a file without storeys, is
         // converted as an element of the building it belongs to.
@@ -387,9 +397,22 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
             leaveOutRefusedStorey(name.empty() ? id : name, contained->second);
             continue;
         }
+        // What the storey's elements become belongs to the storey: its layers are found by the
+        // storey, not by the height an object happens to stand at (a roof on the walls' tops
+        // stands at the storey's top, where the storey above would begin). Model space keeps its
+        // objects in the order they were appended: the storey's are those after `before`.
+        const std::size_t before =
+            m_modelSpace != nullptr ? m_modelSpace->allEntityIds().size() : 0;
+        const bool convertedAny = convertElements(contained->second, name, 0);
+        if (isStorey && m_modelSpace != nullptr) {
+            const std::vector<ObjectId>& all = m_modelSpace->allEntityIds();
+            for (std::size_t i = before; i < all.size(); ++i)
+                if (!all[i].isErased())
+                    m_containingStorey.emplace(all[i], level);
+        }
         // A storey of which nothing could be made keeps its place in the table all the same:
         // the storeys around it keep their heights.
-        if (!convertElements(contained->second, name, 0) && isStorey) {
+        if (!convertedAny && isStorey) {
             const std::string message = ifcFormatText(
                 "Objekte auf Geschoss \"%s\" konnten nicht importiert werden.", name.c_str());
             log("FEHLER", message);
@@ -420,7 +443,7 @@ bool CIfcImporter::recordStorey(double elevation, const std::string& name, const
         addReport(text, 0);
         return false;
     }
-    elevation = ifcRoundTo(elevation, 100.0);
+    elevation = storeyLevel(elevation);
     m_storeyElevationByName[name] = elevation;
     // Two storeys at one height are one storey of the table, under the first one's name: what
     // the second holds stands on it.
@@ -693,7 +716,13 @@ bool CIfcImporter::convertWall(const std::string& id, const std::string& text,
     const double base = made.startPoint().z;
     const double height = made.baseHeight();
     noteWall(base, height, made.length());
-    (void)checkWallStorey(base, height, storeyName, wall.getRef(), host);
+    // A wall the check moves to the storey below goes on that storey's layers, not on those of
+    // the storey that contains it.
+    const std::string storey = checkWallStorey(base, height, storeyName, wall.getRef(), host);
+    if (storey != storeyName)
+        if (const auto moved = m_storeyElevationByName.find(storey);
+            moved != m_storeyElevationByName.end())
+            m_containingStorey[host] = moved->second;
     return true;
 }
 
@@ -768,7 +797,7 @@ bool CIfcImporter::convertSpace(const std::string& id, const std::string& storey
     Point3d first = outer.front().points.front();
     ifc::lengthScale(*this, first);
     if (std::isfinite(first.z))
-        m_storeyNameByElevation.emplace(ifcRoundTo(first.z, 100.0), storeyName);
+        m_storeyNameByElevation.emplace(storeyLevel(first.z), storeyName);
     std::vector<ifcPropertySet> sets;
     (void)roomPropertySets(id, sets);
     if (!sets.empty()) {
@@ -1041,19 +1070,41 @@ void CIfcImporter::assignStoreysAndLayers()
         key.MakeUpper();
         storeyByKey.emplace(key.str(), i);
     }
-    // The storey whose height range holds z; none above the top storey or below the lowest.
+    // The storey whose height range holds z; the topmost storey also takes what stands at or
+    // above its top (a roof on its walls); none below the lowest.
     const auto storeyAt = [&](double z) -> std::optional<tvxGeschossRecord> {
         auto above =
             std::upper_bound(m_storeysByHeight.begin(), m_storeysByHeight.end(), z,
                              [](double h, const tvxGeschossRecord& r) { return h < r.elevation; });
-        if (above == m_storeysByHeight.begin() || !std::prev(above)->containsHeight(z))
+        if (above == m_storeysByHeight.begin())
+            return std::nullopt;
+        if (!std::prev(above)->containsHeight(z) && above != m_storeysByHeight.end())
             return std::nullopt;
         return *std::prev(above);
     };
+    // The storey of the table the file contains the object in: the one at that storey's
+    // elevation (storeys of one height are one storey of the table); none for an object of no
+    // storey, or of a storey the table does not hold.
+    const auto containingStorey = [&](ObjectId id) -> std::optional<tvxGeschossRecord> {
+        const auto contained = m_containingStorey.find(id);
+        if (contained == m_containingStorey.end())
+            return std::nullopt;
+        const auto at = std::lower_bound(
+            m_storeysByHeight.begin(), m_storeysByHeight.end(), contained->second - kSameLevel,
+            [](const tvxGeschossRecord& r, double z) { return r.elevation < z; });
+        if (at == m_storeysByHeight.end() ||
+            std::abs(at->elevation - contained->second) > kSameLevel)
+            return std::nullopt;
+        return *at;
+    };
 
-    // Walls, curtain walls and what is anchored in them: the storey the file gave their level,
-    // else the framework's storey at that level or the one above.
-    const auto wallStorey = [&](double z, double height) -> std::optional<tvxGeschossRecord> {
+    // Walls, curtain walls and what is anchored in them: the storey that contains the wall,
+    // else the storey the file gave their level, else the framework's storey at that level or
+    // the one above.
+    const auto wallStorey = [&](ObjectId wallId, double z,
+                                double height) -> std::optional<tvxGeschossRecord> {
+        if (auto contained = containingStorey(wallId))
+            return contained;
         if (const auto named = m_storeyNameByElevation.find(z);
             named != m_storeyNameByElevation.end())
             if (const auto key = m_storeyKeyByName.find(named->second);
@@ -1084,10 +1135,10 @@ void CIfcImporter::assignStoreysAndLayers()
         tvxDbContourArea contour;
         bool roomContour = false;
         if (AecDbWall wall; wall.open(id)) {
-            storey = wallStorey(ifcRoundOne(wall.startPoint().z), wall.baseHeight());
+            storey = wallStorey(id, ifcRoundOne(wall.startPoint().z), wall.baseHeight());
             component = "WÄNDE";
         } else if (AecDbCurtainWallLayout layout; layout.open(id)) {
-            storey = wallStorey(ifcRoundOne(layout.startPoint().z), layout.baseHeight());
+            storey = wallStorey(id, ifcRoundOne(layout.startPoint().z), layout.baseHeight());
             component = "WÄNDE";
         } else if (const auto kind = AecDbOpeningBase::kindOf(id); kind) {
             AecDbOpeningBase opening;
@@ -1095,7 +1146,8 @@ void CIfcImporter::assignStoreysAndLayers()
             if (!opening.open(id) || !opening.anchor() ||
                 !anchored.open(opening.anchor()->referenceId()))
                 continue;
-            storey = wallStorey(ifcRoundOne(anchored.startPoint().z), anchored.baseHeight());
+            storey = wallStorey(anchored.id(), ifcRoundOne(anchored.startPoint().z),
+                                anchored.baseHeight());
             component = *kind == AecDbOpeningBase::kDoor      ? "TÜREN"
                         : *kind == AecDbOpeningBase::kOpening ? "DURCHBR"
                                                               : "FENSTER";
@@ -1134,7 +1186,9 @@ void CIfcImporter::assignStoreysAndLayers()
             } else {
                 component = "DACHKONT";
             }
-            storey = storeyAt(z);
+            storey = containingStorey(id);
+            if (!storey)
+                storey = storeyAt(z);
         } else {
             host::db::ObjectPtr<host::db::Entity> entity(id);
             if (!entity || dynamic_cast<const host::db::PolyFaceMesh*>(entity.get()) == nullptr)
@@ -1142,7 +1196,9 @@ void CIfcImporter::assignStoreysAndLayers()
             const auto extents = entity->getGeomExtents();
             if (!extents.ok())
                 continue;
-            storey = storeyAt(ifcRoundOne(extents->minPoint().z));
+            storey = containingStorey(id);
+            if (!storey)
+                storey = storeyAt(ifcRoundOne(extents->minPoint().z));
             component = "ZEICHNEN";
         }
         if (!storey)

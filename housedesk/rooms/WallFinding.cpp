@@ -149,7 +149,9 @@ void CWallGenerator::FindWalls()
 
     // Neighbours: contours within W of each other. A sweep along X keeps the pairs looked at to
     // those whose extents come within W, so that a large plan costs what its rooms near each
-    // other cost.
+    // other cost. A wall stands between the rooms of one storey: where the storeys lie side by
+    // side and a planner draws them over one another, every storey's contours lie in the same
+    // plan at 0, and an edge of the room upstairs must not pair with one of the room below.
     const std::size_t n = m_contours.size();
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -178,6 +180,9 @@ void CWallGenerator::FindWalls()
             if (b.extMin().y > a.extMax().y + W || a.extMin().y > b.extMax().y + W)
                 continue;
             if (a.type() == 0 && b.type() == 0)
+                continue;
+            if (!a.storeyKey().IsEmpty() && !b.storeyKey().IsEmpty() &&
+                a.storeyKey().CompareNoCase(b.storeyKey()) != 0)
                 continue;
             const std::size_t lo = std::min(i, j);
             const std::size_t hi = std::max(i, j);

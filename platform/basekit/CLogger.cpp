@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -141,12 +142,46 @@ std::vector<OwnLog> ownLogs(const LogState& s, int& folder)
     return logs;
 }
 
+// A log is locked by the process that writes it for as long as it writes it (the system lets the
+// lock go when the process ends, however it ends). The log is opened without following a link
+// and without waiting; -1 when it is gone, is no plain file or is locked: a running process still
+// writes it. Otherwise the descriptor, holding the lock, so that no process takes the log up
+// while it is removed.
+int lockFinishedLog(int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isFinished(int folder, const OwnLog& log)
+{
+    const int fd = lockFinishedLog(folder, log.name);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Removes the logs whose writers have ended; a log some process still writes stays.
 int removeLogs(int folder, const std::vector<OwnLog>& logs)
 {
     int removed = 0;
-    for (const OwnLog& log : logs)
+    for (const OwnLog& log : logs) {
+        const int fd = lockFinishedLog(folder, log.name);
+        if (fd < 0)
+            continue;
         if (::unlinkat(folder, log.name.c_str(), 0) == 0)
             ++removed;
+        ::close(fd);
+    }
     return removed;
 }
 
@@ -178,7 +213,10 @@ int CLogger::KeepNewestLogFiles(int count)
     std::vector<OwnLog> logs = ownLogs(s, folder);
     if (folder < 0)
         return 0;
-    // The one being written counts among the newest.
+    // The one being written counts among the newest. The logs other running processes write
+    // are never removed and do not count: runs at once must not take each other's logs away,
+    // nor have the ended runs' logs removed for them.
+    std::erase_if(logs, [folder](const OwnLog& log) { return !isFinished(folder, log); });
     const std::size_t keep =
         static_cast<std::size_t>(std::max(0, count - (s.file.empty() ? 0 : 1)));
     int removed = 0;
@@ -210,7 +248,21 @@ bool CLogger::Start()
     const int flags = path == s.created
                           ? O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC
                           : O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    const int fd = ::open(path.c_str(), flags, 0666);
+    int fd = -1;
+    // Locked for as long as this process writes it, which tells a purge of another process to
+    // leave it. A purge may have taken the new file for an ended run's in the moment before the
+    // lock: it is made again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0)
+            break;
+        struct stat status {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0)
+            break;
+        ::close(fd);
+        fd = -1;
+        errno = EAGAIN;
+    }
     std::FILE* out = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
     if (!out) {
         const int err = errno;

@@ -1,6 +1,7 @@
 // Areas with holes: measures, tests and cleaning here, the booleans on Boost.Geometry.
 #include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
 
+#include "platform/host/geom/Length.h"
 #include "platform/host/geom/Matrix3d.h"
 
 #include <boost/geometry.hpp>
@@ -78,9 +79,16 @@ double lineDistanceInPlan(const Point3d& p, const Point3d& a, const Point3d& b, 
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
-    if (len2 == 0.0) {
-        param = 0.0;
-        return planDistance(p, a);
+    if (!std::isnormal(len2)) {
+        // The square of the length overflows (or loses its digits): along the unit direction.
+        const double len = host::geom::lengthOf(dx, dy);
+        if (len == 0.0 || !std::isfinite(len)) {
+            param = 0.0;
+            return planDistance(p, a);
+        }
+        const double ux = dx / len, uy = dy / len;
+        param = ((p.x - a.x) * ux + (p.y - a.y) * uy) / len;
+        return std::abs((p.x - a.x) * uy - (p.y - a.y) * ux);
     }
     param = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
     return std::abs((p.x - a.x) * dy - (p.y - a.y) * dx) / std::sqrt(len2);

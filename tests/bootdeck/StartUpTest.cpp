@@ -117,6 +117,12 @@ protected:
         const auto lines = probeLog();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
+    // A setting of the user's configuration changed, as a tool or a dialog would.
+    static void changeASetting()
+    {
+        GetTarvexVarsPtr()->make("ANBINDEN_TOLERANZ", 10.0, 1);
+        ASSERT_TRUE(GetTarvexVarsPtr()->set("ANBINDEN_TOLERANZ", 25.0, 1));
+    }
     static std::string readFile(const fs::path& path)
     {
         std::ifstream in(path);
@@ -348,6 +354,7 @@ TEST_F(StartUp, ConfigurationFileNamedInTheRegistryIsUsedWithoutTheApplicationDa
                               win::RegValue::text(named.string()))
                     .ok());
     ASSERT_TRUE(loadBootdeck().ok()) << allText();
+    changeASetting();
     host::app::moduleManager().sendMessage(*bootdeck(), host::app::AppMsg::Save, nullptr);
     EXPECT_TRUE(fs::exists(named));
     EXPECT_FALSE(fs::exists(m_dir / "data" / "TARVEX"));
@@ -356,6 +363,10 @@ TEST_F(StartUp, ConfigurationFileNamedInTheRegistryIsUsedWithoutTheApplicationDa
 TEST_F(StartUp, WithoutARegistryValueTheConfigurationFileIsNamedAfterTheEditionInTheCompanyFolder)
 {
     ASSERT_TRUE(loadBootdeck().ok()) << allText();
+    host::app::moduleManager().sendMessage(*bootdeck(), host::app::AppMsg::Save, nullptr);
+    // A run that changed no setting writes none.
+    EXPECT_FALSE(fs::exists(m_dir / "data" / "TARVEX" / "Professional.cfg"));
+    changeASetting();
     host::app::moduleManager().sendMessage(*bootdeck(), host::app::AppMsg::Save, nullptr);
     EXPECT_TRUE(fs::exists(m_dir / "data" / "TARVEX" / "Professional.cfg"));
 }
@@ -369,6 +380,7 @@ TEST_F(StartUp, AnApplicationDataFolderNotYetMadeIsMadeAndTheStartGoesOn)
     host::app::eventLoop().runUntilIdle();
     EXPECT_FALSE(printed("No Local Data Path found")) << allText();
     EXPECT_FALSE(host::app::application().closeRequested());
+    changeASetting();
     host::app::moduleManager().sendMessage(*bootdeck(), host::app::AppMsg::Save, nullptr);
     EXPECT_TRUE(fs::exists(fresh / "TARVEX" / "Professional.cfg"));
 }

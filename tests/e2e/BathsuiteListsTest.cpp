@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -61,41 +60,6 @@ double listsE2ePanelledArea(const std::string& text, int& boards)
             area += std::stod(match[1]) * std::stod(match[2]) / 1e6;
     }
     return area;
-}
-
-// The rows of the first sheet of an .xlsx read with Python's own zip and XML modules, one line
-// per row, cells apart by tabs, numbers marked with "#".
-std::string listsE2eXlsxRows(const fs::path& file)
-{
-    const std::string script = R"(
-import sys, zipfile, xml.etree.ElementTree as ET
-ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
-z = zipfile.ZipFile(sys.argv[1])
-shared = []
-if 'xl/sharedStrings.xml' in z.namelist():
-    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
-        shared.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
-sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
-for row in sheet.find('m:sheetData', ns).findall('m:row', ns):
-    cells = []
-    for c in row.findall('m:c', ns):
-        v = c.find('m:v', ns)
-        t = c.get('t')
-        if t == 's':
-            cells.append(shared[int(v.text)])
-        elif t == 'inlineStr':
-            cells.append(''.join(x.text or '' for x in c.iter('{%s}t' % ns['m'])))
-        else:
-            cells.append('#' + (v.text if v is not None else ''))
-    print('\t'.join(cells))
-)";
-    const fs::path py = fs::path(file).replace_extension(".py");
-    std::ofstream(py) << script;
-    const fs::path out = fs::path(file).replace_extension(".rows");
-    const std::string command =
-        "/usr/bin/python3 '" + py.string() + "' '" + file.string() + "' > '" + out.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return e2e::readText(out);
 }
 
 // One row of the exported bill of materials: position, quantity, unit, number, text.
@@ -257,7 +221,7 @@ TEST(BathsuiteLists, BillOfMaterialsAndSawListsArePrintedAndExported)
     }
 
     // The spreadsheet: the template's head, then the same rows, quantities as numbers.
-    const std::string sheet = listsE2eXlsxRows(files["BOMXLSX"]);
+    const std::string sheet = e2e::xlsxSheetRows(files["BOMXLSX"]);
     if (!sheet.empty()) {
         std::istringstream lines(sheet);
         std::vector<std::string> sheetRows;

@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -39,6 +40,14 @@ std::string readText(const fs::path& path)
     return out.str();
 }
 
+void expectWithinGuards(const CadhostResult& run, const std::string& what, double seconds,
+                        long megabytes)
+{
+    std::printf("%s: %.1f s, %ld MB peak\n", what.c_str(), run.seconds, run.peakKilobytes / 1024);
+    EXPECT_LT(run.seconds, seconds) << what << "\n" << run.transcript;
+    EXPECT_LT(run.peakKilobytes, megabytes * 1024) << what << "\n" << run.transcript;
+}
+
 fs::path scriptPath(const std::string& name)
 {
     return fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts" / name;
@@ -53,13 +62,12 @@ struct RunCost {
 };
 RunCost lastRunCost;
 
-// Runs the program with its output in the two files; standard input is `input` (an open
+// Starts the program with its output in the two files; standard input is `input` (an open
 // descriptor, a pipe's end or a file) or else /dev/null, so that a run never reads a script
-// from whatever the test itself was given.
-int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
-        char** env = environ, int input = -1)
+// from whatever the test itself was given. The process, or -1 when it did not start.
+pid_t spawn(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
+            char** env = environ, int input = -1)
 {
-    const auto start = std::chrono::steady_clock::now();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (input >= 0)
@@ -75,16 +83,28 @@ int run(const std::vector<std::string>& argv, const fs::path& out, const fs::pat
     pid_t pid = 0;
     int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
+    return rc == 0 ? pid : -1;
+}
+
+// Waits for a started process: its exit status (128 + the signal that ended it), -1 when there
+// is none; the cost goes to lastRunCost, counted from `start`.
+int await(pid_t pid, std::chrono::steady_clock::time_point start)
+{
     int status = 0;
     struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) < 0)
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0)
         return -1;
     lastRunCost.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     lastRunCost.peakKilobytes = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
+        char** env = environ, int input = -1)
+{
+    const auto start = std::chrono::steady_clock::now();
+    return await(spawn(argv, out, err, env, input), start);
 }
 
 fs::path writeScript(const TempFolder& folder, const std::string& script)
@@ -191,6 +211,20 @@ CadhostResult runCadhostFreshAt(const fs::path& cadhost, const TempFolder& folde
                                 const fs::path& home, const std::string& script,
                                 const std::vector<std::string>& args)
 {
+    BackgroundRun started = startCadhostFreshAt(cadhost, folder, home, script, args);
+    return started.wait();
+}
+
+BackgroundRun startCadhostFresh(const TempFolder& folder, const fs::path& home,
+                                const std::string& script, const std::vector<std::string>& args)
+{
+    return startCadhostFreshAt(TVX_CADHOST, folder, home, script, args);
+}
+
+BackgroundRun startCadhostFreshAt(const fs::path& cadhost, const TempFolder& folder,
+                                  const fs::path& home, const std::string& script,
+                                  const std::vector<std::string>& args)
+{
     std::vector<std::string> env = freshEnvironment(home);
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -199,7 +233,35 @@ CadhostResult runCadhostFreshAt(const fs::path& cadhost, const TempFolder& folde
     std::vector<std::string> argv{cadhost.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(writeScript(folder, script).string());
-    return finish(folder, run(argv, folder / "stdout.txt", folder / "stderr.txt", envp.data()));
+    BackgroundRun started;
+    started.m_folder = &folder;
+    started.m_start = std::chrono::steady_clock::now();
+    started.m_pid = spawn(argv, folder / "stdout.txt", folder / "stderr.txt", envp.data());
+    started.m_process = started.m_pid;
+    return started;
+}
+
+BackgroundRun::BackgroundRun(BackgroundRun&& other) noexcept
+    : m_folder(other.m_folder), m_pid(std::exchange(other.m_pid, -1)), m_process(other.m_process),
+      m_start(other.m_start)
+{
+}
+
+BackgroundRun::~BackgroundRun()
+{
+    // A test that failed before waiting: the run is stopped, not left behind.
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+CadhostResult BackgroundRun::wait()
+{
+    const int status = await(std::exchange(m_pid, -1), m_start);
+    if (status < 0)
+        ADD_FAILURE() << "the run did not start";
+    return finish(*m_folder, status);
 }
 
 CadhostResult runCadhostFreshLimited(const TempFolder& folder, const fs::path& home,
@@ -367,6 +429,35 @@ PrintedPdf readPrintedPdf(const fs::path& pdf, const std::string& picture)
             << pdf;
     }
     return printed;
+}
+
+std::string xlsxSheetRows(const fs::path& file)
+{
+    const tvxtest::PythonRun rows = tvxtest::runPythonSnippet(R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+        shared.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+for row in sheet.find('m:sheetData', ns).findall('m:row', ns):
+    cells = []
+    for c in row.findall('m:c', ns):
+        v = c.find('m:v', ns)
+        t = c.get('t')
+        if t == 's':
+            cells.append(shared[int(v.text)])
+        elif t == 'inlineStr':
+            cells.append(''.join(x.text or '' for x in c.iter('{%s}t' % ns['m'])))
+        else:
+            cells.append('#' + (v.text if v is not None else ''))
+    print('\t'.join(cells))
+)",
+                                                              {file.string()});
+    EXPECT_EQ(rows.exitCode, 0) << rows.output;
+    return rows.output;
 }
 
 } // namespace e2e

@@ -4,6 +4,7 @@
 #include "platform/host/db/Database.h"
 #include "tests/platform/win/TempDir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,6 +51,36 @@ CadhostResult runCadhostWithInput(const TempFolder& folder, const std::string& i
 CadhostResult runCadhostFresh(const TempFolder& folder, const std::filesystem::path& home,
                               const std::string& script, const std::vector<std::string>& args);
 
+// A run started in the background: it goes on while the test does other things, and ends at
+// wait() (or is stopped when the test ends without waiting).
+class BackgroundRun {
+public:
+    BackgroundRun() = default;
+    BackgroundRun(BackgroundRun&& other) noexcept;
+    BackgroundRun& operator=(BackgroundRun&&) = delete;
+    ~BackgroundRun();
+    // Waits for the run to end: what it printed, its status and cost.
+    CadhostResult wait();
+    // The run's process (-1 when it did not start).
+    int pid() const { return m_process; }
+
+private:
+    friend BackgroundRun startCadhostFreshAt(const std::filesystem::path&, const TempFolder&,
+                                             const std::filesystem::path&, const std::string&,
+                                             const std::vector<std::string>&);
+    const TempFolder* m_folder = nullptr;
+    int m_pid = -1; // while it has not been waited for
+    int m_process = -1;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// runCadhostFresh started in the background, as a second window of the same user would run.
+BackgroundRun startCadhostFresh(const TempFolder& folder, const std::filesystem::path& home,
+                                const std::string& script, const std::vector<std::string>& args);
+BackgroundRun startCadhostFreshAt(const std::filesystem::path& cadhost, const TempFolder& folder,
+                                  const std::filesystem::path& home, const std::string& script,
+                                  const std::vector<std::string>& args);
+
 // The same with another cadhost: a copy of the stage whose installation data a test changed.
 CadhostResult runCadhostFreshAt(const std::filesystem::path& cadhost, const TempFolder& folder,
                                 const std::filesystem::path& home, const std::string& script,
@@ -68,6 +99,12 @@ struct FileSizeLimit {
 CadhostResult runCadhostFreshLimited(const TempFolder& folder, const std::filesystem::path& home,
                                      const std::string& script,
                                      const std::vector<std::string>& args, FileSizeLimit limit);
+
+// A guard on a run that may go astray on hostile or concurrent input: it ends within `seconds` and
+// stays below `megabytes` of resident memory. Generous bounds: a run that went wrong takes minutes
+// and gigabytes. It prints what the run took.
+void expectWithinGuards(const CadhostResult& run, const std::string& what, double seconds,
+                        long megabytes);
 
 // The path of a script in tests/e2e/scripts.
 std::filesystem::path scriptPath(const std::string& name);
@@ -94,5 +131,9 @@ struct PrintedPdf {
     double heightMm = 0;
 };
 PrintedPdf readPrintedPdf(const std::filesystem::path& pdf, const std::string& picture);
+
+// The rows of the first sheet of an .xlsx, read with Python's own zip and XML modules: one line
+// per row, cells apart by tabs, numbers marked with "#".
+std::string xlsxSheetRows(const std::filesystem::path& file);
 
 } // namespace e2e

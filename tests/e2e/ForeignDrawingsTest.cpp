@@ -358,6 +358,77 @@ public:
         return add(
             {{0, "ENDBLK"}, {5, handle()}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockEnd"}});
     }
+    // The layer "0", the text style STANDARD and the application ACAD, each in its table.
+    DrawingText& basicTables()
+    {
+        add({{0, "TABLE"},
+             {2, "LAYER"},
+             {5, "2"},
+             {100, "AcDbSymbolTable"},
+             {70, "1"},
+             {0, "LAYER"},
+             {5, "10"},
+             {100, "AcDbSymbolTableRecord"},
+             {100, "AcDbLayerTableRecord"},
+             {2, "0"},
+             {70, "0"},
+             {62, "7"},
+             {6, "CONTINUOUS"},
+             {0, "ENDTAB"}});
+        add({{0, "TABLE"},
+             {2, "STYLE"},
+             {5, "3"},
+             {100, "AcDbSymbolTable"},
+             {70, "1"},
+             {0, "STYLE"},
+             {5, "11"},
+             {100, "AcDbSymbolTableRecord"},
+             {100, "AcDbTextStyleTableRecord"},
+             {2, "STANDARD"},
+             {70, "0"},
+             {40, "0.0"},
+             {41, "1.0"},
+             {50, "0.0"},
+             {71, "0"},
+             {42, "0.2"},
+             {3, "txt"},
+             {4, ""},
+             {0, "ENDTAB"}});
+        add({{0, "TABLE"},
+             {2, "APPID"},
+             {5, "9"},
+             {100, "AcDbSymbolTable"},
+             {70, "1"},
+             {0, "APPID"},
+             {5, "12"},
+             {100, "AcDbSymbolTableRecord"},
+             {100, "AcDbRegAppTableRecord"},
+             {2, "ACAD"},
+             {70, "0"},
+             {0, "ENDTAB"}});
+        return *this;
+    }
+    // The OBJECTS section with the root and the group dictionary, and the file's end; the group
+    // dictionary names its owner beside its reactor where `ownedGroups`, as later writers do.
+    DrawingText& objectsAndEnd(bool ownedGroups)
+    {
+        add({{0, "ENDSEC"},
+             {0, "SECTION"},
+             {2, "OBJECTS"},
+             {0, "DICTIONARY"},
+             {5, "C"},
+             {100, "AcDbDictionary"},
+             {3, "ACAD_GROUP"},
+             {350, "D"},
+             {0, "DICTIONARY"},
+             {5, "D"},
+             {102, "{ACAD_REACTORS"},
+             {330, "C"},
+             {102, "}"}});
+        if (ownedGroups)
+            add({{330, "C"}});
+        return add({{100, "AcDbDictionary"}, {0, "ENDSEC"}, {0, "EOF"}});
+    }
     std::string str() const { return dxfOf(m_pairs); }
 
 private:
@@ -386,51 +457,7 @@ std::string r14DimensionDrawing()
            {0, "ENDSEC"},
            {0, "SECTION"},
            {2, "TABLES"}});
-    d.add({{0, "TABLE"},
-           {2, "LAYER"},
-           {5, "2"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "LAYER"},
-           {5, "10"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbLayerTableRecord"},
-           {2, "0"},
-           {70, "0"},
-           {62, "7"},
-           {6, "CONTINUOUS"},
-           {0, "ENDTAB"}});
-    d.add({{0, "TABLE"},
-           {2, "STYLE"},
-           {5, "3"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "STYLE"},
-           {5, "11"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbTextStyleTableRecord"},
-           {2, "STANDARD"},
-           {70, "0"},
-           {40, "0.0"},
-           {41, "1.0"},
-           {50, "0.0"},
-           {71, "0"},
-           {42, "0.2"},
-           {3, "txt"},
-           {4, ""},
-           {0, "ENDTAB"}});
-    d.add({{0, "TABLE"},
-           {2, "APPID"},
-           {5, "9"},
-           {100, "AcDbSymbolTable"},
-           {70, "1"},
-           {0, "APPID"},
-           {5, "12"},
-           {100, "AcDbSymbolTableRecord"},
-           {100, "AcDbRegAppTableRecord"},
-           {2, "ACAD"},
-           {70, "0"},
-           {0, "ENDTAB"}});
+    d.basicTables();
     d.add({{0, "TABLE"},
            {2, "DIMSTYLE"},
            {5, "A"},
@@ -568,23 +595,7 @@ std::string r14DimensionDrawing()
               {10, "0.0"},  {20, "10.0"}, {30, "0.0"},   {10, "3.0"},   {20, "14.0"}, {30, "0.0"},
               {10, "7.0"},  {20, "6.0"},  {30, "0.0"},   {10, "10.0"},  {20, "10.0"}, {30, "0.0"}});
     d.text(0, -2, "94\xB0");
-    d.add({{0, "ENDSEC"},
-           {0, "SECTION"},
-           {2, "OBJECTS"},
-           {0, "DICTIONARY"},
-           {5, "C"},
-           {100, "AcDbDictionary"},
-           {3, "ACAD_GROUP"},
-           {350, "D"},
-           {0, "DICTIONARY"},
-           {5, "D"},
-           {102, "{ACAD_REACTORS"},
-           {330, "C"},
-           {102, "}"},
-           {100, "AcDbDictionary"},
-           {0, "ENDSEC"},
-           {0, "EOF"}});
-    return d.str();
+    return d.objectsAndEnd(false).str();
 }
 
 // An R2018 drawing (UTF-8) whose texts read alike: "94°" written as UTF-8 in one text and as an
@@ -609,6 +620,130 @@ std::string r2018DegreeDrawing()
     d.text(0, 6, "94\\U+00b0");
     d.add({{0, "ENDSEC"}, {0, "EOF"}});
     return d.str();
+}
+
+// The twenty arrow blocks of dimensions, by the names other programs give them.
+const std::vector<std::string>& arrowBlockNames()
+{
+    static const std::vector<std::string> names = {
+        "_ARCHTICK",     "_BOXBLANK",   "_BOXFILLED",   "_CLOSED",  "_CLOSEDBLANK",
+        "_CLOSEDFILLED", "_DATUMBLANK", "_DATUMFILLED", "_DOT",     "_DOTBLANK",
+        "_DOTSMALL",     "_INTEGRAL",   "_NONE",        "_OBLIQUE", "_OPEN",
+        "_OPEN30",       "_OPEN90",     "_ORIGIN",      "_ORIGIN2", "_SMALL"};
+    return names;
+}
+
+// An R2000 drawing as older writers make it: the BLOCKS section defines the twenty arrow blocks,
+// without owners, which its BLOCK_RECORD table does not list (it lists model and paper space
+// only); model space inserts three of them beside a line. `seed` is the header's next handle.
+std::string recordlessArrowsDrawing(const std::string& seed)
+{
+    DrawingText d;
+    d.add({{0, "SECTION"},
+           {2, "HEADER"},
+           {9, "$ACADVER"},
+           {1, "AC1015"},
+           {9, "$HANDSEED"},
+           {5, seed},
+           {0, "ENDSEC"},
+           {0, "SECTION"},
+           {2, "TABLES"}});
+    d.add({{0, "TABLE"}, {2, "LTYPE"}, {5, "5"}, {100, "AcDbSymbolTable"}, {70, "3"}});
+    for (const auto& [handle, name] :
+         {std::pair{"14", "ByBlock"}, {"15", "ByLayer"}, {"16", "Continuous"}})
+        d.add({{0, "LTYPE"},
+               {5, handle},
+               {330, "5"},
+               {100, "AcDbSymbolTableRecord"},
+               {100, "AcDbLinetypeTableRecord"},
+               {2, name},
+               {70, "0"},
+               {3, ""},
+               {72, "65"},
+               {73, "0"},
+               {40, "0.0"}});
+    d.add({{0, "ENDTAB"}});
+    d.basicTables();
+    d.add({{0, "TABLE"},
+           {2, "BLOCK_RECORD"},
+           {5, "1"},
+           {100, "AcDbSymbolTable"},
+           {70, "2"},
+           {0, "BLOCK_RECORD"},
+           {5, "1F"},
+           {330, "1"},
+           {100, "AcDbSymbolTableRecord"},
+           {100, "AcDbBlockTableRecord"},
+           {2, "*Model_Space"},
+           {0, "BLOCK_RECORD"},
+           {5, "1B"},
+           {330, "1"},
+           {100, "AcDbSymbolTableRecord"},
+           {100, "AcDbBlockTableRecord"},
+           {2, "*Paper_Space"},
+           {0, "ENDTAB"},
+           {0, "ENDSEC"},
+           {0, "SECTION"},
+           {2, "BLOCKS"}});
+    d.add({{0, "BLOCK"},
+           {5, "20"},
+           {330, "1F"},
+           {100, "AcDbEntity"},
+           {8, "0"},
+           {100, "AcDbBlockBegin"},
+           {2, "*Model_Space"},
+           {70, "0"},
+           {10, "0.0"},
+           {20, "0.0"},
+           {30, "0.0"},
+           {3, "*Model_Space"},
+           {1, ""},
+           {0, "ENDBLK"},
+           {5, "21"},
+           {330, "1F"},
+           {100, "AcDbEntity"},
+           {8, "0"},
+           {100, "AcDbBlockEnd"}});
+    d.add({{0, "BLOCK"},
+           {5, "1C"},
+           {330, "1B"},
+           {100, "AcDbEntity"},
+           {67, "1"},
+           {8, "0"},
+           {100, "AcDbBlockBegin"},
+           {2, "*Paper_Space"},
+           {70, "0"},
+           {10, "0.0"},
+           {20, "0.0"},
+           {30, "0.0"},
+           {3, "*Paper_Space"},
+           {1, ""},
+           {0, "ENDBLK"},
+           {5, "1D"},
+           {330, "1B"},
+           {67, "1"},
+           {100, "AcDbEntity"},
+           {8, "0"},
+           {100, "AcDbBlockEnd"}});
+    for (const std::string& name : arrowBlockNames()) {
+        d.beginBlock(name, 0);
+        if (name == "_NONE")
+            d.endBlock();
+        else if (name.find("FILLED") != std::string::npos)
+            d.solid({{-1, 0.1667}, {0, 0}, {-1, -0.1667}, {-1, -0.1667}})
+                .line(-1, 0, -1.5, 0)
+                .endBlock();
+        else if (name.find("DOT") != std::string::npos || name.find("ORIGIN") != std::string::npos)
+            d.entity("CIRCLE", "AcDbCircle", {{10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {40, "0.5"}})
+                .line(-0.5, 0, -1, 0)
+                .endBlock();
+        else
+            d.line(-1, 0.1667, 0, 0).line(0, 0, -1, -0.1667).endBlock();
+    }
+    d.add({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    d.line(0, 0, 100, 0);
+    d.insert("_CLOSED", 0, 0, 180).insert("_ARCHTICK", 100, 0, 0).insert("_DOT", 50, 0, 0);
+    return d.objectsAndEnd(true).str();
 }
 
 std::string compareScript()
@@ -763,4 +898,66 @@ TEST(ForeignDrawings, HeaderValuesTheCommandsRefuseAreNamedAndReplacedByTheirDef
         EXPECT_NE(text.find(kept), std::string::npos) << kept;
     EXPECT_EQ(text.find("$TDCREATE"), std::string::npos);
     EXPECT_EQ(independentCheck(saved), "");
+}
+
+// Blocks an older writer defined without listing them in its block records are kept: records are
+// made for them, the repair says so with their count and names, and the saved drawing holds every
+// arrow block with its entities, read strictly and audited clean by another program.
+TEST(ForeignDrawings, BlocksDefinedWithoutABlockRecordAreKeptWithRecordsMadeForThem)
+{
+    ASSERT_TRUE(tvxtest::ezdxfAvailable())
+        << "python3 with ezdxf is needed (scripts/install-deps.sh)";
+    std::string names;
+    for (const std::string& name : arrowBlockNames())
+        names += (names.empty() ? "" : ", ") + name;
+    std::string expected;
+    for (const std::string& name : arrowBlockNames())
+        expected +=
+            name +
+            (name == "_NONE"                            ? ""
+             : name.find("FILLED") != std::string::npos ? " SOLID LINE"
+             : name.find("DOT") != std::string::npos || name.find("ORIGIN") != std::string::npos
+                 ? " CIRCLE LINE"
+                 : " LINE LINE") +
+            "\n";
+    // The header's next handle as the writer counted it, and one it counted too low: the records
+    // made take no handle that the file gives an object further on.
+    for (const char* seed : {"2000", "30"}) {
+        SCOPED_TRACE(std::string("$HANDSEED ") + seed);
+        TempFolder folder;
+        TempFolder home;
+        const fs::path original = folder / "pfeile.dxf";
+        std::ofstream(original, std::ios::binary) << recordlessArrowsDrawing(seed);
+        const fs::path saved = folder / "saved.dxf";
+        const CadhostResult run = runCadhostFresh(folder, home.path(), "",
+                                                  {"-i", original.string(), "-o", saved.string()});
+        ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+        EXPECT_TRUE(run.hasLine("Reading " + original.string() +
+                                " needed 1 repair(s):\n  20 block(s) defined without a block "
+                                "record were given one: " +
+                                names + "\n"))
+            << run.transcript;
+        EXPECT_EQ(independentCheck(saved), "");
+        expectWithinGuards(run, "twenty record-less blocks", 20.0, 300);
+
+        // Read strictly (not recovered), each arrow block is there with what it draws.
+        const tvxtest::PythonRun blocks = tvxtest::runPythonSnippet(
+            "import sys, ezdxf\n"
+            "d = ezdxf.readfile(sys.argv[1])\n"
+            "names = sorted(b.name for b in d.blocks if not b.name.startswith('*'))\n"
+            "for n in names:\n"
+            "    print(' '.join([n] + [e.dxftype() for e in d.blocks[n]]))\n"
+            "a = d.audit()\n"
+            "print(len(a.errors), 'errors', len(a.fixes), 'fixes')\n",
+            {saved.string()});
+        EXPECT_EQ(blocks.output, expected + "0 errors 0 fixes\n");
+
+        // Saved again, nothing is left to repair and nothing changes.
+        const fs::path again = folder / "again.dxf";
+        const CadhostResult second =
+            runCadhostFresh(folder, home.path(), "", {"-i", saved.string(), "-o", again.string()});
+        ASSERT_EQ(second.status, 0) << second.transcript << second.errors;
+        EXPECT_FALSE(second.hasLine("repair")) << second.transcript;
+        EXPECT_TRUE(readText(again) == readText(saved)) << "the second save differs";
+    }
 }

@@ -438,3 +438,78 @@ TEST(HostCommands, PsltscaleAndTheCreationTimeHoldAcrossSaveAndReopen)
     EXPECT_DOUBLE_EQ(db->ltscale(), 150.0); // 3 × 50 × 1
     EXPECT_NE(readText(second).find("$PSLTSCALE\n 70\n0\n"), std::string::npos);
 }
+
+// A plan of 6000 x 4000 with a circle beyond its right edge, zoomed to its extents and saved: the
+// drawing keeps that view and its extents where other programs read them; opened again and saved
+// without a zoom it keeps them still. An empty drawing says it has no extents, as others do.
+TEST(HostCommands, ADrawingKeepsTheViewItWasSavedInAndItsExtents)
+{
+    ASSERT_TRUE(tvxtest::ezdxfAvailable())
+        << "python3 with ezdxf is needed (scripts/install-deps.sh)";
+    TempFolder folder;
+    TempFolder home;
+    const fs::path plan = folder / "plan.dxf";
+    const CadhostResult zoomed = runCadhostFresh(folder, home.path(),
+                                                 "RECTANG\n0,0\n6000,4000\n"
+                                                 "CIRCLE\n6000,2000\n300\n"
+                                                 "ZOOM\nE\n",
+                                                 {"-o", plan.string()});
+    ASSERT_EQ(zoomed.status, 0) << zoomed.transcript << zoomed.errors;
+    expectWithinGuards(zoomed, "a plan zoomed to its extents and saved", 20.0, 300);
+    const fs::path again = folder / "wieder.dxf";
+    const CadhostResult reopened =
+        runCadhostFresh(folder, home.path(), "LINE\n100,100\n200,200\n\n",
+                        {"-i", plan.string(), "-o", again.string()});
+    ASSERT_EQ(reopened.status, 0) << reopened.transcript << reopened.errors;
+    const fs::path empty = folder / "leer.dxf";
+    const CadhostResult nothing = runCadhostFresh(folder, home.path(), "", {"-o", empty.string()});
+    ASSERT_EQ(nothing.status, 0) << nothing.transcript << nothing.errors;
+
+    const tvxtest::PythonRun read = tvxtest::runPythonSnippet(
+        "import sys, ezdxf\n"
+        "for f in sys.argv[1:]:\n"
+        "    d = ezdxf.readfile(f)\n"
+        "    v = d.viewports.get('*Active')[0].dxf\n"
+        "    print('view %.4f %.4f %.4f %.6f' % (v.center[0], v.center[1], v.height,"
+        " v.aspect_ratio))\n"
+        "    print('extents', tuple(d.header['$EXTMIN']), tuple(d.header['$EXTMAX']))\n",
+        {plan.string(), again.string(), empty.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    // Extents 0..6300 x 0..4000; the view is as wide as a landscape sheet (420:297), so the width
+    // sets the height: 6300 x 297 / 420 = 4455, around the centre (3150, 2000).
+    const std::string framed = "view 3150.0000 2000.0000 4455.0000 1.414141\n"
+                               "extents (0.0, 0.0, 0.0) (6300.0, 4000.0, 0.0)\n";
+    // A new drawing's view is the sheet at the origin, 297 high; it has no extents.
+    EXPECT_EQ(read.output, framed + framed +
+                               "view 210.0000 148.5000 297.0000 1.414141\n"
+                               "extents (1e+20, 1e+20, 1e+20) (-1e+20, -1e+20, -1e+20)\n");
+    for (const fs::path& drawing : {plan, again, empty})
+        EXPECT_EQ(independentCheck(drawing), "") << drawing;
+}
+
+// DIST between points whose deltas are so large (or small) that their squares leave the range of
+// numbers: the distance is the right finite figure, as the deltas are.
+TEST(HostCommands, DistMeasuresDistancesBeyondTheSquaresRange)
+{
+    TempFolder folder;
+    TempFolder home;
+    const CadhostResult run = runCadhostFresh(folder, home.path(),
+                                              "LUNITS\n1\n"
+                                              "DIST\n-1e200,0\n2e200,4e200\n"
+                                              "DIST\n0,0,0\n0,3e-200,4e-200\n"
+                                              "DIST\n0,0\nM\n3e300,0\n3e300,4e300\n\n",
+                                              {});
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_TRUE(inOrder(run.transcript,
+                        {
+                            "Distance = 5.0000E+200,  Angle in XY Plane = 53,",
+                            "Delta X = 3.0000E+200,  Delta Y = 4.0000E+200,",
+                            "Distance = 5.0000E-200,  Angle in XY Plane = 90,",
+                            // 3e300 along X, then 4e300 along Y: 7e300 in all.
+                            "Distance = 3.0000E+300",
+                            "Distance = 7.0000E+300",
+                        }))
+        << run.transcript;
+    EXPECT_FALSE(run.hasLine("= inf")) << run.transcript;
+    expectWithinGuards(run, "DIST beyond the squares' range", 20.0, 300);
+}

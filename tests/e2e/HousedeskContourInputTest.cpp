@@ -1,7 +1,8 @@
 // Contour input run by a new user: a storey outline with its reference point, three rooms (drawn
 // point by point, as a rectangle and as a rectangle in a turned coordinate system) with their
 // labels and room data, a shaft and a roof over one room with heights from the point dialog;
-// outlines that cross themselves are refused; the reference point can be left out.
+// outlines that cross themselves are refused; the reference point can be left out; with the
+// storeys side by side a contour started on a wall goes with that wall's storey or the current one.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -329,6 +330,55 @@ TEST(HousedeskContourInput, ACancelledRoomDataLeavesNoLabelAndEditRoomDataPlaces
     EXPECT_EQ(label->second.texts.at("RNR"), "1.01");
     EXPECT_EQ(label->second.texts.at("RNAME"), "Büro");
     EXPECT_EQ(label->second.texts.at("TIKUEHL"), "22°C");
+}
+
+// Storeys side by side: a contour started on an architecture wall goes with the wall's storey
+// where the storey drawings lie apart, whichever storey is current; where a storey's drawing is
+// laid over another's, inside the current storey's outline, it stays on the current storey. The
+// ground floor (EG) and the second upper storey (OG2) drawn at x 0 .. 6240, the first upper
+// storey (OG1) beside them at x 20000; each room's walls made by CreateWalls, 240 thick outside.
+TEST(HousedeskContourInput, AContourStartedOnAWallGoesWithItsStoreyUnlessDrawnInTheCurrentStorey)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path output = folder / "schaechte.dxf";
+    auto storey = [](const char* key, int x) {
+        const std::string at = std::to_string(x);
+        const std::string right = std::to_string(x + 6240);
+        const std::string inner = std::to_string(x + 240);
+        const std::string far = std::to_string(x + 6000);
+        return std::string("TvxGeschosse\nAktuell\n") + key + "\nInputStoreyContour\n" + at +
+               ",0\n" + right + ",0\n" + right + ",4240\n" + at + ",4240\nSchließen\n" + at +
+               ",0\n#dialog CDlgRoomData | Nr=1 | Bezeichnung=Raum | OK\nInputRoomRectangle\n" +
+               inner + ",240\n" + far + ",4000\n" + inner + ",1000\n";
+    };
+    const std::string script =
+        "#desktop DlgDrawingMode | Nebeneinander=1\n" + storey("EG", 0) + storey("OG1", 20000) +
+        "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\nCreateWalls\n" +
+        // OG2's outline over the ground floor's, its walls not made yet.
+        "TvxGeschosse\nAktuell\nOG2\nInputStoreyContour\n0,0\n6240,0\n6240,4240\n0,4240\n"
+        "Schließen\n0,0\n"
+        // Shafts started on a room face's corner of the walls: EG current, on OG1's walls beside;
+        // OG1 current, on the ground floor's walls; OG2 current, on the same ground-floor walls.
+        "TvxGeschosse\nAktuell\nEG\nInputShaftRectangle\n20240,240\n21240,1240\n"
+        "TvxGeschosse\nAktuell\nOG1\nInputShaftRectangle\n240,240\n1240,1240\n"
+        "TvxGeschosse\nAktuell\nOG2\nInputShaftRectangle\n240,240\n1240,1240\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    e2e::checkDrawingAndPicture(output, "schaechte.png");
+    const auto drawing = e2e::readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    std::vector<std::string> shafts;
+    for (const tContourE2eArea& area : contourE2eRead(*drawing).areas)
+        if (area.type == 2 && !area.outline.empty())
+            shafts.push_back(area.layer + " from " + std::to_string(int(area.outline[0].x)) + "," +
+                             std::to_string(int(area.outline[0].y)) + "," +
+                             std::to_string(int(area.outline[0].z)));
+    std::sort(shafts.begin(), shafts.end());
+    EXPECT_EQ(shafts, (std::vector<std::string>{"EG_1_A_GR_RAUMKONT_$OHNE$ from 240,240,0",
+                                                "OG1_1_A_GR_RAUMKONT_$OHNE$ from 20240,240,0",
+                                                "OG2_1_A_GR_RAUMKONT_$OHNE$ from 240,240,0"}));
 }
 
 } // namespace

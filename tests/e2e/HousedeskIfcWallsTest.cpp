@@ -45,9 +45,11 @@ using host::geom::Vector3d;
 const fs::path kIfcWallsCorpus = tvxtest::testdataDir() / "ifc";
 const fs::path kIfcWallsProbe =
     fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/sondenhaus.ifc";
+// An office with a partition at 45 degrees and a door in it.
+const fs::path kIfcWallsOffice = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/buero.ifc";
 
 // The files with walls: the corpus and its neighbour folder ifc-more when they are there, and the
-// probe house.
+// probe house and the office.
 std::vector<fs::path> ifcWallsFiles()
 {
     std::vector<fs::path> files;
@@ -56,6 +58,7 @@ std::vector<fs::path> ifcWallsFiles()
             !IfcFile(path).ofType("IFCWALLSTANDARDCASE").empty())
             files.push_back(path);
     files.push_back(kIfcWallsProbe);
+    files.push_back(kIfcWallsOffice);
     return files;
 }
 
@@ -238,7 +241,8 @@ TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt
         const std::vector<IfcProduct> walls =
             ifcWallsProducts(file, {"IFCWALL", "IFCWALLSTANDARDCASE"});
         EXPECT_LE(made.walls.size(), walls.size());
-        if (name == kIfcWallsProbe.filename().string()) {
+        if (name == kIfcWallsProbe.filename().string() ||
+            name == kIfcWallsOffice.filename().string()) {
             EXPECT_EQ(made.walls.size(), walls.size());
         }
         std::vector<bool> taken(walls.size(), false);

@@ -112,7 +112,9 @@ const std::vector<Writer>& writers()
         {"drainage canvas picture", false,
          "EntwGenerator\n#dialog DrainageGenerator | @picture={OUT} | Beenden\n", "canvas.svg",
          "cannot write \"{OUT}\""},
-        {"configuration file", false, "LINE\n0,0\n1000,1000\n\n",
+        // A run writes the settings it changed: a label name longer than the limit.
+        {"configuration file", false,
+         "(tvxsetvar \"HK_LAST_USED_LABEL\" \"" + std::string(1500, 'L') + "\")\n",
          "~/.local/share/TARVEX/Professional.cfg",
          "Konfigurationsdatei '{OUT}' kann nicht geschrieben werden"},
         {"registry", false, "LINE\n0,0\n1000,1000\n\n", "~/.config/tarvex/registry",

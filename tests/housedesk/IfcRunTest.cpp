@@ -2,6 +2,7 @@
 // report; the failures that leave an earlier file at the target as it was.
 #include "housedesk/ifc/CIfcImporter.h"
 
+#include "platform/archlink/AecDbOpening.h"
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -10,6 +11,7 @@
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "tests/housedesk/IfcCorpusStoreys.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace housedesk::ifc {
@@ -136,6 +139,127 @@ TEST(IfcRun, BuildsTheDrawingWithItsSettingsStoreyAndReport)
                                "bekannt und wurde auf 2750 mm gesetzt. Bitte Geschosstabelle "
                                "prüfen.");
     EXPECT_EQ(entries[4].text, "1 IFCCOLUMN-Instanzen wurden nicht importiert.");
+}
+
+// A wall of 5000 x 240, 2500 high, placed by `placement` in its storey: entities from `first`
+// on, the wall itself `first` + 9.
+std::string ifcRunWallText(int first, const std::string& placement)
+{
+    const auto id = [first](int offset) { return "#" + std::to_string(first + offset); };
+    return id(0) + "=IFCLOCALPLACEMENT(" + placement + ",#21);\n" + id(1) +
+           "=IFCCARTESIANPOINT((5000.,0.));\n" + id(2) + "=IFCPOLYLINE((#26," + id(1) + "));\n" +
+           id(3) + "=IFCSHAPEREPRESENTATION($,'Axis','Curve2D',(" + id(2) + "));\n" + id(4) +
+           "=IFCAXIS2PLACEMENT2D(#32,$);\n" + id(5) + "=IFCRECTANGLEPROFILEDEF(.AREA.,$," + id(4) +
+           ",5000.,240.);\n" + id(6) + "=IFCEXTRUDEDAREASOLID(" + id(5) + ",#21,#27,2500.);\n" +
+           id(7) + "=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(" + id(6) + "));\n" + id(8) +
+           "=IFCPRODUCTDEFINITIONSHAPE($,$,(" + id(3) + "," + id(7) + "));\n" + id(9) +
+           "=IFCWALLSTANDARDCASE('w" + std::to_string(first) + "',$,'Wand',$,$," + id(0) + "," +
+           id(8) + ",$);\n";
+}
+
+// A room, or a roof slab, of `x` by `y` from the origin of `placement` and `height` high:
+// entities from `first` on, the element itself `first` + 6.
+std::string ifcRunBlockText(int first, const std::string& placement, bool room, double x, double y,
+                            double height)
+{
+    const auto id = [first](int offset) { return "#" + std::to_string(first + offset); };
+    const auto number = [](double value) { return std::to_string(value); };
+    const std::string tag = "'e" + std::to_string(first) + "'";
+    return id(0) + "=IFCLOCALPLACEMENT(" + placement + ",#21);\n" + id(1) + "=IFCCARTESIANPOINT((" +
+           number(x / 2) + "," + number(y / 2) + "));\n" + id(2) + "=IFCAXIS2PLACEMENT2D(" + id(1) +
+           ",$);\n" + id(3) + "=IFCRECTANGLEPROFILEDEF(.AREA.,$," + id(2) + "," + number(x) + "," +
+           number(y) + ");\n" + id(4) + "=IFCEXTRUDEDAREASOLID(" + id(3) + ",#21,#27," +
+           number(height) + ");\n" + id(5) + "=IFCPRODUCTDEFINITIONSHAPE($,$,(" + id(7) + "));\n" +
+           id(7) + "=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(" + id(4) + "));\n" + id(6) +
+           (room ? "=IFCSPACE(" + tag + ",$,'R','Raum',$," + id(0) + "," + id(5) +
+                       ",'Raum',.ELEMENT.,.INTERNAL.,$);\n"
+                 : "=IFCSLAB(" + tag + ",$,'Dach',$,$," + id(0) + "," + id(5) + ",$,.ROOF.);\n");
+}
+
+TEST(IfcRun, EveryElementGoesOnTheStoreyThatContainsIt)
+{
+    // Two storeys without names, at 0 and 3000, each with a wall of 2500: the building's top is
+    // 5500. The lower wall has a door. The upper storey holds a room and a flat roof resting on
+    // its wall at 5500, the storey's top; the building itself holds a second roof at that height,
+    // which no storey contains.
+    const std::string model =
+        "#20=IFCCARTESIANPOINT((0.,0.,0.));\n#21=IFCAXIS2PLACEMENT3D(#20,$,$);\n"
+        "#22=IFCLOCALPLACEMENT($,#21);\n#23=IFCCARTESIANPOINT((0.,0.,3000.));\n"
+        "#24=IFCLOCALPLACEMENT($,#33);\n#33=IFCAXIS2PLACEMENT3D(#23,$,$);\n"
+        "#26=IFCCARTESIANPOINT((0.,0.));\n#27=IFCDIRECTION((0.,0.,1.));\n"
+        "#28=IFCCARTESIANPOINT((0.,0.,2500.));\n#34=IFCAXIS2PLACEMENT3D(#28,$,$);\n"
+        "#29=IFCLOCALPLACEMENT(#24,#34);\n#30=IFCCARTESIANPOINT((6000.,0.,5500.));\n"
+        "#35=IFCAXIS2PLACEMENT3D(#30,$,$);\n#31=IFCLOCALPLACEMENT($,#35);\n"
+        "#32=IFCCARTESIANPOINT((2500.,0.));\n"
+        "#6=IFCBUILDINGSTOREY('g',$,$,$,$,#22,$,$,.ELEMENT.,0.);\n"
+        "#12=IFCBUILDINGSTOREY('o',$,$,$,$,#24,$,$,.ELEMENT.,3000.);\n"
+        "#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
+        "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6,#12));\n" +
+        ifcRunWallText(100, "#22") + ifcRunWallText(200, "#24") +
+        // The door: an opening 900 wide from 1000 along the lower wall, filled.
+        "#300=IFCCARTESIANPOINT((1000.,0.,0.));\n#301=IFCAXIS2PLACEMENT3D(#300,$,$);\n"
+        "#302=IFCLOCALPLACEMENT(#100,#301);\n#303=IFCCARTESIANPOINT((450.,0.));\n"
+        "#304=IFCAXIS2PLACEMENT2D(#303,$);\n"
+        "#305=IFCRECTANGLEPROFILEDEF(.AREA.,$,#304,900.,240.);\n"
+        "#306=IFCEXTRUDEDAREASOLID(#305,#21,#27,2000.);\n"
+        "#307=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#306));\n"
+        "#308=IFCPRODUCTDEFINITIONSHAPE($,$,(#307));\n"
+        "#309=IFCOPENINGELEMENT('o1',$,'Öffnung',$,$,#302,#308,$);\n"
+        "#310=IFCRELVOIDSELEMENT('v',$,$,$,#109,#309);\n#311=IFCLOCALPLACEMENT(#302,#21);\n"
+        "#312=IFCDOOR('t',$,'Tür',$,$,#311,$,$,2000.,900.);\n"
+        "#313=IFCRELFILLSELEMENT('f',$,$,$,#309,#312);\n" +
+        ifcRunBlockText(400, "#24", true, 5000, 3000, 2500) +
+        ifcRunBlockText(410, "#29", false, 5000, 3000, 200) +
+        ifcRunBlockText(420, "#31", false, 4000, 3000, 200) +
+        "#10=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#109,#312),#6);\n"
+        "#11=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#209,#416),#12);\n"
+        "#13=IFCRELAGGREGATES('r',$,$,$,#12,(#406));\n"
+        "#14=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#426),#5);\n";
+    IfcRunFolder folder;
+    writeIfcRunFile(folder.source,
+                    "ISO-10303-21;\nHEADER;\nFILE_NAME('haus.ifc','2020');\nENDSEC;\nDATA;\n"
+                    "#1=IFCPROJECT('p',$,'Haus',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n" +
+                        std::string(kIfcRunMillimetres) +
+                        "#4=IFCSITE('s',$,'Grundstück',$,$,$,$,$,.ELEMENT.,$,$,$,$,$);\n"
+                        "#5=IFCBUILDING('b',$,'Haus A',$,$,$,$,$,.ELEMENT.,$,$,$);\n" +
+                        model + "ENDSEC;\nEND-ISO-10303-21;\n");
+    CIfcImporter importer;
+    importer.setTemplatePath(folder.templateFile.string());
+    ASSERT_TRUE(importer.run(folder.source.string(), "")) << importer.getMessage();
+    auto drawing = host::dxf::readDxfFile(folder.target);
+    ASSERT_TRUE(drawing) << drawing.error().message;
+    host::db::Database* db = drawing->get();
+
+    // What each object is, by the storey part and the component of its layer.
+    std::multiset<std::string> made;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (const host::db::ObjectId id : space->entityIds()) {
+        std::string kind;
+        if (AecDbWall wall; wall.open(id)) {
+            kind = "wall at " + std::to_string(static_cast<int>(wall.startPoint().z));
+        } else if (tvxDbContourArea area; area.open(id)) {
+            if (area.getType() == tvxDbContourArea::kStorey)
+                continue;
+            kind = std::string(area.getType() == tvxDbContourArea::kRoof ? "roof" : "room") +
+                   " at " + std::to_string(static_cast<int>(area.outline().front().z));
+        } else if (const auto opening = AecDbOpeningBase::kindOf(id)) {
+            kind = *opening == AecDbOpeningBase::kDoor ? "door" : "opening";
+        } else {
+            continue;
+        }
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        frame3d::LayerNameParts parts;
+        ASSERT_TRUE(
+            tvxFrameworkManager::instance().deComposeLayername(CString(entity->layer()), parts, db))
+            << kind << " on " << entity->layer();
+        made.insert(kind + ": " + frame3d::partOf(parts, frame3d::LayerPart::Geschoss).str() + " " +
+                    frame3d::partOf(parts, frame3d::LayerPart::Komponente).str());
+    }
+    EXPECT_EQ(made, (std::multiset<std::string>{
+                        "wall at 0: EG WÄNDE", "door: EG TÜREN", "wall at 3000: OG1 WÄNDE",
+                        "room at 3000: OG1 RAUMKONT", "roof at 5500: OG1 DACHKONT",
+                        // Of no storey: placed by its height, the top storey's from its top up.
+                        "roof at 5500: OG1 DACHKONT"}));
 }
 
 TEST(IfcRun, AFailedRunLeavesTheEarlierTargetAsItWas)

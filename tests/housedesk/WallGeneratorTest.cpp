@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace housedesk::rooms::test {
@@ -137,6 +138,30 @@ TEST_F(WallGeneratorTest, OuterEdgesPairWithTheStoreyOutline)
         EXPECT_DOUBLE_EQ(w.width, w.exterior ? 240 : 115);
     }
     EXPECT_EQ(exterior, 6);
+}
+
+TEST_F(WallGeneratorTest, StoreysDrawnOverOneAnotherPairTheirOwnRoomsOnly)
+{
+    // With the storeys side by side a planner may draw them over one another, every contour at 0:
+    // the ground floor's rooms x 0 .. 4000 and 4240 .. 8000, the upper storey's one room x 0 ..
+    // 4180. Its east edge lies 180 from the one ground-floor room's face and 60 from the
+    // other's, nearer than they lie to each other; only the rooms of one storey make a wall.
+    room(0, 0, 4000, 3000);
+    room(4240, 0, 8000, 3000);
+    area(tvxDbContourArea::kRoom, roomCaptureRect(0, 0, 4180, 3000), "OG1");
+    CWallGenerator generator;
+    ASSERT_TRUE(generator.prepareContours());
+    generator.FindWalls();
+    std::vector<std::string> walls;
+    for (const tKantenPaar& w : generator.walls()) {
+        const CContour& first = generator.contours()[static_cast<std::size_t>(w.firstContour)];
+        const CContour& partner = generator.contours()[static_cast<std::size_t>(w.partnerContour)];
+        walls.push_back(std::string(first.storeyKey().GetString()) + "|" +
+                        partner.storeyKey().GetString() + " x " +
+                        std::to_string(static_cast<int>(w.axis.startPoint().x)) + " w " +
+                        std::to_string(static_cast<int>(w.width)));
+    }
+    EXPECT_EQ(walls, std::vector<std::string>{"EG|EG x 4120 w 240"});
 }
 
 TEST_F(WallGeneratorTest, JogsBelowFiftyUnitsAreStraightened)

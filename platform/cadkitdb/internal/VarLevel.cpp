@@ -29,6 +29,36 @@ std::vector<std::pair<std::string, VarRecord>> MemoryVarLevel::all() const
     return out;
 }
 
+bool ConfigVarLevel::write(const std::string& name, const VarRecord& record, bool quiet)
+{
+    if (quiet)
+        m_baseline[host::db::upperKey(name)] = record;
+    return MemoryVarLevel::write(name, record, quiet);
+}
+
+void ConfigVarLevel::clear()
+{
+    MemoryVarLevel::clear();
+    m_baseline.clear();
+}
+
+std::vector<std::pair<std::string, VarRecord>> ConfigVarLevel::changes() const
+{
+    std::vector<std::pair<std::string, VarRecord>> changed;
+    for (auto& [name, record] : all()) {
+        const auto it = m_baseline.find(host::db::upperKey(name));
+        if (it == m_baseline.end() || !(it->second == record))
+            changed.emplace_back(name, record);
+    }
+    return changed;
+}
+
+void ConfigVarLevel::markSaved(const std::vector<std::pair<std::string, VarRecord>>& saved)
+{
+    for (const auto& [name, record] : saved)
+        m_baseline[host::db::upperKey(name)] = record;
+}
+
 VarLevel* MemoryDrawingSide::drawingLevel(bool& firstUse)
 {
     firstUse = !m_used;

@@ -40,6 +40,22 @@ private:
     std::map<std::string, std::pair<std::string, VarRecord>> m_vars;
 };
 
+// The user's configuration: besides the values, what they were when the file was read or the
+// definitions made them (quiet writes), so that a save writes only what this process changed
+// and leaves what another run or a hand edit put into the file meanwhile.
+class ConfigVarLevel : public MemoryVarLevel {
+public:
+    bool write(const std::string& name, const VarRecord& record, bool quiet = false) override;
+    void clear() override;
+    // The variables whose value differs from what was read or defined.
+    std::vector<std::pair<std::string, VarRecord>> changes() const;
+    // The changes are in the file now: they become what was read.
+    void markSaved(const std::vector<std::pair<std::string, VarRecord>>& saved);
+
+private:
+    std::map<std::string, VarRecord> m_baseline;
+};
+
 // An object the store keeps values on; the null id is no object.
 using ObjectKey = host::db::ObjectId;
 

@@ -12,6 +12,8 @@
 namespace cadkitdb {
 namespace {
 
+constexpr const char* kNotSaved = "die Einstellungen dieses Laufs werden nicht darin gespeichert.";
+
 struct HookEntry {
     std::uintptr_t key;
     VarHook fn;
@@ -335,17 +337,32 @@ int VarStore::initCfg(const std::string& path)
     auto content = readConfigFile(path);
     if (!content) {
         // Not readable: keep the path unset so that save() cannot overwrite what is there.
-        print(std::string("\n") + content.error().message + "\n");
+        print(std::string("\n") + content.error().message + " Sie bleibt unverändert; " +
+              kNotSaved + "\n");
         return 0;
     }
-    for (const auto& problem : content->problems)
-        print(std::string("\n") + problem + "\n");
+    // A binary file is all unreadable lines: a few name the kind of damage well enough.
+    constexpr std::size_t kProblemsShown = 5;
+    const std::size_t problems = content->problems.size();
+    for (std::size_t i = 0; i < std::min(problems, kProblemsShown); ++i)
+        print(std::string("\n") + content->problems[i] + "\n");
+    if (problems > kProblemsShown)
+        print("\n... und " + std::to_string(problems - kProblemsShown) +
+              " weitere nicht lesbare Zeilen.\n");
+    // What was read is the configuration the definitions meet, not a change of this process.
     for (const auto& [name, record] : content->vars)
-        m_shared->config.write(name, record);
-    m_shared->configPath = path;
+        m_shared->config.write(name, record, true);
     m_shared->configRead = true;
+    if (problems == 0)
+        m_shared->configPath = path;
+    else
+        // Written back, the lines it could not read would be lost: it is kept as it is, for the
+        // user to mend or remove.
+        print("\nKonfigurationsdatei '" + path + "' ist beschädigt (" + std::to_string(problems) +
+              (problems == 1 ? " Zeile" : " Zeilen") + " nicht lesbar) und bleibt unverändert; " +
+              kNotSaved + "\n");
     runHooks(kCfgHook);
-    return 1;
+    return problems == 0 ? 1 : 0;
 }
 
 int VarStore::initMem()
@@ -358,14 +375,18 @@ int VarStore::initMem()
 int VarStore::save()
 {
     // Drawing and object values are written through to the database as they change; the
-    // configuration is the one place that needs writing.
+    // configuration is the one place that needs writing, and only what this process changed,
+    // so that what other runs saved meanwhile stays.
     if (m_shared->configPath.empty())
         return 1;
-    auto status = writeConfigFile(m_shared->configPath, m_shared->config.all());
-    if (!status) {
+    const auto changes = m_shared->config.changes();
+    if (changes.empty())
+        return 1;
+    if (auto status = saveConfigChanges(m_shared->configPath, changes); !status) {
         print(std::string("\n") + status.error().message + "\n");
         return 0;
     }
+    m_shared->config.markSaved(changes);
     return 1;
 }
 

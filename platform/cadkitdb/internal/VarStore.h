@@ -34,8 +34,10 @@ using VarHook = std::function<void(VarStore&)>;
 // What a process store and the side stores bound to other drawings share: the configuration,
 // the memory values, the configuration file and the definition hooks.
 struct VarShared {
-    MemoryVarLevel config;
+    ConfigVarLevel config;
     MemoryVarLevel memory;
+    // Where save() writes the configuration's changes; empty while there is no file that may be
+    // written (none read yet, or one that could not be read whole).
     std::string configPath;
     bool configRead = false;
     bool memoryInitialised = false;
@@ -65,8 +67,13 @@ public:
     static void removeHook(int which, std::uintptr_t key);
     static constexpr int kCfgHook = 0, kDwgHook = 1, kMemHook = 2;
 
+    // Reads the configuration file. A file that cannot be read whole (lines that are no
+    // settings, no plain file, unreadable) is named and left as it is: what could be read is
+    // used, nothing is ever written into it, and the answer is 0.
     int initCfg(const std::string& path);
     int initMem();
+    // Writes the configuration values this process changed onto the file as it is now; a process
+    // that changed none leaves the file alone. 0 when the changes could not be written.
     int save();
     // Runs every definition again: missing variables come back, existing ones keep their values.
     void redefine();

@@ -381,6 +381,24 @@ tvx::Result<bool> Database::registerApp(std::string_view name)
     return true;
 }
 
+std::optional<geom::Extents3d> Database::modelSpaceExtents() const
+{
+    const auto* space = cast<BlockTableRecord>(modelSpaceId().object());
+    if (!space)
+        return std::nullopt;
+    geom::Extents3d all;
+    for (ObjectId id : space->entityIds()) {
+        const auto* entity = cast<Entity>(id.object());
+        if (!entity || entity->isErased())
+            continue;
+        if (auto box = entity->getGeomExtents())
+            all.addExt(*box);
+    }
+    if (all.isEmpty())
+        return std::nullopt;
+    return all;
+}
+
 tvx::Result<ObjectId> Database::appendToModelSpace(std::unique_ptr<Entity> entity)
 {
     ObjectPtr<BlockTableRecord> space(modelSpaceId(), OpenMode::ForWrite);

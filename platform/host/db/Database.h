@@ -6,11 +6,14 @@
 #include "platform/host/db/DbObject.h"
 #include "platform/host/db/KeptFileData.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Point2d.h"
 #include "platform/host/geom/Point3d.h"
 
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,6 +46,18 @@ inline constexpr int kDbmodEntities = 1;
 inline constexpr int kDbmodVariables = 4;
 inline constexpr int kDbmodWindow = 8;
 inline constexpr int kDbmodView = 16;
+
+// A model-space view as a drawing keeps it: its centre, its height and its width over its height,
+// in drawing units.
+struct DrawingView {
+    geom::Point2d center;
+    double height = 0.0;
+    double aspect = 0.0;
+    bool operator==(const DrawingView&) const = default;
+};
+
+// The width over the height of the host's view: a landscape sheet's.
+inline constexpr double kViewAspect = 420.0 / 297.0;
 
 class Database {
 public:
@@ -116,6 +131,9 @@ public:
     tvx::Result<bool> registerApp(std::string_view name);
 
     tvx::Result<ObjectId> appendToModelSpace(std::unique_ptr<Entity> entity);
+    // The box around everything model space shows (what a zoom to the extents frames); none for
+    // a model space with nothing of extent in it.
+    std::optional<geom::Extents3d> modelSpaceExtents() const;
 
     // ---- header values
     double ltscale() const { return m_ltscale; }
@@ -132,6 +150,10 @@ public:
     void setClayer(ObjectId layer);
     ObjectId textstyle() const;
     void setTextstyle(ObjectId style);
+    // The model-space view the drawing was saved with, or read with (its "*Active" viewport):
+    // none for a drawing that holds none. Kept without counting as a change of the drawing.
+    const std::optional<DrawingView>& activeView() const { return m_activeView; }
+    void setActiveView(std::optional<DrawingView> view) { m_activeView = view; }
     // The name of the current layout (empty: "Model"); set through the layout manager.
     const std::string& currentLayoutName() const { return m_currentLayout; }
     void setCurrentLayoutName(std::string name) { m_currentLayout = std::move(name); }
@@ -235,6 +257,7 @@ private:
     bool m_fillmode = true;
     int m_insunits = 4;
     geom::Point3d m_insbase;
+    std::optional<DrawingView> m_activeView;
     std::vector<std::pair<std::string, ResultBuffer>> m_otherHeader;
     std::vector<std::pair<std::string, Handle>> m_fileRecordHandles;
     KeptFileData m_kept;

@@ -14,6 +14,7 @@
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/host/editor/TempGraphics.h"
 #include "platform/host/editor/internal/Text.h"
+#include "platform/host/geom/Length.h"
 
 #include <algorithm>
 #include <cctype>
@@ -719,8 +720,7 @@ ads_real acutAngle(const ads_point p1, const ads_point p2)
 
 ads_real acutDistance(const ads_point p1, const ads_point p2)
 {
-    return std::sqrt((p2[0] - p1[0]) * (p2[0] - p1[0]) + (p2[1] - p1[1]) * (p2[1] - p1[1]) +
-                     (p2[2] - p1[2]) * (p2[2] - p1[2]));
+    return host::geom::lengthOf(p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]);
 }
 
 int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2,

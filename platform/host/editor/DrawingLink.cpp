@@ -74,6 +74,21 @@ host::geom::Matrix3d storedUcs(const Database& db)
     return host::geom::Matrix3d::alignCoordSys(*origin, xAxis, z.crossProduct(xAxis), z);
 }
 
+// The view the editor shows of the drawing, as the drawing keeps it. A view as it was read keeps
+// the width it was saved with; a view the host set is as wide as the host's.
+void storeView(const SysVars& vars, Database& db)
+{
+    const auto centre = vars.getPoint("VIEWCTR");
+    const auto height = vars.getReal("VIEWSIZE");
+    if (!centre || !height)
+        return;
+    host::db::DrawingView view{{centre->x, centre->y}, *height, host::db::kViewAspect};
+    if (const auto& kept = db.activeView();
+        kept && kept->center == view.center && kept->height == view.height)
+        view.aspect = kept->aspect;
+    db.setActiveView(view);
+}
+
 void storeUcs(const host::geom::Matrix3d& ucs, Database& db)
 {
     auto& header = db.otherHeaderVariables();
@@ -249,8 +264,14 @@ void drawingActivated(Editor& editor, Database* db)
     SysVars& vars = editor.sysVars();
     // Each drawing has its own user coordinate system: the one left keeps it for its return.
     host::geom::Matrix3d ucs = editor.ucs();
+    // The view of the drawing shown so far goes with it, this one's included when it is shown
+    // again: the variables are reset below.
+    const bool shownOpen =
+        g_ucsDrawing && host::app::documentManager().documentOf(g_ucsDrawing) != nullptr;
+    if (shownOpen)
+        storeView(vars, *g_ucsDrawing);
     if (db != g_ucsDrawing) {
-        if (g_ucsDrawing && host::app::documentManager().documentOf(g_ucsDrawing))
+        if (shownOpen)
             storeUcs(ucs, *g_ucsDrawing);
         g_ucsDrawing = db;
         ucs = db ? storedUcs(*db) : host::geom::Matrix3d::kIdentity;
@@ -260,6 +281,10 @@ void drawingActivated(Editor& editor, Database* db)
     editor.setUcs(ucs);
     if (!db)
         return;
+    if (const auto& view = db->activeView()) {
+        vars.setInternal("VIEWCTR", host::geom::Point3d(view->center.x, view->center.y, 0.0));
+        vars.setInternal("VIEWSIZE", view->height);
+    }
     vars.setInternal("CLAYER", layerName(*db));
     vars.setInternal("MIRRTEXT", db->mirrtext() ? 1 : 0);
     for (const auto& [name, groups] : db->otherHeaderVariables()) {
@@ -292,8 +317,10 @@ void drawingActivated(Editor& editor, Database* db)
 
 void storeDrawingVariables(Editor& editor, Database& db)
 {
-    if (&db == g_ucsDrawing)
+    if (&db == g_ucsDrawing) {
         storeUcs(editor.ucs(), db);
+        storeView(editor.sysVars(), db);
+    }
     auto& header = db.otherHeaderVariables();
     for (const HeaderVar& hv : kHeaderVars) {
         auto value = editor.sysVars().get(hv.name);

@@ -886,9 +886,8 @@ void ucsCommand(Editor& ed)
 void setView(Editor& ed, const Point3d& a, const Point3d& b)
 {
     // The view is as wide as a landscape sheet: a window wider than that sets the height by width.
-    constexpr double kAspect = 420.0 / 297.0;
     const double w = std::fabs(b.x - a.x), h = std::fabs(b.y - a.y);
-    double size = std::max(h, w / kAspect);
+    double size = std::max(h, w / host::db::kViewAspect);
     if (size <= 0.0)
         size = ed.sysVars().getReal("VIEWSIZE").value_or(297.0);
     ed.sysVars().setInternal("VIEWSIZE", size);

@@ -1,6 +1,7 @@
 // Vector comparisons, the arbitrary-axis rule and rotations.
 #include "platform/host/geom/Vector3d.h"
 
+#include "platform/host/geom/Length.h"
 #include "platform/host/geom/Matrix3d.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace host::geom {
 
 double Vector3d::length() const
 {
-    return std::sqrt(lengthSqrd());
+    return lengthOf(x, y, z);
 }
 
 Vector3d Vector3d::normal() const

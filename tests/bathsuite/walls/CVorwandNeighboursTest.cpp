@@ -10,6 +10,7 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/ArchWall.h"
@@ -159,6 +160,52 @@ TEST_F(PreWallNeighbours, BackDecidesBetweenPreWallAndPartition)
         EXPECT_EQ(wall.backCondition, row.backCondition);
         EXPECT_EQ(wall.startCondition, 0);
         EXPECT_EQ(wall.endCondition, 0);
+    }
+}
+
+// Where the storeys lie side by side (a plan drawing), every storey's floor is at 0 and so is a
+// pre-wall's; its storey's walls may stand at 0 or at the storey's real elevation (made while the
+// storeys were stacked), and back it either way. Stacked (a 3D drawing), a pre-wall stands on its
+// storey's floor, and only what stands there backs it.
+TEST_F(PreWallNeighbours, InAPlanTheStoreysWallsBackItsPreWallAtEitherFloor)
+{
+    auto& storeys = tvxGeschossManager::instance();
+    auto upper = storeys.getAtDictkuerzel("OG1");
+    ASSERT_TRUE(upper);
+    upper->elevation = 3000.0;
+    upper->height = 3000.0;
+    ASSERT_TRUE(storeys.updateRec(*upper).ok());
+    const struct {
+        const char* name;
+        int drawingType;
+        double wallBase;    // of the upper storey's architecture wall behind
+        double preWallBase; // of the upper storey's pre-wall
+        InstWall::EWallType kind;
+    } rows[] = {
+        {"plan, the wall on the plan's floor", 0, 0.0, 0.0, InstWall::VORWAND},
+        {"plan, the wall on the storey's real floor", 0, 3000.0, 0.0, InstWall::VORWAND},
+        {"plan, the wall a storey higher", 0, 6000.0, 0.0, InstWall::TRENNWAND},
+        {"stacked, the wall on the storey's floor", 2, 3000.0, 3000.0, InstWall::VORWAND},
+        {"stacked, the wall on the ground floor's", 2, 0.0, 3000.0, InstWall::TRENNWAND},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        eraseAdded();
+        vars()->make_set("FR3D_ZEICHNUNGSTYP", row.drawingType, kSaveDrawing);
+        // 300 wide about y 2150: its right face runs along the back line.
+        addArchWall("WÄNDE", Point3d(500, 2150, row.wallBase), Point3d(3000, 2150, row.wallBase),
+                    300, "OG1");
+        CVorwand drawn;
+        placeWall(drawn, Point3d(1000, 2000, row.preWallBase));
+        drawn.storeyId = "OG1";
+        drawn.assignNewNumber();
+        ASSERT_TRUE(drawn.draw());
+        m_added.push_back(drawn.bodyId);
+        CVorwand wall;
+        ASSERT_TRUE(wall.loadFromBody(drawn.bodyId, 0));
+        ASSERT_EQ(wall.storeyId, "OG1");
+        ASSERT_TRUE(wall.connectNeighbours());
+        EXPECT_EQ(wall.wallKind, row.kind);
     }
 }
 

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +104,49 @@ TEST_F(CLoggerTest, OnlyTheNewestLogsAreKeptTheRunningOneAmongThem)
     }
     // Fewer than the count: nothing goes.
     EXPECT_EQ(CLogger::KeepNewestLogFiles(10), 0);
+}
+
+// Another process's log is locked while it writes it: neither purge removes it, however old, and
+// it takes no place of an ended run's log among the newest.
+TEST_F(CLoggerTest, LogsOtherRunningProcessesWriteAreNeitherRemovedNorCounted)
+{
+    using std::chrono::hours;
+    for (int i = 1; i <= 6; ++i)
+        makeFile(ownName(i), hours(24 * 40 + i));
+    // Runs still going: the oldest two logs, as a long run or a stopped clock leaves them.
+    const int live[] = {::open((m_dir / ownName(5)).c_str(), O_RDONLY | O_CLOEXEC),
+                        ::open((m_dir / ownName(6)).c_str(), O_RDONLY | O_CLOEXEC)};
+    for (int fd : live)
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_TRUE(CLogger::Start());
+    const fs::path running = CLogger::GetLogFile().str();
+
+    // The running log and the two newest ended ones stay, beside the two that are written.
+    EXPECT_EQ(CLogger::KeepNewestLogFiles(3), 2);
+    for (const auto& [name, kept] : {std::pair{ownName(1), true},
+                                     {ownName(2), true},
+                                     {ownName(3), false},
+                                     {ownName(4), false},
+                                     {ownName(5), true},
+                                     {ownName(6), true}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::exists(m_dir / name), kept);
+    }
+    EXPECT_EQ(CLogger::PurgeLogFiles(30), 2);
+    EXPECT_TRUE(fs::exists(m_dir / ownName(5)));
+    EXPECT_TRUE(fs::exists(m_dir / ownName(6)));
+    EXPECT_TRUE(fs::exists(running));
+    // Once their runs have ended, they are old logs like any other.
+    for (int fd : live)
+        ::close(fd);
+    EXPECT_EQ(CLogger::PurgeLogFiles(30), 2);
+
+    // This process's own log is locked for others in the same way while it runs.
+    const int probe = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    CLogger::Stop();
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    ::close(probe);
 }
 
 // A link is never followed: neither a log folder that is a link to a user's folder, nor a link

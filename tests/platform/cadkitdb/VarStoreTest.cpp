@@ -1,5 +1,6 @@
 // The settings store's rules: save types, definitions, the configuration file, hooks, listing.
 #include "platform/cadkitdb/internal/VarStore.h"
+#include "platform/cadkitdb/internal/ConfigFile.h"
 #include "tests/platform/win/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -197,32 +198,155 @@ TEST(VarStore, ConfigurationValuesSurviveIntoANewProcessAndMemoryValuesDoNot)
     EXPECT_EQ(second.printed, "");
 }
 
-TEST(VarStore, GarbageConfigurationLinesAreReportedBySkippedLineAndNothingElseIsLost)
+TEST(VarStore, AConfigurationWithUnreadableLinesIsUsedAsFarAsItReadsAndNeverWritten)
 {
     std::string path = tempPath("garbage.cfg");
-    {
-        std::ofstream out(path);
-        out << "# TARVEX\n"
-               "ANBINDEN_TOLERANZ\t1\tD:25\n"
-               "this is not a setting\n"
-               "FITWARNING\t1\tI:0\n"
-               "HK_TEXTG\t1\tI:notanumber\n"
-               "\n"
-               "HK_EQUALSIZE\t9\tI:1\n"
-               "HK_TEXTS\t1\tS:Text mit Leerzeichen\r\n";
-    }
+    const std::string text = "# TARVEX\n"
+                             "ANBINDEN_TOLERANZ\t1\tD:25\n"
+                             "this is not a setting\n"
+                             "FITWARNING\t1\tI:0\n"
+                             "HK_TEXTG\t1\tI:notanumber\n"
+                             "\n"
+                             "HK_EQUALSIZE\t9\tI:1\n"
+                             "HK_TEXTS\t1\tS:Text mit Leerzeichen\r\n";
+    std::ofstream(path, std::ios::binary) << text;
     Fixture f;
-    ASSERT_EQ(f.store.initCfg(path), 1);
-    EXPECT_NE(f.printed.find("Zeile 3:"), std::string::npos) << f.printed;
-    EXPECT_NE(f.printed.find("Zeile 5:"), std::string::npos) << f.printed;
-    EXPECT_NE(f.printed.find("Zeile 7:"), std::string::npos) << f.printed;
+    EXPECT_EQ(f.store.initCfg(path), 0);
+    for (const char* line : {"Zeile 3:", "Zeile 5:", "Zeile 7:"})
+        EXPECT_NE(f.printed.find(line), std::string::npos) << line << f.printed;
     EXPECT_EQ(f.printed.find("Zeile 2:"), std::string::npos) << f.printed;
+    EXPECT_NE(f.printed.find("'" + path +
+                             "' ist beschädigt (3 Zeilen nicht lesbar) und bleibt "
+                             "unverändert; die Einstellungen dieses Laufs werden nicht darin "
+                             "gespeichert."),
+              std::string::npos)
+        << f.printed;
     EXPECT_EQ(std::get<double>(*f.store.get("ANBINDEN_TOLERANZ", VarKind::Double, 1)), 25.0);
     EXPECT_EQ(getInt(f.store, "FITWARNING", 1), 0);
     EXPECT_EQ(std::get<std::string>(*f.store.get("HK_TEXTS", VarKind::String, 1)),
               "Text mit Leerzeichen");
     // The skipped names get their defaults.
     EXPECT_EQ(f.store.make("HK_TEXTG", std::string("HK_TEXTG"), kSaveConfig), 2);
+
+    // The lines it could not read would be lost if it were written: it stays byte for byte.
+    f.store.set("ANBINDEN_TOLERANZ", 30.0, kSaveConfig);
+    EXPECT_EQ(f.store.save(), 1);
+    EXPECT_EQ(readFile(path), text);
+}
+
+TEST(VarStore, ABinaryConfigurationNamesAFewOfItsLinesAndStaysAsItIs)
+{
+    std::string path = tempPath("binary.cfg");
+    std::string bytes;
+    for (int i = 0; i < 4000; ++i)
+        bytes += static_cast<char>((i * 131 + 7) % 256);
+    std::ofstream(path, std::ios::binary) << bytes;
+    Fixture f;
+    EXPECT_EQ(f.store.initCfg(path), 0);
+    // Five lines named, the rest counted, and what was done with the file.
+    std::size_t named = 0;
+    for (std::size_t at = f.printed.find("nicht lesbar, übersprungen"); at != std::string::npos;
+         at = f.printed.find("nicht lesbar, übersprungen", at + 1))
+        ++named;
+    EXPECT_EQ(named, 5u) << f.printed;
+    EXPECT_NE(f.printed.find("weitere nicht lesbare Zeilen"), std::string::npos) << f.printed;
+    EXPECT_NE(f.printed.find("bleibt unverändert"), std::string::npos) << f.printed;
+    f.store.make("FITWARNING", 1, kSaveConfig);
+    f.store.set("FITWARNING", 0, kSaveConfig);
+    EXPECT_EQ(f.store.save(), 1);
+    EXPECT_EQ(readFile(path), bytes);
+}
+
+TEST(VarStore, ASaveWritesOnlyWhatThisProcessChangedOntoTheFileAsItIsThen)
+{
+    std::string path = tempPath("merge.cfg");
+    std::ofstream(path, std::ios::binary) << "# TARVEX\n"
+                                             "# von Hand: Toleranz für Baustelle Süd\n"
+                                             "ANBINDEN_TOLERANZ\t1\tD:25\n"
+                                             "FITWARNING\t1\tI:0\n";
+    Fixture f;
+    ASSERT_EQ(f.store.initCfg(path), 1);
+    // Definitions meet the file: values read and defaults made are no changes.
+    f.store.make("ANBINDEN_TOLERANZ", 10.0, kSaveConfig);
+    f.store.make("FITWARNING", 1, kSaveConfig);
+    f.store.make("HK_VALVE_BLOCK", std::string("HkVentil"), kSaveConfig);
+    f.store.make("FITSTATE", 1, kSaveDrawing);
+    f.store.set("FITSTATE", 0, kSaveDrawing);
+    EXPECT_EQ(f.store.save(), 1);
+    // Meanwhile another run changed a value, a hand edit added one.
+    const std::string edited = "# TARVEX\n"
+                               "# von Hand: Toleranz für Baustelle Süd\n"
+                               "ANBINDEN_TOLERANZ\t1\tD:40\n"
+                               "FITWARNING\t1\tI:0\n"
+                               "HK_FUELLEN\t1\tI:1\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << edited;
+    // Nothing changed here: the file is not touched.
+    EXPECT_EQ(f.store.save(), 1);
+    EXPECT_EQ(readFile(path), edited);
+
+    // One value changed, one set back to what was read, one new: only the changed and the new
+    // go in; what the others wrote stays.
+    f.store.set("FITWARNING", 1, kSaveDefined);
+    f.store.set("ANBINDEN_TOLERANZ", 30.0, kSaveDefined);
+    f.store.set("ANBINDEN_TOLERANZ", 25.0, kSaveDefined);
+    f.store.set("HK_VALVE_BLOCK", std::string("Ventil 2"), kSaveConfig);
+    EXPECT_EQ(f.store.save(), 1);
+    EXPECT_EQ(readFile(path), "# TARVEX\n"
+                              "# von Hand: Toleranz für Baustelle Süd\n"
+                              "ANBINDEN_TOLERANZ\t1\tD:40\n"
+                              "FITWARNING\t1\tI:1\n"
+                              "HK_FUELLEN\t1\tI:1\n"
+                              "HK_VALVE_BLOCK\t1\tS:Ventil 2\n");
+    // Saved changes are not written again over a later edit.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << edited;
+    EXPECT_EQ(f.store.save(), 1);
+    EXPECT_EQ(readFile(path), edited);
+    EXPECT_EQ(f.printed, "");
+}
+
+TEST(VarStore, ChangesAreNotWrittenIntoAFileDamagedSinceItWasRead)
+{
+    std::string path = tempPath("damaged-later.cfg");
+    std::filesystem::remove(path);
+    Fixture f;
+    ASSERT_EQ(f.store.initCfg(path), 1);
+    f.store.make("FITWARNING", 1, kSaveConfig);
+    f.store.set("FITWARNING", 0, kSaveConfig);
+    const std::string damaged = "FITWARNING\t1\tI:1\n\x01\x02 kein Eintrag\n";
+    std::ofstream(path, std::ios::binary) << damaged;
+    EXPECT_EQ(f.store.save(), 0);
+    EXPECT_EQ(readFile(path), damaged);
+    EXPECT_NE(f.printed.find("Zeile 2: Eintrag nicht lesbar"), std::string::npos) << f.printed;
+    EXPECT_NE(f.printed.find("ist beschädigt und bleibt unverändert. Die Einstellungen dieses "
+                             "Laufs wurden nicht gespeichert: FITWARNING."),
+              std::string::npos)
+        << f.printed;
+}
+
+TEST(VarStore, MergingChangesKeepsEveryOtherLineAsTheFileHasIt)
+{
+    const ConfigVars changes = {{"FITWARNING", {1, 1}}, {"HK_TEXTS", {std::string("neu"), 1}}};
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string merged;
+    };
+    const Case cases[] = {
+        {"no file yet", "", "# TARVEX\nFITWARNING\t1\tI:1\nHK_TEXTS\t1\tS:neu\n"},
+        {"replaced in place, case aside", "a\t1\tI:2\nfitwarning\t1\tI:0\nz\t1\tI:3\n",
+         "a\t1\tI:2\nFITWARNING\t1\tI:1\nz\t1\tI:3\nHK_TEXTS\t1\tS:neu\n"},
+        {"a name given twice keeps its first place",
+         "FITWARNING\t1\tI:0\n# x\nFITWARNING\t1\tI:5\n",
+         "FITWARNING\t1\tI:1\n# x\nHK_TEXTS\t1\tS:neu\n"},
+        {"line breaks of the file", "# T\r\nHK_TEXTS\t1\tS:alt\r\nb\t1\tI:1\r\n",
+         "# T\r\nHK_TEXTS\t1\tS:neu\r\nb\t1\tI:1\r\nFITWARNING\t1\tI:1\r\n"},
+        {"last line without a break", "b\t1\tI:1",
+         "b\t1\tI:1\nFITWARNING\t1\tI:1\nHK_TEXTS\t1\tS:neu\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mergeConfigText(c.text, changes), c.merged);
+    }
 }
 
 TEST(VarStore, AnIntegerInTheConfigurationIsTakenOverByARealDefinition)

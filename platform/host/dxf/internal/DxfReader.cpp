@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 namespace host::dxf::detail {
@@ -567,12 +569,18 @@ tvx::Result<std::unique_ptr<db::Database>> DxfReader::read()
     if (m_ownerless)
         repairOwners();
     reportBlockCycles();
-    for (db::ObjectId id : m_blocksWithoutMarks) {
-        auto* btr = db::cast<db::BlockTableRecord>(id.object());
-        if (btr && btr->beginHandle() == btr->handle()) {
-            const db::Handle begin = m_db->allocateHandle();
-            btr->setMarkHandles(begin, m_db->allocateHandle());
-        }
+    takeActiveView();
+    settleBlockMarks();
+    if (!m_recordsMade.empty()) {
+        // Named all: older writers leave out a score of arrow blocks, which the user looks for.
+        constexpr size_t kNamesShown = 50;
+        std::string names;
+        for (size_t i = 0; i < std::min(m_recordsMade.size(), kNamesShown); ++i)
+            names += (i ? ", " : "") + m_recordsMade[i];
+        if (m_recordsMade.size() > kNamesShown)
+            names += " and " + std::to_string(m_recordsMade.size() - kNamesShown) + " more";
+        warn(0, std::to_string(m_recordsMade.size()) +
+                    " block(s) defined without a block record were given one: " + names);
     }
     for (const BlockMarks& marks : m_blockMarks)
         if (const auto* btr = db::cast<db::BlockTableRecord>(marks.block.object())) {
@@ -774,9 +782,10 @@ void DxfReader::readTable(std::string_view tableName)
     const Head tableHead = parseHead(headGroups, headRest, false);
 
     std::optional<db::TableKind> kind;
-    if (name == "BLOCK_RECORD")
+    if (name == "BLOCK_RECORD") {
         kind = db::TableKind::Block;
-    else if (name == "LAYER")
+        m_sawBlockRecords = true;
+    } else if (name == "LAYER")
         kind = db::TableKind::Layer;
     else if (name == "LTYPE")
         kind = db::TableKind::Linetype;
@@ -1037,8 +1046,6 @@ void DxfReader::readTable(std::string_view tableName)
                  name + " record \"" + recordName + "\" was skipped: " + id.error().message);
             continue;
         }
-        if (*kind == db::TableKind::Block)
-            m_blocksWithoutMarks.push_back(*id);
         // Extended data of records may name applications of the APPID table further on: checked
         // when all tables are in, so that the file's own records are not displaced by defaults.
         m_deferredRecords.emplace_back(*id, std::move(head));
@@ -1249,13 +1256,25 @@ void DxfReader::readBlocks()
             id = m_db->findBlock(name);
         }
         if (id.isNull()) {
+            // A block the file defines without a record in its block table, as older writers
+            // leave the arrow blocks of dimensions: a record is made for it. It takes the handle
+            // of the BLOCK mark, which the file gives nothing else, so that no object further on
+            // loses its handle to it even where the file's seed is too low; the mark gets another.
+            const db::Handle own = !head.handle.isNull() && head.handle.value <= db::kMaxHandle &&
+                                           m_db->getObjectId(head.handle).isNull()
+                                       ? head.handle
+                                       : db::Handle();
             auto* table = db::cast<db::SymbolTable>(m_db->blockTableId().object());
             tvx::Result<db::ObjectId> made =
-                table->add(std::make_unique<db::BlockTableRecord>(name));
+                table->add(std::make_unique<db::BlockTableRecord>(name), own);
             if (!made) {
                 warn(head.line, "block \"" + name + "\" was skipped: " + made.error().message);
             } else {
                 id = *made;
+                // Files before R13 have no block records at all: only a table that leaves the
+                // block out is worth a word.
+                if (m_sawBlockRecords)
+                    m_recordsMade.push_back(name);
             }
         }
         auto* btr = db::cast<db::BlockTableRecord>(id.object());
@@ -1874,6 +1893,80 @@ void DxfReader::repairOwners()
     if (repaired > 0)
         warn(0, std::to_string(repaired) +
                     " object(s) without owner were given the one that lists them");
+}
+
+void DxfReader::settleBlockMarks()
+{
+    auto* table = db::cast<db::SymbolTable>(m_db->blockTableId().object());
+    if (!table)
+        return;
+    std::vector<db::BlockTableRecord*> blocks;
+    for (db::ObjectId id : table->recordIds())
+        if (auto* btr = db::cast<db::BlockTableRecord>(id.object()))
+            blocks.push_back(btr);
+    // The marks are no objects, so nothing kept their handles from being given out: new handles
+    // come after every handle the file holds, marks included.
+    for (const db::BlockTableRecord* btr : blocks)
+        for (db::Handle mark : {btr->beginHandle(), btr->endHandle()})
+            if (mark.value <= db::kMaxHandle)
+                m_db->noteHandle(mark);
+    // A mark keeps its handle unless it has none (a record whose BLOCK never came stands in with
+    // its own), an object has it (one the reading made while the file's seed was too low, a
+    // record made under its BLOCK mark's handle) or another mark had it first.
+    std::unordered_set<std::uint64_t> taken;
+    auto settle = [&](db::Handle mark, const db::BlockTableRecord& btr) {
+        if (mark.isNull() || mark == btr.handle() || mark.value > db::kMaxHandle ||
+            !m_db->getObjectId(mark).isNull() || !taken.insert(mark.value).second)
+            return m_db->allocateHandle();
+        return mark;
+    };
+    for (db::BlockTableRecord* btr : blocks) {
+        const db::Handle begin = settle(btr->beginHandle(), *btr);
+        const db::Handle end = settle(btr->endHandle(), *btr);
+        if (begin != btr->beginHandle() || end != btr->endHandle())
+            btr->setMarkHandles(begin, end);
+    }
+}
+
+void DxfReader::takeActiveView()
+{
+    for (const db::KeptTable& table : m_db->keptFileData().tables) {
+        if (table.name != "VPORT")
+            continue;
+        for (db::ObjectId id : table.records) {
+            const auto* record = db::cast<db::ProxyObject>(id.object());
+            if (!record)
+                continue;
+            std::optional<std::string_view> name;
+            std::optional<double> values[4];
+            for (const db::GroupRef g : record->groups()) {
+                const int slot = g.code == 12   ? 0
+                                 : g.code == 22 ? 1
+                                 : g.code == 40 ? 2
+                                 : g.code == 41 ? 3
+                                                : -1;
+                if (g.code == 2 && !name)
+                    name = g.text;
+                if (slot < 0 || values[slot])
+                    continue;
+                std::string_view text = g.text;
+                while (!text.empty() && text.front() == ' ')
+                    text.remove_prefix(1);
+                double v = 0.0;
+                const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+                if (ec == std::errc() && std::isfinite(v))
+                    values[slot] = v;
+            }
+            if (!name || db::upperKey(*name) != "*ACTIVE")
+                continue;
+            // A view must show something: a record without a height or width is no view.
+            if (values[0] && values[1] && values[2] && *values[2] > 0.0 && values[3] &&
+                *values[3] > 0.0)
+                m_db->setActiveView(
+                    db::DrawingView{{*values[0], *values[1]}, *values[2], *values[3]});
+            return;
+        }
+    }
 }
 
 void DxfReader::reportBlockCycles()

@@ -219,6 +219,11 @@ private:
     void checkReferences();
     // Warns of blocks that insert themselves, directly or through others.
     void reportBlockCycles();
+    // Gives each block mark a handle no object and no other mark has, those the file gave them
+    // where it can.
+    void settleBlockMarks();
+    // The view of the file's "*Active" viewport, for the editor to show and the next save to keep.
+    void takeActiveView();
     void repairOwners();
     static std::string nameOfRecord(db::ObjectId id);
 
@@ -280,7 +285,9 @@ private:
         std::string what;
     };
     std::vector<Reference> m_references;
-    std::vector<db::ObjectId> m_blocksWithoutMarks;
+    // Blocks the file defines without a record, for which the reading made one.
+    std::vector<std::string> m_recordsMade;
+    bool m_sawBlockRecords = false;
     // Value lines of arrow block names (5) in dimension styles of files before R13.
     std::vector<size_t> m_arrowNameLines;
     bool m_inTables = false;

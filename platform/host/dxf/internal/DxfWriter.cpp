@@ -12,6 +12,8 @@
 #include "platform/host/db/Spline.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -28,7 +30,40 @@ constexpr size_t kMtextChunk = 250;
 
 const char* const kOwnHeaderVariables[] = {"$ACADVER",  "$DWGCODEPAGE", "$INSBASE", "$LTSCALE",
                                            "$MIRRTEXT", "$FILLMODE",    "$CLAYER",  "$TEXTSTYLE",
-                                           "$INSUNITS", "$HANDSEED"};
+                                           "$INSUNITS", "$EXTMIN",      "$EXTMAX",  "$HANDSEED"};
+
+// What the header says of a drawing with nothing drawn: a box inside out, which other programs
+// take for no extents (and which no drawn box can be).
+constexpr double kNoExtents = 1e20;
+
+// The view of a sheet at the origin, as a new drawing shows it.
+const db::DrawingView kSheetView{{210.0, 148.5}, 297.0, db::kViewAspect};
+
+bool isFinite(const geom::Point3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// The name of a record kept as read: its name group.
+std::string_view keptRecordName(const db::ProxyObject& record)
+{
+    for (const db::GroupRef g : record.groups())
+        if (g.code == 2)
+            return g.text;
+    return {};
+}
+
+// A number as a group of the file holds it.
+std::optional<double> groupNumber(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc())
+        return std::nullopt;
+    return value;
+}
 
 bool isOwnHeaderVariable(const std::string& name)
 {
@@ -267,6 +302,9 @@ void DxfWriter::writeAll()
     const db::KeptFileData& kept = m_db.keptFileData();
     if (kept.spellings.inUnicode == (m_version >= std::string_view("AC1021")))
         m_w.setSpellings(&kept.spellings);
+    m_extents = m_db.modelSpaceExtents();
+    if (m_extents && !(isFinite(m_extents->minPoint()) && isFinite(m_extents->maxPoint())))
+        m_extents.reset();
     writeHeader();
     writeClasses();
     writeTables();
@@ -344,6 +382,7 @@ void DxfWriter::writeHeader()
                     m_db.textstyle().isNull() ? std::string("Standard") : nameOf(m_db.textstyle()));
     m_w.writeRaw(9, "$INSUNITS");
     m_w.writeInt(70, m_db.insunits());
+    writeExtents();
     for (const auto& [name, values] : m_db.otherHeaderVariables()) {
         if (isOwnHeaderVariable(name))
             continue;
@@ -457,6 +496,14 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
             if (g.code != 70 && !(g.code == 100 && g.text == "AcDbSymbolTable"))
                 m_w.writeString(g.code, g.text);
     const std::string subclass = recordSubclass(table.name);
+    // The viewport that shows model space: the first of the name, as other programs take it.
+    const db::ProxyObject* activeRecord = nullptr;
+    if (table.name == "VPORT")
+        for (const db::ProxyObject* r : records)
+            if (db::upperKey(keptRecordName(*r)) == "*ACTIVE") {
+                activeRecord = r;
+                break;
+            }
     for (const db::ProxyObject* r : records) {
         m_w.writeRaw(0, r->originalDxfName());
         m_w.writeObjectHandle(table.name == "DIMSTYLE" ? 105 : 5, r->handle().value);
@@ -476,6 +523,8 @@ void DxfWriter::writeKeptTable(const db::KeptTable& table)
         const bool namedArrows = !marked || (!read.empty() && read < std::string_view("AC1015"));
         if (namedArrows && table.name == "DIMSTYLE")
             writeOldDimstyleGroups(groups);
+        else if (r == activeRecord)
+            writeActiveViewGroups(groups);
         else
             writeRawGroups(groups);
         writeXData(*r);
@@ -608,9 +657,86 @@ void DxfWriter::writeTextStyle(const db::TextStyleTableRecord& style)
     writeXData(style);
 }
 
+void DxfWriter::writeExtents()
+{
+    const geom::Point3d low =
+        m_extents ? m_extents->minPoint() : geom::Point3d(kNoExtents, kNoExtents, kNoExtents);
+    const geom::Point3d high =
+        m_extents ? m_extents->maxPoint() : geom::Point3d(-kNoExtents, -kNoExtents, -kNoExtents);
+    // The extents the file was read with stay as they were where they still hold: objects in a
+    // tilted plane come back from a file a few units in the last place away, and a second save
+    // of an unchanged drawing must be the same.
+    const db::ResultBuffer* keptLow = nullptr;
+    const db::ResultBuffer* keptHigh = nullptr;
+    for (const auto& [name, values] : m_db.otherHeaderVariables()) {
+        if (values.empty() || values.front().code() != 10 ||
+            values.front().type() != db::ValueType::Point)
+            continue;
+        if (name == "$EXTMIN")
+            keptLow = &values;
+        else if (name == "$EXTMAX")
+            keptHigh = &values;
+    }
+    const auto holds = [](const db::ResultBuffer* kept, const geom::Point3d& p) {
+        if (!kept)
+            return false;
+        const geom::Point3d k = kept->front().asPoint();
+        const double scale = 1.0 + std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        constexpr double kDigits = 1e-9;
+        return std::fabs(k.x - p.x) <= kDigits * scale && std::fabs(k.y - p.y) <= kDigits * scale &&
+               std::fabs(k.z - p.z) <= kDigits * scale;
+    };
+    const bool asRead = holds(keptLow, low) && holds(keptHigh, high);
+    m_w.writeRaw(9, "$EXTMIN");
+    if (asRead)
+        writeTypedValues(*keptLow);
+    else
+        m_w.writePoint(10, low.x, low.y, low.z);
+    m_w.writeRaw(9, "$EXTMAX");
+    if (asRead)
+        writeTypedValues(*keptHigh);
+    else
+        m_w.writePoint(10, high.x, high.y, high.z);
+}
+
+db::DrawingView DxfWriter::activeView() const
+{
+    if (const auto& view = m_db.activeView())
+        return *view;
+    if (!m_extents)
+        return kSheetView;
+    // As a zoom to the extents shows them: the height, or the width at the view's aspect.
+    const geom::Point3d& low = m_extents->minPoint();
+    const geom::Point3d& high = m_extents->maxPoint();
+    const double height = std::max(high.y - low.y, (high.x - low.x) / db::kViewAspect);
+    return {{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0},
+            height > 0.0 && std::isfinite(height) ? height : kSheetView.height,
+            db::kViewAspect};
+}
+
+void DxfWriter::writeActiveViewGroups(const db::RawGroups& groups)
+{
+    const db::DrawingView view = activeView();
+    for (const db::GroupRef g : groups) {
+        const double wanted = g.code == 12   ? view.center.x
+                              : g.code == 22 ? view.center.y
+                              : g.code == 40 ? view.height
+                              : g.code == 41 ? view.aspect
+                                             : 0.0;
+        // A value the view keeps goes back as the file spelled it.
+        if ((g.code == 12 || g.code == 22 || g.code == 40 || g.code == 41) &&
+            groupNumber(g.text) != wanted)
+            m_w.writeDouble(g.code, wanted);
+        else
+            m_w.writeString(g.code, g.text);
+    }
+}
+
 void DxfWriter::writeDefaultViewport()
 {
-    // The one viewport record other programs need to open the drawing.
+    // The one viewport record other programs need to open the drawing, with the view the drawing
+    // was last seen in: a program that honours it opens the drawing there.
+    const db::DrawingView view = activeView();
     beginTable("VPORT", extraHandle(kVportTable), 1);
     m_w.writeRaw(0, "VPORT");
     m_w.writeObjectHandle(5, extraHandle(kActiveVport).value);
@@ -621,9 +747,9 @@ void DxfWriter::writeDefaultViewport()
     m_w.writeInt(70, 0);
     m_w.writePoint2d(10, 0.0, 0.0);
     m_w.writePoint2d(11, 1.0, 1.0);
-    m_w.writePoint2d(12, 0.0, 0.0);
-    m_w.writeDouble(40, 1000.0);
-    m_w.writeDouble(41, 2.0);
+    m_w.writePoint2d(12, view.center.x, view.center.y);
+    m_w.writeDouble(40, view.height);
+    m_w.writeDouble(41, view.aspect);
     m_w.writeRaw(0, "ENDTAB");
 }
 

@@ -60,6 +60,14 @@ private:
     void writeKeptTable(const db::KeptTable& table);
     void writeOldDimstyleGroups(const db::RawGroups& groups);
     void writeDefaultViewport();
+    // $EXTMIN and $EXTMAX: model space's extents, or the inside-out box of a drawing without.
+    void writeExtents();
+    // The view the "*Active" viewport records: the drawing's own, else one that frames its
+    // extents, else a sheet at the origin.
+    db::DrawingView activeView() const;
+    // The groups of a kept "*Active" viewport record with the drawing's view in place of the one
+    // read, where it changed.
+    void writeActiveViewGroups(const db::RawGroups& groups);
     void writeDefaultDimstyles();
     bool hasStandardRecord(const db::KeptTable& table) const;
     void writeStandardDimstyle(db::Handle owner);
@@ -122,6 +130,8 @@ private:
     struct SinkThread;
     std::unique_ptr<SinkThread> m_sinkThread;
     std::uint64_t m_nextExtra = 0;
+    // Model space's extents as this save found them.
+    std::optional<geom::Extents3d> m_extents;
     // Handles of records the database keeps no object for, by key: the file's, then new ones.
     std::unordered_map<std::string, db::Handle> m_extraHandles;
     bool m_fileRecordHandlesTaken = false;

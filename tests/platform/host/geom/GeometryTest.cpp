@@ -53,6 +53,44 @@ TEST(Vector3d, ComparesWithDefaultAndCustomTolerance)
     EXPECT_FALSE(Vector3d(1, 0, 0).isEqualTo(Vector3d(1.0005, 0, 0)));
 }
 
+TEST(Vector3d, LengthsBeyondTheSquaresRangeAreFiniteAndOrdinaryOnesUnchanged)
+{
+    struct Row {
+        const char* name;
+        Vector3d v;
+        double length;
+        bool exact; // to the last bit, else within four units in the last place
+    };
+    // Ordinary lengths are the square root of the sum of squares to the last bit, as before.
+    const Row rows[] = {
+        {"3-4-5", {3, 4, 0}, 5.0, true},
+        {"tenths", {0.1, 0.2, 0.3}, std::sqrt(0.1 * 0.1 + 0.2 * 0.2 + 0.3 * 0.3), true},
+        {"a plan's diagonal",
+         {6000.25, -4000.125, 12.5},
+         std::sqrt(6000.25 * 6000.25 + 4000.125 * 4000.125 + 12.5 * 12.5),
+         true},
+        {"zero", {0, 0, 0}, 0.0, true},
+        // Squares that overflow, or fall below the normal range.
+        {"just above the squares' range", {3e154, 4e154, 0}, 5e154, false},
+        {"huge", {-3e300, 0, 4e300}, 5e300, false},
+        {"the largest double", {1.7976931348623157e308, 0, 0}, 1.7976931348623157e308, false},
+        {"tiny", {3e-170, 4e-170, 0}, 5e-170, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.exact)
+            EXPECT_EQ(r.v.length(), r.length);
+        else
+            EXPECT_DOUBLE_EQ(r.v.length(), r.length);
+    }
+    // Distances and unit vectors follow.
+    EXPECT_DOUBLE_EQ(Point3d(1e200, 0, 0).distanceTo(Point3d(-2e200, 4e200, 0)), 5e200);
+    expectVector(Vector3d(3e300, 4e300, 0).normal(), Vector3d(0.6, 0.8, 0), 1e-15);
+    expectVector(Vector3d(0, 3e-170, 4e-170).normal(), Vector3d(0, 0.6, 0.8), 1e-15);
+    // Beyond what a double holds the length is infinite, as it truly is.
+    EXPECT_TRUE(std::isinf(Vector3d(1.7e308, 1.7e308, 0).length()));
+}
+
 TEST(Point3d, EqualPointUsesDistance)
 {
     Tol tol(0.5, 1e-10);

@@ -130,23 +130,31 @@ int& rulesHeld()
     return held;
 }
 
+// The index of the hit the rule takes of those met, in their order; a hit that does not open
+// is passed over.
+std::optional<std::size_t> chooseAmong(const std::vector<host::editor::PickHit>& hits, double z,
+                                       std::string_view storey)
+{
+    std::vector<PickCandidate> candidates;
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        if (auto candidate = candidateOf(hits[k], z, {})) {
+            candidates.push_back(std::move(*candidate));
+            at.push_back(k);
+        }
+    const std::optional<std::size_t> chosen = chooseCandidate(candidates, storey, z);
+    if (!chosen)
+        return std::nullopt;
+    return at[*chosen];
+}
+
 std::optional<std::size_t> chooseHit(const std::vector<host::editor::PickHit>& hits,
                                      const Point3d& world)
 {
     const CString storey = currentStorey();
     if (storey.IsEmpty())
         return std::nullopt;
-    std::vector<PickCandidate> candidates;
-    std::vector<std::size_t> at;
-    for (std::size_t k = 0; k < hits.size(); ++k)
-        if (auto candidate = candidateOf(hits[k], world.z, {})) {
-            candidates.push_back(std::move(*candidate));
-            at.push_back(k);
-        }
-    const std::optional<std::size_t> chosen = chooseCandidate(candidates, storey.str(), world.z);
-    if (!chosen)
-        return std::nullopt;
-    return at[*chosen];
+    return chooseAmong(hits, world.z, storey.str());
 }
 
 } // namespace
@@ -203,17 +211,13 @@ std::optional<std::size_t> chooseSelected(const std::vector<ObjectId>& ids, cons
 {
     // The rule takes the last of objects equally near, as the host's pick does; a selection
     // means its first: it is met last.
-    std::vector<PickCandidate> candidates;
-    std::vector<std::size_t> at;
-    for (std::size_t k = ids.size(); k-- > 0;)
-        if (auto candidate = candidateOf({ids[k], 0.0}, world.z, {})) {
-            candidates.push_back(std::move(*candidate));
-            at.push_back(k);
-        }
-    const std::optional<std::size_t> chosen = chooseCandidate(candidates, storey.str(), world.z);
+    std::vector<host::editor::PickHit> hits;
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+        hits.push_back({*id, 0.0});
+    const std::optional<std::size_t> chosen = chooseAmong(hits, world.z, storey.str());
     if (!chosen)
         return std::nullopt;
-    return at[*chosen];
+    return ids.size() - 1 - *chosen;
 }
 
 int entSel(const char* prompt, host::db::ads_name entity, host::db::ads_point point,

@@ -131,8 +131,11 @@ std::vector<Placed> referencesAt(const std::vector<Placed>& placed, const std::s
 // it must have done on the ground floor, seen in the drawing and the transcript.
 struct PickCase {
     const char* name;
+    std::string (*storeys)(bool lowerLast); // the script that draws both storeys
     std::string tool;
     std::function<void(host::db::Database&, const e2e::CadhostResult&)> check;
+    // Whether the tool leaves the basement as it was; the fittings fit every storey's lines.
+    bool lowerUntouched = true;
 };
 
 void PrintTo(const PickCase& row, std::ostream* out)
@@ -148,8 +151,9 @@ std::string caseName(const testing::TestParamInfo<PickCase>& info)
 // Runs the case on the drawing the storey script makes in both drawing orders, with the
 // basement's layers on and off, and checks that the basement stays as the storeys alone leave
 // it in that order (the walls are numbered in the order drawn).
-void runOnStoreys(const PickCase& row, const std::function<std::string(bool)>& storeys)
+void runOnStoreys(const PickCase& row)
 {
+    const auto storeys = row.storeys;
     for (const bool lowerLast : {true, false}) {
         SCOPED_TRACE(lowerLast ? "basement drawn last" : "basement drawn first");
         std::vector<std::string> basement;
@@ -180,9 +184,18 @@ void runOnStoreys(const PickCase& row, const std::function<std::string(bool)>& s
             const auto drawing = e2e::readDrawing(output);
             ASSERT_TRUE(drawing);
             row.check(*drawing, result);
-            EXPECT_EQ(storeyEntities(*drawing, "KG"), basement);
+            if (row.lowerUntouched) {
+                EXPECT_EQ(storeyEntities(*drawing, "KG"), basement);
+            }
         }
     }
+}
+
+class StoreyPicks : public testing::TestWithParam<PickCase> {};
+
+TEST_P(StoreyPicks, TakeTheObjectOfTheCurrentStorey)
+{
+    runOnStoreys(GetParam());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,20 +227,13 @@ std::string heatingStoreys(bool lowerLast)
            "TvxGeschosse\nAktuell\nEG\n";
 }
 
-class StoreyPipePicks : public testing::TestWithParam<PickCase> {};
-
-TEST_P(StoreyPipePicks, TakeTheMainsAndRadiatorOfTheCurrentStorey)
-{
-    runOnStoreys(GetParam(), heatingStoreys);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Tools, StoreyPipePicks,
+    Pipes, StoreyPicks,
     testing::Values(
         // A pump dropped on the flow main at x 3000: the ground floor's main is cut about it,
         // 37.5 either side (the pump's connection points), and the pump lies on that floor.
         PickCase{
-            "InsertSymbolPump",
+            "InsertSymbolPump", heatingStoreys,
             "#desktop DlgSymbols | Symbol=Pumpe | Einfügen\n3000,1000\n0\n#esc\n",
             [](host::db::Database& drawing, const e2e::CadhostResult&) {
                 const auto lines = linesOf(drawing);
@@ -236,20 +242,27 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_FALSE(hasSegment(lines, "EG_", {0, 1000, 0}, {6000, 1000, 0}));
                 EXPECT_EQ(referencesAt(referencesOf(drawing), "EG_", {3000, 1000, 0}).size(), 1u);
             }},
-        // Fittings from a pick on the flow main: a bend at its corner on the ground floor, the
-        // main ending 20 short of it; the basement's corner right below gets none.
-        PickCase{
-            "FITTINGS", "FITTINGS\n3000,1000\n\n",
-            [](host::db::Database& drawing, const e2e::CadhostResult& result) {
-                EXPECT_TRUE(result.hasLine("1 Bögen werden eingesetzt")) << result.transcript;
-                const auto bends = referencesAt(referencesOf(drawing), "EG_", {6000, 1000, 0});
-                ASSERT_EQ(bends.size(), 1u);
-                EXPECT_EQ(bends[0].block, "FIT_R90");
-                EXPECT_TRUE(hasSegment(linesOf(drawing), "EG_", {0, 1000, 0}, {5980, 1000, 0}));
-            }},
+        // Fittings from a pick on the flow main: the flow main's line system holds its layers
+        // of every storey, so each storey's corner gets its bend at its own height, the main
+        // ending 20 short of it there; no bend joins the storeys.
+        PickCase{"FITTINGS", heatingStoreys, "FITTINGS\n3000,1000\n\n",
+                 [](host::db::Database& drawing, const e2e::CadhostResult& result) {
+                     EXPECT_TRUE(result.hasLine("2 Bögen werden eingesetzt")) << result.transcript;
+                     const auto placed = referencesOf(drawing);
+                     const auto lines = linesOf(drawing);
+                     for (const auto& [storey, z] :
+                          {std::pair<std::string, double>{"EG_", 0.0}, {"KG_", -2750.0}}) {
+                         SCOPED_TRACE(storey);
+                         const auto bends = referencesAt(placed, storey, {6000, 1000, z});
+                         ASSERT_EQ(bends.size(), 1u);
+                         EXPECT_EQ(bends[0].block, "FIT_R90");
+                         EXPECT_TRUE(hasSegment(lines, storey, {0, 1000, z}, {5980, 1000, z}));
+                     }
+                 },
+                 false},
         // The radiator picked on its points' edge and joined rigidly: flow and return run
         // straight down from its points to the ground floor's mains.
-        PickCase{"ANBINDEN_STARR", "ANBINDEN_STARR\n2500,2920\n\n",
+        PickCase{"ANBINDEN_STARR", heatingStoreys, "ANBINDEN_STARR\n2500,2920\n\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      const auto lines = linesOf(drawing);
                      EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_VL", {2610, 2900, 0},
@@ -260,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         // The same by hand: the radiator selected and named the last element, then the flow and
         // the return main picked.
-        PickCase{"ANBINDEN_MANUELL",
+        PickCase{"ANBINDEN_MANUELL", heatingStoreys,
                  "ANBINDEN_MANUELL\n2500,2920\n\n2500,2920\n3000,1000\n3000,980\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      const auto lines = linesOf(drawing);
@@ -273,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The radiator joined flexibly to the flow main picked at x 2500 (the line's end taken
         // as it is dragged): a tee there on the ground floor's main, which goes on from its leg
         // at 2520.
-        PickCase{"ANBINDEN_FLEXIBEL", "ANBINDEN_FLEXIBEL\n2610,2920\n2500,1000\n\n#esc\n",
+        PickCase{"ANBINDEN_FLEXIBEL", heatingStoreys,
+                 "ANBINDEN_FLEXIBEL\n2610,2920\n2500,1000\n\n#esc\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      const auto tees = referencesAt(referencesOf(drawing), "EG_", {2500, 1000, 0});
                      ASSERT_EQ(tees.size(), 1u);
@@ -351,18 +365,11 @@ void expectOneUpperWall(const std::vector<Body>& bodies)
                 bodies[0].high.isEqualTo({2000, 2000, 1500}));
 }
 
-class StoreyWallPicks : public testing::TestWithParam<PickCase> {};
-
-TEST_P(StoreyWallPicks, TakeTheWallsProfilesAndFacesOfTheCurrentStorey)
-{
-    runOnStoreys(GetParam(), wallStoreys);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Tools, StoreyWallPicks,
+    Walls, StoreyPicks,
     testing::Values(
         // The frame built again for the wall picked on its back: the ground floor's weight.
-        PickCase{"BP_Construct", "BP_Construct\n1500,2000\n",
+        PickCase{"BP_Construct", wallStoreys, "BP_Construct\n1500,2000\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult& result) {
                      EXPECT_TRUE(result.hasLine("Gewicht der Installationswand: 20.0 kg"))
                          << result.transcript;
@@ -370,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         // A window from x 1400 to 1600 on a sill of 300, 300 high: the wall found at the start
         // point is the ground floor's, its body cut from z 300 to 600.
-        PickCase{"BP_DrawOpening", "BP_DrawOpening\n1400,2000\n1600,2000\n300\n200\n300\n",
+        PickCase{"BP_DrawOpening", wallStoreys,
+                 "BP_DrawOpening\n1400,2000\n1600,2000\n300\n200\n300\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      const auto bodies = bodiesOn(drawing, "EG");
                      expectOneUpperWall(bodies);
@@ -385,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An alcove 300 wide (the setting the user gives), picked 100 from the wall's end, 350
         // from that corner: x 1350 .. 1650 on the default sill of 600, 300 high; standing free,
         // it opens to the back and stops 2 before the front.
-        PickCase{"BP_DrawAlcove",
+        PickCase{"BP_DrawAlcove", wallStoreys,
                  "(tvxsetvar \"NISCHE_BREITE\" 300)\nBP_DrawAlcove\n1900,2000\n350\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      const auto bodies = bodiesOn(drawing, "EG");
@@ -401,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         // Cut across its length 400 from its start: the ground floor's wall keeps x 1000 ..
         // 1400, a new wall of that floor takes 1400 .. 2000.
-        PickCase{"BP_CutWall", "BP_CutWall\n1500,2000\n1400,2000,100\n",
+        PickCase{"BP_CutWall", wallStoreys, "BP_CutWall\n1500,2000\n1400,2000,100\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      const auto bodies = bodiesOn(drawing, "EG");
                      ASSERT_EQ(bodies.size(), 2u);
@@ -411,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  bodies[1].high.isEqualTo({2000, 2000, 1500}));
                  }},
         // The wall's dimensions, in the plan on the ground floor's wall's dimension layer.
-        PickCase{"BP_DimWall", "BP_DimWall\n1500,2000\n",
+        PickCase{"BP_DimWall", wallStoreys, "BP_DimWall\n1500,2000\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      std::size_t dimensions = 0;
                      ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
@@ -427,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The distance of the front floor rail (y 1840, only the ground floor's there) and the
         // back one (y 1960, the basement's right below it): 120 between the ground floor's
         // rails; the basement's would be 2750 lower.
-        PickCase{"BP_MeasureDistance", "BP_MeasureDistance\n1300,1840\n1300,1960\n",
+        PickCase{"BP_MeasureDistance", wallStoreys, "BP_MeasureDistance\n1300,1840\n1300,1960\n",
                  [](host::db::Database&, const e2e::CadhostResult& result) {
                      EXPECT_TRUE(result.hasLine("Abstand (MM) zwischen den Profilen: 120\n"))
                          << result.transcript;
@@ -435,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A wall-hung WC placed by the reference pick on the wall's front face at x 1500: it
         // goes into the ground floor's wall, 400 above its finished floor (100 above the raw
         // floor), on that wall's products' layer.
-        PickCase{"BP_InsertComponent",
+        PickCase{"BP_InsertComponent", wallStoreys,
                  "(tvxsetvar \"AUTO_KOMPLETT\" 1)\nBP_ShowCatalog\n#dialog tvxCatalogDlg | "
                  "Katalog=TALV_STAV | Artikel=4510100 | Waehlen\nBP_InsertComponent\n1500,1800\n"
                  "1500,1800\n1500,1800\n",

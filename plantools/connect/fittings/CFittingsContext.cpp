@@ -143,7 +143,6 @@ void CFittingsContext::addLayers(const std::vector<host::db::ObjectId>& layerIds
 void CFittingsContext::clearLayers()
 {
     m_layers.clear();
-    m_pickedStoreys.clear();
 }
 
 void CFittingsContext::clearWorkLists()
@@ -309,10 +308,6 @@ void CFittingsContext::addLayerOfEntity(host::db::ObjectId layerId)
             const CString component = frame3d::partOf(parts, LayerPart::Komponente);
             if (component.CompareNoCase("TEXTE") == 0)
                 return;
-            if (const std::string storey = frame3d::partOf(parts, LayerPart::Geschoss).str();
-                !storey.empty() && std::find(m_pickedStoreys.begin(), m_pickedStoreys.end(),
-                                             storey) == m_pickedStoreys.end())
-                m_pickedStoreys.push_back(storey);
             // Every layer of the same system, component and medium in any storey belongs to
             // the picked line system.
             LayerNameParts pattern;
@@ -401,7 +396,11 @@ bool CFittingsContext::endsMeet(std::size_t a, int endA, std::size_t b, int endB
     if (la.start.distanceTo(la.end) < m_snapTolerance ||
         lb.start.distanceTo(lb.end) < m_snapTolerance)
         return pa.isEqualTo(pb);
-    return pa.distanceTo(pb) <= m_snapTolerance;
+    // A line about as short as the tolerance has both ends within it of a neighbour's end; only
+    // its nearer end meets there (a short riser's foot is no corner of the run it rises to).
+    const double distance = pa.distanceTo(pb);
+    return distance <= m_snapTolerance && distance <= farPoint(la, endA).distanceTo(pb) &&
+           distance <= farPoint(lb, endB).distanceTo(pa);
 }
 
 void CFittingsContext::indexLines()
@@ -1145,76 +1144,20 @@ void CFittingsContext::analyseLines()
     clearWorkLists();
 }
 
-void CFittingsContext::keepPickedStoreys(std::vector<host::db::ObjectId>& ids) const
-{
-    if (m_pickedStoreys.empty() || !m_database)
-        return;
-    auto& framework = tvxFrameworkManager::instance();
-    const auto picked = [&](const host::db::Entity& entity) {
-        LayerNameParts parts;
-        if (!framework.deComposeLayername(CString(entity.layer().c_str()), parts, m_database))
-            return true;
-        const std::string storey = frame3d::partOf(parts, frame3d::LayerPart::Geschoss).str();
-        return storey.empty() || std::find(m_pickedStoreys.begin(), m_pickedStoreys.end(),
-                                           storey) != m_pickedStoreys.end();
-    };
-    std::vector<Point3d> ends;
-    std::vector<bool> own(ids.size(), false);
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        host::db::ObjectPtr<host::db::Entity> entity(ids[k]);
-        if (!entity || !picked(*entity))
-            continue;
-        own[k] = true;
-        if (const auto* line = dynamic_cast<const host::db::Line*>(entity.get())) {
-            ends.push_back(line->start());
-            ends.push_back(line->end());
-        }
-    }
-    const double reach = FittingRules::closenessLimit(m_snapTolerance);
-    const auto meetsOwn = [&](const host::geom::Extents3d& box) {
-        return std::any_of(ends.begin(), ends.end(), [&](const Point3d& p) {
-            return p.x >= box.minPoint().x - reach && p.x <= box.maxPoint().x + reach &&
-                   p.y >= box.minPoint().y - reach && p.y <= box.maxPoint().y + reach &&
-                   p.z >= box.minPoint().z - reach && p.z <= box.maxPoint().z + reach;
-        });
-    };
-    std::vector<host::db::ObjectId> kept;
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        if (own[k]) {
-            kept.push_back(ids[k]);
-            continue;
-        }
-        host::db::ObjectPtr<host::db::Entity> entity(ids[k]);
-        if (!entity)
-            continue;
-        if (const auto* line = dynamic_cast<const host::db::Line*>(entity.get())) {
-            if (std::any_of(ends.begin(), ends.end(), [&](const Point3d& p) {
-                    return p.distanceTo(line->start()) <= reach ||
-                           p.distanceTo(line->end()) <= reach;
-                }))
-                kept.push_back(ids[k]);
-        } else if (const auto box = entity->getGeomExtents(); box && meetsOwn(box.value())) {
-            kept.push_back(ids[k]);
-        }
-    }
-    ids = std::move(kept);
-}
-
 void CFittingsContext::insertFittingsForSelection()
 {
     clearWorkLists();
-    auto ids = selectOnLayers({{-4, "<OR"},
-                               {0, "LINE"},
-                               {0, "CIRCLE"},
-                               {-4, "<AND"},
-                               {0, "INSERT"},
-                               {-4, "<OR"},
-                               {2, "FIT_*"},
-                               {2, "DOSE"},
-                               {-4, "OR>"},
-                               {-4, "AND>"},
-                               {-4, "OR>"}});
-    keepPickedStoreys(ids);
+    const auto ids = selectOnLayers({{-4, "<OR"},
+                                     {0, "LINE"},
+                                     {0, "CIRCLE"},
+                                     {-4, "<AND"},
+                                     {0, "INSERT"},
+                                     {-4, "<OR"},
+                                     {2, "FIT_*"},
+                                     {2, "DOSE"},
+                                     {-4, "OR>"},
+                                     {-4, "AND>"},
+                                     {-4, "OR>"}});
     if (!ids.empty()) {
         sortEntities(ids);
         placeFittings();

@@ -71,9 +71,6 @@ public:
     // The placement run over the lines, circles and fitting blocks of the listed layers, in the
     // whole drawing or in what the user selects.
     void insertFittingsForSelection();
-    // Of the entities of the line systems, those the picks mean: the picked storeys' own, and
-    // another storey's only where they meet one of those (a riser between storeys).
-    void keepPickedStoreys(std::vector<host::db::ObjectId>& ids) const;
     void placeFittings();
     void clearWorkLists();
 
@@ -107,8 +104,6 @@ public:
     int (*m_splitFilter)(host::db::ObjectId* line) = nullptr;
     void (*m_splitNotification)(host::db::ObjectId* line, host::db::ObjectId* newLine) = nullptr;
     std::vector<host::db::ObjectId> m_layers;
-    // The storeys of the picked lines' layers (their storey keys).
-    std::vector<std::string> m_pickedStoreys;
     int m_crossTees = 0;
     int m_reserveCrossings = 0;
     int m_bends = 1;

@@ -534,6 +534,9 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     e2e::checkDrawingAndPicture(run.plan, "buero-heizung-starr.png");
     expectOfficeScheme(run, folder, "buero-schema-starr.png");
+    if (std::getenv("OFFICE_DUMP")) std::printf("%s\n", run.result.transcript.c_str());
+    // The rigid legs run level or plumb, so every corner takes a whole fitting.
+    EXPECT_FALSE(run.result.hasLine("Beim Einsetzen der Fittings sind")) << run.result.transcript;
 
     // No flow line runs along a return line, and no tee joins two media: each tee's points
     // are met by pipes of one medium only. The open-plan office's radiator on the north wall
@@ -541,6 +544,12 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     const auto drawing = e2e::readDrawing(run.plan);
     ASSERT_TRUE(drawing);
     const std::vector<OfficePipe> pipes = officePipes(drawing.get());
+    if (std::getenv("OFFICE_DUMP")) for (const OfficePipe& p : pipes) if (p.a.y > 7000 && p.a.z > 3000) std::printf("PIPE %s\n", officeText(p).c_str());
+    // Mains and connections alike run level or plumb.
+    for (const OfficePipe& pipe : pipes)
+        EXPECT_TRUE(std::abs(pipe.a.z - pipe.b.z) < 1e-6 ||
+                    std::hypot(pipe.a.x - pipe.b.x, pipe.a.y - pipe.b.y) < 1e-6)
+            << officeText(pipe) << " is neither level nor plumb";
     // The stretch of `inner` that runs along `outer`, when both of its ends lie on it.
     const auto shared = [](const OfficePipe& outer, const OfficePipe& inner) {
         const double length = outer.a.distanceTo(outer.b);

@@ -396,7 +396,11 @@ bool CFittingsContext::endsMeet(std::size_t a, int endA, std::size_t b, int endB
     if (la.start.distanceTo(la.end) < m_snapTolerance ||
         lb.start.distanceTo(lb.end) < m_snapTolerance)
         return pa.isEqualTo(pb);
-    return pa.distanceTo(pb) <= m_snapTolerance;
+    // A line about as short as the tolerance has both ends within it of a neighbour's end; only
+    // its nearer end meets there (a short riser's foot is no corner of the run it rises to).
+    const double distance = pa.distanceTo(pb);
+    return distance <= m_snapTolerance && distance <= farPoint(la, endA).distanceTo(pb) &&
+           distance <= farPoint(lb, endB).distanceTo(pa);
 }
 
 void CFittingsContext::indexLines()

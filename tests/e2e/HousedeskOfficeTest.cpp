@@ -534,9 +534,12 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     e2e::checkDrawingAndPicture(run.plan, "buero-heizung-starr.png");
     expectOfficeScheme(run, folder, "buero-schema-starr.png");
-    if (std::getenv("OFFICE_DUMP")) std::printf("%s\n", run.result.transcript.c_str());
-    // The rigid legs run level or plumb, so every corner takes a whole fitting.
-    EXPECT_FALSE(run.result.hasLine("Beim Einsetzen der Fittings sind")) << run.result.transcript;
+    // The open-plan office's radiator returns at 3140 onto a return at 3150: its route rises
+    // 10 from its box at x 8660, too little for a whole bend (legs of 20). That bend alone is
+    // reduced (legs of 4), the one warning, marked at the riser's top; the run stays level.
+    EXPECT_TRUE(run.result.hasLine(
+        "Beim Einsetzen der Fittings sind 1 Warnungen an den markierten Stellen aufgetreten."))
+        << run.result.transcript;
 
     // No flow line runs along a return line, and no tee joins two media: each tee's points
     // are met by pipes of one medium only. The open-plan office's radiator on the north wall
@@ -544,7 +547,6 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     const auto drawing = e2e::readDrawing(run.plan);
     ASSERT_TRUE(drawing);
     const std::vector<OfficePipe> pipes = officePipes(drawing.get());
-    if (std::getenv("OFFICE_DUMP")) for (const OfficePipe& p : pipes) if (p.a.y > 7000 && p.a.z > 3000) std::printf("PIPE %s\n", officeText(p).c_str());
     // Mains and connections alike run level or plumb.
     for (const OfficePipe& pipe : pipes)
         EXPECT_TRUE(std::abs(pipe.a.z - pipe.b.z) < 1e-6 ||
@@ -568,6 +570,18 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
             EXPECT_LE(std::max(shared(pipes[i], pipes[j]), shared(pipes[j], pipes[i])), 1.0)
                 << officeText(pipes[i]) << " runs along " << officeText(pipes[j]);
         }
+    std::vector<Point3d> marks;
+    for (const ObjectId id : officeModelSpace(drawing.get()))
+        if (ObjectPtr<host::db::BlockReference> mark(id); mark && mark->layer() == "Report")
+            marks.push_back(mark->position());
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_TRUE(officeNear(marks[0], Point3d(8660, 7620, 3150)))
+        << marks[0].x << "," << marks[0].y << "," << marks[0].z;
+    const auto bend = std::find_if(pipes.begin(), pipes.end(), [](const OfficePipe& pipe) {
+        return officeNear(pipe.a, Point3d(8664, 7620, 3150)) &&
+               officeNear(pipe.b, Point3d(9280, 7620, 3150));
+    });
+    EXPECT_NE(bend, pipes.end()) << "the return's level run from its riser to its main";
     int tees = 0;
     for (const ObjectId id : officeModelSpace(drawing.get())) {
         ObjectPtr<host::db::BlockReference> tee(id);

@@ -602,6 +602,58 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     EXPECT_GT(tees, 0);
 }
 
+// The upper storey's radiators are drawn in 3D: bodies of faces with no line of their own along
+// their sides. Picked exactly on each edge and corner of its body in plan, far sides included,
+// each is the one picked: the open-plan office's at 8100,7670 (turned 0: x 7600..8600,
+// y 7570..7670) and the office's at 330,2100 (turned 90: x 330..430, y 1600..2600).
+TEST(OfficeJob, ARadiatorDrawnIn3DIsPickedOnEveryEdgeOfItsBody)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    struct Body {
+        const char* at; // its insertion point as LIST gives it
+        double minX, minY, maxX, maxY;
+    };
+    const Body bodies[] = {
+        {"X = 8100.0000     Y = 7670.0000     Z = 3100.0000", 7600, 7570, 8600, 7670},
+        {"X = 330.0000     Y = 2100.0000     Z = 3100.0000", 330, 1600, 430, 2600}};
+    std::string picks;
+    std::vector<std::pair<std::string, std::string>> expected; // the pick, the body's point
+    for (const Body& body : bodies) {
+        const double midX = (body.minX + body.maxX) / 2.0;
+        const double midY = (body.minY + body.maxY) / 2.0;
+        const std::pair<double, double> points[] = {{body.minX, midY},      {body.maxX, midY},
+                                                    {midX, body.minY},      {midX, body.maxY},
+                                                    {body.minX, body.minY}, {body.maxX, body.minY},
+                                                    {body.maxX, body.maxY}, {body.minX, body.maxY}};
+        for (const auto& [x, y] : points) {
+            char pick[64];
+            std::snprintf(pick, sizeof pick, "%.0f,%.0f", x, y);
+            picks += std::string("#select ") + pick + "\nLIST\n";
+            expected.emplace_back(pick, body.at);
+        }
+    }
+    const OfficeRun run = officeRun(folder, home, {"office_heating.scr"}, picks);
+    ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
+    // Each LIST names what its pick took.
+    std::vector<std::string> listed;
+    const std::string& out = run.result.transcript;
+    for (std::size_t at = out.find("Command: LIST"); at != std::string::npos;
+         at = out.find("Command: LIST", at + 1)) {
+        const std::size_t next = out.find("Command: LIST", at + 1);
+        const std::string part =
+            out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const std::size_t point = part.find("at point, ");
+        listed.push_back(part.find("Block Name: \"HK_0600_1000_100_HGU\"") == std::string::npos ||
+                                 point == std::string::npos
+                             ? std::string("nothing of a radiator")
+                             : part.substr(point + 10, part.find('\n', point) - point - 10));
+    }
+    ASSERT_EQ(listed.size(), expected.size()) << out;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(listed[i], expected[i].second) << "picked at " << expected[i].first;
+}
+
 // The pre-wall's body: its corners' extents.
 host::geom::Extents3d officePreWall(host::db::Database* drawing)
 {

@@ -170,7 +170,6 @@ TEST(CFittingsContext, ShortLinesGiveErrorsAndWarnings)
     }
 }
 
-
 // A riser about as short as the snap tolerance (10: scale 20, unit 1) from a connection up to a
 // level run: the bend sits at the top corner with the reduced leg, the run stays level. Its foot
 // lies within the tolerance of the run's start too, yet is no corner of it.

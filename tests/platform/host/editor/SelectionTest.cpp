@@ -238,18 +238,21 @@ TEST_F(SelectionTest, APickOnAnyEdgeOfABodyInABlockFindsIt)
         ObjectPtr<host::db::PolyFaceMesh> mesh(*id, OpenMode::ForWrite);
         // 1000 long, 100 deep, 600 high, its long side centred on the block's origin.
         for (const double z : {0.0, 600.0})
-            for (const auto& [x, y] : {std::pair{-500.0, 0.0}, {500.0, 0.0}, {500.0, 100.0},
-                                       {-500.0, 100.0}})
+            for (const auto& [x, y] :
+                 {std::pair{-500.0, 0.0}, {500.0, 0.0}, {500.0, 100.0}, {-500.0, 100.0}})
                 ASSERT_TRUE(mesh->appendVertex({x, y, z}));
-        for (const std::array<std::int16_t, 4>& face :
-             {std::array<std::int16_t, 4>{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6},
-              {3, 4, 8, 7}, {4, 1, 5, 8}})
+        for (const std::array<std::int16_t, 4>& face : {std::array<std::int16_t, 4>{1, 2, 3, 4},
+                                                        {5, 6, 7, 8},
+                                                        {1, 2, 6, 5},
+                                                        {2, 3, 7, 6},
+                                                        {3, 4, 8, 7},
+                                                        {4, 1, 5, 8}})
             ASSERT_TRUE(mesh->appendFace(face));
     }
     // Straight at (1000, 2000): x 500..1500, y 2000..2100. Turned 90 degrees at (4000, 2000):
     // x 3900..4000, y 1500..2500.
-    const ObjectId straight = add(std::make_unique<host::db::BlockReference>(
-        Point3d(1000, 2000, 300), block));
+    const ObjectId straight =
+        add(std::make_unique<host::db::BlockReference>(Point3d(1000, 2000, 300), block));
     auto turnedReference =
         std::make_unique<host::db::BlockReference>(Point3d(4000, 2000, 300), block);
     turnedReference->setRotation(std::numbers::pi / 2.0);

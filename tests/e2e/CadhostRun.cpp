@@ -40,6 +40,14 @@ std::string readText(const fs::path& path)
     return out.str();
 }
 
+void expectWithinGuards(const CadhostResult& run, const std::string& what, double seconds,
+                        long megabytes)
+{
+    std::printf("%s: %.1f s, %ld MB peak\n", what.c_str(), run.seconds, run.peakKilobytes / 1024);
+    EXPECT_LT(run.seconds, seconds) << what << "\n" << run.transcript;
+    EXPECT_LT(run.peakKilobytes, megabytes * 1024) << what << "\n" << run.transcript;
+}
+
 fs::path scriptPath(const std::string& name)
 {
     return fs::path(TVX_SOURCE_DIR) / "tests/e2e/scripts" / name;

@@ -100,6 +100,12 @@ CadhostResult runCadhostFreshLimited(const TempFolder& folder, const std::filesy
                                      const std::string& script,
                                      const std::vector<std::string>& args, FileSizeLimit limit);
 
+// A guard on a run that may go astray on hostile or concurrent input: it ends within `seconds` and
+// stays below `megabytes` of resident memory. Generous bounds: a run that went wrong takes minutes
+// and gigabytes. It prints what the run took.
+void expectWithinGuards(const CadhostResult& run, const std::string& what, double seconds,
+                        long megabytes);
+
 // The path of a script in tests/e2e/scripts.
 std::filesystem::path scriptPath(const std::string& name);
 std::string readText(const std::filesystem::path& path);

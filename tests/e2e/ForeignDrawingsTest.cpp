@@ -938,6 +938,7 @@ TEST(ForeignDrawings, BlocksDefinedWithoutABlockRecordAreKeptWithRecordsMadeForT
                                 names + "\n"))
             << run.transcript;
         EXPECT_EQ(independentCheck(saved), "");
+        expectWithinGuards(run, "twenty record-less blocks", 20.0, 300);
 
         // Read strictly (not recovered), each arrow block is there with what it draws.
         const tvxtest::PythonRun blocks = tvxtest::runPythonSnippet(

@@ -455,6 +455,7 @@ TEST(HostCommands, ADrawingKeepsTheViewItWasSavedInAndItsExtents)
                                                  "ZOOM\nE\n",
                                                  {"-o", plan.string()});
     ASSERT_EQ(zoomed.status, 0) << zoomed.transcript << zoomed.errors;
+    expectWithinGuards(zoomed, "a plan zoomed to its extents and saved", 20.0, 300);
     const fs::path again = folder / "wieder.dxf";
     const CadhostResult reopened =
         runCadhostFresh(folder, home.path(), "LINE\n100,100\n200,200\n\n",
@@ -510,4 +511,5 @@ TEST(HostCommands, DistMeasuresDistancesBeyondTheSquaresRange)
                         }))
         << run.transcript;
     EXPECT_FALSE(run.hasLine("= inf")) << run.transcript;
+    expectWithinGuards(run, "DIST beyond the squares' range", 20.0, 300);
 }

@@ -23,18 +23,7 @@ namespace {
 
 // The guards of every run: a drawing that expanded would take minutes and gigabytes.
 constexpr double kMostSeconds = 20.0;
-constexpr long kMostKilobytes = 500L * 1024;
-
-void printTimeAndMemory(const std::string& what, const CadhostResult& run)
-{
-    std::printf("%s: %.1f s, %ld MB peak\n", what.c_str(), run.seconds, run.peakKilobytes / 1024);
-}
-
-void expectWithinGuards(const CadhostResult& run)
-{
-    EXPECT_LT(run.seconds, kMostSeconds) << run.transcript;
-    EXPECT_LT(run.peakKilobytes, kMostKilobytes) << run.transcript;
-}
+constexpr long kMostMegabytes = 500;
 
 // The fanned-out blocks of `levels` levels with a sheet onto them, written as a drawing.
 void writeFannedOut(const fs::path& file, int levels)
@@ -74,9 +63,9 @@ TEST(NestedBlocks, ASheetOverBlocksNestedEightDeepIsRefusedNamingTheBound)
         const CadhostResult run = runCadhostFresh(
             folder, home.path(), "-LAYOUT\nSet\nBlatt\n#file " + pdf.string() + "\nPLOT\n",
             {"-i", drawing.string(), "-o", (folder / "out.dxf").string()});
-        printTimeAndMemory(
-            "PLOT of a sheet over " + std::to_string(levels) + " levels (" + size + ")", run);
-        expectWithinGuards(run);
+        expectWithinGuards(
+            run, "PLOT of a sheet over " + std::to_string(levels) + " levels (" + size + ")",
+            kMostSeconds, kMostMegabytes);
         if (levels == 8) {
             EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
             EXPECT_TRUE(run.hasLine(std::string("The layout \"Blatt\" is too large to plot: its ") +
@@ -125,10 +114,10 @@ TEST(NestedBlocks, StatusAndZoomExtentsOfNestedBlocksAreWorkedOutPerDefinition)
         const CadhostResult run =
             runCadhostFresh(folder, home.path(), "STATUS\nZOOM\nE\nVIEWCTR\n",
                             {"-i", c.drawing.string(), "-o", (folder / "out.dxf").string()});
-        printTimeAndMemory(std::string("STATUS and ZOOM E of ") + c.what + " (" +
+        expectWithinGuards(run,
+                           std::string("STATUS and ZOOM E of ") + c.what + " (" +
                                std::to_string(fs::file_size(c.drawing) / 1024) + " KB)",
-                           run);
-        expectWithinGuards(run);
+                           kMostSeconds, kMostMegabytes);
         EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
         EXPECT_TRUE(run.hasLine("Model space uses       X = 0.0000")) << run.transcript;
         EXPECT_TRUE(run.hasLine(c.high)) << run.transcript;
@@ -153,8 +142,8 @@ TEST(NestedBlocks, ASlideOfBlocksNestedSevenOrEightDeepIsRefusedNamingTheBound)
         const CadhostResult run =
             runCadhostFresh(folder, home.path(), "ZOOM\nE\nMSLIDE\n" + slide.string() + "\n",
                             {"-i", drawing.string(), "-o", (folder / "out.dxf").string()});
-        printTimeAndMemory("MSLIDE of " + std::to_string(levels) + " levels", run);
-        expectWithinGuards(run);
+        expectWithinGuards(run, "MSLIDE of " + std::to_string(levels) + " levels", kMostSeconds,
+                           kMostMegabytes);
         if (levels == 5) {
             EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
             const std::string svg = readText(slide);

@@ -107,6 +107,7 @@ TEST(UserFiles, ADamagedConfigurationFailsTheRunAndStaysByteForByte)
             folder, home.path(),
             "(tvxgetvar \"ANBINDEN_TOLERANZ\")\n(tvxsetvar \"FITWARNING\" 0)\n", {});
         EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
+        expectWithinGuards(run, std::string("damaged configuration, ") + c.name, 20.0, 300);
         for (const std::string& line : c.said)
             EXPECT_TRUE(run.hasLine(line)) << line << "\n" << run.transcript;
         EXPECT_TRUE(run.hasLine("Konfigurationsdatei '" + config.string() + "'")) << run.transcript;
@@ -144,6 +145,7 @@ TEST(UserFiles, SettingsWrittenWhileARunIsOpenAreKeptWhenItEnds)
     std::ofstream(signals / "weiter") << "\n";
     const CadhostResult ended = open.wait();
     ASSERT_EQ(ended.status, 0) << ended.transcript << ended.errors;
+    expectWithinGuards(other, "the second run", 20.0, 300);
     EXPECT_EQ(readText(config), "# TARVEX\n"
                                 "FITWARNING\t1\tI:0\n"
                                 "HK_FUELLEN\t1\tI:1\n"
@@ -206,6 +208,7 @@ TEST(UserFiles, FourteenRunsAtOnceKeepEachOthersLogsAndSettings)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const CadhostResult result = runs[i].wait();
         EXPECT_EQ(result.status, 0) << "run " << i << "\n" << result.transcript << result.errors;
+        expectWithinGuards(result, "run " + std::to_string(i) + " of 14", 120.0, 300);
     }
 
     const fs::path state = home.path() / ".local" / "state";

@@ -534,6 +534,12 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     e2e::checkDrawingAndPicture(run.plan, "buero-heizung-starr.png");
     expectOfficeScheme(run, folder, "buero-schema-starr.png");
+    // The open-plan office's radiator returns at 3140 onto a return at 3150: its route rises
+    // 10 from its box at x 8660, too little for a whole bend (legs of 20). That bend alone is
+    // reduced (legs of 4), the one warning, marked at the riser's top; the run stays level.
+    EXPECT_TRUE(run.result.hasLine(
+        "Beim Einsetzen der Fittings sind 1 Warnungen an den markierten Stellen aufgetreten."))
+        << run.result.transcript;
 
     // No flow line runs along a return line, and no tee joins two media: each tee's points
     // are met by pipes of one medium only. The open-plan office's radiator on the north wall
@@ -541,6 +547,11 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
     const auto drawing = e2e::readDrawing(run.plan);
     ASSERT_TRUE(drawing);
     const std::vector<OfficePipe> pipes = officePipes(drawing.get());
+    // Mains and connections alike run level or plumb.
+    for (const OfficePipe& pipe : pipes)
+        EXPECT_TRUE(std::abs(pipe.a.z - pipe.b.z) < 1e-6 ||
+                    std::hypot(pipe.a.x - pipe.b.x, pipe.a.y - pipe.b.y) < 1e-6)
+            << officeText(pipe) << " is neither level nor plumb";
     // The stretch of `inner` that runs along `outer`, when both of its ends lie on it.
     const auto shared = [](const OfficePipe& outer, const OfficePipe& inner) {
         const double length = outer.a.distanceTo(outer.b);
@@ -559,6 +570,18 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
             EXPECT_LE(std::max(shared(pipes[i], pipes[j]), shared(pipes[j], pipes[i])), 1.0)
                 << officeText(pipes[i]) << " runs along " << officeText(pipes[j]);
         }
+    std::vector<Point3d> marks;
+    for (const ObjectId id : officeModelSpace(drawing.get()))
+        if (ObjectPtr<host::db::BlockReference> mark(id); mark && mark->layer() == "Report")
+            marks.push_back(mark->position());
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_TRUE(officeNear(marks[0], Point3d(8660, 7620, 3150)))
+        << marks[0].x << "," << marks[0].y << "," << marks[0].z;
+    const auto bend = std::find_if(pipes.begin(), pipes.end(), [](const OfficePipe& pipe) {
+        return officeNear(pipe.a, Point3d(8664, 7620, 3150)) &&
+               officeNear(pipe.b, Point3d(9280, 7620, 3150));
+    });
+    EXPECT_NE(bend, pipes.end()) << "the return's level run from its riser to its main";
     int tees = 0;
     for (const ObjectId id : officeModelSpace(drawing.get())) {
         ObjectPtr<host::db::BlockReference> tee(id);
@@ -577,6 +600,58 @@ TEST(OfficeJob, RadiatorsJoinedRigidlyKeepFlowAndReturnApartAndAreTheSchemesCons
             << tee->position().z << " joins " << media.size() << " media";
     }
     EXPECT_GT(tees, 0);
+}
+
+// The upper storey's radiators are drawn in 3D: bodies of faces with no line of their own along
+// their sides. Picked exactly on each edge and corner of its body in plan, far sides included,
+// each is the one picked: the open-plan office's at 8100,7670 (turned 0: x 7600..8600,
+// y 7570..7670) and the office's at 330,2100 (turned 90: x 330..430, y 1600..2600).
+TEST(OfficeJob, ARadiatorDrawnIn3DIsPickedOnEveryEdgeOfItsBody)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    struct Body {
+        const char* at; // its insertion point as LIST gives it
+        double minX, minY, maxX, maxY;
+    };
+    const Body bodies[] = {
+        {"X = 8100.0000     Y = 7670.0000     Z = 3100.0000", 7600, 7570, 8600, 7670},
+        {"X = 330.0000     Y = 2100.0000     Z = 3100.0000", 330, 1600, 430, 2600}};
+    std::string picks;
+    std::vector<std::pair<std::string, std::string>> expected; // the pick, the body's point
+    for (const Body& body : bodies) {
+        const double midX = (body.minX + body.maxX) / 2.0;
+        const double midY = (body.minY + body.maxY) / 2.0;
+        const std::pair<double, double> points[] = {{body.minX, midY},      {body.maxX, midY},
+                                                    {midX, body.minY},      {midX, body.maxY},
+                                                    {body.minX, body.minY}, {body.maxX, body.minY},
+                                                    {body.maxX, body.maxY}, {body.minX, body.maxY}};
+        for (const auto& [x, y] : points) {
+            char pick[64];
+            std::snprintf(pick, sizeof pick, "%.0f,%.0f", x, y);
+            picks += std::string("#select ") + pick + "\nLIST\n";
+            expected.emplace_back(pick, body.at);
+        }
+    }
+    const OfficeRun run = officeRun(folder, home, {"office_heating.scr"}, picks);
+    ASSERT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
+    // Each LIST names what its pick took.
+    std::vector<std::string> listed;
+    const std::string& out = run.result.transcript;
+    for (std::size_t at = out.find("Command: LIST"); at != std::string::npos;
+         at = out.find("Command: LIST", at + 1)) {
+        const std::size_t next = out.find("Command: LIST", at + 1);
+        const std::string part =
+            out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const std::size_t point = part.find("at point, ");
+        listed.push_back(part.find("Block Name: \"HK_0600_1000_100_HGU\"") == std::string::npos ||
+                                 point == std::string::npos
+                             ? std::string("nothing of a radiator")
+                             : part.substr(point + 10, part.find('\n', point) - point - 10));
+    }
+    ASSERT_EQ(listed.size(), expected.size()) << out;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(listed[i], expected[i].second) << "picked at " << expected[i].first;
 }
 
 // The pre-wall's body: its corners' extents.

@@ -478,9 +478,9 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
 
 namespace {
 
-// Whether the point lies inside a face of the entity seen from above: polyface meshes and 3D
-// faces, also inside blocks as far as the walk's share of the expansion bound takes them. `m`
-// places the entity in the world.
+// Whether the point lies on a face of the entity seen from above, its edges included: polyface
+// meshes and 3D faces, also inside blocks as far as the walk's share of the expansion bound takes
+// them. `m` places the entity in the world.
 bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, const Point3d& p,
                   int depth, host::db::ExpansionBudget& expansion)
 {
@@ -488,7 +488,16 @@ bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, cons
     const auto covers = [&] {
         for (Point3d& c : corners)
             c = c.transformedBy(m);
-        return corners.size() >= 3 && pointInPolygon2d(p, corners);
+        if (corners.size() < 3)
+            return false;
+        if (pointInPolygon2d(p, corners))
+            return true;
+        // The crossing test leaves out the face's far edges; a pick on any edge is on the body.
+        const double onEdge = host::geom::Tol::global().equalPoint();
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            if (distanceToSegment2d(p, corners[i], corners[(i + 1) % corners.size()]) <= onEdge)
+                return true;
+        return false;
     };
     if (const auto* mesh = dynamic_cast<const host::db::PolyFaceMesh*>(&e)) {
         const std::vector<Point3d> vertices = mesh->vertexPositions();

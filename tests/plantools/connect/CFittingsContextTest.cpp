@@ -170,6 +170,29 @@ TEST(CFittingsContext, ShortLinesGiveErrorsAndWarnings)
     }
 }
 
+// A riser about as short as the snap tolerance (10: scale 20, unit 1) from a connection up to a
+// level run: the bend sits at the top corner with the reduced leg, the run stays level. Its foot
+// lies within the tolerance of the run's start too, yet is no corner of it.
+TEST(CFittingsContext, AShortRiserBendsAtItsTopAndTheRunStaysLevel)
+{
+    for (const double height : {10.0, 12.0}) {
+        FittingRun run;
+        const ObjectId riser = run.drawing.addLine({0, 0, 0}, {0, 0, height});
+        const ObjectId level = run.drawing.addLine({0, 0, height}, {640, 0, height});
+        run.context.insertFittingsForIds({riser, level});
+        const auto placed = fittingsOf(run.drawing);
+        ASSERT_EQ(placed.size(), 1u) << height;
+        EXPECT_EQ(placed[0].block, "FIT_R90") << height;
+        EXPECT_LT(placed[0].at.distanceTo({0, 0, height}), 1e-9) << height;
+        // The leg shrinks to half the riser less a unit each side: a warning, no error.
+        const double leg = (height - 2.0) / 2.0;
+        EXPECT_DOUBLE_EQ(placed[0].scale, leg) << height;
+        expectLine(riser, {0, 0, 0}, {0, 0, height - leg}, "riser");
+        expectLine(level, {leg, 0, height}, {640, 0, height}, "level run");
+        EXPECT_TRUE(run.context.m_errorPoints.empty()) << height;
+        EXPECT_EQ(run.context.m_warningPoints.size(), 1u) << height;
+    }
+}
 TEST(CFittingsContext, CleanUpErasesDuplicatesAndMergesLines)
 {
     FittingRun run;

@@ -6,12 +6,20 @@
 #include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/Viewport.h"
 #include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/Selection.h"
 
+#include <array>
+#include <numbers>
+#include <string>
+#include <utility>
+
 using namespace host::editor;
 using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::db::OpenMode;
 using host::db::ResultBuffer;
 using host::db::TypedValue;
 using host::geom::Point3d;
@@ -214,6 +222,66 @@ TEST_F(SelectionTest, WhileAPaperLayoutIsCurrentPicksLookInItsPaperSpace)
     ASSERT_TRUE(host::db::setCurrentLayout(db(), "Model"));
     EXPECT_EQ(picked({5, 0.1, 0}), m_line);
     EXPECT_EQ(picked({150, 110, 0}), ObjectId());
+}
+
+// A body of faces in a block (a radiator drawn in 3D: no line of its own) is picked by a point
+// on any edge of it as seen from above, the far edges too, turned or not; a point just beside it
+// picks nothing.
+TEST_F(SelectionTest, APickOnAnyEdgeOfABodyInABlockFindsIt)
+{
+    const ObjectId block = defineBlock("KOERPER", {});
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(block, OpenMode::ForWrite);
+        const auto id = record->appendEntity(std::make_unique<host::db::PolyFaceMesh>());
+        ASSERT_TRUE(id);
+        record.close();
+        ObjectPtr<host::db::PolyFaceMesh> mesh(*id, OpenMode::ForWrite);
+        // 1000 long, 100 deep, 600 high, its long side centred on the block's origin.
+        for (const double z : {0.0, 600.0})
+            for (const auto& [x, y] :
+                 {std::pair{-500.0, 0.0}, {500.0, 0.0}, {500.0, 100.0}, {-500.0, 100.0}})
+                ASSERT_TRUE(mesh->appendVertex({x, y, z}));
+        for (const std::array<std::int16_t, 4>& face : {std::array<std::int16_t, 4>{1, 2, 3, 4},
+                                                        {5, 6, 7, 8},
+                                                        {1, 2, 6, 5},
+                                                        {2, 3, 7, 6},
+                                                        {3, 4, 8, 7},
+                                                        {4, 1, 5, 8}})
+            ASSERT_TRUE(mesh->appendFace(face));
+    }
+    // Straight at (1000, 2000): x 500..1500, y 2000..2100. Turned 90 degrees at (4000, 2000):
+    // x 3900..4000, y 1500..2500.
+    const ObjectId straight =
+        add(std::make_unique<host::db::BlockReference>(Point3d(1000, 2000, 300), block));
+    auto turnedReference =
+        std::make_unique<host::db::BlockReference>(Point3d(4000, 2000, 300), block);
+    turnedReference->setRotation(std::numbers::pi / 2.0);
+    const ObjectId turned = add(std::move(turnedReference));
+    struct Body {
+        ObjectId id;
+        double minX, minY, maxX, maxY;
+    };
+    for (const Body& body :
+         {Body{straight, 500, 2000, 1500, 2100}, Body{turned, 3900, 1500, 4000, 2500}}) {
+        const double midX = (body.minX + body.maxX) / 2.0;
+        const double midY = (body.minY + body.maxY) / 2.0;
+        const std::pair<Point3d, Point3d> edges[] = {
+            // On the edge, and one unit outside it.
+            {{body.minX, midY, 0}, {body.minX - 1, midY, 0}},
+            {{body.maxX, midY, 0}, {body.maxX + 1, midY, 0}},
+            {{midX, body.minY, 0}, {midX, body.minY - 1, 0}},
+            {{midX, body.maxY, 0}, {midX, body.maxY + 1, 0}},
+            {{body.minX, body.minY, 0}, {body.minX - 1, body.minY - 1, 0}},
+            {{body.maxX, body.maxY, 0}, {body.maxX + 1, body.maxY + 1, 0}},
+            {{body.minX, body.maxY, 0}, {body.minX - 1, body.maxY + 1, 0}},
+            {{body.maxX, body.minY, 0}, {body.maxX + 1, body.minY - 1, 0}},
+        };
+        for (const auto& [on, beside] : edges) {
+            SCOPED_TRACE(std::to_string(on.x) + "," + std::to_string(on.y));
+            EXPECT_EQ(entityAtPoint(db(), on, 0.5), body.id);
+            EXPECT_FALSE(entityAtPoint(db(), beside, 0.5));
+        }
+    }
 }
 
 TEST_F(SelectionTest, SelectObjectsPromptTakesOptionsAndPrevious)

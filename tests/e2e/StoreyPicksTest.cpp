@@ -217,6 +217,16 @@ std::string heatingStorey(const char* storey)
            "#dialog Heizkörper | &Beenden\n";
 }
 
+// The ground floor's radiator joined rigidly: flow and return run straight down from its points
+// (x 2610 and 2540, 20 in front of it) to that floor's mains, nothing reaches below its floor.
+void expectRoutesToTheUpperMains(host::db::Database& drawing, const e2e::CadhostResult&)
+{
+    const auto lines = linesOf(drawing);
+    EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_VL", {2610, 2900, 0}, {2610, 1000, 0}));
+    EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_RL", {2540, 2900, 0}, {2540, 980, 0}));
+    EXPECT_GE(lowest(lines, "EG_"), 0.0);
+}
+
 std::string heatingStoreys(bool lowerLast)
 {
     return std::string("#desktop DlgDrawingMode | Uebereinander=1\n"
@@ -263,26 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The radiator picked on its points' edge and joined rigidly: flow and return run
         // straight down from its points to the ground floor's mains.
         PickCase{"ANBINDEN_STARR", heatingStoreys, "ANBINDEN_STARR\n2500,2920\n\n",
-                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
-                     const auto lines = linesOf(drawing);
-                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_VL", {2610, 2900, 0},
-                                            {2610, 1000, 0}));
-                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_RL", {2540, 2900, 0},
-                                            {2540, 980, 0}));
-                     EXPECT_GE(lowest(lines, "EG_"), 0.0);
-                 }},
+                 expectRoutesToTheUpperMains},
         // The same by hand: the radiator selected and named the last element, then the flow and
         // the return main picked.
         PickCase{"ANBINDEN_MANUELL", heatingStoreys,
                  "ANBINDEN_MANUELL\n2500,2920\n\n2500,2920\n3000,1000\n3000,980\n",
-                 [](host::db::Database& drawing, const e2e::CadhostResult&) {
-                     const auto lines = linesOf(drawing);
-                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_VL", {2610, 2900, 0},
-                                            {2610, 1000, 0}));
-                     EXPECT_TRUE(hasSegment(lines, "EG_1_H_GR_ZEICHNEN_RL", {2540, 2900, 0},
-                                            {2540, 980, 0}));
-                     EXPECT_GE(lowest(lines, "EG_"), 0.0);
-                 }},
+                 expectRoutesToTheUpperMains},
         // The radiator joined flexibly to the flow main picked at x 2500 (the line's end taken
         // as it is dragged): a tee there on the ground floor's main, which goes on from its leg
         // at 2520.

@@ -100,6 +100,21 @@ CadhostResult runCadhostFreshLimited(const TempFolder& folder, const std::filesy
                                      const std::string& script,
                                      const std::vector<std::string>& args, FileSizeLimit limit);
 
+// How much more memory a run of this build takes than the suite as shipped: AddressSanitizer's
+// shadow memory, red zones and freed blocks held back come to about twice what a process holds.
+// Bounds that the suite's own memory bounds set are multiplied by it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kInstrumentedMemory = 2.5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr double kInstrumentedMemory = 2.5;
+#else
+inline constexpr double kInstrumentedMemory = 1.0;
+#endif
+#else
+inline constexpr double kInstrumentedMemory = 1.0;
+#endif
+
 // A guard on a run that may go astray on hostile or concurrent input: it ends within `seconds` and
 // stays below `megabytes` of resident memory. Generous bounds: a run that went wrong takes minutes
 // and gigabytes. It prints what the run took.

@@ -611,7 +611,8 @@ TEST(Plot, APrintJustUnderTheMemoryBoundStaysWithinItAndOneMoreViewportIsRefused
     ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
     EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string() + ": layout \"Blatt\" on 1300 x 1300 mm."))
         << run.transcript;
-    EXPECT_LT(run.peakKilobytes, static_cast<long>(host::editor::kPlotMostMegabytes + 128) * 1024);
+    EXPECT_LT(run.peakKilobytes, static_cast<long>((host::editor::kPlotMostMegabytes + 128) * 1024 *
+                                                   kInstrumentedMemory));
     EXPECT_LT(run.seconds, 300.0) << "a guard only: a quiet machine takes some 30 s";
     // One page of the sheet's paper.
     const PrintedPdf printed = readPrintedPdf(pdf, "darunter.png");
@@ -631,7 +632,8 @@ TEST(Plot, APrintJustUnderTheMemoryBoundStaysWithinItAndOneMoreViewportIsRefused
         << refused.transcript;
     EXPECT_FALSE(refused.hasLine("Plotted to")) << refused.transcript;
     EXPECT_FALSE(fs::exists(refusedPdf));
-    EXPECT_LT(refused.peakKilobytes, static_cast<long>(host::editor::kPlotMostMegabytes) * 1024);
+    EXPECT_LT(refused.peakKilobytes,
+              static_cast<long>(host::editor::kPlotMostMegabytes * 1024 * kInstrumentedMemory));
 }
 
 // A drawing from elsewhere places 64 hard links to a damaged PNG of 4096 x 4096 pixels, three

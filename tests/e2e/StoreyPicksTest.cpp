@@ -14,6 +14,8 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/Polyline3d.h"
+#include "platform/host/db/Vertex.h"
 
 #include <gtest/gtest.h>
 
@@ -279,11 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"ANBINDEN_MANUELL", heatingStoreys,
                  "ANBINDEN_MANUELL\n2500,2920\n\n2500,2920\n3000,1000\n3000,980\n",
                  expectRoutesToTheUpperMains},
-        // The radiator joined flexibly to the flow main picked at x 2500 (the line's end taken
-        // as it is dragged): a tee there on the ground floor's main, which goes on from its leg
-        // at 2520.
+        // The radiator's flow point joined flexibly, the flow medium chosen, to the flow main
+        // picked at x 2500 (the line's end taken as it is dragged): a tee there on the ground
+        // floor's main, which goes on from its leg at 2520.
         PickCase{"ANBINDEN_FLEXIBEL", heatingStoreys,
-                 "ANBINDEN_FLEXIBEL\n2610,2920\n2500,1000\n\n#esc\n",
+                 "TvxMedien\nMedium\nVL\nANBINDEN_FLEXIBEL\n2610,2920\n2500,1000\n\n#esc\n",
                  [](host::db::Database& drawing, const e2e::CadhostResult&) {
                      const auto tees = referencesAt(referencesOf(drawing), "EG_", {2500, 1000, 0});
                      ASSERT_EQ(tees.size(), 1u);
@@ -291,6 +293,24 @@ INSTANTIATE_TEST_SUITE_P(
                      const auto lines = linesOf(drawing);
                      EXPECT_TRUE(hasSegment(lines, "EG_", {2520, 1000, 0}, {6000, 1000, 0}));
                      EXPECT_GE(lowest(lines, "EG_"), 0.0);
+                     // One flexible line, of the flow, from the flow point's side (x 2610, the
+                     // return's at 2540) to the main.
+                     std::vector<std::pair<std::string, std::vector<Point3d>>> flexible;
+                     ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+                     for (const ObjectId id : space->entityIds())
+                         if (ObjectPtr<host::db::Polyline3d> line(id); line) {
+                             std::vector<Point3d> points;
+                             for (const ObjectId v : line->vertexIds())
+                                 if (ObjectPtr<host::db::Vertex> vertex(v); vertex)
+                                     points.push_back(vertex->position());
+                             flexible.emplace_back(line->layer(), points);
+                         }
+                     ASSERT_EQ(flexible.size(), 1u);
+                     EXPECT_EQ(flexible[0].first, "EG_1_H_GR_ZEICHNEN_VL");
+                     ASSERT_GE(flexible[0].second.size(), 2u);
+                     const Point3d start = flexible[0].second.front();
+                     EXPECT_LT(std::abs(start.x - 2610), std::abs(start.x - 2540)) << start.x;
+                     EXPECT_GE(start.y, 2900.0);
                  }}),
     caseName);
 

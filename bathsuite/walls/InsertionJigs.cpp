@@ -369,13 +369,25 @@ bool TvxBlockRefInsert::update()
 
 namespace {
 
-// What a reference pick wants: a component, or a wall body or part that is no frame profile.
+// The blocks a frame is built of: profiles, connectors, brackets and angles (with the prefix of
+// the simplified drawings or without). They are the frame, not a component to measure from: a
+// connector of a shallow pre-wall reaches to its front face, where a pick on the face line lands.
+bool isFrameElementBlock(const std::string& blockName)
+{
+    const std::string name = blockName.rfind('_', 0) == 0 ? blockName.substr(1) : blockName;
+    const auto starts = [&name](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    return name.find("Profil") != std::string::npos || starts("Verbinder") ||
+           starts("Stavverbinder_") || starts("Parallelverbinder") || name == "Doppelverbinder" ||
+           name == "Klammer" || name == "Winkel" || name == "Winkel2";
+}
+
+// What a reference pick wants: a component, or a wall body or part that is no frame element.
 // Where the storeys' walls lie one above the other in the plan, the pick takes the one of the
 // storey worked on.
 bool isReferenceObject(const host::db::Entity& entity)
 {
     if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(&entity))
-        return CString(reference->blockName().c_str()).Find("Profil") < 0;
+        return !isFrameElementBlock(reference->blockName());
     return !getWallBodyId(entity.objectId()).isNull();
 }
 
@@ -407,7 +419,7 @@ int TvxBlockRefInsert::pickReference(const CIWProduct& product, ObjectId blockDe
         bool found = false;
         {
             host::db::ObjectPtr<host::db::BlockReference> reference(id);
-            if (reference && CString(reference->blockName().c_str()).Find("Profil") >= 0)
+            if (reference && isFrameElementBlock(reference->blockName()))
                 continue;
             component = reference.ok();
         }

@@ -96,14 +96,17 @@ std::optional<std::size_t> chooseCandidate(const std::vector<PickCandidate>& can
         return std::nullopt;
     const PickCandidate& hostCandidate = candidates[*host];
     if (!storey.empty()) {
-        if (hostCandidate.storey == storey)
+        // The host's pick of the storey worked on stands, unless it is not what the tool wants
+        // and something of that storey under the pick box is: a connector of a frame reaching
+        // to the face of its pre-wall does not hide the wall.
+        if (hostCandidate.storey == storey && hostCandidate.wanted)
             return host;
         if (const auto own = hostsPick(
                 candidates, [&](const PickCandidate& c) { return c.wanted && c.storey == storey; }))
             return own;
-        // An object that names no storey over nothing of the storey worked on is no other
-        // storey's: the host's pick stands.
-        if (hostCandidate.storey.empty())
+        // Else the host's pick of that storey stands; so does an object that names no storey
+        // over nothing of the storey worked on: it is no other storey's.
+        if (hostCandidate.storey == storey || hostCandidate.storey.empty())
             return host;
     } else if (!hostCandidate.wanted) {
         return host;

@@ -476,4 +476,61 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     caseName);
 
+// A wall-hung WC put into a shallow pre-wall by the reference pick on its front face line, as a
+// pick snapped to the face lands, the storeys stacked: the frame's connectors reach to that face,
+// and the pick takes the wall behind them, not a connector. The WC goes into the wall of the storey
+// worked on, 400 above its finished floor (100 above the raw floor), with its module, on every
+// storey.
+TEST(StoreyPicksWc, AWcPickedOnTheFaceOfAShallowPreWallGoesIntoItOnEveryStorey)
+{
+    const struct {
+        const char* storey;
+        const char* height;
+        const char* depth;
+        double face;     // the pre-wall's front face, its back at y 2000
+        double rawFloor; // the storey's raw floor
+    } rows[] = {
+        {"KG", "1150", "150", 1850, -2750},
+        {"EG", "1500", "150", 1850, 0},
+        {"EG", "1500", "160", 1840, 0},
+        {"OG1", "1500", "150", 1850, 2750},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.storey) + ", " + row.depth + " deep");
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "wc.dxf";
+        const std::string face = "1500," + std::to_string(static_cast<int>(row.face)) + "\n";
+        const std::string script =
+            "#desktop DlgDrawingMode | Uebereinander=1\nTvxGeschosse\nAktuell\n" +
+            std::string(row.storey) +
+            "\nBP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | "
+            "Laenge1=1000 | Hoehe1=" +
+            row.height + " | Hoehe2=" + row.height + " | Tiefe=" + row.depth +
+            " | Zeichnen\n1000,2000\n2000,2000\n2000,1000\n#dialog CVorwandDlg | Beenden\n"
+            "(tvxsetvar \"AUTO_KOMPLETT\" 1)\nBP_ShowCatalog\n#dialog tvxCatalogDlg | "
+            "Katalog=TALV_STAV | Artikel=4510100 | Waehlen\nBP_InsertComponent\n" +
+            face + face + face;
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_EQ(e2e::independentCheck(output), "");
+        const auto drawing = e2e::readDrawing(output);
+        ASSERT_TRUE(drawing);
+        const auto placed = referencesOf(*drawing);
+        const std::string layers = std::string(row.storey) + "_1_S_01_";
+        const auto wc =
+            referencesAt(placed, layers + "BTZUB_$OHNE$", {1500, row.face, row.rawFloor + 500});
+        ASSERT_EQ(wc.size(), 1u);
+        EXPECT_EQ(wc[0].block, "STV_WANDWC");
+        EXPECT_EQ(std::count_if(placed.begin(), placed.end(),
+                                [](const Placed& p) { return p.block == "STV_WANDWC"; }),
+                  1);
+        const auto module = std::find_if(placed.begin(), placed.end(),
+                                         [](const Placed& p) { return p.block == "STV_WC112"; });
+        ASSERT_NE(module, placed.end());
+        EXPECT_EQ(module->layer, layers + "BEFEST_$OHNE$");
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/dxf/TextCodec.h"
+#include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
@@ -806,7 +807,7 @@ TEST(ForeignDrawings, AnR14DimensionDrawingAndAnR2018DrawingComeBackAsTheyWere)
 
 TEST(ForeignDrawings, EveryDrawingOfTheSharedCorpusKeepsItsTextsAndBlocksThroughCadhost)
 {
-    const fs::path corpus = fs::path(TVX_TESTDATA_DIR) / "dxf-real";
+    const fs::path corpus = tvxtest::testdataDir() / "dxf-real";
     if (!fs::is_directory(corpus))
         GTEST_SKIP() << corpus << " is not present";
     ASSERT_TRUE(tvxtest::ezdxfAvailable())

@@ -146,7 +146,11 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 # checks stay; a finding run again alone (target and input) gets the full report.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=0}"
 
-status=0
+# Each target that finds something names itself here: the shell may have forgotten a finished
+# background run by the time it is waited for, and its status with it.
+failed="$build/fuzz/failed-targets"
+mkdir -p "$build/fuzz"
+: >"$failed"
 run_one() {
     local t="$1"
     local out="$build/fuzz/findings/$t"
@@ -160,17 +164,19 @@ run_one() {
             "$build/fuzz/logs/$t.log" | grep -o '[0-9]*$') runs in $((SECONDS - start)) s, no finding"
     else
         echo "fuzz_$t: FINDING after $((SECONDS - start)) s (see $build/fuzz/logs/$t.log, $out)"
+        echo "$t" >>"$failed"
         return 1
     fi
 }
 
-pids=()
 for t in "${targets[@]}"; do
     parallel="${FUZZ_PARALLEL:-2}"
     [ "$parallel" -gt 4 ] && parallel=4
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do sleep 1; done
     run_one "$t" &
-    pids+=($!)
 done
-for p in "${pids[@]}"; do wait "$p" || status=1; done
-exit $status
+wait
+if [ -s "$failed" ]; then
+    echo "fuzz: findings in $(tr '\n' ' ' <"$failed")" >&2
+    exit 1
+fi

@@ -156,6 +156,10 @@ run_one() {
     local out="$build/fuzz/findings/$t"
     mkdir -p "$out" "$build/fuzz/logs"
     local start=$SECONDS
+    # What a target writes where it stands (a script's prints, say) goes into the build folder,
+    # never into the checkout the run was started from.
+    mkdir -p "$build/fuzz/work/$t"
+    cd "$build/fuzz/work/$t"
     if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
         -dict="$root/fuzz/numbers.dict" -close_fd_mask=3 \
         -artifact_prefix="$out/" -print_final_stats=1 ${FUZZ_FLAGS:-} "$build/fuzz/corpus/$t" \

@@ -638,6 +638,9 @@ void tRun::pickAndInsertPart()
 
 void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& positionIn)
 {
+    // Checked before the duct is scanned: the scan takes the duct out of the drawing.
+    if (refusesInlinePart())
+        return;
     auto& ed = host::editor::editor();
     const double u = unitFactor;
     const CString medium = mediumOfLayer(layerOfObject(entity));

@@ -1,0 +1,125 @@
+// cadhost drawing round duct inline parts as a new user would: as long as the typed "l", with
+// the reduced ends "l1" and the housing "d1" shaping the silencer's stepped outline within that
+// length, at the run end and inserted into a drawn straight.
+#include "tests/e2e/KanalDrawn.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+using host::geom::Point3d;
+
+namespace {
+
+// A plain round part from x0 to x0 + length on the line y, of diameter d: its end lines, its
+// sides and its centre line.
+void expectPlainRoundPart(const DuctDrawn& d, double x0, double y, double length, double dia)
+{
+    SCOPED_TRACE("plain round part at " + pointText(xy(x0, y)));
+    const double r = dia / 2;
+    for (double x : {x0, x0 + length}) {
+        const DuctLineDrawn* end = d.endLine(xy(x, y + r), xy(x, y - r), 299);
+        ASSERT_NE(end, nullptr) << x;
+        EXPECT_DOUBLE_EQ(end->diameter, dia);
+    }
+    EXPECT_EQ(d.countLines(xy(x0, y + r), xy(x0 + length, y + r)), 1);
+    EXPECT_EQ(d.countLines(xy(x0, y - r), xy(x0 + length, y - r)), 1);
+    EXPECT_EQ(d.countLines(xy(x0, y), xy(x0 + length, y)), 1) << "the centre line";
+}
+
+// The silencer of 1000 with reduced ends of 200 and a housing of 400 in a duct of 250 from x0
+// on the line y, every corner by hand: the housing steps out by (400 - 250) / 2 = 75 at 200
+// from either end.
+void expectSilencer(const DuctDrawn& d, double x0, double y)
+{
+    SCOPED_TRACE("silencer at " + pointText(xy(x0, y)));
+    const double r = 125, c = 75;
+    const Point3d il = xy(x0, y + r), p1 = xy(x0 + 200, y + r), p1out = xy(x0 + 200, y + r + c);
+    const Point3d p2out = xy(x0 + 800, y + r + c), p2 = xy(x0 + 800, y + r),
+                  ol = xy(x0 + 1000, y + r);
+    const Point3d orr = xy(x0 + 1000, y - r), p3 = xy(x0 + 800, y - r),
+                  p3out = xy(x0 + 800, y - r - c);
+    const Point3d p4out = xy(x0 + 200, y - r - c), p4 = xy(x0 + 200, y - r), ir = xy(x0, y - r);
+    // The outline, closed: reduced end, step, housing, step, reduced end on either side.
+    for (const auto& [a, b] : std::vector<std::pair<Point3d, Point3d>>{{il, p1},
+                                                                       {p1, p1out},
+                                                                       {p1out, p2out},
+                                                                       {p2out, p2},
+                                                                       {p2, ol},
+                                                                       {orr, p3},
+                                                                       {p3, p3out},
+                                                                       {p3out, p4out},
+                                                                       {p4out, p4},
+                                                                       {p4, ir}})
+        EXPECT_TRUE(d.hasLine(a, b)) << pointText(a) << " - " << pointText(b);
+    const DuctLineDrawn* start = d.endLine(ir, il, 299);
+    const DuctLineDrawn* end = d.endLine(ol, orr, 299);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_DOUBLE_EQ(start->diameter, 250);
+    EXPECT_DOUBLE_EQ(end->diameter, 250);
+    // Across the duct where the housing begins and ends; the duct's edges through the housing
+    // (hidden, drawn twice over the step lines' ends: once across, once along).
+    EXPECT_EQ(d.countLines(p1, p4), 1);
+    EXPECT_EQ(d.countLines(p2, p3), 1);
+    EXPECT_EQ(d.countLines(p1, p2), 1);
+    EXPECT_EQ(d.countLines(p3, p4), 1);
+    EXPECT_EQ(d.countLines(xy(x0, y), xy(x0 + 1000, y)), 1) << "the centre line";
+    // Nothing of the part beyond its length.
+    EXPECT_EQ(d.countLinesTouching(xy(x0 + 1000.5, y + r + c), xy(x0 + 1000.5, y + r + c)), 0);
+}
+
+TEST(KanalInlineParts, RoundPartsAreAsLongAsTypedAtTheRunEndAndInsertedIntoAStraight)
+{
+    TempFolder folder;
+    TempFolder home;
+    const auto out = folder / "kanal-round-parts.dxf";
+    const CadhostResult result = runCadhostFresh(
+        folder, home.path(), readText(scriptPath("kanal_round_parts.scr")), {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
+    const DuctDrawn d = readDuctDrawn(out);
+
+    // The damper of 300 at the run end, 2000 to 2300, its symbol in its middle (scaled to half
+    // the diameter, the part being longer than wide); the run went on from its end to 3000.
+    expectPlainRoundPart(d, 2000, 0, 300, 250);
+    const DuctBlockDrawn* damper = d.block("DK", xy(2150, 0));
+    ASSERT_NE(damper, nullptr);
+    EXPECT_DOUBLE_EQ(damper->xScale, 125);
+    EXPECT_DOUBLE_EQ(damper->yScale, 125);
+    EXPECT_EQ(d.countEndLines(xy(2300, 0), 250), 1);
+    EXPECT_EQ(d.countEndLines(xy(3000, 0), 250), 1);
+    EXPECT_EQ(d.countEndLines(xy(2000, 0), 250), 1);
+
+    // The silencer of 1000 at the end of the run 0,-2000 to 2000,-2000; the run on to 3500.
+    expectSilencer(d, 2000, -2000);
+    EXPECT_EQ(d.countEndLines(xy(3000, -2000), 250), 1);
+    EXPECT_EQ(d.countEndLines(xy(3500, -2000), 250), 1);
+
+    // Inserted: the damper's middle 1500 from the picked end, so 1350 to 1650; the straight
+    // cut around it, no transition (the part has the duct's diameter).
+    expectPlainRoundPart(d, 1350, -4000, 300, 250);
+    EXPECT_NE(d.block("DK", xy(1500, -4000)), nullptr);
+    for (double x : {0.0, 1350.0, 1650.0, 3000.0})
+        EXPECT_EQ(d.countEndLines(xy(x, -4000), 250), 1) << x;
+    for (int code : {258, 259})
+        EXPECT_EQ(d.countEndLines(xy(1350, -4000), code) + d.countEndLines(xy(1650, -4000), code),
+                  0);
+
+    // The silencer 800 from the picked end to its near edge: 800 to 1800, straights beside it.
+    expectSilencer(d, 800, -6000);
+    for (double x : {0.0, 800.0, 1800.0, 3000.0})
+        EXPECT_EQ(d.countEndLines(xy(x, -6000), 250), 1) << x;
+
+    // The silencer whose reduced ends take more than its length: refused in the dialog, which
+    // the user then cancelled; nothing drawn at its start.
+    EXPECT_TRUE(result.hasLine("Einbauteil ist so nicht zu konstruieren.")) << result.transcript;
+    EXPECT_EQ(d.countLinesTouching(xy(-1000, -9000), xy(2000, -7000)), 0);
+
+    // No zero-length line anywhere.
+    for (const DuctLineDrawn& l : d.lines)
+        EXPECT_GT(l.a.distanceTo(l.b), 1e-9) << pointText(l.a);
+
+    checkDrawingAndPicture(out, "kanal-round-parts.png");
+}
+
+} // namespace

@@ -15,11 +15,14 @@
 #include "platform/host/db/Solid.h"
 #include "platform/host/db/Text.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -209,6 +212,49 @@ inline DuctDrawn readDuctDrawn(const std::filesystem::path& path)
         }
     }
     return d;
+}
+
+// The silencer of 1000 with reduced ends of 200 and a housing of 400 in a duct of 250 from x0
+// on the line y, every corner by hand: the housing steps out by (400 - 250) / 2 = 75 at 200
+// from either end.
+inline void expectRoundSilencer(const DuctDrawn& d, double x0, double y)
+{
+    using host::geom::Point3d;
+    SCOPED_TRACE("silencer at " + pointText(xy(x0, y)));
+    const double r = 125, c = 75;
+    const Point3d il = xy(x0, y + r), p1 = xy(x0 + 200, y + r), p1out = xy(x0 + 200, y + r + c);
+    const Point3d p2out = xy(x0 + 800, y + r + c), p2 = xy(x0 + 800, y + r),
+                  ol = xy(x0 + 1000, y + r);
+    const Point3d orr = xy(x0 + 1000, y - r), p3 = xy(x0 + 800, y - r),
+                  p3out = xy(x0 + 800, y - r - c);
+    const Point3d p4out = xy(x0 + 200, y - r - c), p4 = xy(x0 + 200, y - r), ir = xy(x0, y - r);
+    // The outline, closed: reduced end, step, housing, step, reduced end on either side.
+    for (const auto& [a, b] : std::vector<std::pair<Point3d, Point3d>>{{il, p1},
+                                                                       {p1, p1out},
+                                                                       {p1out, p2out},
+                                                                       {p2out, p2},
+                                                                       {p2, ol},
+                                                                       {orr, p3},
+                                                                       {p3, p3out},
+                                                                       {p3out, p4out},
+                                                                       {p4out, p4},
+                                                                       {p4, ir}})
+        EXPECT_TRUE(d.hasLine(a, b)) << pointText(a) << " - " << pointText(b);
+    const DuctLineDrawn* start = d.endLine(ir, il, 299);
+    const DuctLineDrawn* end = d.endLine(ol, orr, 299);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_DOUBLE_EQ(start->diameter, 250);
+    EXPECT_DOUBLE_EQ(end->diameter, 250);
+    // Across the duct where the housing begins and ends; the duct's edges through the housing
+    // (hidden, drawn twice over the step lines' ends: once across, once along).
+    EXPECT_EQ(d.countLines(p1, p4), 1);
+    EXPECT_EQ(d.countLines(p2, p3), 1);
+    EXPECT_EQ(d.countLines(p1, p2), 1);
+    EXPECT_EQ(d.countLines(p3, p4), 1);
+    EXPECT_EQ(d.countLines(xy(x0, y), xy(x0 + 1000, y)), 1) << "the centre line";
+    // Nothing of the part beyond its length.
+    EXPECT_EQ(d.countLinesTouching(xy(x0 + 1000.5, y + r + c), xy(x0 + 1000.5, y + r + c)), 0);
 }
 
 } // namespace e2e

@@ -371,6 +371,9 @@ void placeFitting(const CString& keyword, tRun& run, const tFittingParams& p, in
             run.width1 = run.height2 = run.width2 = v[1];
             run.offset1 = v[2];
         } else {
+            // The piece has one height, the one typed: its outlet carries it as its inlet does,
+            // and the run goes on with it.
+            run.height2 = run.height1;
             run.width1 = v[2];
             run.width2 = v[4];
             run.offset1 = v[5];

@@ -178,6 +178,31 @@ TEST_F(DuctFittingKeywords, ATeeAtTheRunEndAndAFlexibleDuctFromTheRunLoop)
 
 namespace {
 
+// An offset in the plane keeps its one height: the height typed is the outlet's too, as the run
+// going on from it is.
+TEST_F(DuctFittingKeywords, ARectangularOffsetKeepsTheTypedHeightAtBothEnds)
+{
+    answerFitting("OK", {{"Wert1", "700"}, {"Wert2", "200"}, {"Wert5", "300"}, {"Wert6", "250"}});
+    kanalLines({"KANAL", "0,0", "1000,0", "ETage"});
+    const DuctDrawn d = drawnInModelSpace();
+    const DuctEndLine* inlet = nullptr;
+    const DuctEndLine* outlet = nullptr;
+    for (const DuctEndLine& e : d.endLines) {
+        if (e.element != 162 && e.element != 163)
+            continue;
+        (e.start.x < 1350 ? inlet : outlet) = &e;
+    }
+    ASSERT_NE(inlet, nullptr);
+    ASSERT_NE(outlet, nullptr);
+    // From 1000,0 to the left by 250: the outlet 300 wide from 500 down to 200.
+    EXPECT_DOUBLE_EQ(outlet->start.x, 1700);
+    EXPECT_DOUBLE_EQ((outlet->start.y + outlet->end.y) / 2, 350);
+    EXPECT_DOUBLE_EQ(inlet->height, 200);
+    EXPECT_DOUBLE_EQ(outlet->height, 200);
+    EXPECT_DOUBLE_EQ(outlet->width, 300);
+    EXPECT_DOUBLE_EQ(settingValue("KANAL2D_HOEHE"), 200);
+}
+
 TEST_F(DuctFittingKeywords, EveryFittingKeywordReachesItsDialogAndWritesItsSettingsBack)
 {
     using Controls = std::vector<std::pair<std::string, std::string>>;

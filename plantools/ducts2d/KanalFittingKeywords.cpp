@@ -411,10 +411,16 @@ void placeFitting(const CString& keyword, tRun& run, const tFittingParams& p, in
         } else {
             run.drawTee(group, start, direction, orientation);
         }
-        if (run.isRound)
+        if (run.isRound) {
             writeFittingSetting("KANAL2D_DURCHMESSER", inserted ? v[5] : v[3]);
-        else
+        } else if (!inserted && (orientation == kOrientUp || orientation == kOrientDown)) {
+            // Seen across its height, the piece keeps one section, a wide in plan and b high at
+            // both ends: the run goes on in it.
+            writeFittingSetting("KANAL2D_BREITE", v[1]);
+            writeFittingSetting("KANAL2D_HOEHE", v[2]);
+        } else {
             writeFittingSetting("KANAL2D_BREITE", inserted ? v[4] : v[3]);
+        }
     } else if (keyword == "Hosenstück") {
         run.partLength = v[0];
         run.height1 = v[1];

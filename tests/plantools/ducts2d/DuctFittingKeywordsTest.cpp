@@ -203,6 +203,29 @@ TEST_F(DuctFittingKeywords, ARectangularOffsetKeepsTheTypedHeightAtBothEnds)
     EXPECT_DOUBLE_EQ(settingValue("KANAL2D_HOEHE"), 200);
 }
 
+// A T-piece whose branch turns up or down is seen across its height, one section throughout: the
+// run goes on in that section, a wide in plan and b high, whatever "d" says.
+TEST_F(DuctFittingKeywords, ARunGoesOnInTheSectionOfATeeTurningUpOrDown)
+{
+    for (const char* orientation : {"Oben", "Unten"}) {
+        SCOPED_TRACE(orientation);
+        Kanal2d::tDrawing reset;
+        Kanal2d::saveDrawingState(reset);
+        define("KANAL2D_BREITE", 500.0, 0);
+        define("KANAL2D_HOEHE", 300.0, 0);
+        answerFitting("OK", {{orientation, "1"},
+                             {"Wert1", "800"},
+                             {"Wert2", "200"},
+                             {"Wert3", "400"},
+                             {"Wert4", "350"}});
+        kanalLines({"KANAL", "0,0", "1000,0", "Tstück"});
+        EXPECT_DOUBLE_EQ(settingValue("KANAL2D_BREITE"), 200);
+        EXPECT_DOUBLE_EQ(settingValue("KANAL2D_HOEHE"), 400);
+        EXPECT_TRUE(storedRunEnd().lastPoint.isEqualTo({1800, 0, 0}));
+        host::app::uiDriver().reset();
+    }
+}
+
 TEST_F(DuctFittingKeywords, EveryFittingKeywordReachesItsDialogAndWritesItsSettingsBack)
 {
     using Controls = std::vector<std::pair<std::string, std::string>>;

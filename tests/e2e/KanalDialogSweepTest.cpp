@@ -170,12 +170,12 @@ TEST(KanalDialogSweep, TheConfigurationsSizesLandAsTyped)
 }
 
 // The dimensioning aid (DlgDimHelp, started with DIMHILFE): "Hoehe" and "HoeheFest",
-// "Breite" and "BreiteFest", "Volumenstrom", "Geschwindigkeit", "Glw". 2000 m3/h at 5 m/s need
-// 2000 x 10^6 / (5 x 3600) = 111111 mm2. Height fixed at 200: width the next edge size for 555,
-// 600; "glw." on: the diameter of the equivalent circle of 600 x 200, 2 x 600 x 200 / 800 = 300,
-// whose area the first list diameter at least as large covers: 315. Width fixed at 400: height
-// the next edge size for 277, 300; "glw." off: the first diameter whose circle holds 111111 mm2,
-// 400 (355 gives 98980).
+// "Breite" and "BreiteFest", "Durchmesser", "Volumenstrom", "Geschwindigkeit", "Glw". 2000 m3/h at
+// 5 m/s need 2000 x 10^6 / (5 x 3600) = 111111 mm2. Height fixed at 200: width the next edge size
+// for 555, 600; "glw." on: the diameter of the equivalent circle of 600 x 200, 2 x 600 x 200 / 800
+// = 300, whose area the first list diameter at least as large covers: 315. Width fixed at 400:
+// height the next edge size for 277, 300; "glw." off: the first diameter whose circle holds 111111
+// mm2, 400 (355 gives 98980). Then chosen from the lists: 150 x 250 and 160.
 TEST(KanalDialogSweep, TheDimensioningAidsSizesBecomeTheDuctsSize)
 {
     const DuctDrawn d = runDuctSweep("kanal_sweep_dimensions.scr", "kanal-sweep-dimensions");
@@ -184,6 +184,8 @@ TEST(KanalDialogSweep, TheDimensioningAidsSizesBecomeTheDuctsSize)
         expectRoundEnd(d, xy(x, -2000 + 157.5), xy(x, -2000 - 157.5), 250, 315);
         expectEnd(d, xy(x, -3800), xy(x, -4200), 150, 300, 400);
         expectRoundEnd(d, xy(x, -5800), xy(x, -6200), 250, 400);
+        expectEnd(d, xy(x, -7875), xy(x, -8125), 150, 150, 250);
+        expectRoundEnd(d, xy(x, -9920), xy(x, -10080), 250, 160);
     }
 }
 
@@ -342,7 +344,8 @@ namespace {
 // The fitting dialog for transitions. Rectangular ("Übergang"): "l" (Wert1), "a" and "b" (Wert2,
 // Wert3, inlet height and width), "c" and "d" (Wert4, Wert5, outlet height and width), "e"
 // (Wert6, how far the side the orientation names moves out), the orientation (Links, Rechts), the
-// size aid ("Dimensionierung") and the length aid ("Laenge"); round ("Übergang, rund"): "l",
+// size aid ("Dimensionierung") and the length aid ("Laenge": its "Winkel" with "Rechne", or its
+// "Laenge" typed); round ("Übergang, rund"): "l",
 // "d1", "d2" (Wert2, Wert3), "e" and "f" (Wert6, Wert7, the lead); between the shapes
 // ("Übergang auf Rund", "Übergang auf Rechteck"): "l", "a", "b" (the rectangular end), "d"
 // (Wert5, the diameter), "e", the orientation.
@@ -381,6 +384,11 @@ TEST(KanalDialogSweep, TransitionsAreDrawnAsTyped)
         expectEnd(d, xy(9286, 150), xy(9286, -150), 158, 300, 300);
         expectChain(d, {xy(9000, 200), xy(9050, 200), xy(9236, 150), xy(9286, 150)});
         expectEnd(d, xy(9000, -200), xy(9000, 200), 158, 300, 400);
+    }
+    {
+        SCOPED_TRACE("rectangular, length typed in the length aid: 333");
+        expectEnd(d, xy(12333, 150), xy(12333, -150), 158, 300, 300);
+        expectChain(d, {xy(12000, 200), xy(12050, 200), xy(12283, 150), xy(12333, 150)});
     }
     {
         SCOPED_TRACE("round, left: l 600, d1 300, d2 200, e -30, f 80");
@@ -438,7 +446,8 @@ namespace {
 // The fitting dialog for offsets and breeches. Round offset ("Versprung"): "l" (Wert1), "d"
 // (Wert2), "e" (Wert3, the offset), the orientation (Links, Rechts). Rectangular offset:
 // "l", "a" (Wert2, height; the width in plan when turning up or down), "b" (Wert3), "d" (Wert5),
-// "e" (Wert6), the orientation (Links, Rechts, Oben, Unten), the length aid ("Laenge").
+// "e" (Wert6), the orientation (Links, Rechts, Oben, Unten), the length aid ("Laenge": its
+// "Winkel" with "Rechne", or its "Laenge" typed).
 // Breeches: "l", "a", "b" (inlet), "d" (Wert4, first outlet), "h" (Wert5, second outlet), "e"
 // (Wert6, the first outlet's side in), "m" (Wert7, the notch between the outlets), orientation.
 TEST(KanalDialogSweep, OffsetsAndBreechesAreDrawnAsTyped)
@@ -503,6 +512,13 @@ TEST(KanalDialogSweep, OffsetsAndBreechesAreDrawnAsTyped)
         expectChain(d, {xy(12000, 200), xy(12050, 200), xy(12483, 450), xy(12613, 450)});
         expectChain(d, {xy(12613, 150), xy(12563, 150), xy(12130, -200), xy(12000, -200)});
         expectEnd(d, xy(12613, 450), xy(12613, 150), 163, 300, 300);
+    }
+    {
+        // g = 73 for a length of 650 (the slant's line meets y = 300 at x = 124.0).
+        SCOPED_TRACE("rectangular offset, length typed in the length aid: 650");
+        expectChain(d, {xy(15000, 200), xy(15050, 200), xy(15527, 450), xy(15650, 450)});
+        expectChain(d, {xy(15650, 150), xy(15600, 150), xy(15123, -200), xy(15000, -200)});
+        expectEnd(d, xy(15650, 450), xy(15650, 150), 163, 300, 300);
     }
     {
         SCOPED_TRACE("breeches, left: l 700, a 200, b 600, d 250, h 200, m 60, e 30");

@@ -308,9 +308,25 @@ TEST(KanalDialogSweep, BendsAndElbowsAreDrawnAsTyped)
         expectRoundEnd(d, xy(0, -9100), xy(0, -8900), 254, 200);
         expectRoundEnd(d, xy(150 * r3, -9050), xy(50 * r3, -9150), 254, 200);
     }
-    for (const auto& [x0, y0, length, code, up] : {std::tuple{6000.0, -6000.0, 200.0, 254, true},
-                                                   std::tuple{3000.0, -9000.0, 200.0, 254, false},
-                                                   std::tuple{6000.0, -9000.0, 180.0, 256, true}}) {
+    {
+        SCOPED_TRACE("round elbow, left, 60 degrees: d 200, e 80, f 120");
+        const double t = 200 / r3; // D / tan 60
+        const Point3d innerCorner = xy(9080, -5900);
+        const Point3d outletLeft = towards(innerCorner, 60, 120);
+        const Point3d outletRight = towards(outletLeft, -30, 200);
+        const Point3d outerCorner = xy(9000 + 80 + t, -6100);
+        expectChain(d, {xy(9000, -5900), innerCorner, outletLeft});
+        expectRoundEnd(d, outletRight, outletLeft, 256, 200);
+        expectChain(d, {outletRight, outerCorner, xy(9000, -6100)});
+        EXPECT_NEAR(outletRight.distanceTo(outerCorner), 120 + t, kSweepTol);
+        expectRoundEnd(d, xy(9000, -6100), xy(9000, -5900), 256, 200);
+        EXPECT_TRUE(d.hasLine(innerCorner, outerCorner, kSweepTol)) << "the mitre";
+    }
+    for (const auto& [x0, y0, length, code, up] :
+         {std::tuple{6000.0, -6000.0, 200.0, 254, true},
+          std::tuple{3000.0, -9000.0, 200.0, 254, false},
+          std::tuple{6000.0, -9000.0, 180.0, 256, true},
+          std::tuple{9000.0, -9000.0, 180.0, 256, false}}) {
         SCOPED_TRACE(std::string(code == 254 ? "round bend " : "round elbow ") +
                      (up ? "up" : "down"));
         // A bend turning up or down shows its end D x 1 ahead, an elbow e + D / 2 ahead.
@@ -429,6 +445,15 @@ TEST(KanalDialogSweep, TransitionsAreDrawnAsTyped)
         expectEnd(d, xy(3600, -6225), xy(3600, -5825), 258, 200, 400);
         expectEnd(d, xy(3600, -5825), xy(3600, -6225), 150, 200, 400);
         expectEnd(d, xy(4600, -5825), xy(4600, -6225), 150, 200, 400);
+    }
+    {
+        // Drawn back from the rectangular end, which lies 600 on and 25 to the left of the run, so
+        // that the round end is centred on the run's end 9000,-6000.
+        SCOPED_TRACE("round to rectangular, left: l 600, a 200, b 400, d 250, e -50");
+        expectRoundEnd(d, xy(9000, -6125), xy(9000, -5875), 258, 250);
+        expectChain(d, {xy(9000, -6125), xy(9050, -6125), xy(9550, -6175), xy(9600, -6175)});
+        expectChain(d, {xy(9000, -5875), xy(9050, -5875), xy(9550, -5775), xy(9600, -5775)});
+        expectEnd(d, xy(9600, -5775), xy(9600, -6175), 258, 200, 400);
     }
     {
         SCOPED_TRACE("rectangular to round, right: l 600, a 200, b 400, d 250, e -50");

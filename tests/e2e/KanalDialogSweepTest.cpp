@@ -22,20 +22,12 @@ namespace {
 constexpr double kSweepTol = 1e-6;
 const double kSqrt3 = std::sqrt(3.0);
 
-// Runs the sweep script and reads back what it drew; the drawing passes the independent checker.
+// Runs the sweep script and reads back what it drew; the run is clean, nothing in it cancelled.
 DuctDrawn runDuctSweep(const std::string& script, const std::string& name)
 {
-    TempFolder folder;
-    TempFolder home;
-    const auto out = folder / (name + ".dxf");
-    const CadhostResult result =
-        runCadhostFresh(folder, home.path(), readText(scriptPath(script)), {"-o", out.string()});
-    EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
-    EXPECT_FALSE(result.hasLine("*Cancel*")) << result.transcript;
-    DuctDrawn d = readDuctDrawn(out);
-    checkDrawingAndPicture(out, name + ".png");
-    return d;
+    DuctRun run = runDuctScript(script, name);
+    EXPECT_FALSE(run.result.hasLine("*Cancel*")) << run.result.transcript;
+    return std::move(run.drawn);
 }
 
 // The outline runs through the points in order, a line between each two.

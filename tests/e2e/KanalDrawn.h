@@ -214,6 +214,28 @@ inline DuctDrawn readDuctDrawn(const std::filesystem::path& path)
     return d;
 }
 
+// A duct script run through cadhost from a fresh user folder, and what it drew; the drawing
+// passes the independent checker, which draws it as `name`.png.
+struct DuctRun {
+    CadhostResult result;
+    DuctDrawn drawn;
+};
+
+inline DuctRun runDuctScript(const std::string& script, const std::string& name)
+{
+    TempFolder folder;
+    TempFolder home;
+    const auto out = folder / (name + ".dxf");
+    DuctRun run;
+    run.result =
+        runCadhostFresh(folder, home.path(), readText(scriptPath(script)), {"-o", out.string()});
+    EXPECT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
+    EXPECT_FALSE(run.result.hasLine("nicht verfügbar")) << run.result.transcript;
+    run.drawn = readDuctDrawn(out);
+    checkDrawingAndPicture(out, name + ".png");
+    return run;
+}
+
 // The silencer of 1000 with reduced ends of 200 and a housing of 400 in a duct of 250 from x0
 // on the line y, every corner by hand: the housing steps out by (400 - 250) / 2 = 75 at 200
 // from either end.

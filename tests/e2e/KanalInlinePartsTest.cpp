@@ -28,14 +28,9 @@ void expectPlainRoundPart(const DuctDrawn& d, double x0, double y, double length
 
 TEST(KanalInlineParts, RoundPartsAreAsLongAsTypedAtTheRunEndAndInsertedIntoAStraight)
 {
-    TempFolder folder;
-    TempFolder home;
-    const auto out = folder / "kanal-round-parts.dxf";
-    const CadhostResult result = runCadhostFresh(
-        folder, home.path(), readText(scriptPath("kanal_round_parts.scr")), {"-o", out.string()});
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_FALSE(result.hasLine("nicht verfügbar")) << result.transcript;
-    const DuctDrawn d = readDuctDrawn(out);
+    const DuctRun run = runDuctScript("kanal_round_parts.scr", "kanal-round-parts");
+    const CadhostResult& result = run.result;
+    const DuctDrawn& d = run.drawn;
 
     // The damper of 300 at the run end, 2000 to 2300, its symbol in its middle (scaled to half
     // the diameter, the part being longer than wide); the run went on from its end to 3000.
@@ -76,8 +71,6 @@ TEST(KanalInlineParts, RoundPartsAreAsLongAsTypedAtTheRunEndAndInsertedIntoAStra
     // No zero-length line anywhere.
     for (const DuctLineDrawn& l : d.lines)
         EXPECT_GT(l.a.distanceTo(l.b), 1e-9) << pointText(l.a);
-
-    checkDrawingAndPicture(out, "kanal-round-parts.png");
 }
 
 } // namespace

@@ -24,8 +24,7 @@ void expectPlaced(const SweepRun& run, const std::string& block, std::size_t cou
     const auto found = run.references(block);
     EXPECT_EQ(found.size(), count) << block;
     for (const auto* made : found)
-        EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, made->layer), run.storey)
-            << made->layer;
+        EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, made->layer), run.storey) << made->layer;
 }
 
 const std::vector<Row> kPlantoolsRows = {
@@ -71,17 +70,15 @@ const std::vector<Row> kPlantoolsRows = {
              expectPlaced(run, "FBHVDL04", 1);
              expectPlaced(run, "Heizung_FBH-Verteiler", 1);
              for (const auto* made : run.references("FBHVDL04"))
-                 EXPECT_TRUE(made->position.isEqualTo({1000, 3000, run.floor}))
-                     << made->position.z;
+                 EXPECT_TRUE(made->position.isEqualTo({1000, 3000, run.floor})) << made->position.z;
              for (const auto* made : run.references("Heizung_FBH-Verteiler"))
-                 EXPECT_TRUE(made->position.isEqualTo({1000, 4000, run.floor}))
-                     << made->position.z;
+                 EXPECT_TRUE(made->position.isEqualTo({1000, 4000, run.floor})) << made->position.z;
          }},
 };
 
 } // namespace
 
 namespace e2e::sweep {
-INSTANTIATE_TEST_SUITE_P(Plantools, StoreySweep, testing::ValuesIn(storeySweepCases(kPlantoolsRows)),
-                         storeySweepName);
+INSTANTIATE_TEST_SUITE_P(Plantools, StoreySweep,
+                         testing::ValuesIn(storeySweepCases(kPlantoolsRows)), storeySweepName);
 } // namespace e2e::sweep

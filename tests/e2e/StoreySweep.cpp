@@ -225,7 +225,7 @@ std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
 {
     frame3d::LayerNameParts parts;
     if (!frame3d::tvxFrameworkManager::instance().deComposeLayername(CString(layer), parts,
-                                                                      &drawing))
+                                                                     &drawing))
         return {};
     return frame3d::tvxGeschossManager::instance()
         .layerKeyFromDictKey(frame3d::partOf(parts, frame3d::LayerPart::Geschoss), &drawing)
@@ -249,8 +249,8 @@ SweepRun runStoreySweep(const Row& row, Case which)
         plan && !row.commandSideBySide.empty() ? row.commandSideBySide : row.command;
     std::string script = sweepStoreys(which);
     for (const Storey& storey : kStoreys)
-        script += std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" +
-                  sweepContent(which) + prepare;
+        script += std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +
+                  prepare;
     script += std::string("TvxGeschosse\nAktuell\n") + run.storey + "\n#save " +
               run.before.string() + "\n" + command;
     run.result = runCadhostFresh(*run.folder, home.path(), script, {"-o", run.after.string()});
@@ -320,9 +320,8 @@ TEST_P(StoreySweep, MakesItsObjectsOnTheCurrentStoreyAndLeavesTheOthers)
     if (row.check && run.drawing)
         row.check(run);
     if (HasFailure())
-        std::cout << run.result.transcript.substr(run.result.transcript.size() > 6000
-                                                      ? run.result.transcript.size() - 6000
-                                                      : 0);
+        std::cout << run.result.transcript.substr(
+            run.result.transcript.size() > 6000 ? run.result.transcript.size() - 6000 : 0);
 }
 
 // The rows are instantiated by each module's table.

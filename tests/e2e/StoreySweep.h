@@ -38,8 +38,7 @@ inline constexpr Storey kStoreys[] = {{"KG", -2500, 2500}, {"EG", 0, 2800}, {"OG
 
 // The three runs of a row.
 enum class Case { UpperStacked, BasementStacked, UpperSideBySide };
-inline constexpr Case kCases[] = {Case::UpperStacked, Case::BasementStacked,
-                                  Case::UpperSideBySide};
+inline constexpr Case kCases[] = {Case::UpperStacked, Case::BasementStacked, Case::UpperSideBySide};
 
 const char* caseName(Case which);
 // The storey the user works on in the case.
@@ -51,7 +50,7 @@ double floorOf(Case which);
 // An entity of model space after the run.
 struct Made {
     std::string handle;
-    std::string kind;  // the DXF name
+    std::string kind; // the DXF name
     std::string layer;
     std::string block; // a block reference's block name
     host::db::ObjectId id;

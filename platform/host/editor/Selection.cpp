@@ -588,14 +588,23 @@ void setPickChooser(PickChooser chooser)
     pickChooser() = std::move(chooser);
 }
 
+std::optional<std::size_t> chosenHit(const std::vector<PickHit>& hits, const Point3d& point)
+{
+    const PickChooser& chooser = pickChooser();
+    if (!chooser || hits.empty())
+        return std::nullopt;
+    const std::optional<std::size_t> k = chooser(hits, point);
+    if (!k || *k >= hits.size())
+        return std::nullopt;
+    return k;
+}
+
 std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point,
                                       double tolerance, const SelectionFilter* filter)
 {
     const std::vector<PickHit> hits = entitiesAtPoint(db, point, tolerance, filter);
-    std::optional<std::size_t> k;
-    if (const PickChooser& chooser = pickChooser(); chooser && !hits.empty())
-        k = chooser(hits, point);
-    if (!k || *k >= hits.size())
+    std::optional<std::size_t> k = chosenHit(hits, point);
+    if (!k)
         k = pickedHit(hits);
     if (k)
         return hits[*k].id;

@@ -27,6 +27,27 @@ void expectPlaced(const SweepRun& run, const std::string& block, std::size_t cou
         EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, made->layer), run.storey) << made->layer;
 }
 
+// Heating mains of the storey: flow along y 10000 and return along y 4000, 15 m long.
+const std::string kHeatingMains = "TvxMedien\nMedium\nVL\nLEITUNG\n0,10000\n15000,10000\n\n"
+                                  "TvxMedien\nMedium\nRL\nLEITUNG\n0,4000\n15000,4000\n\n";
+
+std::string sweepPipe(const char* medium, int y)
+{
+    return std::string("TvxMedien\nMedium\n") + medium + "\nLEITUNG\n9000," + std::to_string(y) +
+           "\n11000," + std::to_string(y) + "\n\n";
+}
+
+// A flat's heating and drinking water pipes, 2 m long between x 9000 and 11000, 100 apart.
+const std::string kStationPipes = "TvxMedien\nGewerk\nH\n" + sweepPipe("VL", 4700) +
+                                  sweepPipe("RL", 4600) + "TvxMedien\nGewerk\nS\n" +
+                                  sweepPipe("TWK", 4500) + sweepPipe("TWW", 4400) +
+                                  sweepPipe("TWZ", 4300) + "TvxMedien\nGewerk\nH\n";
+
+// Cold and warm water and circulation, 2 m long, at y 4700, 4600 and 4500.
+const std::string kDrinkingWaterPipes = "TvxMedien\nGewerk\nS\n" + sweepPipe("TWK", 4700) +
+                                        sweepPipe("TWW", 4600) + sweepPipe("TWZ", 4500) +
+                                        "TvxMedien\nGewerk\nH\n";
+
 const std::vector<Row> kPlantoolsRows = {
     {.name = "TRASSE",
      .buttons = "DlgTrasse \"Trasse <\"",
@@ -73,6 +94,135 @@ const std::vector<Row> kPlantoolsRows = {
                  EXPECT_TRUE(made->position.isEqualTo({1000, 3000, run.floor})) << made->position.z;
              for (const auto* made : run.references("Heizung_FBH-Verteiler"))
                  EXPECT_TRUE(made->position.isEqualTo({1000, 4000, run.floor})) << made->position.z;
+         }},
+
+    {.name = "GASZAEHLER",
+     .buttons = "bnGaszaehler \"Gaszähler ...\"",
+     .command =
+         "GASZAEHLER\n#dialog Gaszähler | Zeichnen <\n1000,3000\n\n#dialog Gaszähler | &Beenden\n",
+     .minimumCreated = 4,
+     .check =
+         [](const SweepRun& run) {
+             // The meter's assembly to the right of the point, its axis 200 above it in the plan.
+             expectPlaced(run, "G_AEH", 1);
+             expectPlaced(run, "G_GZE", 1);
+             for (const auto* made : run.references("G_AEH"))
+                 EXPECT_TRUE(made->position.isEqualTo({1000, 3200, run.floor}));
+         }},
+    {.name = "HManifoldGen",
+     .buttons = "none (the heating manifold generator is typed)",
+     .command = "HManifoldGen\nNormal\n#dialog DlgHeatingManifoldGenerator | Anzahl=5 | "
+                "Abstand=200 | OK\n1000,3000\n\n",
+     .check =
+         [](const SweepRun& run) {
+             expectPlaced(run, "H_VERTEILER_5_200", 1);
+             for (const auto* made : run.references("H_VERTEILER_5_200"))
+                 EXPECT_TRUE(made->position.isEqualTo({1000, 3000, run.floor}));
+         }},
+    {.name = "SprinklerManifoldGen",
+     .buttons = "none (the sprinkler manifold generator is typed)",
+     .command = "SprinklerManifoldGen\n#dialog DlgSprinklerManifoldGenerator | Anzahl=3 | "
+                "Abstand=150 | OK\n1000,3000\n\n",
+     .check =
+         [](const SweepRun& run) {
+             expectPlaced(run, "B_VERTEILER_3_150", 1);
+             for (const auto* made : run.references("B_VERTEILER_3_150"))
+                 EXPECT_TRUE(made->position.isEqualTo({1000, 3000, run.floor}));
+         }},
+    {.name = "Hydraulics",
+     .buttons = "bnHydraulics \"Hydraulische Schaltungen ...\"",
+     .prepare = kHeatingMains,
+     .command = "Hydraulics\n#dialog Hydraulik | Schaltung=Beimischschaltung | Stellmotor=1 | "
+                "Ventil im Vorlauf=1 | OK\n5000,7000\n5000,10000\n5000,7000\n5000,4000\n"
+                "12000,10000\n\n",
+     .minimumCreated = 5,
+     .check =
+         [](const SweepRun& run) {
+             // The mixing valve in the flow main at x 5000, its bypass down to the return main,
+             // the pump in the flow at x 12000: all on the storey's own mains.
+             expectPlaced(run, "H_MIXERVALVE_Armatur", 1);
+             expectPlaced(run, "H_PUMP2", 1);
+             int bypass = 0;
+             for (const auto& made : run.created)
+                 if (made.kind == "LINE" && made.low.x == 5000 && made.high.x == 5000 &&
+                     made.low.y < 4001 && made.high.y > 9949)
+                     ++bypass;
+             EXPECT_EQ(bypass, 1);
+         }},
+    {.name = "Wohnungsstation",
+     .buttons = "bnWohnungsstation \"Wohnungsstation ...\"",
+     .prepare = kStationPipes,
+     .command = "Wohnungsstation\nNoFilter\n#dialog Wohnungsstation | Station=HS_TEZ_WoSt | "
+                "Heizleistung=7500 | OK\n10000,5000\n0\n10600,4700\n10600,4600\n10600,4500\n"
+                "10600,4400\n10600,4300\n#dialog Wohnungsstation | Cancel\n",
+     .commandSideBySide = "Wohnungsstation\nNoFilter\n#dialog Wohnungsstation | "
+                          "Station=HS_TEZ_WoSt | Heizleistung=7500 | OK\n10000,5000\n10600,4700\n"
+                          "10600,4600\n10600,4500\n10600,4400\n10600,4300\n"
+                          "#dialog Wohnungsstation | Cancel\n",
+     // Stacked, the station's 3D body stands 600 high on the floor; in a plan it lies flat.
+     .high = 600,
+     .highSideBySide = 0,
+     .minimumCreated = 11,
+     .check =
+         [](const SweepRun& run) {
+             expectPlaced(run, "HS_TEZ_WoSt_L", 1);
+             for (const auto* made : run.references("HS_TEZ_WoSt_L"))
+                 EXPECT_TRUE(made->position.isEqualTo({10000, 5000, run.floor}));
+         }},
+    {.name = "HygieneAssistent",
+     .buttons = "bnHygieneAssistent \"Hygiene-Assistent ...\"",
+     .prepare = kDrinkingWaterPipes,
+     .command =
+         "HygieneAssistent\nNoFilter\n#dialog Hygiene-Assistent | Hersteller=Talvo Aquaclar | "
+         "Auswahl 1=Wandstation | Auswahl 2=DN 20 | Sensor 3=0 | Beschriftung=1 | "
+         "Zeichnen <\n10000,5000\n0\n9500,4700\n9300,4700\n9300,4600\n9500,4600\n9500,4500\n"
+         "#dialog Hygiene-Assistent | Beenden\n",
+     .commandSideBySide = "HygieneAssistent\nNoFilter\n#dialog Hygiene-Assistent | "
+                          "Hersteller=Talvo Aquaclar | Auswahl 1=Wandstation | Auswahl 2=DN 20 | "
+                          "Sensor 3=0 | Beschriftung=1 | Zeichnen <\n10000,5000\n9500,4700\n"
+                          "9300,4700\n9300,4600\n9500,4600\n9500,4500\n"
+                          "#dialog Hygiene-Assistent | Beenden\n",
+     // The wall station's body stands 600 high on the floor.
+     .high = 600,
+     .minimumCreated = 10,
+     .check =
+         [](const SweepRun& run) {
+             // Both sensors sit in the storey's own cold and warm water pipes at x 9300.
+             const auto sensors = run.references("HS_SENSOR_T");
+             EXPECT_EQ(sensors.size(), 2u);
+             for (const auto* made : sensors)
+                 EXPECT_NEAR(made->position.x, 9300, 1e-6);
+         }},
+    {.name = "SprinklerAssistent",
+     .buttons = "bnSprinklerAssistent \"Sprinkler ...\"",
+     .command = "SprinklerAssistent\n#dialog Sprinkler-Assistent | Hersteller=Stavik Sprinkler | "
+                "Auswahl 1=Hängender Sprinkler | Auswahl 2=K 80 | Auswahl 3=93 °C | Zeichnen <\n"
+                "1000,3000\n0\n#dialog Sprinkler-Assistent | mit Hilfslinie=1 | Zeichnen <\n"
+                "0,5000\n6000,5000\n3\n#dialog Sprinkler-Assistent | Beenden\n",
+     // A hanging head is set at the construction height, the storey's floor, and hangs 60 below.
+     .low = -60,
+     .minimumCreated = 4,
+     .check =
+         [](const SweepRun& run) {
+             // One head at 1000,3000 and three on the 6 m line, 2000 apart from its start.
+             const auto heads = run.references("SP_HAENGEND_93_3D");
+             ASSERT_EQ(heads.size(), 4u);
+             const Point3d expected[] = {
+                 {1000, 3000, 0}, {1000, 5000, 0}, {3000, 5000, 0}, {5000, 5000, 0}};
+             for (std::size_t i = 0; i < heads.size(); ++i)
+                 EXPECT_TRUE(
+                     heads[i]->position.isEqualTo({expected[i].x, expected[i].y, run.floor}));
+         }},
+    {.name = "SprinklerRoomAssist",
+     .buttons = "bnSprinklerRoomAssistent \"Raumkontur ...\"",
+     .command = "SprinklerRoomAssist\n#dialog Sprinkler-Raumkontur | Brandgefahrenklasse=OH2 | "
+                "Zeichnen <\n0,10000\n5000,10000\n5000,14000\n0,14000\nSchließen\n"
+                "#dialog Sprinkler-Raumkontur | &Beenden\n",
+     .check =
+         [](const SweepRun& run) {
+             // The contour's block at its first point, on the floor.
+             ASSERT_EQ(run.created.size(), 1u);
+             EXPECT_TRUE(run.created[0].position.isEqualTo({0, 10000, run.floor}));
          }},
 };
 

@@ -62,18 +62,6 @@ bool transformBlock(ObjectId block, const Matrix3d& m)
     return reference && reference->transformBy(m).ok();
 }
 
-// Of the lines at the point, the one a pick there takes where storeys drawn over one another
-// each have one; else the first.
-ObjectId chosenLineAt(const std::vector<ObjectId>& lines, const Point3d& point)
-{
-    if (lines.empty())
-        return {};
-    std::vector<host::editor::PickHit> hits;
-    for (const ObjectId& line : lines)
-        hits.push_back({line, 0.0});
-    return lines[host::editor::chosenHit(hits, point).value_or(0)];
-}
-
 } // namespace
 
 ObjectId findLineAtPoint(const Point3d& point, const std::vector<ObjectId>& lines,
@@ -88,11 +76,11 @@ ObjectId findLineAtPoint(const Point3d& point, const std::vector<ObjectId>& line
             if (layerBelongsToMedium(layerNameOf(line), medium))
                 ofMedium.push_back(line);
         if (!ofMedium.empty())
-            return chosenLineAt(ofMedium, point);
+            return host::editor::chosenAt(ofMedium, point);
     }
     if (here.empty())
         return {};
-    const ObjectId line = chosenLineAt(here, point);
+    const ObjectId line = host::editor::chosenAt(here, point);
     CString key;
     if (!getMediumKeyOfLayer(layerNameOf(line), key))
         return line;

@@ -23,18 +23,14 @@ namespace {
 ObjectId lineThrough(db::Database& database, const Point3d& point, double tolerance)
 {
     const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
-    std::vector<host::editor::PickHit> through;
+    std::vector<ObjectId> through;
     for (ObjectId id :
          host::editor::modelSpaceEntitiesMeeting(database, point - reach, point + reach)) {
         db::ObjectPtr<db::Line> line(id);
-        if (!line)
-            continue;
-        if (const double gap = line->getClosestPointTo(point).distanceTo(point); gap <= tolerance)
-            through.push_back({id, gap});
+        if (line && line->getClosestPointTo(point).distanceTo(point) <= tolerance)
+            through.push_back(id);
     }
-    if (through.empty())
-        return {};
-    return through[host::editor::chosenHit(through, point).value_or(0)].id;
+    return host::editor::chosenAt(through, point);
 }
 
 } // namespace

@@ -91,6 +91,12 @@ void setPickChooser(PickChooser chooser);
 // take what a pick there would.
 std::optional<std::size_t> chosenHit(const std::vector<PickHit>& hits,
                                      const host::geom::Point3d& point);
+// Of the objects a lookup found at the world point, all as near, in the order met: the first,
+// unless the chooser set would not take it were it the topmost of them (it lies on another
+// storey than one of the others a planner works on), then the one the chooser takes. Null for
+// none.
+host::db::ObjectId chosenAt(const std::vector<host::db::ObjectId>& ids,
+                            const host::geom::Point3d& point);
 
 // The entity nearest to a point within the tolerance, last drawn first on a tie; the chooser
 // set, where it chooses, decides.

@@ -185,11 +185,16 @@ bool stacked(Case which)
 
 double floorOf(Case which)
 {
+    return floorOf(which, currentStorey(which));
+}
+
+double floorOf(Case which, const std::string& storey)
+{
     if (!stacked(which))
         return 0;
-    for (const Storey& storey : kStoreys)
-        if (std::string(storey.key) == currentStorey(which))
-            return storey.floor;
+    for (const Storey& one : kStoreys)
+        if (storey == one.key)
+            return one.floor;
     return NAN;
 }
 
@@ -277,6 +282,17 @@ SweepRun runStoreySweep(const Row& row, Case which)
     }
     const double low = plan && !std::isnan(row.lowSideBySide) ? row.lowSideBySide : row.low;
     const double high = plan && !std::isnan(row.highSideBySide) ? row.highSideBySide : row.high;
+    // Made or changed on the storey it belongs to: on its layers, within the band above its floor.
+    const auto expectInBand = [&](const Made& made, const std::string& storey) {
+        EXPECT_TRUE(made.hasExtents) << describe(made);
+        if (!made.hasExtents)
+            return;
+        const double floor = floorOf(which, storey);
+        EXPECT_GE(made.low.z, floor + low - kHeightTolerance)
+            << "below the tool's band on " << storey << ": " << describe(made);
+        EXPECT_LE(made.high.z, floor + high + kHeightTolerance)
+            << "above the tool's band on " << storey << ": " << describe(made);
+    };
     for (const auto& [handle, record] : after) {
         const auto was = before.find(handle);
         if (was != before.end() && was->second.text == record.text)
@@ -286,17 +302,20 @@ SweepRun runStoreySweep(const Row& row, Case which)
             continue; // not of model space
         const Made made = madeOf(id->second);
         const std::string storey = storeyOfLayer(*run.drawing, made.layer);
+        const bool own = storey == run.storey;
         if (was == before.end()) {
             run.created.push_back(made);
-            EXPECT_EQ(storey, run.storey) << "made on another storey's layers: " << describe(made);
-            EXPECT_TRUE(made.hasExtents) << describe(made);
-            if (made.hasExtents) {
-                EXPECT_GE(made.low.z, run.floor + low - kHeightTolerance)
-                    << "below the tool's band on " << run.storey << ": " << describe(made);
-                EXPECT_LE(made.high.z, run.floor + high + kHeightTolerance)
-                    << "above the tool's band on " << run.storey << ": " << describe(made);
+            if (!row.currentLayer.empty()) {
+                EXPECT_EQ(made.layer, row.currentLayer) << describe(made);
+                expectInBand(made, run.storey);
+            } else if (own || (row.everyStorey && !storey.empty())) {
+                expectInBand(made, storey);
+            } else {
+                ADD_FAILURE() << "made on another storey's layers: " << describe(made);
             }
-        } else if (storey.empty() || storey == run.storey) {
+        } else if (storey.empty() || own) {
+            run.changed.push_back(made);
+        } else if (row.everyStorey) {
             run.changed.push_back(made);
         } else {
             ADD_FAILURE() << "changed on " << storey << ": " << describe(made);

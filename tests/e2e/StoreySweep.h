@@ -46,6 +46,8 @@ const char* currentStorey(Case which);
 bool stacked(Case which);
 // The world height of the current storey's floor: its raw floor when stacked, else 0.
 double floorOf(Case which);
+// The same for any storey of the drawing.
+double floorOf(Case which, const std::string& storey);
 
 // An entity of model space after the run.
 struct Made {
@@ -95,6 +97,13 @@ struct Row {
     double highSideBySide = NAN;
     // The least number of entities the command makes.
     int minimumCreated = 1;
+    // Set where the command works by design on the matching objects of every storey (the
+    // fittings of a line system): what it makes or changes on another storey lies on that
+    // storey's layers within the band above that storey's floor.
+    bool everyStorey = false;
+    // Set where the command draws on the current layer, which the user chooses: what it makes
+    // lies on that layer (in the swept drawing "0") in place of the storey's.
+    std::string currentLayer{};
     // Further checks with hand values of what the command drew.
     std::function<void(const SweepRun&)> check{};
 };

@@ -224,6 +224,119 @@ const std::vector<Row> kPlantoolsRows = {
              ASSERT_EQ(run.created.size(), 1u);
              EXPECT_TRUE(run.created[0].position.isEqualTo({0, 10000, run.floor}));
          }},
+
+    {.name = "LEITUNG",
+     .buttons = "DlgLeitung \"Leitung <\", bnLeitungStarr \"Starre Leitung zeichnen <\"",
+     .command = "TvxMedien\nMedium\nVL\nLEITUNG\n2000,5000\n4000,5000\n\n",
+     .check =
+         [](const SweepRun& run) {
+             // One flow line from 2000,5000 to 4000,5000 on the floor.
+             ASSERT_EQ(run.created.size(), 1u);
+             EXPECT_TRUE(run.created[0].low.isEqualTo({2000, 5000, run.floor}));
+             EXPECT_TRUE(run.created[0].high.isEqualTo({4000, 5000, run.floor}));
+         }},
+    {.name = "ANBINDEN_STARR",
+     .buttons = "DlgAnbindenStarr \"Starr anbinden <\"",
+     .command = "#select 3000,1570\nANBINDEN_STARR\n\n",
+     // From the radiator's connections (stacked 240 and 760 above the floor) down to the route.
+     .low = 0,
+     .high = 760,
+     .highSideBySide = 0,
+     .minimumCreated = 4,
+     .check =
+         [](const SweepRun& run) {
+             // Flow and return each end on the storey's own route: y 1000 and 900.
+             int flow = 0;
+             int back = 0;
+             for (const auto& made : run.created)
+                 if (made.kind == "LINE" && made.low.z == run.floor && made.high.z == run.floor) {
+                     flow += made.low.y == 1000 ? 1 : 0;
+                     back += made.low.y == 900 ? 1 : 0;
+                 }
+             EXPECT_EQ(flow, 1);
+             EXPECT_EQ(back, 1);
+         }},
+    {.name = "HKBESCHRIFTEN",
+     .buttons = "none (the radiator labels are typed or reached from the radiator dialog)",
+     .command = "HKBESCHRIFTEN\n3000,1570\n3000,2500\n\n\n",
+     // The label stands at its radiator's height: stacked 200 above the floor, in a plan at 0.
+     .low = 200,
+     .high = 200,
+     .lowSideBySide = 0,
+     .highSideBySide = 0},
+    {.name = "FITTINGS",
+     .buttons = "DlgFittings \"Fittings <\"",
+     .prepare = "TvxMedien\nMedium\nVL\nLEITUNG\n2000,5000\n4000,5000\n\n"
+                "LEITUNG\n4000,5000\n4000,7000\n\n",
+     .command = "FITTINGS\n3000,5000\n\n",
+     .minimumCreated = 2,
+     .everyStorey = true,
+     .check =
+         [](const SweepRun& run) {
+             // A bend at each storey's corner 4000,5000, each on its own storey's floor; every
+             // storey's two lines stay, ending at their bend's legs.
+             int bends = 0;
+             for (const auto* made : run.references("FIT_R90")) {
+                 ++bends;
+                 const std::string storey = e2e::sweep::storeyOfLayer(*run.drawing, made->layer);
+                 EXPECT_TRUE(
+                     made->position.isEqualTo({4000, 5000, e2e::sweep::floorOf(run.which, storey)}))
+                     << storey;
+             }
+             EXPECT_EQ(bends, 3);
+         }},
+    {.name = "KNOTEN",
+     .buttons = "DlgKnoten \"Knoten <\"",
+     .prepare = "TvxMedien\nMedium\nVL\nLEITUNG\n2000,5000\n4000,5000\n\n"
+                "LEITUNG\n3000,5000\n3000,7000\n\n",
+     .command = "(tvxsetvar \"KNOTENMODUS\" 1)\nKNOTEN\n3000,5000\n\n",
+     .check =
+         [](const SweepRun& run) {
+             // The node on the flow line's layer of the storey, at the tee.
+             ASSERT_EQ(run.created.size(), 1u);
+             EXPECT_NE(run.created[0].layer.find("_ZEICHNEN_VL"), std::string::npos);
+             EXPECT_NEAR((run.created[0].low.x + run.created[0].high.x) / 2, 3000, 1e-6);
+         }},
+    {.name = "KREUZUNG",
+     .buttons = "DlgKreuzung \"Kreuzung <\"",
+     .prepare = "TvxMedien\nMedium\nVL\nLEITUNG\n2000,5000\n4000,5000\n\n"
+                "TvxMedien\nMedium\nRL\nLEITUNG\n3000,4000\n3000,6000\n\n",
+     .command = "KREUZUNG\n3000,5500\n3000,4500\n\n",
+     .minimumCreated = 2},
+    {.name = "LEGENDE",
+     .buttons = "DlgLegende \"Legende <\"",
+     .command = "LEGENDE\nH\n20000,5000\n"},
+    {.name = "RAUMNUMMER",
+     .buttons = "bnRaumnummer \"Raumnummer <\"",
+     .command = "RAUMNUMMER\n5000,3000\n0\n",
+     .check =
+         [](const SweepRun& run) {
+             expectPlaced(run, "Raumnr", 1);
+             for (const auto* made : run.references("Raumnr"))
+                 EXPECT_TRUE(made->position.isEqualTo({5000, 3000, run.floor}));
+         }},
+    {.name = "TVXTEXT",
+     .buttons = "DlgStandardTexte \"Standard-Texte\"",
+     .command = "TVXTEXT\nVL 1\n2000,5000\n",
+     .currentLayer = "0"},
+    {.name = "LTBUCHSTABE",
+     .buttons = "bnLTBuchstabe \"LT-Buchstabe <\"",
+     .command = "LTBUCHSTABE\nVL\n2000,1000\n\n\n",
+     .check =
+         [](const SweepRun& run) {
+             // The letters go onto the picked flow line's layer.
+             for (const auto& made : run.created)
+                 EXPECT_NE(made.layer.find("_ZEICHNEN_VL"), std::string::npos) << made.layer;
+         }},
+    {.name = "COPYBLOCK",
+     .buttons = "DlgEditierBefehle \"Erweiterte Editierbefehle\" (Kopieren)",
+     .command = "COPYBLOCK\nMehrfach\n3000,1570\n3000,4000\n\n",
+     // The copy goes to the point given on the storey's plane: stacked the radiator's body
+     // from the floor up to 600, in a plan flat.
+     .low = 0,
+     .high = 600,
+     .lowSideBySide = 0,
+     .highSideBySide = 0},
 };
 
 } // namespace

@@ -337,6 +337,18 @@ const std::vector<Row> kPlantoolsRows = {
      .high = 600,
      .lowSideBySide = 0,
      .highSideBySide = 0},
+
+    {.name = "LLINIE",
+     .buttons = "DlgDrawUtils \"Zeichnen-Funktionen\" (L-Linie)",
+     .command = "TvxMedien\nMedium\nVL\nLLINIE\n2000,5000\n#drag 2050,5050\n2100,5050\n",
+     .minimumCreated = 2,
+     .currentLayer = "0"},
+    {.name = "ULINIE",
+     .buttons = "DlgDrawUtils \"Zeichnen-Funktionen\" (U-Linie)",
+     .command = "TvxMedien\nMedium\nVL\nULINIE\n2000,5000\n2100,5000\n#drag 2050,4900\n"
+                "2050,4970\n",
+     .minimumCreated = 3,
+     .currentLayer = "0"},
 };
 
 } // namespace

@@ -34,18 +34,27 @@ double dist2d(const Point3d& a, const Point3d& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// The nearest point offered. Points of two objects as near in the plan (a line of each storey
+// where the storeys lie over one another) go by the pick's rule: the object a pick there takes
+// gives the point, as the object a command picked is the one it snaps to.
 struct Candidate {
     Point3d point;
+    ObjectId id;
     double distance = std::numeric_limits<double>::infinity();
     bool found = false;
-    void offer(const Point3d& p, const Point3d& pick, double limit)
+    void offer(const Point3d& p, ObjectId from, const Point3d& pick, double limit)
     {
         const double d = dist2d(p, pick);
-        if (d <= limit && d < distance) {
-            point = p;
-            distance = d;
-            found = true;
-        }
+        if (d > limit)
+            return;
+        const double same = host::geom::Tol::global().equalPoint();
+        if (found && d > distance - same &&
+            (d > distance + same || from == id || chosenAt({id, from}, pick) != from))
+            return;
+        point = p;
+        id = from;
+        distance = std::min(d, distance);
+        found = true;
     }
 };
 
@@ -174,32 +183,32 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
             switch (mode) {
             case kOsnapEnd:
                 for (const Point3d& p : endPoints(*e))
-                    best.offer(p, pick, aperture);
+                    best.offer(p, n.id, pick, aperture);
                 break;
             case kOsnapMid:
                 for (const Point3d& p : midPoints(*e))
-                    best.offer(p, pick, aperture);
+                    best.offer(p, n.id, pick, aperture);
                 break;
             case kOsnapCen:
                 if (auto c = centreOf(*e))
-                    best.offer(*c, pick, std::numeric_limits<double>::infinity());
+                    best.offer(*c, n.id, pick, std::numeric_limits<double>::infinity());
                 break;
             case kOsnapIns:
                 if (auto c = insertionOf(*e))
-                    best.offer(*c, pick, std::numeric_limits<double>::infinity());
+                    best.offer(*c, n.id, pick, std::numeric_limits<double>::infinity());
                 break;
             case kOsnapNea:
                 if (auto* c = dynamic_cast<const host::db::Curve*>(e.get()))
-                    best.offer(c->getClosestPointTo(pick), pick, aperture);
+                    best.offer(c->getClosestPointTo(pick), n.id, pick, aperture);
                 break;
             case kOsnapPer:
                 if (!base)
                     break;
                 if (auto* line = dynamic_cast<const host::db::Line*>(e.get()))
-                    best.offer(line->getClosestPointTo(*base, true), pick,
+                    best.offer(line->getClosestPointTo(*base, true), n.id, pick,
                                std::numeric_limits<double>::infinity());
                 else if (auto* c = dynamic_cast<const host::db::Curve*>(e.get()))
-                    best.offer(c->getClosestPointTo(*base), pick,
+                    best.offer(c->getClosestPointTo(*base), n.id, pick,
                                std::numeric_limits<double>::infinity());
                 break;
             case kOsnapInt:
@@ -209,7 +218,7 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
                     for (const auto& [a0, a1] : n.reaching)
                         for (const auto& [b0, b1] : other.reaching)
                             if (auto x = segmentIntersection2d(a0, a1, b0, b1, true))
-                                best.offer(*x, pick, aperture);
+                                best.offer(*x, n.id, pick, aperture);
                 }
                 break;
             default:

@@ -332,3 +332,35 @@ TEST_F(PlanIndexTest, AnObjectSnapFindsWhatItFindsAmongEveryEntity)
     // Every kind of snap had its chance: most of the picks found a point.
     EXPECT_GT(snapped, 3000);
 }
+
+// Two lines over one another in the plan, the lower drawn first: a snap takes the lower one's
+// point as any first-met object's, unless the pick's rule takes the upper one there; a nearer
+// object in the plan goes before both, whatever the rule.
+TEST_F(PlanIndexTest, ASnapBetweenObjectsAsNearTakesThePointOfTheObjectAPickThereTakes)
+{
+    namespace ed = host::editor;
+    add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(100, 0, 0)));
+    const ObjectId upper =
+        add(std::make_unique<host::db::Line>(Point3d(0, 0, 2800), Point3d(100, 0, 2800)));
+    const Point3d pick(40, 0.5, 2800);
+    const auto lower = ed::osnapPoint(db(), ed::kOsnapNea | ed::kOsnapEnd, pick, {}, 1.0);
+    ASSERT_TRUE(lower);
+    EXPECT_TRUE(lower->isEqualTo({40, 0, 0}));
+
+    ed::setPickChooser([upper](const std::vector<ed::PickHit>& hits,
+                               const Point3d&) -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < hits.size(); ++k)
+            if (hits[k].id == upper)
+                return k;
+        return std::nullopt;
+    });
+    const auto taken = ed::osnapPoint(db(), ed::kOsnapNea, pick, {}, 1.0);
+    const auto end = ed::osnapPoint(db(), ed::kOsnapEnd, {99.5, 0.5, 2800}, {}, 1.0);
+    add(std::make_unique<host::db::Line>(Point3d(0, 0.3, 0), Point3d(100, 0.3, 0)));
+    const auto nearer = ed::osnapPoint(db(), ed::kOsnapNea, pick, {}, 1.0);
+    ed::setPickChooser({});
+    ASSERT_TRUE(taken && end && nearer);
+    EXPECT_TRUE(taken->isEqualTo({40, 0, 2800}));
+    EXPECT_TRUE(end->isEqualTo({100, 0, 2800}));
+    EXPECT_TRUE(nearer->isEqualTo({40, 0.3, 0}));
+}

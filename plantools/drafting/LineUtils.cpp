@@ -25,6 +25,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/editor/Selection.h"
 #include "platform/host/geom/Line3d.h"
 #include "platform/mfc/CWnd.h"
 
@@ -550,9 +551,10 @@ bool removeBlockFromPipe(ObjectId blockReference, bool eraseBlock)
         const double unit = lineUtilsSetting("ZEICHNUNGSEINHEIT", 1.0);
         RESBUFCLASS filter;
         filter.Add(0, "LINE");
+        // Where storeys lie over one another, the line of the storey worked on, as a pick there
+        // takes it: the block is that storey's, and so is the pipe it is taken out of.
         const auto lineAt = [&](const Point3d& at) {
-            const auto ids = CollectObjectsAtPoint(at, 1, unit, &filter);
-            return ids.empty() ? ObjectId() : ids.front();
+            return host::editor::chosenAt(CollectObjectsAtPoint(at, 1, unit, &filter), at);
         };
         const auto joinPairs = [&](const ConnTypes::AttrArray& pts) {
             bool joined = false;

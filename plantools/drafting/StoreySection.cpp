@@ -51,13 +51,13 @@ void sectionLine(const SectionPen& pen, double x1, double y1, double x2, double 
     ObjektEinfuegen(line.release());
 }
 
-// Upright text, centred on its point.
+// Upright text, centred on its point, at the height of the section's lines.
 void sectionText(const SectionPen& pen, double x, double y, const CString& value)
 {
-    auto text = std::make_unique<host::db::Text>(Point3d(x, y, 0), value.str(), pen.textHeight);
+    auto text = std::make_unique<host::db::Text>(Point3d(x, y, pen.z), value.str(), pen.textHeight);
     text->setRotation(kSectionPi / 2);
     text->setHorizontalMode(host::db::TextHorzMode::Center);
-    text->setAlignmentPoint(Point3d(x, y, 0));
+    text->setAlignmentPoint(Point3d(x, y, pen.z));
     (void)text->setColorIndex(pen.textColour);
     if (!pen.layer.isNull())
         text->setLayer(pen.layer);
@@ -170,11 +170,15 @@ void geschossSchnittCommand()
 {
     using plantools::app::translate;
     TvxUcs ucs;
-    SetWCS();
     host::editor::Editor& ed = host::editor::editor();
-    const auto from = ed.getPoint(translate("\nvon Punkt: ").str());
-    if (!from.ok())
+    // The start point lies on the plane the user works on, a storey's floor where the storeys
+    // are stacked, as every point the planning tools take; the section itself stands square to
+    // the world's axes.
+    const auto picked = ed.getPoint(translate("\nvon Punkt: ").str());
+    if (!picked.ok())
         return;
+    const Point3d start = ed.ucsToWorld(picked.value);
+    SetWCS();
     GETSETVAR ortho("ORTHOMODE", 5003);
     ortho.set(1);
     TARVEXVARS* store = plantools::app::settingsStore();
@@ -182,17 +186,17 @@ void geschossSchnittCommand()
     const double given = store ? store->getDouble("GSCHNITT_LAENGE", 2, 0.0) : 0.0;
     double length = 0;
     if (show != 0 || !(given > 0) || given == DBL_MAX) {
-        const auto to = ed.getPoint(translate("\nnach Punkt: ").str(), from.value);
+        const auto to = ed.getPoint(translate("\nnach Punkt: ").str(), start);
         if (!to.ok())
             return;
-        length = to.value.x - from.value.x;
+        length = to.value.x - start.x;
     } else {
         length = given * sectionSetting(store, "ZEICHNUNGSEINHEIT", 1.0);
     }
     bool drawn = false;
     {
         plantools::app::UndoGroupGuard undo;
-        drawn = drawGeschossSchnitt(from.value, length, 0);
+        drawn = drawGeschossSchnitt(start, length, 0);
     }
     if (!drawn) {
         AfxMessageBox(translate("Geschossschnitt kann nicht erstellt werden."), MB_ICONERROR);

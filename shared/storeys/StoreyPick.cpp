@@ -85,6 +85,24 @@ std::vector<PickCandidate> candidatesAt(const Point3d& world, const Wanted& want
     return candidates;
 }
 
+// Of the candidates `among` takes, the host's pick of those nearest the height `z`; the host's
+// own pick where it is one of them, or where `among` takes none.
+template <typename Among>
+std::optional<std::size_t> nearestInHeight(const std::vector<PickCandidate>& candidates,
+                                           std::size_t host, double z, Among among)
+{
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const PickCandidate& candidate : candidates)
+        if (among(candidate))
+            nearest = std::min(nearest, heightGap(candidate, z));
+    if (nearest == std::numeric_limits<double>::infinity() ||
+        (among(candidates[host]) && heightGap(candidates[host], z) <= nearest + kSameHeight))
+        return host;
+    return hostsPick(candidates, [&](const PickCandidate& c) {
+        return among(c) && heightGap(c, z) <= nearest + kSameHeight;
+    });
+}
+
 } // namespace
 
 std::optional<std::size_t> chooseCandidate(const std::vector<PickCandidate>& candidates,
@@ -105,22 +123,19 @@ std::optional<std::size_t> chooseCandidate(const std::vector<PickCandidate>& can
                 candidates, [&](const PickCandidate& c) { return c.wanted && c.storey == storey; }))
             return own;
         // Else the host's pick of that storey stands; so does an object that names no storey
-        // over nothing of the storey worked on: it is no other storey's.
-        if (hostCandidate.storey == storey || hostCandidate.storey.empty())
+        // over nothing of the storey worked on: it is no other storey's. Of such objects lying
+        // over one another (texts on layer "0", drawn on each storey in turn) the one nearest the
+        // plane worked on is taken, as a drawing without storeys takes it.
+        if (hostCandidate.storey == storey)
             return host;
+        if (hostCandidate.storey.empty())
+            return nearestInHeight(candidates, *host, z, [](const PickCandidate& c) {
+                return c.wanted && c.storey.empty();
+            });
     } else if (!hostCandidate.wanted) {
         return host;
     }
-    double nearest = std::numeric_limits<double>::infinity();
-    for (const PickCandidate& candidate : candidates)
-        if (candidate.wanted)
-            nearest = std::min(nearest, heightGap(candidate, z));
-    if (nearest == std::numeric_limits<double>::infinity() ||
-        (hostCandidate.wanted && heightGap(hostCandidate, z) <= nearest + kSameHeight))
-        return host;
-    return hostsPick(candidates, [&](const PickCandidate& c) {
-        return c.wanted && heightGap(c, z) <= nearest + kSameHeight;
-    });
+    return nearestInHeight(candidates, *host, z, [](const PickCandidate& c) { return c.wanted; });
 }
 
 namespace {

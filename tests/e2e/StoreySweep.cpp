@@ -284,13 +284,16 @@ SweepRun runStoreySweep(const Row& row, Case which)
     const double high = plan && !std::isnan(row.highSideBySide) ? row.highSideBySide : row.high;
     // Made or changed on the storey it belongs to: on its layers, within the band above its floor.
     const auto expectInBand = [&](const Made& made, const std::string& storey) {
-        EXPECT_TRUE(made.hasExtents) << describe(made);
-        if (!made.hasExtents)
+        // An attribute definition whose default is empty shows nothing and has no extents: its
+        // insertion point tells its height.
+        const bool placedOnly = !made.hasExtents && made.kind == "ATTDEF";
+        EXPECT_TRUE(made.hasExtents || placedOnly) << describe(made);
+        if (!made.hasExtents && !placedOnly)
             return;
         const double floor = floorOf(which, storey);
-        EXPECT_GE(made.low.z, floor + low - kHeightTolerance)
+        EXPECT_GE(placedOnly ? made.position.z : made.low.z, floor + low - kHeightTolerance)
             << "below the tool's band on " << storey << ": " << describe(made);
-        EXPECT_LE(made.high.z, floor + high + kHeightTolerance)
+        EXPECT_LE(placedOnly ? made.position.z : made.high.z, floor + high + kHeightTolerance)
             << "above the tool's band on " << storey << ": " << describe(made);
     };
     for (const auto& [handle, record] : after) {

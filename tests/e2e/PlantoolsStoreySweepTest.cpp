@@ -331,12 +331,19 @@ const std::vector<Row> kPlantoolsRows = {
     {.name = "COPYBLOCK",
      .buttons = "DlgEditierBefehle \"Erweiterte Editierbefehle\" (Kopieren)",
      .command = "COPYBLOCK\nMehrfach\n3000,1570\n3000,4000\n\n",
-     // The copy goes to the point given on the storey's plane: stacked the radiator's body
-     // from the floor up to 600, in a plan flat.
-     .low = 0,
-     .high = 600,
+     // The copy goes to the point given on the storey's plane and hangs as high above it as
+     // the radiator copied: stacked its body from 200 up to 800, in a plan flat.
+     .low = 200,
+     .high = 800,
      .lowSideBySide = 0,
-     .highSideBySide = 0},
+     .highSideBySide = 0,
+     .check =
+         [](const SweepRun& run) {
+             ASSERT_EQ(run.created.size(), 1u);
+             const double height = e2e::sweep::stacked(run.which) ? 200 : 0;
+             EXPECT_TRUE(run.created[0].position.isEqualTo({3000, 4000, run.floor + height}))
+                 << run.created[0].position.z;
+         }},
 
     {.name = "LLINIE",
      .buttons = "DlgDrawUtils \"Zeichnen-Funktionen\" (L-Linie)",

@@ -30,6 +30,8 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/Selection.h"
 #include "platform/host/editor/SelectionPrompt.h"
+#include "platform/host/geom/Matrix3d.h"
+#include "platform/host/geom/Tol.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
@@ -116,6 +118,24 @@ std::string blockCmdBreakPipes(ObjectId block, ObjectId pipe = ObjectId())
     std::string pipeLayer;
     (void)breakPipesAtBlock(block, pipe, pipeLayer);
     return pipeLayer;
+}
+
+// Moves the reference square to the user's plane until its insertion point lies `height` above
+// that plane; true when it had to move.
+bool blockCmdKeepHeight(ObjectId reference, double height)
+{
+    Editor& ed = host::editor::editor();
+    ObjectPtr<host::db::BlockReference> block(reference, OpenMode::ForWrite);
+    if (!block)
+        return false;
+    const Point3d placed = ed.worldToUcs(block->position());
+    if (std::abs(placed.z - height) <= host::geom::Tol::global().equalPoint())
+        return false;
+    const Point3d raised(placed.x, placed.y, height);
+    return block
+        ->transformBy(
+            host::geom::Matrix3d::translation(ed.ucsToWorld(raised) - ed.ucsToWorld(placed)))
+        .ok();
 }
 
 TARVEXVARS* blockCmdSettings()
@@ -363,6 +383,7 @@ void copyBlockCommand()
     CString layer;
     host::geom::Scale3d scale;
     double rotation = 0.0;
+    double aboveThePlane = 0.0;
     {
         ObjectPtr<host::db::BlockReference> reference(id);
         if (!reference) {
@@ -374,6 +395,7 @@ void copyBlockCommand()
         layer = reference->layer().c_str();
         scale = reference->scaleFactors();
         rotation = reference->rotation();
+        aboveThePlane = ed.worldToUcs(reference->position()).z;
     }
     const CString blockLayer = layer;
     do {
@@ -382,7 +404,11 @@ void copyBlockCommand()
                                               askRotation == 1 ? nullptr : &rotation, scale);
         if (copy.isNull())
             return;
-        const std::string pipeLayer = blockCmdBreakPipes(copy, inserter.pipeId());
+        // The point given places the copy in the plan; it hangs as high above the plane the
+        // user works on as the block copied (a radiator 200 above its storey's floor).
+        const bool lifted = blockCmdKeepHeight(copy, aboveThePlane);
+        const std::string pipeLayer =
+            blockCmdBreakPipes(copy, lifted ? ObjectId() : inserter.pipeId());
         if (!pipeLayer.empty() && hasMediumLayer(blockLayer))
             blockCmdSymbolLayer(copy, pipeLayer);
     } while (multiple);

@@ -7,6 +7,7 @@
 
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/LabelReference.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
@@ -107,6 +108,27 @@ std::vector<const e2e::sweep::Made*> referencesAt(const SweepRun& run, Point3d a
             found.push_back(&made);
     return found;
 }
+
+// The storey's radiator of the shared content (at 3000,1600) given the radiators' component
+// group with its inventory number and designation, and the inventory number `inv`.
+std::string fmRadiator(const std::string& inv)
+{
+    return "FmAttrDataScheme\n"
+           "#dialog DlgFMAttributeDatenschema | Bauteilgruppe=< neu > | Grid=F5 0 | Grid=0,0=INV | "
+           "Grid=0,2=1 | -\n"
+           "#dialog DlgFMAttributeDatenschema | Grid=F5 1 | Grid=1,0=BEZEICHNUNG | "
+           "Grid=1,3=Heizkörper | -\n"
+           "#dialog DlgFMAttributeDatenschema | Speichern\n#file Heizkoerper\n"
+           "#dialog DlgFMAttributeDatenschema | Zuweisen\n3000,1570\n\n"
+           "#dialog DlgFMAttributeDatenschema | OK\n"
+           "FmEditAttributes\n3000,1570\n#dialog DlgFMAttributeBearbeiten | Grid=0,4=" +
+           inv + " | OK\n\n";
+}
+
+// The shipped component-data label placed automatically on the storey's radiator.
+const std::string kFmLabel =
+    "#desktop DlgFMBeschriften | Beschrifter=Bauteildaten | Automatisch=1 | FmaBeschriften\n"
+    "3000,1570\n\n";
 
 const std::vector<Row> kEditRows = {
     {.name = "ANFASEN",
@@ -402,6 +424,74 @@ const std::vector<Row> kEditRows = {
              EXPECT_TRUE(hasLine(run, {500, 1000, 0}, {7500, 1000, 0}));
              EXPECT_NE(run.changed[0].layer.find("_ZEICHNEN_RL"), std::string::npos)
                  << run.changed[0].layer;
+         }},
+
+    {.name = "FmaBeschriften",
+     .buttons = "DlgFMBeschriften \"Beschriften <\"",
+     .prepare = fmRadiator("H-1"),
+     .command = kFmLabel,
+     // Seen from above, the label lies on the top of the radiator's extents: stacked 200 + 600
+     // above the floor, in a plan at 0.
+     .low = 800,
+     .high = 800,
+     .lowSideBySide = 0,
+     .highSideBySide = 0,
+     .check =
+         [](const SweepRun& run) {
+             ASSERT_EQ(run.created.size(), 1u);
+             host::db::ObjectPtr<host::db::LabelReference> label(run.created[0].id);
+             ASSERT_TRUE(label);
+             EXPECT_EQ(label->getVar("INV"), "H-1");
+             EXPECT_NEAR(label->labelPoint().z,
+                         run.floor + (e2e::sweep::stacked(run.which) ? 800 : 0), 1e-6);
+         }},
+    {.name = "FmaAktualisieren",
+     .buttons = "DlgFMBeschriften \"Aktualisieren\"",
+     .prepare = fmRadiator("H-1") + kFmLabel,
+     // The radiator picked at its left end, away from its label lying over its middle.
+     .command = "FmEditAttributes\n2550,1570\n#dialog DlgFMAttributeBearbeiten | Grid=0,4=H-1a | "
+                "OK\n\nFmaAktualisieren\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // The storey's label takes the new number; the other storeys' labels stay as they
+             // were (the sweep finds any change of theirs).
+             int labels = 0;
+             for (const auto& made : run.changed)
+                 if (made.kind == "TvxDbLabel") {
+                     ++labels;
+                     host::db::ObjectPtr<host::db::LabelReference> label(made.id);
+                     ASSERT_TRUE(label);
+                     EXPECT_EQ(label->getVar("INV"), "H-1a");
+                 }
+             EXPECT_EQ(labels, 1);
+         }},
+    {.name = "FMATT2BLOCKATT",
+     .buttons = "bnFMAttribute2Blockattribute \"FM-Attribute in Blockattribute\"",
+     .prepare = fmRadiator("H-1"),
+     .command = "FMATT2BLOCKATT\n",
+     .minimumCreated = 0,
+     // The hand-over prepares the whole drawing: every storey's radiator with data.
+     .everyStorey = true,
+     .check =
+         [](const SweepRun& run) {
+             // Each storey's radiator carries its number as an invisible attribute at its own
+             // insertion point; nothing else changed.
+             std::set<std::string> storeys;
+             for (const auto& made : run.changed) {
+                 ASSERT_EQ(made.kind, "INSERT");
+                 storeys.insert(e2e::sweep::storeyOfLayer(*run.drawing, made.layer));
+                 EXPECT_EQ(attributeOf(made, "INV"), "H-1");
+                 host::db::ObjectPtr<host::db::BlockReference> radiator(made.id);
+                 ASSERT_TRUE(radiator);
+                 for (const host::db::ObjectId id : radiator->attributeIds())
+                     if (host::db::ObjectPtr<host::db::Attribute> attribute(id);
+                         attribute && attribute->tag() == "INV") {
+                         EXPECT_TRUE(attribute->isInvisible());
+                         EXPECT_TRUE(attribute->position().isEqualTo(radiator->position()));
+                     }
+             }
+             EXPECT_EQ(storeys, (std::set<std::string>{"KG", "EG", "OG1"}));
          }},
 
     {.name = "LINE",

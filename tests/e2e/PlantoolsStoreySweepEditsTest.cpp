@@ -7,6 +7,7 @@
 
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/LabelReference.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -492,6 +494,49 @@ const std::vector<Row> kEditRows = {
                      }
              }
              EXPECT_EQ(storeys, (std::set<std::string>{"KG", "EG", "OG1"}));
+         }},
+
+    {.name = "SchemeConverter",
+     .buttons = "none (the converter is typed)",
+     .prepare = symbolAt("Pumpe", "1000,1000") +
+                "#select 3000,1570\nANBINDEN_STARR\n\nFITTINGS\n2000,1000\n2000,900\n\n",
+     .command = "#save\nSchemeConverter\n#dialog DlgSchemeConverter | @describe= | -\n"
+                "#dialog DlgSchemeConverter | Berechnen\n#dialog DlgSchemeConverter | Erstellen\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // The plan gets nothing: the scheme is a drawing of its own beside it, whichever
+             // storey is current; a plan of storeys side by side is no 3D drawing and is not
+             // converted.
+             EXPECT_TRUE(run.created.empty());
+             const std::filesystem::path scheme = run.after.parent_path() / "nachher Schema.dxf";
+             if (!e2e::sweep::stacked(run.which)) {
+                 EXPECT_TRUE(run.result.hasLine("Der Schemakonverter funktioniert nur in "
+                                                "3D-Zeichnungen."))
+                     << run.result.transcript;
+                 EXPECT_FALSE(std::filesystem::exists(scheme));
+                 return;
+             }
+             ASSERT_TRUE(run.result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
+                 << run.result.transcript;
+             EXPECT_EQ(e2e::independentCheck(scheme), "");
+             // Each storey's radiator on its storey's row of the scheme, between its floor and
+             // the next: KG from -2500, EG from 0, OG1 from 2800 up to 5600.
+             const auto drawing = e2e::readDrawing(scheme);
+             ASSERT_TRUE(drawing);
+             host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+             std::map<std::string, double> radiators;
+             for (const host::db::ObjectId id : space->entityIds())
+                 if (host::db::ObjectPtr<host::db::BlockReference> reference(id);
+                     reference && reference->blockName().rfind("V_HK_", 0) == 0)
+                     radiators[reference->layer().substr(0, reference->layer().find('_'))] =
+                         reference->position().y;
+             ASSERT_EQ(radiators.size(), 3u);
+             for (const auto& storey : e2e::sweep::kStoreys) {
+                 ASSERT_TRUE(radiators.contains(storey.key)) << storey.key;
+                 EXPECT_GE(radiators[storey.key], storey.floor) << storey.key;
+                 EXPECT_LT(radiators[storey.key], storey.floor + storey.height) << storey.key;
+             }
          }},
 
     {.name = "LINE",

@@ -326,6 +326,19 @@ const std::vector<Row> kEditRows = {
                                                           "2.60 m"}));
          }},
 
+    {.name = "GESCHOSSSCHNITT_NoStoreyTicked",
+     .buttons = "DlgGeschossSchnitt \"Geschossschnitt <\"",
+     .command = "GESCHOSSSCHNITT\n0,-9000\n8000,-9000\n#msgbox OK\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // No storey is ticked on the section's page in a new drawing: the section has no
+             // height, draws nothing and says so.
+             EXPECT_TRUE(run.created.empty());
+             EXPECT_TRUE(run.result.hasLine("Geschossschnitt kann nicht erstellt werden."))
+                 << run.result.transcript;
+         }},
+
     {.name = "COPYDREH",
      .buttons = "DlgEditierBefehle \"Kopieren + Drehen <\"",
      .prepare = kCorner,

@@ -686,6 +686,65 @@ const std::vector<Row> kEditRows = {
              EXPECT_EQ(text->contents(), "Heizung");
              EXPECT_TRUE(text->location().isEqualTo({2000, 3000, run.floor}));
          }},
+    {.name = "COPY",
+     .buttons = "DlgDrawUtils \"Kopieren\"",
+     .prepare = kCorner,
+     .command = "COPY\n3000,5000\n\n3000,5000\n3000,5500\n\n",
+     .check =
+         [](const SweepRun& run) {
+             // The storey's main line copied 500 up, on its layer.
+             ASSERT_EQ(run.created.size(), 1u);
+             EXPECT_TRUE(hasLine(run, {2000, 5500, 0}, {4000, 5500, 0}));
+             EXPECT_NE(run.created[0].layer.find("_ZEICHNEN_VL"), std::string::npos);
+         }},
+    {.name = "MIRROR",
+     .buttons = "DlgDrawUtils \"Spiegeln\"",
+     .prepare = kCorner,
+     .command = "MIRROR\n4000,6000\n\n1000,0\n1000,1000\n\n",
+     .check =
+         [](const SweepRun& run) {
+             // The branch mirrored about the upright through x 1000: from -2000,5000 to -2000,7000.
+             ASSERT_EQ(run.created.size(), 1u);
+             EXPECT_TRUE(hasLine(run, {-2000, 5000, 0}, {-2000, 7000, 0}));
+         }},
+    {.name = "MOVE",
+     .buttons = "DlgDrawUtils \"Schieben\"",
+     .prepare = kCorner,
+     .command = "MOVE\n4000,6000\n\n0,0\n500,0\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             ASSERT_EQ(run.changed.size(), 1u);
+             EXPECT_TRUE(hasLine(run, {4500, 5000, 0}, {4500, 7000, 0}));
+         }},
+    {.name = "ROTATE",
+     .buttons = "DlgDrawUtils \"Drehen\"",
+     .prepare = kCorner,
+     .command = "ROTATE\n4000,6000\n\n4000,5000\n90\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // The branch turned a quarter about the corner: from 4000,5000 to 2000,5000.
+             ASSERT_EQ(run.changed.size(), 1u);
+             EXPECT_TRUE(hasLine(run, {2000, 5000, 0}, {4000, 5000, 0}));
+         }},
+    {.name = "FILLET",
+     .buttons = "DlgDrawUtils \"Abrunden\", DlgEditierBefehle \"Abrunden <\"",
+     .prepare = kCorner,
+     .command = "FILLETRAD\n100\nFILLET\n3000,5000\n4000,6000\n",
+     .check =
+         [](const SweepRun& run) {
+             // The arc of 100 about 3900,5100.
+             expectOneFlat(run, "ARC", {3900, 5000, 0}, {4000, 5100, 0});
+         }},
+    {.name = "CHAMFER",
+     .buttons = "DlgDrawUtils \"Fasen\"",
+     .prepare = kCorner,
+     .command = "CHAMFERA\n50\nCHAMFERB\n50\nCHAMFER\n3000,5000\n4000,6000\n",
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_TRUE(hasLine(run, {3950, 5000, 0}, {4000, 5050, 0}));
+         }},
 };
 
 } // namespace

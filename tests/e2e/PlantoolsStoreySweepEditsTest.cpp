@@ -745,6 +745,37 @@ const std::vector<Row> kEditRows = {
          [](const SweepRun& run) {
              EXPECT_TRUE(hasLine(run, {3950, 5000, 0}, {4000, 5050, 0}));
          }},
+    {.name = "SCALE",
+     .buttons = "DlgEditierBefehle \"Varia <\"",
+     .prepare = kCorner,
+     .command = "SCALE\n4000,6000\n\n4000,5000\n0.5\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // The branch halved about the corner.
+             ASSERT_EQ(run.changed.size(), 1u);
+             EXPECT_TRUE(hasLine(run, {4000, 5000, 0}, {4000, 6000, 0}));
+         }},
+    {.name = "TRIM",
+     .buttons = "DlgDrawUtils \"Stutzen\"",
+     .prepare = kCorner + "LEITUNG\n3000,4500\n3000,5500\n\n",
+     .command = "TRIM\n2500,5000\n\n3000,5400\n\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // The storey's upright cut back to the main line it crosses.
+             EXPECT_TRUE(hasLine(run, {3000, 4500, 0}, {3000, 5000, 0}));
+         }},
+    {.name = "JOIN",
+     .buttons = "DlgDrawUtils \"Verbinden\"",
+     .prepare = kCorner + "LEITUNG\n4000,5000\n5000,5000\n\n",
+     .command = "JOIN\n3000,5000\n\n4500,5000\n\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // The main line and the piece in line with it become one from 2000 to 5000.
+             EXPECT_TRUE(hasLine(run, {2000, 5000, 0}, {5000, 5000, 0}));
+         }},
 };
 
 } // namespace

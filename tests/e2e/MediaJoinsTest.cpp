@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -140,9 +143,8 @@ TEST_P(MediaJoins, GetTheirTeeAndCutThePipeTheyMeet)
     e2e::TempFolder home;
     const fs::path joined = folder / "joined.dxf";
     const fs::path plan = folder / "plan.dxf";
-    const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(),
-                                                           joinScript(row, joined),
-                                                           {"-o", plan.string()});
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), joinScript(row, joined), {"-o", plan.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
 
     // The circuit's tees and nothing else: each at its point on the layer of the pipe it sits
@@ -239,32 +241,32 @@ std::vector<JoinRow> joinRows()
         // Mode 5: a two-way valve without a third port; only the bypass joins the pipes.
         pieces = bypassInFlowPieces(true);
         pieces.push_back({false, {0, -8000, 0}, {9999.9, -8000, 0}});
-        rows.push_back({cooling ? "Mode5Cooling" : "Mode5Heating",
-                        cooling,
-                        "Schaltung=Einspritzschaltung mit Durchgangsventil | Rückflussverhinderer=1",
-                        true,
-                        true,
-                        {{true, {10000, 0, 0}, {}}, {false, {10000, -8000, 0}, {}}},
-                        pieces});
+        rows.push_back(
+            {cooling ? "Mode5Cooling" : "Mode5Heating",
+             cooling,
+             "Schaltung=Einspritzschaltung mit Durchgangsventil | Rückflussverhinderer=1",
+             true,
+             true,
+             {{true, {10000, 0, 0}, {}}, {false, {10000, -8000, 0}, {}}},
+             pieces});
     }
     // Mode 1 with the valve in the return: its third port's line lies on the return's layer and
     // joins the flow at 6000,0; the bypass runs from the return up to the flow, so the piece the
     // control valve leaves at the flow is the one that joins it there.
-    rows.push_back({"Mode1ValveInReturn",
-                    false,
-                    "Schaltung=Beimischschaltung mit Bypass | Ventil im Vorlauf=0 | "
-                    "Regulierventil=1",
-                    false,
-                    false,
-                    {{true, {6000, 0, 0}, {}},
-                     {true, {10000, 0, 0}, {}},
-                     {false, {10000, -8000, 0}, {}}},
-                    {{true, {1037.5, 0, 0}, {5999.9, 0, 0}},
-                     {true, {6000.1, 0, 0}, {9999.9, 0, 0}},
-                     {true, {10000.1, 0, 0}, {13950, 0, 0}},
-                     {false, {6000, -7950, 0}, {6000, -0.1, 0}},
-                     {false, {10000, -3950, 0}, {10000, -0.1, 0}},
-                     {false, {10000, -4050, 0}, {10000, -7999.9, 0}}}});
+    rows.push_back(
+        {"Mode1ValveInReturn",
+         false,
+         "Schaltung=Beimischschaltung mit Bypass | Ventil im Vorlauf=0 | "
+         "Regulierventil=1",
+         false,
+         false,
+         {{true, {6000, 0, 0}, {}}, {true, {10000, 0, 0}, {}}, {false, {10000, -8000, 0}, {}}},
+         {{true, {1037.5, 0, 0}, {5999.9, 0, 0}},
+          {true, {6000.1, 0, 0}, {9999.9, 0, 0}},
+          {true, {10000.1, 0, 0}, {13950, 0, 0}},
+          {false, {6000, -7950, 0}, {6000, -0.1, 0}},
+          {false, {10000, -3950, 0}, {10000, -0.1, 0}},
+          {false, {10000, -4050, 0}, {10000, -7999.9, 0}}}});
     // Mode 2 (no bypass): the distributing valve's third-port line on the flow's layer joins
     // the return.
     rows.push_back({"Mode2Distributing",
@@ -294,6 +296,140 @@ INSTANTIATE_TEST_SUITE_P(Hydraulics, MediaJoins, testing::ValuesIn(joinRows()),
                          [](const testing::TestParamInfo<JoinRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// The scheme generator's heating scheme of a main manifold (the heat generator beside it) with
+// two strands of one radiator each, as a user loads it from a scheme file and draws it.
+constexpr const char* kManifoldScheme = R"(<Root>
+	NetType#i=1
+	Version#i=3
+	EditionName=
+	<Storey>
+		LayerKey=-1
+		Name=Keller
+		Height#i=2800
+		<Strang>
+			<L>
+				<0>
+					BlockName=H_MainManifold
+				</0>
+				<1>
+					BlockName=X_KESSELKomponente_V
+				</1>
+			</L>
+		</Strang>
+		<Strang>
+		</Strang>
+	</Storey>
+	<Storey>
+		LayerKey=00
+		Name=Erdgeschoss
+		Height#i=2800
+		<Strang>
+			<R>
+				<0>
+					BlockName=Radiator1
+					ConnSetName=Set A
+					RadiatorData=0.01:Wohnen:20:850:Tarvex:22:Plan:600:100:1000:0:0.000000:0.500000:CFU:
+					ConnMode#i=1
+				</0>
+			</R>
+		</Strang>
+		<Strang>
+			<R>
+				<0>
+					BlockName=Radiator1
+					ConnSetName=Set A
+					RadiatorData=0.11:Bad:24:500:Tarvex:22:Plan:600:100:1000:0:0.000000:0.500000:CFU:
+					ConnMode#i=1
+				</0>
+			</R>
+		</Strang>
+	</Storey>
+	<StrangData>
+		Name=Strang West
+		VLTemp#d=70
+		RLTemp#d=50
+	</StrangData>
+	<StrangData>
+		Name=Strang Ost
+		VLTemp#d=70
+		RLTemp#d=50
+	</StrangData>
+</Root>
+)";
+
+// The main manifold's mixing circuit (the strands' default control valve is the three-way
+// valve): a bypass from the mixer on the flow lane to a tee that the scheme sets into the return
+// lane at the mixer's height, 200 to its right. The bypass leaves the mixer's third port, 50
+// right of it, and runs straight across to the tee's branch, 1 short of the tee's point (a unit
+// tee turned upright); the return lane ends at the tee's run, 1 below and 1 above its point.
+// A scheme drawing is the converter's output, not a plan: "Berechnen" has nothing to read here.
+TEST(MediaJoins, TheSchemeGeneratorsMixingCircuitBypassEndsOnItsTeesBranch)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path file = folder / "verteiler.scheme";
+    std::ofstream(file) << kManifoldScheme;
+    const fs::path out = folder / "schema.dxf";
+    const std::string script = "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n"
+                               "#desktop press bnSchemaAssistentH\n#wait 200\n#file " +
+                               file.string() +
+                               "\n#dialog DlgSchemeGenerator | Laden\n"
+                               "#dialog DlgSchemeGenerator | Zeichnen\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    std::vector<Point3d> mixers;
+    std::vector<std::pair<std::string, Point3d>> tees;
+    std::vector<std::pair<std::string, std::pair<Point3d, Point3d>>> lines;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds()) {
+        if (host::db::ObjectPtr<host::db::Line> line(id); line)
+            lines.push_back({line->layer(), {line->start(), line->end()}});
+        else if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            if (ref->blockName() == "H_MIXERVALVE_Armatur")
+                mixers.push_back(ref->position());
+            if (ref->blockName() == "FIT_T")
+                tees.push_back({ref->layer(), ref->position()});
+        }
+    }
+    ASSERT_EQ(mixers.size(), 1u) << result.transcript;
+    const Point3d mixer = mixers[0];
+    const Point3d tee = mixer + host::geom::Vector3d(200, 0, 0);
+    const auto at =
+        std::find_if(tees.begin(), tees.end(), [&](const auto& t) { return near(t.second, tee); });
+    ASSERT_NE(at, tees.end()) << "a tee 200 right of the mixer";
+    EXPECT_EQ(at->first, "EG_1_H_GR_ZEICHNEN_RL");
+    const auto hasLine = [&](const Point3d& a, const Point3d& b) {
+        for (const auto& [layer, ends] : lines)
+            if (layer == "EG_1_H_GR_ZEICHNEN_RL" &&
+                ((near(ends.first, a) && near(ends.second, b)) ||
+                 (near(ends.first, b) && near(ends.second, a))))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(
+        hasLine(mixer + host::geom::Vector3d(50, 0, 0), tee - host::geom::Vector3d(1, 0, 0)))
+        << "the bypass from the mixer's third port to the tee's branch";
+    // The return lane below and above the tee, each ending at a run end of it.
+    bool below = false;
+    bool above = false;
+    for (const auto& [layer, ends] : lines) {
+        if (layer != "EG_1_H_GR_ZEICHNEN_RL")
+            continue;
+        for (const auto& [end, other] : {ends, std::pair{ends.second, ends.first}}) {
+            below |= near(end, tee - host::geom::Vector3d(0, 1, 0)) && other.y < end.y &&
+                     std::abs(other.x - end.x) < 0.01;
+            above |= near(end, tee + host::geom::Vector3d(0, 1, 0)) && other.y > end.y &&
+                     std::abs(other.x - end.x) < 0.01;
+        }
+    }
+    EXPECT_TRUE(below) << "the return lane up to the tee";
+    EXPECT_TRUE(above) << "the return lane on from the tee";
+    e2e::checkDrawingAndPicture(out, "media-joins-scheme-manifold.png");
+}
 
 } // namespace
 } // namespace media_joins

@@ -494,8 +494,10 @@ void computeVerteilerLayout(tVerteilerAufbau& a)
                   roundStutzenDistance(stutzenPitch(a, left.dn, left.pn, right.dn, right.pn)));
         }
     }
-    a.distances[0] = a.edgeDistance;
-    a.distances[n] = a.edgeDistance;
+    // The ends take at least the type's edge distance; a longer end the user typed stays, as
+    // the distances between the sockets do.
+    raise(a.distances[0], a.edgeDistance);
+    raise(a.distances[n], a.edgeDistance);
 }
 
 bool StutzenWalker::next(tStutzenSegment& s)

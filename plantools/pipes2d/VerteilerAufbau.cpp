@@ -464,10 +464,13 @@ void computeVerteilerLayout(tVerteilerAufbau& a)
                 topLevel = level;
                 topLength = std::max(topLength, a.sockets[i].slots[level].length);
             }
+    // The height above the top component is at least the rest height; a higher one the user
+    // typed stays, as the other level heights do.
     if (topLevel >= 0)
-        a.levelHeights[topLevel + 1] = static_cast<int>(a.restHeight + topLength * 0.5 + a.gasket);
+        raise(a.levelHeights[topLevel + 1],
+              static_cast<int>(a.restHeight + topLength * 0.5 + a.gasket));
     else
-        a.levelHeights[0] = static_cast<int>(a.restHeight + a.gasket);
+        raise(a.levelHeights[0], static_cast<int>(a.restHeight + a.gasket));
 
     a.spindleHeight = 0.0;
     for (int level = 0; level <= kStutzenLevels; ++level)

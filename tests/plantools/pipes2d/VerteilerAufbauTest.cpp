@@ -111,11 +111,16 @@ TEST_F(Verteiler, LayoutOfValveAndPumpAndTheSegmentsOfTheSocket)
     m_a->levelHeights[1] = 500;
     m_a->distances[0] = 200;
     m_a->distances[2] = 60;
+    m_a->levelHeights[2] = 600;
     computeVerteilerLayout(*m_a);
     EXPECT_EQ(m_a->distances[1], 400);
     EXPECT_DOUBLE_EQ(m_a->levelHeights[1], 500.0);
     EXPECT_EQ(m_a->distances[0], 200);
     EXPECT_EQ(m_a->distances[2], 100);
+    EXPECT_DOUBLE_EQ(m_a->levelHeights[2], 600.0) << "the height above the top component";
+    m_a->levelHeights[2] = 100;
+    computeVerteilerLayout(*m_a);
+    EXPECT_DOUBLE_EQ(m_a->levelHeights[2], 352.0) << "at least the rest height above it";
 }
 
 TEST_F(Verteiler, LevelZeroRules)

@@ -92,14 +92,16 @@ TEST_F(VerteilerDialogs, ScrollingStaysWithinTheLastPage)
     EXPECT_EQ(dialog.GetWindowText(), "Verteiler - [neu]");
 }
 
-TEST_F(VerteilerDialogs, OnlyTheFirstFiveLevelHeightsReachTheComposition)
+TEST_F(VerteilerDialogs, EveryLevelHeightFieldReachesTheComposition)
 {
-    answer("DlgVerteilerAufbau", "Rechts", {{"Hoehe1", "500"}, {"Hoehe6", "999"}});
+    answer("DlgVerteilerAufbau", "Rechts",
+           {{"Hoehe1", "500"}, {"Hoehe6", "999"}, {"Hoehe8", "120"}});
     answer("DlgVerteilerAufbau", "Cancel");
     CDlgVerteilerAufbau dialog;
     dialog.DoModal();
     EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[0], 500.0);
-    EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[5], 0.0);
+    EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[5], 999.0);
+    EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[7], 120.0);
 }
 
 TEST_F(VerteilerDialogs, CancelledDataDialogKeepsTheNewKind)

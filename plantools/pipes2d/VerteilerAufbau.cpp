@@ -718,6 +718,16 @@ int selectRundrohrType(tVerteilerAufbau& a, double load, double velocity, double
     return -1;
 }
 
+int reselectVerteilerType(tVerteilerAufbau& a)
+{
+    if (a.kind != 0)
+        return selectKompaktType(a, a.kind, a.load, 0);
+    const int before = a.bodyDn;
+    const int row = selectRundrohrType(a, a.load, a.velocity, a.spread, 0);
+    // A round-pipe body is never made smaller by the check.
+    return a.bodyDn < before ? readRundrohrTypeRow(a, before) : row;
+}
+
 bool checkVerteilerCapacity(tVerteilerAufbau& a)
 {
     const int n = countUsedStutzen(a);
@@ -745,16 +755,7 @@ bool checkVerteilerCapacity(tVerteilerAufbau& a)
         reselect = true;
     }
     if (reselect) {
-        int row = -1;
-        if (a.kind == 0) {
-            const int before = a.bodyDn;
-            row = selectRundrohrType(a, a.load, a.velocity, a.spread, 0);
-            // A round-pipe body is never made smaller by the check.
-            if (a.bodyDn < before)
-                row = readRundrohrTypeRow(a, before);
-        } else {
-            row = selectKompaktType(a, a.kind, a.load, 0);
-        }
+        const int row = reselectVerteilerType(a);
         if (row < 0)
             return false;
         a.typeRow = row;

@@ -166,14 +166,18 @@ struct Slot {
 struct Socket {
     std::string fields; // fields of the socket dialog, "... | " or empty
     std::vector<Slot> slots;
+    // The components entered from the top level down: no layout of the composition before them
+    // saw a lower top, whose rest height a level keeps (a larger height stays).
+    bool topDown = false;
 };
 
 const Slot kValve{"Absperrventil F1", 50, ""};
 const Slot kPump{"Pumpe", 50, " | Einbaulaenge=300"};
 
-std::vector<Socket> baseSockets(std::vector<Slot> slots = {kValve})
+std::vector<Socket> baseSockets(std::vector<Slot> slots = {kValve}, bool topDown = false)
 {
-    return {{"Bezeichnung=Vorlauf 1 | Leistung=40 | Dimension=50 | ", slots}, {"", slots}};
+    return {{"Bezeichnung=Vorlauf 1 | Leistung=40 | Dimension=50 | ", slots, topDown},
+            {"", slots, topDown}};
 }
 
 std::string verteiler(const std::string& before, const std::vector<Socket>& sockets,
@@ -184,7 +188,8 @@ std::string verteiler(const std::string& before, const std::vector<Socket>& sock
         const std::string n = std::to_string(i + 1);
         script += "#dialog DlgVerteilerAufbau | Stutzen" + n + "\n#dialog DlgVerteilerStutzen | " +
                   sockets[i].fields + "OK\n";
-        for (std::size_t level = 0; level < sockets[i].slots.size(); ++level) {
+        for (std::size_t k = 0; k < sockets[i].slots.size(); ++k) {
+            const std::size_t level = sockets[i].topDown ? sockets[i].slots.size() - 1 - k : k;
             const Slot& slot = sockets[i].slots[level];
             script += "#dialog DlgVerteilerAufbau | Bauteil" + n + "_" + std::to_string(level + 1) +
                       "\n#dialog DlgVerteilerBauteil | Bauteil=" + slot.kind +
@@ -437,7 +442,8 @@ const SweepRow kVerteilerRows[] = {
     // are 267 + 115 up), their level 150 + 115 + 2 = 267, without the flanges of a fitting piece
     // between.
     {"KeinPassstueck",
-     verteiler("", baseSockets({kValve, {"Pumpe", 50, " | Einbaulaenge=300 | KeinPassstueck=1"}})),
+     verteiler(
+         "", baseSockets({kValve, {"Pumpe", 50, " | Einbaulaenge=300 | KeinPassstueck=1"}}, true)),
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectBlock(d, "V_P__50_6_300_VL", {100, 500 + 267 + 115, 0}, 0);
          expectNoBlock(d, "S_FL50_6", {100, 500 + 384, 0});
@@ -446,8 +452,9 @@ const SweepRow kVerteilerRows[] = {
     // The same with a further valve above each pump: that valve sits at its own level, a
     // fitting piece above the pump (int(115) + int(150) + 78 + 4 = 347), from 534 + 347 − 115.
     {"KeinPassstueckDarueber",
-     verteiler("", baseSockets(
-                       {kValve, {"Pumpe", 50, " | Einbaulaenge=300 | KeinPassstueck=1"}, kValve})),
+     verteiler(
+         "", baseSockets({kValve, {"Pumpe", 50, " | Einbaulaenge=300 | KeinPassstueck=1"}, kValve},
+                         true)),
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectValve(d, 100, 500 + 881 - 115);
          expectValve(d, 390, 500 + 881 - 115, false);

@@ -541,11 +541,11 @@ TEST(DrainageGenerator, TheDrainDialogOfTheGeneratorTakesItsAnswerBeforeTheRoofD
 {
     struct Case {
         const char* what;
-        const char* palette;  // the command of the palette
-        const char* name;     // the name palette and dialog share
-        const char* close;    // what the user does in the palette first
-        const char* kind;     // the generator's drainage kind
-        const char* block;    // the drain block's name begins so
+        const char* palette; // the command of the palette
+        const char* name;    // the name palette and dialog share
+        const char* close;   // what the user does in the palette first
+        const char* kind;    // the generator's drainage kind
+        const char* block;   // the drain block's name begins so
     };
     const Case cases[] = {
         {"pressure, palette closed", "DACHABLAUF", "Dachablauf", "Beenden", "Druckentwässerung",

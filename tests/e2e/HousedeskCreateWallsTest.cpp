@@ -377,8 +377,8 @@ TEST(HousedeskCreateWalls, AShaftInARoomLeavesTheOuterWallsWholeAndTheOverlapIsN
         const tCreateWallsE2eWalls walls = createWallsE2eRead(drawing);
         EXPECT_EQ(walls.walls, createWallsE2eSorted(c.walls));
 
-        std::string reports = "Report-Navigator: " + std::to_string(c.reports.size()) +
-                              " Meldungen\n";
+        std::string reports =
+            "Report-Navigator: " + std::to_string(c.reports.size()) + " Meldungen\n";
         for (const std::string& line : c.reports)
             reports += line + "\n";
         EXPECT_TRUE(result.hasLine(reports)) << result.transcript;

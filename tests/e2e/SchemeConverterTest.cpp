@@ -629,7 +629,8 @@ TEST(SchemeConverterTest, ANewStoreyLeavesTheSectionToTheStoreysTheSchemeIsDrawn
     const CadhostResult result =
         runCadhostFresh(folder, home.path(), script, {"-o", plan.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    EXPECT_TRUE(result.hasLine("Geschoss \"Dach\" (Kürzel DAC) angelegt: Kote 11000, Höhe 2750 mm."))
+    EXPECT_TRUE(
+        result.hasLine("Geschoss \"Dach\" (Kürzel DAC) angelegt: Kote 11000, Höhe 2750 mm."))
         << result.transcript;
     // The section's page: no storey ticked, the new one neither.
     EXPECT_TRUE(result.hasLine("0 | Dachgeschoss\n0 | Dach\n")) << result.transcript;

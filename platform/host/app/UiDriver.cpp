@@ -47,7 +47,7 @@ bool UiDriver::isBehindModal(const Modeless& window) const
 }
 
 const UiDriver::Modeless* UiDriver::answeringWindow(const std::string& dialogName,
-                                                     bool* behind) const
+                                                    bool* behind) const
 {
     if (behind)
         *behind = false;
@@ -279,15 +279,14 @@ std::vector<std::string> UiDriver::unusedAnswers() const
     for (std::uint64_t number : numbers) {
         const DialogAnswer& a = m_dialogs.at(number);
         // A palette of the name that was hidden is the likelier slip than a dialog that never came.
-        const bool hidden = !a.dialog.empty() && std::any_of(m_modeless.begin(), m_modeless.end(),
-                                                             [&a](const Modeless& m) {
-                                                                 return m.name == a.dialog;
-                                                             });
-        add(a.source, "the answer for " +
-                          (a.dialog.empty() ? std::string("any dialog")
-                                            : "dialog \"" + a.dialog + "\"") +
-                          (hidden ? " was not used: its window is not shown and no such dialog came."
-                                  : " was not used: no such dialog came."));
+        const bool hidden = !a.dialog.empty() &&
+                            std::any_of(m_modeless.begin(), m_modeless.end(),
+                                        [&a](const Modeless& m) { return m.name == a.dialog; });
+        add(a.source,
+            "the answer for " +
+                (a.dialog.empty() ? std::string("any dialog") : "dialog \"" + a.dialog + "\"") +
+                (hidden ? " was not used: its window is not shown and no such dialog came."
+                        : " was not used: no such dialog came."));
     }
     for (const auto& box : m_boxes)
         add(box.source, "the message box answer was not used: no message box came.");

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +137,24 @@ DrainageDrawnNet drainageDrawnNet(host::db::Database& db)
             net.refs.push_back({ref->blockName(), ref->layer(), ref->position(), id});
     }
     return net;
+}
+
+// The drain record kept on a drawn drain; none (and the reason added as a failure) when the
+// drain carries none that reads.
+std::optional<DG::DrainRecord> drainageRecordOf(host::db::ObjectId drain)
+{
+    DG::DrainRecord record;
+    CString message;
+    host::db::ObjectPtr<host::db::BlockReference> ref(drain);
+    if (!ref) {
+        ADD_FAILURE() << "the drain does not open";
+        return std::nullopt;
+    }
+    if (!DG::readDrainRecord(ref->xData(DG::kDrainRecordApp), record, message)) {
+        ADD_FAILURE() << message.str();
+        return std::nullopt;
+    }
+    return record;
 }
 
 std::string drainageFirstText(const host::db::ResultBuffer& xdata)
@@ -506,14 +525,9 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
         EXPECT_NE(r.block.rfind("*U", 0), 0u) << "no roof outline without roof information";
 
     // The drain's record: 2 l/s at 300 l/(s·ha) and C 1 drain 66.67 m².
-    DG::DrainRecord record;
-    CString message;
-    {
-        host::db::ObjectPtr<host::db::BlockReference> ref(drains[0]->id);
-        ASSERT_TRUE(ref);
-        ASSERT_TRUE(DG::readDrainRecord(ref->xData(DG::kDrainRecordApp), record, message))
-            << message.str();
-    }
+    const std::optional<DG::DrainRecord> drainRecord = drainageRecordOf(drains[0]->id);
+    ASSERT_TRUE(drainRecord);
+    const DG::DrainRecord& record = *drainRecord;
     EXPECT_FLOAT_EQ(record.volumeFlow, 2.0f);
     EXPECT_NEAR(record.area, 66.667, 0.001);
     EXPECT_FLOAT_EQ(record.capacity, 6.0f);
@@ -594,13 +608,9 @@ TEST(DrainageGenerator, TheDrainDialogOfTheGeneratorTakesItsAnswerBeforeTheRoofD
         const auto drains = net.named(c.block);
         ASSERT_EQ(drains.size(), 1u) << net.describe();
         EXPECT_TRUE(drains[0]->at.isEqualTo({5000, 7000, 3000})) << net.describe();
-        DG::DrainRecord record;
-        CString message;
-        host::db::ObjectPtr<host::db::BlockReference> ref(drains[0]->id);
-        ASSERT_TRUE(ref);
-        ASSERT_TRUE(DG::readDrainRecord(ref->xData(DG::kDrainRecordApp), record, message))
-            << message.str();
-        EXPECT_FLOAT_EQ(record.volumeFlow, 2.0f);
+        const std::optional<DG::DrainRecord> record = drainageRecordOf(drains[0]->id);
+        ASSERT_TRUE(record);
+        EXPECT_FLOAT_EQ(record->volumeFlow, 2.0f);
     }
 }
 

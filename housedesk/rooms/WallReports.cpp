@@ -63,7 +63,8 @@ void CWallGenerator::report(const CString& text, ObjectId id, const Point3d& at)
 
 void CWallGenerator::publishReports()
 {
-    auto dict = TvxReportDict::getInstance(host::db::workingDatabase(), true);
+    // A drawing without reports gets its report dictionary only when there is something to say.
+    auto dict = TvxReportDict::getInstance(host::db::workingDatabase(), !m_reports.empty());
     if (!dict)
         return;
     const CString category = wallReportCategory();

@@ -278,10 +278,14 @@ std::vector<std::string> UiDriver::unusedAnswers() const
     std::sort(numbers.begin(), numbers.end());
     for (std::uint64_t number : numbers) {
         const DialogAnswer& a = m_dialogs.at(number);
-        // A palette of the name that was hidden is the likelier slip than a dialog that never came.
+        // A palette of the name that is hidden is the likelier slip than a dialog that never came.
+        const auto named = [&a](const Modeless& m) { return m.name == a.dialog; };
+        const auto shown = [&a](const Modeless& m) {
+            return m.name == a.dialog && (!m.shown || m.shown());
+        };
         const bool hidden = !a.dialog.empty() &&
-                            std::any_of(m_modeless.begin(), m_modeless.end(),
-                                        [&a](const Modeless& m) { return m.name == a.dialog; });
+                            std::any_of(m_modeless.begin(), m_modeless.end(), named) &&
+                            std::none_of(m_modeless.begin(), m_modeless.end(), shown);
         add(a.source,
             "the answer for " +
                 (a.dialog.empty() ? std::string("any dialog") : "dialog \"" + a.dialog + "\"") +

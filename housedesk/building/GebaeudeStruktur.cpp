@@ -477,6 +477,9 @@ struct tGebaeudeMarkerLook {
     bool halfTransparent;
 };
 
+// The alpha of a half-transparent marker (255 is opaque).
+constexpr int kGebaeudeHalfTransparentAlpha = 127;
+
 // The look of a component's marker by its kind; -1: the colour as newly constructed (by layer).
 tGebaeudeMarkerLook gebaeudeMarkerLook(int art)
 {
@@ -696,6 +699,9 @@ ObjectId CGebaeudeStruktur::markComponent(ObjectId component, bool show)
             entity->setTrueColor(look.rgb);
         else
             entity->setColorIndex(host::db::kColorByLayer);
+        // The other kinds keep the transparency the marker has.
+        if (look.halfTransparent)
+            (void)entity->setTransparencyAlpha(kGebaeudeHalfTransparentAlpha);
     }
     return markerId;
 }

@@ -3,9 +3,11 @@
 #include "housedesk/rooms/CRoomSelectDlg.h"
 
 #include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/building/ContourInput.h"
 #include "housedesk/building/GebaeudeStruktur.h"
 
 #include "platform/basekit/DialogEx.h"
+#include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/buildrec/tvxGTecRecords.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/host/db/Database.h"
@@ -215,7 +217,10 @@ int CRoomSelectDlg::buildExportRooms(HTREEITEM item)
             continue;
         const int art = component.art;
         if (room->points.empty() && (art == 8 || art == 14)) {
-            component.getKonturPoints(room->points, true);
+            // The room's outline is its contour: a floor split by the rooms below it is only a
+            // piece of it. The first floor stands in only where the contour is gone.
+            if (!roomContourOutline(record.labelId, room->points))
+                component.getKonturPoints(room->points, true);
         } else if (art == 3 || art == 4 || art == 7) {
             for (ObjectId subId : component.getChildIds()) {
                 tvxGTecRaumbauteilRecord opening(true);
@@ -238,6 +243,33 @@ int CRoomSelectDlg::buildExportRooms(HTREEITEM item)
     }
     m_document.rooms.push_back(std::move(room));
     return static_cast<int>(m_document.rooms.size());
+}
+
+bool CRoomSelectDlg::roomContourOutline(ObjectId label, std::vector<Point3d>& points)
+{
+    if (label.isNull())
+        return false;
+    if (!m_contoursRead) {
+        // The room contours by their labels, read once for all the rooms of an export.
+        m_contoursRead = true;
+        std::vector<ObjectId> all;
+        std::vector<ObjectId> storeys;
+        std::vector<ObjectId> rooms;
+        std::vector<ObjectId> shafts;
+        building::CContourInput::collectContours(all, storeys, rooms, shafts);
+        for (ObjectId id : rooms) {
+            tvxDbContourArea area;
+            if (area.open(id) && !area.getLabelId().isNull() && area.outline().size() > 2)
+                m_contourOfLabel[area.getLabelId()] = area.outline();
+        }
+    }
+    const auto found = m_contourOfLabel.find(label);
+    if (found == m_contourOfLabel.end())
+        return false;
+    // Closed, as a floor's outline is given.
+    points = found->second;
+    points.push_back(points.front());
+    return true;
 }
 
 void CRoomSelectDlg::markSelectedRooms(HTREEITEM item)
@@ -264,6 +296,8 @@ void CRoomSelectDlg::OnOK()
     }
     // Each OK builds the rooms anew: an OK after a cancelled file choice writes them once.
     clearStfDocument(m_document);
+    m_contoursRead = false;
+    m_contourOfLabel.clear();
     int count = 0;
     for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.GetNextSiblingItem(item))
         count += buildExportRooms(item);

@@ -7,11 +7,13 @@
 
 #include "platform/basekit/CDialogExt.h"
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Point3d.h"
 #include "platform/mfc/ControlTable.h"
 #include "platform/mfc/Controls.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace housedesk::rooms {
 
@@ -51,11 +53,15 @@ private:
     host::db::ObjectId itemRecord(HTREEITEM item) const;
     bool isTickedRoom(HTREEITEM item) const;
     void describeItems(HTREEITEM parent, int depth, std::string& out) const;
+    // The closed outline of the room contour that carries the label; false when none does.
+    bool roomContourOutline(host::db::ObjectId label, std::vector<host::geom::Point3d>& points);
 
     int m_mode;
     DialuxSTFDocument& m_document;
     CTreeCtrl m_tree;
     std::map<HTREEITEM, int> m_images;
+    bool m_contoursRead = false;
+    std::map<host::db::ObjectId, std::vector<host::geom::Point3d>> m_contourOfLabel;
     mfc::ControlTable<CRoomSelectDlg> m_controls{*this};
 };
 

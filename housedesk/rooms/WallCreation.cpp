@@ -56,6 +56,19 @@ Point3d wallMakeFarEnd(const LineSeg3d& axis, int touching)
     return touching == 1 ? axis.endPoint() : axis.startPoint();
 }
 
+// The stretch of `a`'s line that the two aligned axes cover together, in `a`'s direction.
+LineSeg3d wallMakeUnion(const LineSeg3d& a, const LineSeg3d& b)
+{
+    const double length = a.length();
+    if (length <= 0.0)
+        return a;
+    const Vector3d d = (a.endPoint() - a.startPoint()) / length;
+    auto along = [&](const Point3d& p) { return (p - a.startPoint()).dotProduct(d); };
+    const double low = std::min({0.0, along(b.startPoint()), along(b.endPoint())});
+    const double high = std::max({length, along(b.startPoint()), along(b.endPoint())});
+    return LineSeg3d(a.startPoint() + d * low, a.startPoint() + d * high);
+}
+
 } // namespace
 
 bool setWallAxis(ObjectId id, const LineSeg3d& axis)
@@ -444,6 +457,12 @@ bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& first, tKantenPaa
         }
         LineSeg3d joined = fa == 1 ? LineSeg3d(wallMakeFarEnd(B->axis, fb), A->axis.endPoint())
                                    : LineSeg3d(A->axis.startPoint(), wallMakeFarEnd(B->axis, fb));
+        // Walls that lie over one another (one stretched into a corner along the other) join into
+        // the stretch both cover: from one far end to the other would cut the longer one short.
+        const LineSeg3d both = wallMakeUnion(A->axis, B->axis);
+        const bool overlapping = both.length() > joined.length() + u;
+        if (overlapping)
+            joined = both;
         if (generator.wallHasOpenings(B->id))
             return false;
         const bool sameTop = [&] {
@@ -452,6 +471,9 @@ bool mergeAlignedWalls(CWallGenerator& generator, tKantenPaar& first, tKantenPaa
         }();
         if (wa.hasRoofLine() || wb.hasRoofLine() || std::abs(A->height - B->height) > u ||
             !sameTop) {
+            // Profiles are joined end to end; over walls that overlap that cannot be proven.
+            if (overlapping)
+                return false;
             bool reverseB = false;
             if (fa == 3 && fb == 1) {
                 reverseB = false;

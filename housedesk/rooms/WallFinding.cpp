@@ -53,6 +53,22 @@ bool wallFindCommonPart(const LineSeg3d& line, LineSeg3d& part, const Tol& tol)
     return true;
 }
 
+// Whether the wall that edges `g` of contour `a` and `p` of contour `b` would make lies inside
+// one of the two contours: the contours overlap there (a shaft drawn into a room), and what lies
+// between the two edges is that room, not a wall.
+bool wallFindInsideEither(const CContour& a, const CContour& b, const LineSeg3d& g,
+                          const LineSeg3d& p, const Tol& tol)
+{
+    const Line3d gl = g.line();
+    LineSeg3d part(gl.closestPointTo(p.startPoint()), gl.closestPointTo(p.endPoint()));
+    if (!wallFindCommonPart(g, part, tol))
+        return false;
+    const Point3d onG = part.midPoint();
+    const Point3d middle = wallFindMid(onG, p.line().closestPointTo(onG));
+    return a.outline().isPointInside(middle, false, false, true) ||
+           b.outline().isPointInside(middle, false, false, true);
+}
+
 } // namespace
 
 double segmentDistance(const LineSeg3d& a, const LineSeg3d& b)
@@ -238,6 +254,11 @@ bool CWallGenerator::pairEdges(int c)
                 if (!(D > 10.0 * u && D < W && D < best))
                     continue;
                 if (!segmentsOverlap(G.edge, P.edge, m_tol.equalPoint()))
+                    continue;
+                // Two rooms (or a room and a shaft) that overlap face each other inside one of
+                // them: no wall, and both edges stay free to pair with the wall they stand at.
+                if (contourIndex != c && C.type() != 0 && N.type() != 0 &&
+                    wallFindInsideEither(C, N, G.edge, P.edge, m_tol))
                     continue;
                 if (fourSided) {
                     const LineSeg3d& opposite =

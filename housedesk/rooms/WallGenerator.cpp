@@ -156,8 +156,12 @@ bool CWallGenerator::run(CWallGeneratorProgress* progress)
     host::db::Database* db = host::db::workingDatabase();
     if (db)
         db->beginUndoGroup();
+    m_reports.clear();
+    reportOverlappingContours();
     stepDone();
     FindWalls();
+    if (!cancelled())
+        reportOpenOutlineEdges();
     stepDone();
     // The walls to replace are those standing before the run: found now, erased at the end.
     std::vector<ObjectId> old;
@@ -193,6 +197,7 @@ bool CWallGenerator::run(CWallGeneratorProgress* progress)
         }
         eraseWalls(old, m_progress);
         showWallLayers();
+        publishReports();
     } else {
         // Nothing of a cancelled run stays: its new walls and openings go, the old ones were
         // never touched.

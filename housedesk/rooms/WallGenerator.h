@@ -9,6 +9,7 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/LineSeg3d.h"
+#include "platform/host/geom/Point3d.h"
 #include "platform/host/geom/Tol.h"
 #include "platform/mfc/CString.h"
 
@@ -85,6 +86,13 @@ private:
     // The pairing of one contour's edges; false when the run was cancelled.
     bool pairEdges(int c);
     void absorbShortOpenEdges(building::CContour& contour);
+    // What the run could not make as the contours say: the overlapping contours and the outline
+    // stretches left without a wall. A run that goes through puts them in the report navigator in
+    // place of the reports of the run before, and shows it when there are any.
+    void report(const CString& text, host::db::ObjectId id, const host::geom::Point3d& at);
+    void reportOverlappingContours();
+    void reportOpenOutlineEdges();
+    void publishReports();
 
     std::vector<building::CContour> m_contours;
     std::vector<building::tKonturInfo> m_roofs;
@@ -103,6 +111,12 @@ private:
     bool m_openingsKnown = false;
     // Walls made by this run, taken back when it does not go through.
     std::vector<host::db::ObjectId> m_created;
+    struct tWallReport {
+        CString text;
+        host::db::ObjectId id;
+        host::geom::Point3d at;
+    };
+    std::vector<tWallReport> m_reports;
 };
 
 // The part of the segment's partner line above `part` of its edge (the part itself while the

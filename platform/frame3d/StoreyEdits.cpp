@@ -410,8 +410,10 @@ tvx::Result<tvxGeschossRecord> addStorey(const CString& name, double elevation, 
     storey.designation = shown;
     storey.elevation = elevation;
     storey.height = height;
-    // Slab and floor build-up as the storey below has them (else the one above); a new storey
-    // takes part in the storey section until the user takes it out.
+    // Slab and floor build-up as the storey below has them (else the one above). A new storey is
+    // not ticked for the storey section: the ticks are the user's choice in the section's page,
+    // and a section where none is ticked shows the storeys its drawing reaches, which one new
+    // tick would narrow to the new, empty storey.
     std::optional<tvxGeschossRecord> model;
     for (const tvxGeschossRecord& other : storeysByHeight(db))
         if (other.elevation < elevation || !model)
@@ -420,7 +422,6 @@ tvx::Result<tvxGeschossRecord> addStorey(const CString& name, double elevation, 
         storey.slabThickness = model->slabThickness < height ? model->slabThickness : 0.0;
         storey.floorBuildUp = model->floorBuildUp < height ? model->floorBuildUp : 0.0;
     }
-    storey.inUse = true;
     if (auto st = storeys().appendRec(storey, db); !st)
         return st.error();
     if (auto st = renumber(db); !st)

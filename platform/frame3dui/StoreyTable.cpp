@@ -172,8 +172,7 @@ void CDlgStoreyTable::onAdd()
     storey.designation = name;
     storey.height = height;
     storey.slabThickness = slab;
-    // A new storey takes part in the storey section until the user takes it out.
-    storey.inUse = true;
+    // Not ticked for the storey section: that is the user's choice in the section's page.
     m_storeys.push_back(storey);
     fillList(static_cast<int>(m_storeys.size()) - 1);
 }

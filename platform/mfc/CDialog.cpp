@@ -28,10 +28,18 @@ INT_PTR CDialog::DoModal()
     m_modal = true;
     m_ended = false;
     m_result = IDCANCEL;
+    auto& driver = host::app::uiDriver();
+    // While it runs, answers naming it are its own, not those of a palette of the same name, and
+    // the palettes opened before it stand behind it.
+    driver.beginModalDialog([this] { return dialogName(); },
+                            [this] { return IsWindowVisible() != FALSE; });
+    struct ModalEnd {
+        host::app::UiDriver& driver;
+        ~ModalEnd() { driver.endModalDialog(); }
+    } modalEnd{driver};
     createWindow(m_parent);
     OnInitDialog();
 
-    auto& driver = host::app::uiDriver();
     const std::string name = dialogName();
     while (!m_ended) {
         auto answer = driver.takeDialogAnswer(name);
@@ -106,14 +114,17 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     createWindow(parent ? parent : m_parent);
     // What a script does in the open window reaches it at once, as a user's clicks would.
     m_takesAnswers = true;
+    // A hidden window, or one in a window that is gone, cannot be used: an answer naming it
+    // waits for a dialog of its name.
     host::app::uiDriver().addModelessDialog(
-        this, dialogName(), [this](const host::app::DialogAnswer& answer) {
-            if (!IsWindowVisible()) {
-                host::app::uiDriver().print("Dialog \"" + dialogName() + "\" is not shown.");
-                return;
-            }
-            applyAnswer(answer);
-        });
+        this, dialogName(),
+        [this] {
+            for (const CWnd* w = this; w; w = w->GetParent())
+                if (!w->GetSafeHwnd())
+                    return false;
+            return IsWindowVisible() != FALSE;
+        },
+        [this](const host::app::DialogAnswer& answer) { applyAnswer(answer); });
     OnInitDialog();
     return TRUE;
 }

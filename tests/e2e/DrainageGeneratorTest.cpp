@@ -2,7 +2,8 @@
 // drawing, a hall roof selected and given its heights, collector, connection and ground pipes
 // drawn with clicks on the canvas, the balance read, the height check refusing first and the net
 // then stored in the drawing; ten steps undone bring the document back to its empty start; a net
-// drawn again leaves the lines the user drew on its layers.
+// drawn again leaves the lines the user drew on its layers; the generator's drain dialog takes
+// its answers before a roof drain palette of the same name.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/support/Prerequisites.h"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +137,24 @@ DrainageDrawnNet drainageDrawnNet(host::db::Database& db)
             net.refs.push_back({ref->blockName(), ref->layer(), ref->position(), id});
     }
     return net;
+}
+
+// The drain record kept on a drawn drain; none (and the reason added as a failure) when the
+// drain carries none that reads.
+std::optional<DG::DrainRecord> drainageRecordOf(host::db::ObjectId drain)
+{
+    DG::DrainRecord record;
+    CString message;
+    host::db::ObjectPtr<host::db::BlockReference> ref(drain);
+    if (!ref) {
+        ADD_FAILURE() << "the drain does not open";
+        return std::nullopt;
+    }
+    if (!DG::readDrainRecord(ref->xData(DG::kDrainRecordApp), record, message)) {
+        ADD_FAILURE() << message.str();
+        return std::nullopt;
+    }
+    return record;
 }
 
 std::string drainageFirstText(const host::db::ResultBuffer& xdata)
@@ -505,14 +525,9 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
         EXPECT_NE(r.block.rfind("*U", 0), 0u) << "no roof outline without roof information";
 
     // The drain's record: 2 l/s at 300 l/(s·ha) and C 1 drain 66.67 m².
-    DG::DrainRecord record;
-    CString message;
-    {
-        host::db::ObjectPtr<host::db::BlockReference> ref(drains[0]->id);
-        ASSERT_TRUE(ref);
-        ASSERT_TRUE(DG::readDrainRecord(ref->xData(DG::kDrainRecordApp), record, message))
-            << message.str();
-    }
+    const std::optional<DG::DrainRecord> drainRecord = drainageRecordOf(drains[0]->id);
+    ASSERT_TRUE(drainRecord);
+    const DG::DrainRecord& record = *drainRecord;
     EXPECT_FLOAT_EQ(record.volumeFlow, 2.0f);
     EXPECT_NEAR(record.area, 66.667, 0.001);
     EXPECT_FLOAT_EQ(record.capacity, 6.0f);
@@ -528,6 +543,75 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
     EXPECT_LE(kept.extents.minPoint().z, -1000.0);
     EXPECT_GE(kept.extents.maxPoint().z, 3000.0);
     EXPECT_GE(kept.extents.maxPoint().y, 7000.0);
+}
+
+// The roof drain palette and the drainage generator's drain dialog share their names
+// ("Dachablauf", "Freispiegel_Dachablauf"). A palette closed with "Beenden" only hides, and a
+// palette left open stands behind the generator's modal dialog: either way the script's answer
+// for the drain dialog goes to the dialog the generator opened. It shows the flow the generator
+// gives it from the roof (10 l/s; the palette shows none), and its drain, given 2 l/s, stands at
+// the picked point on the roof, 3000 up.
+TEST(DrainageGenerator, TheDrainDialogOfTheGeneratorTakesItsAnswerBeforeTheRoofDrainPalette)
+{
+    struct Case {
+        const char* what;
+        const char* palette; // the command of the palette
+        const char* name;    // the name palette and dialog share
+        const char* close;   // what the user does in the palette first
+        const char* kind;    // the generator's drainage kind
+        const char* block;   // the drain block's name begins so
+    };
+    const Case cases[] = {
+        {"pressure, palette closed", "DACHABLAUF", "Dachablauf", "Beenden", "Druckentwässerung",
+         "DACHABLAUF_"},
+        {"pressure, palette open", "DACHABLAUF", "Dachablauf", "-", "Druckentwässerung",
+         "DACHABLAUF_"},
+        {"gravity, palette closed", "FREISPIEGELABLAUF", "Freispiegel_Dachablauf", "Beenden",
+         "Freispiegelentwässerung", "FRSP_DACHABLAUF_"},
+        {"gravity, palette open", "FREISPIEGELABLAUF", "Freispiegel_Dachablauf", "-",
+         "Freispiegelentwässerung", "FRSP_DACHABLAUF_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path out = folder / "dach.dxf";
+        const std::string name = c.name;
+        const std::string script =
+            std::string(c.palette) + "\n#dialog " + name + " | " + c.close +
+            "\n"
+            "EntwGenerator\n"
+            "#dialog DrainageGenerator | " +
+            c.kind +
+            "\n"
+            "#dialog DrainageGenerator | Dachgröße eingeben...\n"
+            "#dialog RoofSize | Fläche=100 | OK\n"
+            "#dialog DrainageGenerator | Dachhöhe, über 0=3000 | "
+            "Sammelleitung, bezogen auf Dach=500 | Grundleitungshöhe=1000 | -\n"
+            "#dialog DrainageGenerator | Dachablauf zeichnen...\n"
+            "#dialog " +
+            name +
+            " | @describe= | Volumenstrom=2 | Zeichnen <\n"
+            "#dialog DrainageGenerator | @point=5000,7000 | -\n"
+            "#dialog DrainageGenerator | @key=Escape | -\n"
+            "#dialog DrainageGenerator | Zeichnen <\n";
+        const e2e::CadhostResult result = e2e::runCadhostFresh(
+            folder, home.path(), script, {"--strict-answers", "-o", out.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_FALSE(result.hasLine("*Cancel*")) << result.transcript;
+        EXPECT_TRUE(result.hasLine("Volumenstrom (edit) = 10\n")) << result.transcript;
+        EXPECT_EQ(e2e::independentCheck(out), "");
+
+        auto db = e2e::readDrawing(out);
+        ASSERT_TRUE(db);
+        const DrainageDrawnNet net = drainageDrawnNet(*db);
+        const auto drains = net.named(c.block);
+        ASSERT_EQ(drains.size(), 1u) << net.describe();
+        EXPECT_TRUE(drains[0]->at.isEqualTo({5000, 7000, 3000})) << net.describe();
+        const std::optional<DG::DrainRecord> record = drainageRecordOf(drains[0]->id);
+        ASSERT_TRUE(record);
+        EXPECT_FLOAT_EQ(record->volumeFlow, 2.0f);
+    }
 }
 
 TEST(DrainageGenerator, DrawingTheNetAgainLeavesTheUsersOwnLinesOnItsLayer)

@@ -1,7 +1,8 @@
 // The building manager's pages and small commands run by a new user: the navigator on a captured
 // house of two storeys with three rooms each (listing, renaming, room data from the catalogue,
-// kept across a save and a new start), the north arrow and the drawing-mode page, and AlignUcs,
-// DeleteRoomMarkers and EditRoomData with what they refuse.
+// kept across a save and a new start, the ceilings' markers half transparent), the north arrow
+// and the drawing-mode page, and AlignUcs, DeleteRoomMarkers and EditRoomData with what they
+// refuse.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -16,10 +17,13 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "tests/support/PythonChecker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -428,6 +432,86 @@ TEST(HousedeskBuilding, EditRoomDataEditsPickedLabelsAndSkipsWhatHoldsNoRoomData
     const auto bath = buildingE2eLabel(*drawing, 9000, 1000);
     EXPECT_EQ(bath.at("RNR"), "0.20");
     EXPECT_EQ(bath.at("TIKUEHL"), "22°C");
+}
+
+// Two rooms stacked on two storeys, entered and captured by a new user; the navigator highlights
+// one storey, then the other. The markers of the ceilings, under the room above (kind 9) and
+// against the outside under the roof (kind 4), are half transparent in the drawing: DXF group 440
+// holds the alpha 127 (0x0200007F), which another program reads as half the light let through.
+// The floors' markers keep their layer's. By hand: the room 240..4760 x 240..3760 of the
+// outline 5000 x 4000; EG 2750 high with a slab of 200 (ceiling at 2550), OG1 from 2750
+// (ceiling at 2750 + 2550 = 5300).
+TEST(HousedeskBuilding, CeilingMarkersAreHalfTransparentInTheDrawing)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path eg = folder / "eg.dxf";
+    const fs::path og = folder / "og.dxf";
+    std::string script = "#desktop DlgDrawingMode | Uebereinander=1\n";
+    for (const auto& [storey, number, name] :
+         {std::tuple{"EG", "1", "Wohnen"}, std::tuple{"OG1", "2", "Schlafen"}})
+        script += std::string("TvxGeschosse\nAktuell\n") + storey +
+                  "\nInputStoreyContour\n0,0\n5000,0\n5000,4000\n0,4000\nSchließen\n"
+                  "#dialog CDlgRoomData | Nr=" +
+                  number + " | Bezeichnung=" + name +
+                  " | OK\n"
+                  "InputRoomRectangle\n240,240\n4760,3760\n1000,1000\n";
+    script += "RoomSearch\n"
+              "#desktop DlgGebaeudeTree | AuswahlHervorheben=1 | Baum=Erdgeschoss\n"
+              "#save " +
+              eg.string() +
+              "\n"
+              "#desktop DlgGebaeudeTree | Baum=1. Obergeschoss\n"
+              "#save " +
+              og.string() + "\n";
+    const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(), script, {});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+
+    struct Marker {
+        int colour;
+        double z;
+        std::int32_t transparency;
+        bool operator==(const Marker&) const = default;
+    };
+    const auto markers = [](const fs::path& path) {
+        std::vector<Marker> out;
+        EXPECT_EQ(e2e::independentCheck(path), "");
+        const auto db = e2e::readDrawing(path);
+        if (!db)
+            return out;
+        ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        for (ObjectId id : space->entityIds()) {
+            if (tvxDbBaseArea::kindOf(id) != CString("MARKER"))
+                continue;
+            tvxDbMarkerArea area;
+            EXPECT_TRUE(area.open(id));
+            EXPECT_EQ(area.outline().size(), 4u);
+            for (const Point3d& p : area.outline())
+                EXPECT_TRUE((p.x == 240 || p.x == 4760) && (p.y == 240 || p.y == 3760))
+                    << p.x << "," << p.y;
+            ObjectPtr<host::db::Entity> entity(id);
+            out.push_back(
+                {entity->trueColor(), area.outline().front().z, entity->transparencyValue()});
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const Marker& a, const Marker& b) { return a.z < b.z; });
+        return out;
+    };
+    // EG: the floor against the ground (kind 14) and the ceiling under Schlafen (kind 9).
+    EXPECT_EQ(markers(eg), (std::vector<Marker>{{0xDB9824, 0, -1}, {0xA5FFFC, 2550, 0x0200007F}}));
+    // OG1: the floor over Wohnen (kind 8) and the ceiling under the roof (kind 4).
+    EXPECT_EQ(markers(og),
+              (std::vector<Marker>{{0xD7C928, 2750, -1}, {0x2FFFF8, 5300, 0x0200007F}}));
+
+    // Another program reads the ceiling's marker as half transparent.
+    const tvxtest::PythonRun read = tvxtest::runPythonSnippet(
+        "import sys, ezdxf\n"
+        "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+        "    if e.dxftype() == 'LWPOLYLINE' and e.dxf.layer == '0':\n"
+        "        print('%.0f %.3f' % (e.dxf.elevation, e.transparency))\n",
+        {og.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "2750 0.000\n5300 0.502\n");
 }
 
 } // namespace

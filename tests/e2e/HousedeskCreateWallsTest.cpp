@@ -10,6 +10,7 @@
 
 #include "platform/archlink/AecDbWall.h"
 #include "platform/archlink/AecInit.h"
+#include "platform/frame3d/TvxReportDict.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
@@ -300,4 +301,95 @@ TEST(HousedeskCreateWalls, ConnectWallsJoinsAnLAndBridgesParallelWalls)
                                     "2000,6000-2000,6300 w120 h2550"}));
 }
 
+// A shaft drawn into a room, as a planner draws the shaft of the drinking water into a
+// bathroom, and a room drawn round a shaft in the building's corner: the outer walls stand
+// whole where room or shaft edges face the storey outline, no wall stands inside the room, and
+// the report navigator says which contours overlap and which stretches of the outline got no
+// wall. Storeys stacked; outline 4720 x 3720, outer walls 240 (axes 120 inside), the room
+// "1 Halle" 240 in from the outline; EG 2750 high with a slab of 200: walls 2550 high.
+TEST(HousedeskCreateWalls, AShaftInARoomLeavesTheOuterWallsWholeAndTheOverlapIsNamed)
+{
+    const std::string overlap = "[Warnung] Wände generieren: Schacht überschneidet Raum \"1 "
+                                "Halle\": zwischen den beiden Konturen entsteht keine Wand.";
+    const std::string rectangle = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Halle | OK\n"
+                                  "InputRoomRectangle\n240,240\n4480,3480\n1000,1000\n";
+    struct Case {
+        const char* what;
+        std::string contours; // the room and the shaft, as the user enters them
+        std::vector<std::string> walls;
+        std::vector<std::string> reports; // in the order of the run
+        host::geom::Point3d at;           // where the first report points to
+    };
+    const std::vector<std::string> whole = {
+        "120,120-4600,120 w240 h2550",   // south
+        "4600,120-4600,3600 w240 h2550", // east
+        "120,3600-4600,3600 w240 h2550", // north
+        "120,120-120,3600 w240 h2550",   // west
+    };
+    const Case cases[] = {
+        // The shaft of 680 x 680 in the room's north-east corner: its outer faces and the
+        // room's stand at the outer walls, which go round the corner whole. Before, the walls of
+        // the room's faces stretched into the corner along those of the shaft and were then cut
+        // back to where the shaft begins: north stopped at 3800, east at 2800.
+        {"shaft in the room's corner",
+         rectangle + "InputShaftRectangle\n3800,2800\n4480,3480\n",
+         whole,
+         {overlap},
+         {4140, 3140, 0}},
+        // An 800 x 800 shaft 760 from the room's south and west faces: those faces and the
+        // shaft's are no wall's two sides. Before, a 760 wall stood in the room on each side of
+        // the shaft, and the outer walls had a gap of the shaft's width.
+        {"shaft near the room's faces",
+         rectangle + "InputShaftRectangle\n1000,1000\n1800,1800\n",
+         whole,
+         {overlap},
+         {1400, 1400, 0}},
+        // The room drawn round a shaft that fills the building's corner out to the outline: no
+        // edge faces the outline there at a wall's thickness, so no wall stands on the shaft's
+        // outer faces, and the report names both stretches.
+        {"room round a shaft in the corner",
+         "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Halle | OK\n"
+         "InputRoomContour\n240,240\n4480,240\n4480,2800\n3800,2800\n3800,3480\n240,3480\n"
+         "Schließen\n1000,1000\n"
+         "InputShaftRectangle\n3800,2800\n4720,3720\n",
+         {"120,120-4600,120 w240 h2550", "4600,120-4600,2800 w240 h2550",
+          "120,3600-3800,3600 w240 h2550", "120,120-120,3600 w240 h2550"},
+         {"[Warnung] Wände generieren: Am Geschossumriss entsteht von 4720,2800 bis 4720,3720 "
+          "keine Wand: keine Raum- oder Schachtkante liegt ihm in Wandstärke gegenüber.",
+          "[Warnung] Wände generieren: Am Geschossumriss entsteht von 4720,3720 bis 3800,3720 "
+          "keine Wand: keine Raum- oder Schachtkante liegt ihm in Wandstärke gegenüber."},
+         {4720, 3260, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path drawing = folder / "schacht.dxf";
+        const std::string script =
+            "#desktop DlgDrawingMode | Uebereinander=1\n"
+            "InputStoreyContour\n0,0\n4720,0\n4720,3720\n0,3720\nSchließen\n" +
+            c.contours +
+            "#dialog CDlgCreateWalls | Geschosse=Erdgeschoss=1 | Generieren\n"
+            "CreateWalls\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", drawing.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        const tCreateWallsE2eWalls walls = createWallsE2eRead(drawing);
+        EXPECT_EQ(walls.walls, createWallsE2eSorted(c.walls));
+
+        std::string reports =
+            "Report-Navigator: " + std::to_string(c.reports.size()) + " Meldungen\n";
+        for (const std::string& line : c.reports)
+            reports += line + "\n";
+        EXPECT_TRUE(result.hasLine(reports)) << result.transcript;
+        const auto db = e2e::readDrawing(drawing);
+        ASSERT_TRUE(db);
+        const std::vector<tvxReport> kept =
+            TvxReportDict::getInstance(db.get(), false)->reports("Wände generieren");
+        ASSERT_EQ(kept.size(), c.reports.size());
+        EXPECT_TRUE(kept.front().point.isEqualTo(c.at))
+            << kept.front().point.x << "," << kept.front().point.y;
+        EXPECT_FALSE(kept.front().id.isNull());
+    }
+}
 } // namespace

@@ -4,6 +4,7 @@
 // drawn in the same room, then picked for labelling.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/buildrec/tvxGTecRecords.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/XData.h"
 #include "platform/host/db/BlockReference.h"
@@ -373,6 +374,87 @@ TEST(HousedeskDialux, HostileFilesDrawNothingAndAFailedExportKeepsTheFileThatWas
     const auto result = e2e::readDrawing(lit);
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(dialuxE2eLamps(*result).empty());
+}
+
+// A room on the ground floor over a basement that lies under part of it, stacked storeys: the
+// capture splits its floor at the basement's edge into the piece over the basement room and the
+// piece against the ground, and the export writes the room's whole contour all the same, not the
+// first piece. An 8 x 6 m hall over a basement room under its south half, and an L-shaped room
+// whose east arm lies over the basement room. By hand, in metres: the contour's points in the
+// order they were entered, closed; height 2.550 (EG 2750 less its slab of 200).
+TEST(HousedeskDialux, ARoomOverPartOfTheBasementGoesOutWithItsWholeContour)
+{
+    struct Case {
+        const char* what;
+        std::string basement;    // the basement's outline and room
+        std::string groundFloor; // the ground floor's outline and room
+        std::vector<std::string> points;
+    };
+    const std::string keller = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Keller | OK\n";
+    const std::string halle = "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Halle | OK\n";
+    const Case cases[] = {
+        {"hall over a basement under its south half",
+         "InputStoreyContour\n0,0\n8600,0\n8600,3600\n0,3600\nSchließen\n" + keller +
+             "InputRoomRectangle\n300,300\n8300,3300\n1000,1000\n",
+         "InputStoreyContour\n0,0\n8600,0\n8600,6600\n0,6600\nSchließen\n" + halle +
+             "InputRoomRectangle\n300,300\n8300,6300\n1000,1000\n",
+         {"0.300 0.300", "8.300 0.300", "8.300 6.300", "0.300 6.300", "0.300 0.300"}},
+        {"L-shaped room cut at the basement's edge",
+         "InputStoreyContour\n4000,0\n8600,0\n8600,3600\n4000,3600\nSchließen\n" + keller +
+             "InputRoomRectangle\n4300,300\n8300,3300\n5000,1000\n",
+         "InputStoreyContour\n0,0\n8600,0\n8600,3600\n4600,3600\n4600,6600\n0,6600\n"
+         "Schließen\n" +
+             halle +
+             "InputRoomContour\n300,300\n8300,300\n8300,3300\n4300,3300\n4300,6300\n300,6300\n"
+             "Schließen\n1000,1000\n",
+         {"0.300 0.300", "8.300 0.300", "8.300 3.300", "4.300 3.300", "4.300 6.300", "0.300 6.300",
+          "0.300 0.300"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path drawing = folder / "halle.dxf";
+        const fs::path exported = folder / "halle.STF";
+        const std::string script = "#desktop DlgDrawingMode | Uebereinander=1\n"
+                                   "TvxGeschosse\nAktuell\nKG\n" +
+                                   c.basement + "TvxGeschosse\nAktuell\nEG\n" + c.groundFloor +
+                                   "RoomSearch\n"
+                                   "DialuxOut\n"
+                                   "#dialog CRoomSelectDlg | Tree1=Bild:Erdgeschoss | OK\n"
+                                   "#file " +
+                                   exported.string() + "\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", drawing.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_EQ(e2e::independentCheck(drawing), "");
+
+        // The premise: the hall's floor is two pieces, one over the basement room.
+        const auto db = e2e::readDrawing(drawing);
+        ASSERT_TRUE(db);
+        int floors = 0;
+        for (ObjectId id : tvxGTecRaumManager::instance().newIterator(db.get())) {
+            tvxGTecRaumRecord room;
+            if (!room.open(id) || room.getName() != CString("Halle"))
+                continue;
+            for (ObjectId child : room.getChildIds()) {
+                tvxGTecRaumbauteilRecord component;
+                if (component.open(child) && (component.art == 8 || component.art == 14))
+                    ++floors;
+            }
+        }
+        EXPECT_EQ(floors, 2);
+
+        std::string room = "Height=2.550\r\nNrPoints=" + std::to_string(c.points.size()) + "\r\n";
+        for (std::size_t i = 0; i < c.points.size(); ++i)
+            room += "Point" + std::to_string(i + 1) + "=" + c.points[i] + "\r\n";
+        room += "NrFurns=0\r\n";
+        const std::string file = e2e::readText(exported);
+        EXPECT_NE(file.find("NrRooms=1\r\n"), std::string::npos) << file;
+        EXPECT_NE(file.find("Name=\\\\Erdgeschoss\\Wohnung 2\\Halle\r\n"), std::string::npos)
+            << file;
+        EXPECT_NE(file.find(room), std::string::npos) << file;
+    }
 }
 
 } // namespace

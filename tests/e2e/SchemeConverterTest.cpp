@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -391,6 +392,51 @@ SchemeContents schemeContents(host::db::Database& db)
     return out;
 }
 
+// The storey section of a scheme drawing: the level lines across it (from its left side), the
+// floor build-up lines (from the insets), the vertical lines, and each text's heights.
+struct StoreySection {
+    std::set<double> across;
+    std::set<double> buildUp;
+    std::vector<std::pair<double, double>> sides; // sorted (low, high)
+    std::map<std::string, std::vector<double>> texts;
+    double left = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+};
+
+StoreySection storeySection(host::db::Database& db)
+{
+    StoreySection out;
+    std::vector<std::pair<double, double>> horizontal; // (left end, y)
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (!entity || entity->layer().find("GSCHNITT") == std::string::npos)
+            continue;
+        entity.close();
+        if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+            const Point3d a = line->start(), b = line->end();
+            if (std::abs(a.x - b.x) < 1e-9) {
+                out.sides.emplace_back(std::min(a.y, b.y), std::max(a.y, b.y));
+                continue;
+            }
+            out.left = std::min(out.left, std::min(a.x, b.x));
+            out.right = std::max(out.right, std::max(a.x, b.x));
+            horizontal.emplace_back(std::min(a.x, b.x), a.y);
+        } else if (host::db::ObjectPtr<host::db::Text> text(id); text) {
+            out.texts[text->textString()].push_back(text->alignmentPoint().y);
+            // Upright, 2.5 x the scale 50 high, in the section's colour 7.
+            EXPECT_DOUBLE_EQ(text->height(), 125.0);
+            EXPECT_NEAR(text->rotation(), M_PI / 2, 1e-12);
+            EXPECT_EQ(text->colorIndex(), 7);
+        }
+    }
+    // Lines from the section's left side are level lines, those from the inset the build-up.
+    for (const auto& [from, y] : horizontal)
+        (from == out.left ? out.across : out.buildUp).insert(y);
+    std::sort(out.sides.begin(), out.sides.end());
+    return out;
+}
+
 TEST(SchemeConverterTest, AHeatingPlanDrawnByHandBecomesItsRiserScheme)
 {
     TempFolder folder;
@@ -480,54 +526,24 @@ TEST(SchemeConverterTest, AHeatingPlanDrawnByHandBecomesItsRiserScheme)
     // sides from the basement's floor to the upper storey's top; each name and clear height
     // (2.55 m) upright at the middle of the clear height, 125 high, in the section's colour 7.
     {
-        std::set<double> across;
-        std::set<double> buildUp;
-        std::vector<std::pair<double, double>> sides;
-        std::map<std::string, std::vector<double>> texts;
-        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
-        double left = 0.0;
-        double right = 0.0;
-        std::vector<std::pair<double, double>> horizontal; // (left end, y)
-        for (ObjectId id : space->entityIds()) {
-            host::db::ObjectPtr<host::db::Entity> entity(id);
-            if (!entity || entity->layer().find("GSCHNITT") == std::string::npos)
-                continue;
-            entity.close();
-            if (host::db::ObjectPtr<host::db::Line> line(id); line) {
-                const Point3d a = line->start(), b = line->end();
-                if (std::abs(a.x - b.x) < 1e-9) {
-                    sides.emplace_back(std::min(a.y, b.y), std::max(a.y, b.y));
-                    continue;
-                }
-                left = std::min(left, std::min(a.x, b.x));
-                right = std::max(right, std::max(a.x, b.x));
-                horizontal.emplace_back(std::min(a.x, b.x), a.y);
-            } else if (host::db::ObjectPtr<host::db::Text> text(id); text) {
-                texts[text->textString()].push_back(text->alignmentPoint().y);
-                EXPECT_DOUBLE_EQ(text->height(), 125.0);
-                EXPECT_NEAR(text->rotation(), M_PI / 2, 1e-12);
-                EXPECT_EQ(text->colorIndex(), 7);
-            }
-        }
-        // Lines from the section's left side are level lines, those from the inset the build-up.
-        for (const auto& [from, y] : horizontal)
-            (from == left ? across : buildUp).insert(y);
-        EXPECT_EQ(across, (std::set<double>{-200, 0, 2550, 2750, 5300, 5500}));
-        EXPECT_EQ(buildUp, (std::set<double>{-2650, 100, 2850}));
+        const StoreySection section = storeySection(*drawing);
+        EXPECT_EQ(section.across, (std::set<double>{-200, 0, 2550, 2750, 5300, 5500}));
+        EXPECT_EQ(section.buildUp, (std::set<double>{-2650, 100, 2850}));
         // The outer sides, and the insets' verticals of each storey's clear height.
-        std::sort(sides.begin(), sides.end());
+        const auto& sides = section.sides;
         EXPECT_EQ(std::count(sides.begin(), sides.end(), std::pair<double, double>{-2750, 5500}),
                   2);
         for (const auto& band : {std::pair<double, double>{-2750, -200}, {0, 2550}, {2750, 5300}})
             EXPECT_EQ(std::count(sides.begin(), sides.end(), band), 2) << band.first;
+        auto texts = section.texts;
         EXPECT_EQ(texts["Kellergeschoss"], (std::vector<double>{-1475}));
         EXPECT_EQ(texts["Erdgeschoss"], (std::vector<double>{1275}));
         EXPECT_EQ(texts["1. Obergeschoss"], (std::vector<double>{4025}));
         EXPECT_EQ(texts["2.55 m"], (std::vector<double>{-1475, 1275, 4025}));
         EXPECT_EQ(texts.size(), 4u) << "no storey the scheme does not reach";
         // The section spans the sheet: the symbols' extents and a margin either side.
-        EXPECT_LT(left, flowLane);
-        EXPECT_GT(right, flowLane);
+        EXPECT_LT(section.left, flowLane);
+        EXPECT_GT(section.right, flowLane);
     }
 
     // The fittings the joints are cut back for: tees where the branch lines and ties leave the
@@ -586,6 +602,81 @@ TEST(SchemeConverterTest, AHeatingPlanDrawnByHandBecomesItsRiserScheme)
     ASSERT_EQ(parsed.exitCode, 0) << parsed.output;
     EXPECT_EQ(parsed.output, std::to_string(contents.lines.size()) + " " +
                                  std::to_string(contents.inserts.size()) + "\n");
+}
+
+// A new user adds a storey "Dach" at 11000 with `TvxGeschosse Neu`, draws cold water with a valve
+// and a washbasin on the ground floor and converts it: the new storey is not ticked for the
+// storey section, so the section frames the storeys the scheme is drawn in, not the empty roof.
+TEST(SchemeConverterTest, ANewStoreyLeavesTheSectionToTheStoreysTheSchemeIsDrawnIn)
+{
+    TempFolder folder;
+    TempFolder home;
+    const fs::path plan = folder / "haus.dxf";
+    const std::string script = "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n"
+                               "TvxMedien\nGewerk\nS\nTvxMedien\nMedium\nTWK\n"
+                               "TvxGeschosse\nNeu\nDach\n11000\n\n"
+                               "#desktop show DlgGeschossSchnitt\n"
+                               "TvxGeschosse\nAktuell\nEG\n"
+                               "LEITUNG\n0,0,500\n3000,0,500\n\n"
+                               "#desktop DlgSymbols | Symbol=Absperrventil | Einfügen\n"
+                               "1000,0,500\n0\n#esc\n"
+                               "#desktop DlgSymbols | Symbol=Waschtisch | Einfügen\n"
+                               "3000,0,500\n0\n#esc\n"
+                               "#save\n"
+                               "SchemeConverter\n"
+                               "#dialog DlgSchemeConverter | Berechnen\n"
+                               "#dialog DlgSchemeConverter | Erstellen\n";
+    const CadhostResult result =
+        runCadhostFresh(folder, home.path(), script, {"-o", plan.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_TRUE(
+        result.hasLine("Geschoss \"Dach\" (Kürzel DAC) angelegt: Kote 11000, Höhe 2750 mm."))
+        << result.transcript;
+    // The section's page: no storey ticked, the new one neither.
+    EXPECT_TRUE(result.hasLine("0 | Dachgeschoss\n0 | Dach\n")) << result.transcript;
+    EXPECT_TRUE(result.hasLine("Rohrnetz Trinkwasser berechnet: 1 Anlagen, 1 Verbraucher"))
+        << result.transcript;
+    const fs::path scheme = folder / "haus Schema.dxf";
+    ASSERT_TRUE(result.hasLine("Schemazeichnung gespeichert: " + scheme.string()))
+        << result.transcript;
+    EXPECT_EQ(independentCheck(plan), "");
+    checkDrawingAndPicture(scheme, "scheme-new-storey.png");
+
+    const auto drawing = readDrawing(scheme);
+    ASSERT_TRUE(drawing);
+    const SchemeContents contents = schemeContents(*drawing);
+    // The washbasin and the valve stand on the ground floor; the start symbols of the lanes hang
+    // below it, in the basement's band (-2750 to 0): the scheme is drawn in KG and EG.
+    ASSERT_EQ(contents.named("Waschtisch").size(), 1u);
+    ASSERT_EQ(contents.named("Absperrventil").size(), 1u);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const auto& insert : contents.inserts) {
+        low = std::min(low, insert.at.y);
+        high = std::max(high, insert.at.y);
+    }
+    EXPECT_GT(low, -2750.0);
+    EXPECT_LT(low, 0.0);
+    EXPECT_GT(high, 0.0);
+    EXPECT_LT(high, 2750.0);
+
+    // By hand, from the template's storeys (KG at -2750 and EG at 0, each 2750 high with a slab
+    // of 200 and a floor build-up of 100): level lines at the clear heights -200 and 2550 and the
+    // tops 0 and 2750, the build-up at -2650 and 100, the outer sides from -2750 to 2750, the
+    // names and clear heights at the middles -1475 and 1275. Nothing of "Dach" at 11000.
+    const StoreySection section = storeySection(*drawing);
+    EXPECT_EQ(section.across, (std::set<double>{-200, 0, 2550, 2750}));
+    EXPECT_EQ(section.buildUp, (std::set<double>{-2650, 100}));
+    const auto& sides = section.sides;
+    EXPECT_EQ(std::count(sides.begin(), sides.end(), std::pair<double, double>{-2750, 2750}), 2);
+    for (const auto& band : {std::pair<double, double>{-2750, -200}, {0, 2550}})
+        EXPECT_EQ(std::count(sides.begin(), sides.end(), band), 2) << band.first;
+    auto texts = section.texts;
+    EXPECT_EQ(texts["Kellergeschoss"], (std::vector<double>{-1475}));
+    EXPECT_EQ(texts["Erdgeschoss"], (std::vector<double>{1275}));
+    EXPECT_EQ(texts["2.55 m"], (std::vector<double>{-1475, 1275}));
+    EXPECT_EQ(texts.count("Dach"), 0u);
+    EXPECT_EQ(texts.size(), 3u);
 }
 
 // A house of three storeys (basement at -2600, ground floor at 0, upper storey at 2900) whose

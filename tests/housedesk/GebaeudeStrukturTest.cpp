@@ -27,6 +27,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace housedesk::building {
 namespace {
@@ -219,6 +220,9 @@ TEST_F(HousedeskStructure, MarkingAStoreyAndUnmarkingErasesExactlyItsMarkers)
         h.bath, structureWall({{0, 0, 0}, {4000, 0, 0}, {4000, 0, 2600}, {0, 0, 2600}}, 3));
     const ObjectId floorEG = gs.createRaumbauteil(
         h.bath, structureWall({{0, 0, 0}, {4000, 0, 0}, {4000, 3000, 0}, {0, 3000, 0}}, 4));
+    const ObjectId ceilingEG = gs.createRaumbauteil(
+        h.bath,
+        structureWall({{0, 0, 2600}, {4000, 0, 2600}, {4000, 3000, 2600}, {0, 3000, 2600}}, 9));
     const ObjectId wallOG = gs.createRaumbauteil(
         h.bedroom,
         structureWall({{0, 0, 3000}, {4000, 0, 3000}, {4000, 0, 5600}, {0, 0, 5600}}, 3));
@@ -239,9 +243,21 @@ TEST_F(HousedeskStructure, MarkingAStoreyAndUnmarkingErasesExactlyItsMarkers)
         EXPECT_EQ(marker->trueColor(), 0xFCE5A6);
         EXPECT_EQ(marker->layer(), "0");
     }
+    // Ceilings against the outside (4) and under another room (9) are half transparent; a wall's
+    // marker keeps the transparency of its layer.
+    {
+        ObjectPtr<host::db::Entity> marker(wallMarker);
+        EXPECT_FALSE(marker->transparencyAlpha());
+    }
     {
         ObjectPtr<host::db::Entity> marker(markerOf(floorEG));
         EXPECT_EQ(marker->trueColor(), 0x2FFFF8);
+        EXPECT_EQ(marker->transparencyAlpha(), std::optional<int>(127));
+    }
+    {
+        ObjectPtr<host::db::Entity> marker(markerOf(ceilingEG));
+        EXPECT_EQ(marker->trueColor(), 0xA5FFFC);
+        EXPECT_EQ(marker->transparencyAlpha(), std::optional<int>(127));
     }
     tvxDbMarkerArea area;
     ASSERT_TRUE(area.open(wallMarker));
@@ -254,6 +270,7 @@ TEST_F(HousedeskStructure, MarkingAStoreyAndUnmarkingErasesExactlyItsMarkers)
     ASSERT_TRUE(gs.markRecord(ObjectId(), true));
     EXPECT_TRUE(markerOf(wallEG).isNull());
     EXPECT_TRUE(markerOf(floorEG).isNull());
+    EXPECT_TRUE(markerOf(ceilingEG).isNull());
     EXPECT_TRUE(wallMarker.isErased());
     EXPECT_FALSE(markerOf(wallOG).isNull());
 }

@@ -200,6 +200,22 @@ TEST_F(WallGeneratorTest, WideGapsNeedTheMidpointOutsideBothRooms)
     EXPECT_TRUE(found(1000).empty());
 }
 
+TEST_F(WallGeneratorTest, AShaftInsideARoomPairsNoEdgeWithTheRoom)
+{
+    // The shaft's faces lie 760 from the room's south and west faces, within the largest wall
+    // width, but what lies between them is the room: no wall, and the room's faces stay free.
+    room(240, 240, 4480, 3480);
+    area(tvxDbContourArea::kShaft, roomCaptureRect(1000, 1000, 1800, 1800), "EG");
+    EXPECT_TRUE(found().empty());
+    // Beside the room, 760 from its face, the same shaft stands behind a wall of 760.
+    clearDrawing();
+    room(240, 240, 4480, 3480);
+    area(tvxDbContourArea::kShaft, roomCaptureRect(5240, 1000, 6040, 1800), "EG");
+    const std::vector<tKantenPaar> walls = found();
+    ASSERT_EQ(walls.size(), 1u);
+    EXPECT_DOUBLE_EQ(walls[0].width, 760);
+}
+
 TEST_F(WallGeneratorTest, AShortStubMakesNoWallWhenItsWidthExceedsThreeTimesItsLength)
 {
     for (double overlap : {50.0, 100.0}) {
@@ -366,6 +382,27 @@ TEST_F(WallGeneratorTest, AlignedWallsOfOneEdgeMergeWithinTheirLimits)
             // The second edge now carries the first wall's key.
             EXPECT_EQ(generator.contours()[0].segments().size(), 1u);
         }
+    }
+}
+
+TEST_F(WallGeneratorTest, AlignedWallsThatOverlapMergeIntoTheStretchBothCover)
+{
+    // A wall stretched into a corner (0 to 4000) lies over the aligned wall that stands there
+    // already (2800 to 4000), either way round: the two end at one point, and the merged wall
+    // runs over both, not from the first's far end to the second's.
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "second runs back" : "second runs on");
+        clearDrawing();
+        const Point3d a(2800, 0, 0);
+        const Point3d b(4000, 0, 0);
+        CWallGenerator generator;
+        handMade(generator, {record({0, 0, 0}, {4000, 0, 0}, 240),
+                             reversed ? record(b, a, 240) : record(a, b, 240)});
+        generator.ConnectWalls();
+        const std::vector<LineSeg3d> walls = standing();
+        ASSERT_EQ(walls.size(), 1u);
+        EXPECT_TRUE(walls[0].startPoint().isEqualTo({0, 0, 0}));
+        EXPECT_TRUE(walls[0].endPoint().isEqualTo({4000, 0, 0}));
     }
 }
 

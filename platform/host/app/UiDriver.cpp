@@ -22,31 +22,101 @@ long lineOf(const std::string& source)
 
 void UiDriver::queueDialogAnswer(DialogAnswer answer)
 {
-    if (!answer.dialog.empty())
-        for (const Modeless& m : m_modeless)
-            if (m.name == answer.dialog) {
-                // The receiver may open or close windows: it runs on its own copy.
-                const ModelessReceiver receiver = m.receiver;
-                receiver(answer);
-                return;
-            }
+    bool behind = false;
+    if (const Modeless* window = answeringWindow(answer.dialog, &behind)) {
+        // The receiver may open or close windows: it runs on its own copy.
+        const ModelessReceiver receiver = window->receiver;
+        receiver(answer);
+        return;
+    }
     const std::uint64_t number = m_nextDialogNumber++;
     if (answer.dialog.empty())
         m_anyDialogNumbers.push_back(number);
     else
         m_dialogNumbers[answer.dialog].push_back(number);
     m_dialogs.emplace(number, std::move(answer));
+    if (behind)
+        m_waitingForWindow.push_back(number);
 }
 
-void UiDriver::addModelessDialog(const void* key, std::string name, ModelessReceiver receiver)
+bool UiDriver::isBehindModal(const Modeless& window) const
+{
+    return std::any_of(m_modals.begin(), m_modals.end(), [&window](const Modal& modal) {
+        return modal.since > window.order && (!modal.shown || modal.shown());
+    });
+}
+
+const UiDriver::Modeless* UiDriver::answeringWindow(const std::string& dialogName,
+                                                    bool* behind) const
+{
+    if (behind)
+        *behind = false;
+    if (dialogName.empty())
+        return nullptr;
+    // A modal dialog of the name is in front of every window of that name.
+    for (const Modal& modal : m_modals)
+        if (modal.name() == dialogName)
+            return nullptr;
+    for (const Modeless& m : m_modeless) {
+        if (m.name != dialogName || (m.shown && !m.shown()))
+            continue;
+        if (!isBehindModal(m))
+            return &m;
+        if (behind)
+            *behind = true;
+    }
+    return nullptr;
+}
+
+void UiDriver::deliverWaitingAnswers()
+{
+    // A receiver may wait for input, which comes here again: the list is looked at anew after
+    // each answer handed on.
+    for (bool handed = true; handed;) {
+        handed = false;
+        for (std::size_t i = 0; i < m_waitingForWindow.size(); ++i) {
+            const std::uint64_t number = m_waitingForWindow[i];
+            const auto queued = m_dialogs.find(number);
+            if (queued == m_dialogs.end()) { // a dialog of the name took it
+                m_waitingForWindow.erase(m_waitingForWindow.begin() + static_cast<long>(i--));
+                continue;
+            }
+            const std::string& name = queued->second.dialog;
+            const Modeless* window = answeringWindow(name);
+            // In the order given: an earlier answer of the name goes first.
+            if (!window || m_dialogNumbers.at(name).front() != number)
+                continue;
+            const ModelessReceiver receiver = window->receiver;
+            m_waitingForWindow.erase(m_waitingForWindow.begin() + static_cast<long>(i));
+            receiver(takeQueued(number));
+            handed = true;
+            break;
+        }
+    }
+}
+
+void UiDriver::addModelessDialog(const void* key, std::string name, std::function<bool()> shown,
+                                 ModelessReceiver receiver)
 {
     removeModelessDialog(key);
-    m_modeless.push_back({key, std::move(name), std::move(receiver)});
+    m_modeless.push_back(
+        {key, std::move(name), std::move(shown), std::move(receiver), m_nextModelessOrder++});
 }
 
 void UiDriver::removeModelessDialog(const void* key)
 {
     std::erase_if(m_modeless, [&](const Modeless& m) { return m.key == key; });
+}
+
+void UiDriver::beginModalDialog(std::function<std::string()> name, std::function<bool()> shown)
+{
+    m_modals.push_back({std::move(name), std::move(shown), m_nextModelessOrder});
+}
+
+void UiDriver::endModalDialog()
+{
+    if (!m_modals.empty())
+        m_modals.pop_back();
 }
 
 DialogAnswer UiDriver::takeQueued(std::uint64_t number)
@@ -208,10 +278,19 @@ std::vector<std::string> UiDriver::unusedAnswers() const
     std::sort(numbers.begin(), numbers.end());
     for (std::uint64_t number : numbers) {
         const DialogAnswer& a = m_dialogs.at(number);
+        // A palette of the name that is hidden is the likelier slip than a dialog that never came.
+        const auto named = [&a](const Modeless& m) { return m.name == a.dialog; };
+        const auto shown = [&a](const Modeless& m) {
+            return m.name == a.dialog && (!m.shown || m.shown());
+        };
+        const bool hidden = !a.dialog.empty() &&
+                            std::any_of(m_modeless.begin(), m_modeless.end(), named) &&
+                            std::none_of(m_modeless.begin(), m_modeless.end(), shown);
         add(a.source,
             "the answer for " +
                 (a.dialog.empty() ? std::string("any dialog") : "dialog \"" + a.dialog + "\"") +
-                " was not used: no such dialog came.");
+                (hidden ? " was not used: its window is not shown and no such dialog came."
+                        : " was not used: no such dialog came."));
     }
     for (const auto& box : m_boxes)
         add(box.source, "the message box answer was not used: no message box came.");
@@ -277,6 +356,7 @@ void UiDriver::reset()
     m_dialogs.clear();
     m_dialogNumbers.clear();
     m_anyDialogNumbers.clear();
+    m_waitingForWindow.clear();
     m_nextDialogNumber = 0;
     m_boxes.clear();
     m_files.clear();

@@ -38,13 +38,29 @@ enum : int {
 
 class UiDriver {
 public:
-    // An answer that names an open modeless dialog is what a user does in that window now: it is
-    // applied at once instead of waiting for a modal dialog.
+    // An answer that names an open and shown modeless dialog is what a user does in that window
+    // now: it is applied at once instead of waiting for a modal dialog. A hidden window takes
+    // none, nor does any while a modal dialog of its name runs: the answer waits for a dialog of
+    // that name. A window behind a shown modal dialog (opened before it) cannot be used either:
+    // the answer waits, for a dialog of the name or for deliverWaitingAnswers once nothing stands
+    // in front of the window. Of several windows of one name that can take it, the one opened
+    // first does.
     void queueDialogAnswer(DialogAnswer answer);
-    // A modeless dialog takes the answers naming it while it is open; `key` is the window.
+    // A modeless dialog takes the answers naming it while it is open and `shown` says it is;
+    // `key` is the window.
     using ModelessReceiver = std::function<void(const DialogAnswer&)>;
-    void addModelessDialog(const void* key, std::string name, ModelessReceiver receiver);
+    void addModelessDialog(const void* key, std::string name, std::function<bool()> shown,
+                           ModelessReceiver receiver);
     void removeModelessDialog(const void* key);
+    // A modal dialog runs from begin to end, named as `name` says (asked when an answer comes: a
+    // dialog may take its name as it opens) and in front of the windows opened before it while
+    // `shown` says it is (a dialog hidden while the user picks in the drawing is not); modal
+    // dialogs nest.
+    void beginModalDialog(std::function<std::string()> name, std::function<bool()> shown);
+    void endModalDialog();
+    // Hands the answers that waited for windows behind modal dialogs on to those windows that
+    // can be used now, in the order given: called where the host waits for the user's next input.
+    void deliverWaitingAnswers();
     // The first queued answer that names this dialog or names none. Answers are matched by the
     // dialog's name, not by their order: an answer for a dialog that never came is passed over
     // (and reported at the end), an answer meant for a later dialog stays queued.
@@ -113,7 +129,14 @@ private:
     struct Modeless {
         const void* key;
         std::string name;
+        std::function<bool()> shown;
         ModelessReceiver receiver;
+        std::uint64_t order; // when it was opened, counted
+    };
+    struct Modal {
+        std::function<std::string()> name;
+        std::function<bool()> shown;
+        std::uint64_t since; // the order the next modeless window opened gets
     };
     // A message box or file answer and where it was given.
     template <typename T> struct Sourced {
@@ -121,6 +144,10 @@ private:
         std::string source;
     };
     std::optional<DialogAnswer> findDialogAnswer(std::string_view dialogName);
+    // The open window that takes an answer naming it now; none: the answer waits in the queue,
+    // and `behind` says whether a window of the name is shown behind a modal dialog.
+    const Modeless* answeringWindow(const std::string& dialogName, bool* behind = nullptr) const;
+    bool isBehindModal(const Modeless& window) const;
     // Takes the answer queued as `number` out of the queue and its dialog's list.
     DialogAnswer takeQueued(std::uint64_t number);
 
@@ -132,6 +159,10 @@ private:
     std::deque<std::uint64_t> m_anyDialogNumbers;
     std::uint64_t m_nextDialogNumber = 0;
     std::vector<Modeless> m_modeless;
+    std::uint64_t m_nextModelessOrder = 0;
+    std::vector<Modal> m_modals;
+    // The numbers of the queued answers that wait for a window behind a modal dialog.
+    std::vector<std::uint64_t> m_waitingForWindow;
     std::deque<Sourced<int>> m_boxes;
     std::deque<Sourced<std::string>> m_files;
     bool m_cancelRequested = false;

@@ -70,6 +70,33 @@ void Entity::setTrueColor(std::int32_t rgb)
     m_trueColor = rgb < 0 ? -1 : (rgb & 0xFFFFFF);
 }
 
+namespace {
+
+constexpr std::int32_t kTransparencyByAlpha = 0x02000000;
+
+} // namespace
+
+std::optional<int> Entity::transparencyAlpha() const
+{
+    if (m_transparency < 0 || (m_transparency & kTransparencyByAlpha) == 0)
+        return std::nullopt;
+    return m_transparency & 0xFF;
+}
+
+tvx::Status Entity::setTransparencyAlpha(int alpha)
+{
+    if (alpha < 0 || alpha > 255)
+        return dbError(ErrorStatus::InvalidInput, "alpha must be 0..255");
+    setTransparencyValue(kTransparencyByAlpha | alpha);
+    return tvx::success();
+}
+
+void Entity::setTransparencyValue(std::int32_t value)
+{
+    assertWriteEnabled();
+    m_transparency = value < 0 ? -1 : value;
+}
+
 std::string Entity::linetype() const
 {
     return recordName(m_linetype);
@@ -128,6 +155,7 @@ void Entity::setPropertiesFrom(const Entity& other)
     m_linetypeScale = other.m_linetypeScale;
     m_colorIndex = other.m_colorIndex;
     m_trueColor = other.m_trueColor;
+    m_transparency = other.m_transparency;
     m_lineWeight = other.m_lineWeight;
     m_visible = other.m_visible;
 }

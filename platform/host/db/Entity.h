@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,15 @@ public:
     std::int32_t trueColor() const { return m_trueColor; }
     void setTrueColor(std::int32_t rgb);
 
+    // Transparency as an alpha value, 255 opaque and 0 clear (as a layer's); nothing when the
+    // entity shows its layer's or its block's.
+    std::optional<int> transparencyAlpha() const;
+    tvx::Status setTransparencyAlpha(int alpha);
+    // The transparency as drawings keep it (DXF group 440): 0x02000000 with the alpha in the low
+    // byte, 0x01000000 by block; -1 for none of its own (by layer).
+    std::int32_t transparencyValue() const { return m_transparency; }
+    void setTransparencyValue(std::int32_t value);
+
     ObjectId linetypeId() const { return m_linetype; }
     std::string linetype() const;
     void setLinetype(ObjectId linetype);
@@ -57,7 +67,8 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisibility(bool visible);
 
-    // Layer, colour, linetype, linetype scale, lineweight and visibility of another entity.
+    // Layer, colour, transparency, linetype, linetype scale, lineweight and visibility of another
+    // entity.
     void setPropertiesFrom(const Entity& other);
     // Fills in what is unset: layer "0", linetype "ByLayer" of db.
     void setDatabaseDefaults(const Database& db);
@@ -84,6 +95,7 @@ private:
     ObjectId m_linetype;
     double m_linetypeScale = 1.0;
     std::int32_t m_trueColor = -1;
+    std::int32_t m_transparency = -1;
     std::int16_t m_colorIndex = kColorByLayer;
     std::int16_t m_lineWeight = kLineWeightByLayer;
     bool m_visible = true;

@@ -254,6 +254,10 @@ bool CommandLine::hasInput() const
 
 std::optional<CommandLine::Line> CommandLine::takeLine()
 {
+    // Waiting for the user: what the script did in a window while a modal dialog stood in front
+    // of it happens now, if nothing stands there any more. Code's own input is no such moment.
+    if (m_codeInput.empty())
+        host::app::uiDriver().deliverWaitingAnswers();
     std::deque<Line>* source = nullptr;
     if (!m_codeInput.empty())
         source = &m_codeInput.back();

@@ -93,7 +93,8 @@ TEST(StoreyEdits, TwoStoreyPlanFromTheDefaultStoreys)
     // Slab and floor build-up as the ground floor has them.
     EXPECT_EQ(added->slabThickness, 200);
     EXPECT_EQ(added->floorBuildUp, 100);
-    EXPECT_TRUE(added->inUse);
+    // Not ticked for the storey section, as the template's storeys are not.
+    EXPECT_FALSE(added->inUse);
     ASSERT_TRUE(frame3d::setCurrentStorey("1. og", &db).ok());
 
     const std::vector<Storey> expected{{"KG", "KG", "Kellergeschoss", -1, -2750, 2750},

@@ -256,16 +256,102 @@ TEST_F(DialogDriver, OpenModelessDialogTakesItsAnswersAtOnce)
         queue({"", {}, "OK"});
         queue({"CDlgAnders", {}, "OK"});
         EXPECT_EQ(driver.pendingDialogAnswers(), 2u);
-        // A hidden window cannot be used.
+        // A hidden window cannot be used: the answer waits for a dialog of that name, and one
+        // left unused says the window was not shown.
         palette.ShowWindow(SW_HIDE);
-        queue({"CDlgRohr", {}, "Holen"});
+        queue({"CDlgRohr", {}, "Holen", "run.scr:7"});
         EXPECT_EQ(palette.clicks, 1);
-        EXPECT_TRUE(printed("is not shown"));
+        EXPECT_EQ(driver.pendingDialogAnswers(), 3u);
+        EXPECT_EQ(driver.unusedAnswers().back(),
+                  "run.scr:7: the answer for dialog \"CDlgRohr\" was not used: its window is not "
+                  "shown and no such dialog came.");
         driver.reset();
     }
     // Gone with its window: a later answer of that name waits for a modal dialog again.
     queue({"CDlgRohr", {}, "OK"});
     EXPECT_EQ(driver.pendingDialogAnswers(), 1u);
+}
+
+// A palette closed with its button only hides; a modal dialog of the same name run later takes
+// the answers meant for it, and so does it while the palette is shown, being in front of it.
+TEST_F(DialogDriver, AModalDialogTakesItsAnswersBeforeAPaletteOfItsName)
+{
+    auto& driver = host::app::uiDriver();
+    CDlgRohr palette;
+    ASSERT_TRUE(palette.Create(3004, nullptr));
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "palette shown" : "palette closed");
+        palette.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        CDlgRohr dialog;
+        // The answer comes while the modal dialog waits for it, as a script's next line does.
+        driver.setAnswerSource([&](host::app::UiDriver::AnswerKind) {
+            queue({"CDlgRohr", {{"Hoehe", "1800"}}, "OK"});
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.height, 1800);
+        EXPECT_EQ(palette.GetDlgItem(1001)->GetWindowText(), CString("1200"));
+        EXPECT_FALSE(printed("*Cancel*"));
+        driver.setAnswerSource(nullptr);
+    }
+    // With no modal dialog of its name running, the shown palette takes them again.
+    queue({"CDlgRohr", {}, "Holen"});
+    EXPECT_EQ(palette.clicks, 1);
+}
+
+// While a modal dialog is shown, the palettes opened before it stand behind it: what the script
+// does in them waits until the host waits for input again with the dialog gone (or hidden for a
+// pick), in the order given. The palettes the modal dialog opens itself can be used, and go with
+// it.
+TEST_F(DialogDriver, APaletteBehindAModalDialogTakesItsAnswersWhenTheDialogIsGone)
+{
+    auto& driver = host::app::uiDriver();
+    CDlgRohr palette;
+    ASSERT_TRUE(palette.Create(3004, nullptr));
+
+    class CDlgMitPalette : public CDialog {
+    public:
+        CDlgMitPalette() : CDialog(3005) { setDialogName("MitPalette"); }
+        BOOL OnInitDialog() override
+        {
+            own.Create(3004, this);
+            return CDialog::OnInitDialog();
+        }
+        CDlgRohr own;
+    } owner;
+    driver.setAnswerSource([&](host::app::UiDriver::AnswerKind) {
+        queue({"CDlgRohr", {}, "Holen"});
+        queue({"MitPalette", {}, "OK"});
+    });
+    EXPECT_EQ(owner.DoModal(), IDOK);
+    driver.setAnswerSource(nullptr);
+    EXPECT_EQ(owner.own.clicks, 1);
+    EXPECT_EQ(palette.clicks, 0);
+    // Gone with the dialog that opened it: the old palette takes the next.
+    queue({"CDlgRohr", {}, "Holen"});
+    EXPECT_EQ(owner.own.clicks, 1);
+    EXPECT_EQ(palette.clicks, 1);
+
+    bool frontShown = true;
+    driver.beginModalDialog([] { return std::string("Vorne"); }, [&] { return frontShown; });
+    queue({"CDlgRohr", {{"Hoehe", "1700"}}, "-"});
+    queue({"CDlgRohr", {}, "Holen"});
+    driver.deliverWaitingAnswers();
+    EXPECT_EQ(palette.clicks, 1);
+    EXPECT_EQ(driver.pendingDialogAnswers(), 2u);
+    // Hidden for a pick in the drawing, the modal dialog stands in front of nothing.
+    frontShown = false;
+    driver.deliverWaitingAnswers();
+    EXPECT_EQ(palette.clicks, 2);
+    EXPECT_EQ(palette.GetDlgItem(1001)->GetWindowText(), CString("1700"));
+    EXPECT_EQ(driver.pendingDialogAnswers(), 0u);
+    // Shown again; the answer waits until the dialog has ended.
+    frontShown = true;
+    queue({"CDlgRohr", {}, "Holen"});
+    driver.endModalDialog();
+    EXPECT_EQ(palette.clicks, 2);
+    driver.deliverWaitingAnswers();
+    EXPECT_EQ(palette.clicks, 3);
+    EXPECT_EQ(driver.pendingDialogAnswers(), 0u);
 }
 
 TEST_F(DialogDriver, ButtonHandlerRunsAndTheDialogStaysOpen)

@@ -30,6 +30,8 @@ void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
                             ", which is not a colour index; ByLayer is used");
     if (head.trueColor >= 0)
         e.setTrueColor(head.trueColor);
+    if (head.transparency >= 0)
+        e.setTransparencyValue(head.transparency);
     if (!e.setLineWeight(head.lineWeight))
         warn(head.line, head.type + " has lineweight " + std::to_string(head.lineWeight) +
                             ", which is not valid; ByLayer is used");

@@ -266,7 +266,7 @@ struct HeadCodes {
     bool codes[1002] = {};
     constexpr HeadCodes()
     {
-        for (int c : {5, 6, 8, 48, 60, 62, 67, 100, 102, 105, 330, 370, 420, 1001})
+        for (int c : {5, 6, 8, 48, 60, 62, 67, 100, 102, 105, 330, 370, 420, 440, 1001})
             codes[c] = true;
     }
     constexpr bool has(int code) const { return code >= 0 && code <= 1001 && codes[code]; }
@@ -313,6 +313,8 @@ DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<
             return 64;
         case 420:
             return 128;
+        case 440:
+            return 256;
         default:
             return 0;
         }
@@ -404,6 +406,9 @@ DxfReader::Head DxfReader::parseHead(std::span<const Group> groups, std::vector<
                 continue;
             case 420:
                 h.trueColor = static_cast<std::int32_t>(g.integer);
+                continue;
+            case 440:
+                h.transparency = static_cast<std::int32_t>(g.integer);
                 continue;
             default:
                 break;

@@ -75,6 +75,7 @@ private:
         int lineWeight = db::kLineWeightByLayer;
         double linetypeScale = 1.0;
         std::int32_t trueColor = -1;
+        std::int32_t transparency = -1;
         bool invisible = false;
         bool paperSpace = false;
         // Whether a subclass marker stood among the groups, the common one included.

@@ -968,8 +968,8 @@ namespace {
 // none, so a head that leaves a default out would hand the kept group to the property at the
 // next reading.
 struct DxfKeptCommonCodes {
-    bool linetype = false, color = false, trueColor = false, lineWeight = false, scale = false,
-         invisible = false, paperSpace = false;
+    bool linetype = false, color = false, trueColor = false, transparency = false,
+         lineWeight = false, scale = false, invisible = false, paperSpace = false;
 };
 
 DxfKeptCommonCodes dxfKeptCommonCodes(const db::Entity& e)
@@ -988,6 +988,9 @@ DxfKeptCommonCodes dxfKeptCommonCodes(const db::Entity& e)
                 break;
             case 420:
                 kept.trueColor = true;
+                break;
+            case 440:
+                kept.transparency = true;
                 break;
             case 370:
                 kept.lineWeight = true;
@@ -1086,6 +1089,9 @@ void DxfWriter::writeEntityHead(const db::Entity& e, std::string_view type, bool
         m_w.writeInt(62, e.colorIndex());
     if (e.trueColor() >= 0 || kept.trueColor)
         m_w.writeInt(420, e.trueColor());
+    // By layer is 0 where a group must stand.
+    if (e.transparencyValue() >= 0 || kept.transparency)
+        m_w.writeInt(440, std::max(e.transparencyValue(), 0));
     if (e.lineWeight() != db::kLineWeightByLayer || kept.lineWeight)
         m_w.writeInt(370, e.lineWeight());
     if (e.linetypeScale() != 1.0 || kept.scale)

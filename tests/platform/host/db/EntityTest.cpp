@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <cmath>
 
@@ -66,6 +68,27 @@ TEST(Entity, NonUniformScalingIsRefusedWhereShapesCannotFollow)
     expectPoint(line.end(), {2, 1, 0});
     expectPoint(straight.getPoint3dAt(1), {2, 1, 0});
     EXPECT_DOUBLE_EQ(circle.radius(), 1.0) << "refused means unchanged";
+}
+
+TEST(Entity, TransparencyIsAnAlphaOrByBlockAndGoesWithTheProperties)
+{
+    Line line({0, 0, 0}, {1, 1, 0});
+    EXPECT_EQ(line.transparencyValue(), -1);
+    EXPECT_FALSE(line.transparencyAlpha());
+    // Half transparent as a drawing keeps it: the by-alpha flag and the alpha in the low byte.
+    ASSERT_TRUE(line.setTransparencyAlpha(127).ok());
+    EXPECT_EQ(line.transparencyValue(), 0x0200007F);
+    EXPECT_EQ(line.transparencyAlpha(), std::optional<int>(127));
+    EXPECT_FALSE(line.setTransparencyAlpha(256).ok());
+    EXPECT_FALSE(line.setTransparencyAlpha(-1).ok());
+    EXPECT_EQ(line.transparencyValue(), 0x0200007F);
+    // Pieces and copies of the entity show it as the entity does.
+    Line copy({0, 0, 0}, {2, 0, 0});
+    copy.setPropertiesFrom(line);
+    EXPECT_EQ(copy.transparencyAlpha(), std::optional<int>(127));
+    // By block is no alpha of the entity's own.
+    line.setTransparencyValue(0x01000000);
+    EXPECT_FALSE(line.transparencyAlpha());
 }
 
 TEST(Entity, ExtentsOfCurvesAndEmptyEntities)

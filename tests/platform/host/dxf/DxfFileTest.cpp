@@ -218,6 +218,42 @@ TEST(DxfFile, GroupsAreAnonymousByTheKeyTheyAreListedUnder)
         EXPECT_EQ(written[byKey.at(key).handle().value], flag ? 1 : 0) << key;
 }
 
+TEST(DxfFile, AnEntitysTransparencyIsWrittenAsDxfKeepsItAndReadBack)
+{
+    // Half transparent, by block, and none of its own (by layer: no group at all).
+    Database db;
+    auto* model = cast<BlockTableRecord>(db.modelSpaceId().object());
+    std::vector<ObjectId> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(*model->appendEntity(
+            std::make_unique<Line>(geom::Point3d(0, i, 0), geom::Point3d(1, i, 0))));
+    ASSERT_TRUE(cast<Line>(lines[0].object())->setTransparencyAlpha(127).ok());
+    cast<Line>(lines[1].object())->setTransparencyValue(0x01000000);
+    const std::string out = writeDxfString(db);
+    EXPECT_NE(out.find("440\n33554559\n"), std::string::npos);
+    EXPECT_NE(out.find("440\n16777216\n"), std::string::npos);
+    auto again = readBack(out);
+    ASSERT_TRUE(again);
+    std::vector<std::int32_t> values;
+    for (const Entity* e : entitiesOf(again->modelSpaceId()))
+        values.push_back(e->transparencyValue());
+    EXPECT_EQ(values, (std::vector<std::int32_t>{0x0200007F, 0x01000000, -1}));
+    EXPECT_EQ(writeDxfString(*again), out);
+
+    // Another program reads the first as half transparent (the share of light let through).
+    const fs::path file = tempPath("transparency.dxf");
+    ASSERT_TRUE(writeDxfFile(db, file));
+    const tvxtest::PythonRun read = tvxtest::runPythonSnippet(
+        "import sys, ezdxf\n"
+        "lines = [e for e in ezdxf.readfile(sys.argv[1]).modelspace() if e.dxftype() == 'LINE']\n"
+        "print(' '.join('%.3f' % e.transparency for e in lines[:1]), "
+        "lines[1].is_transparency_by_block, lines[2].is_transparency_by_layer)\n",
+        {file.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "0.502 True True\n");
+    fs::remove(file);
+}
+
 TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
 {
     const fs::path file = tempPath("sample.dxf");

@@ -525,7 +525,7 @@ struct CommonPropertyTwice {
 };
 const CommonPropertyTwice kCommonPropertiesTwice[] = {
     {62, "256", "1"},   {6, "BYLAYER", "DASHED"}, {420, "-1", "255"}, {370, "-1", "50"},
-    {48, "1.0", "2.5"}, {60, "0", "1"},           {67, "0", "1"},
+    {48, "1.0", "2.5"}, {60, "0", "1"},           {67, "0", "1"},     {440, "0", "33554559"},
 };
 
 TEST(DxfForeignFiles, ACommonPropertyGroupKeptUnderTheTypesMarkerStaysKept)
@@ -561,6 +561,7 @@ TEST(DxfForeignFiles, ACommonPropertyGroupKeptUnderTheTypesMarkerStaysKept)
         ASSERT_TRUE(line);
         EXPECT_EQ(line->colorIndex(), kColorByLayer);
         EXPECT_EQ(line->trueColor(), -1);
+        EXPECT_FALSE(line->transparencyAlpha());
         EXPECT_EQ(line->lineWeight(), kLineWeightByLayer);
         EXPECT_EQ(line->linetypeScale(), 1.0);
         EXPECT_TRUE(line->isVisible());

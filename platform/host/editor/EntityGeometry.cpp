@@ -125,8 +125,8 @@ std::vector<PointChain> entityChains(const host::db::Entity& entity,
                                      host::db::ExpansionBudget* expansion)
 {
     std::vector<PointChain> out;
-    host::db::ExpansionBudget own;
-    addEntityChains(entity, out, 0, expansion ? *expansion : own);
+    host::db::WalkExpansion command;
+    addEntityChains(entity, out, 0, expansion ? *expansion : command.budget());
     return out;
 }
 

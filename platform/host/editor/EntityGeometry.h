@@ -17,9 +17,9 @@ using PointChain = std::vector<host::geom::Point3d>;
 
 // Straight lines stay exact; arcs and bulges are followed in steps of at most 5.625 degrees
 // (64 per full circle), fine enough for picks at the view's pick tolerance. Block references
-// give the chains of their exploded parts, as far as the walk's share of the expansion bound
-// takes them (without one, the call has a share of its own); entities without a curve, and
-// references beyond the bound, give their extents' outline.
+// give the chains of their exploded parts, as far as the share of the expansion bound given
+// takes them (without one, the running command's); entities without a curve, and references
+// beyond the bound, give their extents' outline.
 std::vector<PointChain> entityChains(const host::db::Entity& entity,
                                      host::db::ExpansionBudget* expansion = nullptr);
 

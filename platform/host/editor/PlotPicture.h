@@ -3,6 +3,7 @@
 // what could not be drawn counted by kind.
 #pragma once
 
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/PlotIndex.h"
@@ -123,8 +124,9 @@ struct PlotPicture {
     // go beyond is not drawn, and the picture is marked full.
     std::size_t room = std::numeric_limits<std::size_t>::max();
     bool full = false;
-    // Set with `full` when the block references drawn would expand into more objects than a
-    // walk takes (host::db::kMostExpandedObjects): they were refused before any was drawn.
+    // Set with `full` when the block references drawn would expand into more objects than the
+    // command's share of the bound left (host::db::kMostExpandedObjects): the reference that
+    // would have gone beyond was refused before any of it was drawn.
     bool expansionRefused = false;
 
     void cover(const geom::Point2d& p);
@@ -191,9 +193,11 @@ void collectPlotPicture(db::Database& db, db::ObjectId spaceId, const PlotView& 
                         PlotPicture& picture);
 
 // One plot's look at a drawing. The outlines the modules draw are asked for once, and model space
-// is indexed by the boxes its objects' drawings cover when a viewport first asks, so that every
-// viewport of a sheet takes only the objects it can show: the work goes with what the sheet
-// shows, not with its viewports times the objects of the drawing.
+// is indexed by the boxes its objects' drawings cover when a viewport first asks (a block
+// reference by the box kept for its block, without expanding it), so that every viewport of a
+// sheet takes only the objects it can show: the work goes with what the sheet shows, not with its
+// viewports times the objects of the drawing. Every view the scene draws takes from one share of
+// the expansion bound, the running command's: a reference shown by many views is paid by each.
 class PlotScene {
 public:
     explicit PlotScene(db::Database& db);
@@ -225,6 +229,7 @@ private:
     db::Database& m_db;
     std::map<std::string, PlotOutlines, std::less<>> m_outlines;
     std::unique_ptr<Index> m_index;
+    db::WalkExpansion m_expansion;
 };
 
 } // namespace host::editor

@@ -443,13 +443,13 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
     const auto [lo, hi] = planBoxOf(mode == SelectMode::Window || mode == SelectMode::Crossing
                                         ? std::vector<Point3d>{points[0], points[1]}
                                         : points);
-    host::db::ExpansionBudget expansion;
+    host::db::WalkExpansion expansion;
     forEachEntityMeeting(db, lo, hi, [&](ObjectId id, const host::db::Entity& e) {
         if (filter && !filter->matches(e))
             return;
         if (layerHidden(e))
             return;
-        const auto chains = entityChains(e, &expansion);
+        const auto chains = entityChains(e, &expansion.budget());
         bool take = false;
         switch (mode) {
         case SelectMode::Window:
@@ -479,8 +479,8 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
 namespace {
 
 // Whether the point lies on a face of the entity seen from above, its edges included: polyface
-// meshes and 3D faces, also inside blocks as far as the walk's share of the expansion bound takes
-// them. `m` places the entity in the world.
+// meshes and 3D faces, also inside blocks as far as the command's share of the expansion bound
+// takes them. `m` places the entity in the world.
 bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, const Point3d& p,
                   int depth, host::db::ExpansionBudget& expansion)
 {
@@ -539,17 +539,17 @@ std::vector<PickHit> entitiesAtPoint(const host::db::Database& db, const Point3d
                                      double tolerance, const SelectionFilter* filter)
 {
     std::vector<PickHit> hits;
-    // Two walks over the references met: their chains, and their faces.
-    host::db::ExpansionBudget chainsExpansion;
-    host::db::ExpansionBudget facesExpansion;
+    // Two walks over the references met, their chains and their faces, each taking from the
+    // command's share of the bound.
+    host::db::WalkExpansion expansion;
     const auto consider = [&](ObjectId id, const host::db::Entity& e) {
         if (layerHidden(e) || (filter && !filter->matches(e)))
             return;
-        double d = chainsDistance2d(entityChains(e, &chainsExpansion), point);
+        double d = chainsDistance2d(entityChains(e, &expansion.budget()), point);
         // A body is picked on its faces too (a radiator drawn in 3D), yet any edge within reach
         // is nearer.
         if (d > tolerance &&
-            facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0, facesExpansion))
+            facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0, expansion.budget()))
             d = tolerance;
         if (d <= tolerance)
             hits.push_back({id, d});

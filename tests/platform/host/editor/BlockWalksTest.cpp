@@ -1,11 +1,14 @@
-// Tests of the walks over block references under the one bound on expanding them: a plot's picture
-// and its sheet index, a slide, picks, windows and snaps. Blocks nested seven deep, each inserting
+// Tests of the walks over block references under the one bound on expanding them, which all the
+// walks of one command share: a plot's picture and its sheet's views, a slide, picks, windows and
+// snaps. Blocks nested seven deep, each inserting
 // the next ten times, expand into 10^7 lines; four deep into 10,000.
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/app/UiDriver.h"
 #include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/Text.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/PlotPicture.h"
@@ -116,4 +119,84 @@ TEST_F(BlockWalks, PicksWindowsAndSnapsTakeAReferenceBeyondTheBoundByItsBox)
     // Between two lines of the block nothing is picked.
     EXPECT_FALSE(ed::entityAtPoint(db(), Point3d(10.5, 0.5, 0), 0.25));
     EXPECT_EQ(ed::entityAtPoint(db(), Point3d(11.1, 0.5, 0), 0.25), shallow);
+}
+
+// The views of one sheet take from one share: five levels (111,110 objects) shown by nine views
+// are 999,990, and every view draws its 100,000 lines; a tenth view would go beyond the bound and
+// is refused before it draws. The next command has a share of its own again.
+TEST_F(BlockWalks, TheViewsOfASheetTakeFromOneShareOfTheBound)
+{
+    const ObjectId reference = fannedOut(5);
+    EXPECT_EQ(host::db::expandedObjects(*ObjectPtr<host::db::BlockReference>(reference)), 111110u);
+    const double width = tvxtest::fannedOutWidth(5);
+    host::editor::PlotView view;
+    const host::editor::PlotFrame frame{-1, -1, width + 1, 2};
+    for (int command = 0; command < 2; ++command) {
+        SCOPED_TRACE(command);
+        const host::db::CommandExpansion expansion;
+        host::editor::PlotScene scene(db());
+        for (int shown = 0; shown < 9; ++shown) {
+            host::editor::PlotPicture picture;
+            scene.collectModelWithin(view, frame, picture);
+            ASSERT_FALSE(picture.full) << shown;
+            EXPECT_EQ(picture.strokes.size(), 100000u);
+        }
+        host::editor::PlotPicture tenth;
+        scene.collectModelWithin(view, frame, tenth);
+        EXPECT_TRUE(tenth.full && tenth.expansionRefused);
+        EXPECT_TRUE(tenth.strokes.empty());
+    }
+}
+
+// What a view draws nothing of counts as much as what it draws: a reference whose 800,000 lines
+// lie on a layer switched off, or whose leaves are texts without characters, shows one line and
+// takes 911,111 of the share; a second view of it is refused.
+TEST_F(BlockWalks, WhatAViewDrawsNothingOfCountsAgainstTheShare)
+{
+    ensureLayer("AUS");
+    {
+        ObjectPtr<host::db::LayerTableRecord> off(db().findLayer("AUS"), OpenMode::ForWrite);
+        off->setIsOff(true);
+    }
+    const ObjectId offLines = tvxtest::addSixLevels(db(), "L", [&](int k) {
+        auto line = std::make_unique<host::db::Line>(Point3d(k, 0, 0), Point3d(k, 1, 0));
+        line->setDatabaseDefaults(db());
+        EXPECT_TRUE(line->setLayer("AUS"));
+        return line;
+    });
+    const ObjectId emptyTexts = tvxtest::addSixLevels(db(), "T", [](int k) {
+        return std::make_unique<host::db::Text>(Point3d(k, 0, 0), "", 1.0);
+    });
+    for (const ObjectId block : {offLines, emptyTexts}) {
+        const ObjectId reference =
+            add(std::make_unique<host::db::BlockReference>(Point3d(), block));
+        EXPECT_EQ(host::db::expandedObjects(*ObjectPtr<host::db::BlockReference>(reference)),
+                  911111u);
+        const host::db::CommandExpansion expansion;
+        host::editor::PlotScene scene(db());
+        host::editor::PlotPicture first;
+        host::editor::PlotPicture second;
+        scene.collectModelWithin({}, host::editor::PlotFrame{-1, -1, 2, 2}, first);
+        scene.collectModelWithin({}, host::editor::PlotFrame{-1, -1, 2, 2}, second);
+        EXPECT_FALSE(first.full);
+        EXPECT_EQ(first.strokes.size(), 1u);
+        EXPECT_TRUE(second.full && second.expansionRefused);
+        EXPECT_TRUE(ObjectPtr<host::db::Entity>(reference, OpenMode::ForWrite)->erase());
+    }
+}
+
+// The picks of one command take from one share: ninety walks over four levels (11,110 objects
+// each) follow the lines, the ninety-first finds the reference's outline; the next command again
+// follows its lines.
+TEST_F(BlockWalks, ThePicksOfOneCommandTakeFromOneShare)
+{
+    const ObjectId reference = fannedOut(4);
+    for (int command = 0; command < 2; ++command) {
+        const host::db::CommandExpansion expansion;
+        for (int pick = 0; pick < 90; ++pick)
+            ASSERT_EQ(host::editor::entityChains(*ObjectPtr<host::db::Entity>(reference)).size(),
+                      10000u)
+                << pick;
+        EXPECT_EQ(host::editor::entityChains(*ObjectPtr<host::db::Entity>(reference)).size(), 1u);
+    }
 }

@@ -20,6 +20,8 @@
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/internal/Text.h"
+#include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Tol.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace host::editor {
 
@@ -478,9 +481,102 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
 
 namespace {
 
+// How far the point lies from the box in the plane; 0 inside it.
+double planeDistance(const host::geom::Extents3d& box, const Point3d& p)
+{
+    const double dx = std::max({box.minPoint().x - p.x, 0.0, p.x - box.maxPoint().x});
+    const double dy = std::max({box.minPoint().y - p.y, 0.0, p.y - box.maxPoint().y});
+    return std::hypot(dx, dy);
+}
+
+// The box kept for the block of a nested reference, placed by `m` (the block's objects to the
+// world): where any part of it may lie.
+host::geom::Extents3d placedPartsBox(const host::db::BlockReference& nested,
+                                     const host::geom::Matrix3d& m)
+{
+    host::geom::Extents3d box = host::db::blockBox(nested.blockTableRecord());
+    if (!box.isEmpty())
+        box.transformBy(m * nested.blockTransform());
+    return box;
+}
+
+// A pick's walk into a reference, as entityChains explodes it level by level but walking into a
+// nested reference only where its extents come within reach of the point: a pick finds what lies
+// under it in a block of millions of objects by looking at a few dozen. Each object a level
+// holds takes one from the command's share of the expansion bound as the level is exploded; when
+// the share runs out the walk is refused.
+struct PartsWalk {
+    const Point3d& point;
+    double reach;
+    host::db::ExpansionBudget& expansion;
+    bool refused = false;
+};
+
+double outlineDistance(const host::db::Entity& entity, const Point3d& point)
+{
+    const auto box = entity.getGeomExtents();
+    if (!box)
+        return std::numeric_limits<double>::infinity();
+    const Point3d lo = box->minPoint();
+    const Point3d hi = box->maxPoint();
+    return chainsDistance2d({{lo, Point3d(hi.x, lo.y, lo.z), hi, Point3d(lo.x, hi.y, lo.z), lo}},
+                            point);
+}
+
+// The distance from the point to the chains entityChains gives the reference (placed in the
+// world), `depth` deep in the walk: its parts exploded, a reference eight deep, or one whose
+// explosion fails, standing as its extents' outline.
+double partsDistance(PartsWalk& walk, const host::db::BlockReference& reference, int depth)
+{
+    if (depth >= 8)
+        return outlineDistance(reference, walk.point);
+    const std::uint64_t parts = host::db::explodedObjects(reference);
+    if (!walk.expansion.takeObjects(parts)) {
+        walk.refused = true;
+        return std::numeric_limits<double>::infinity();
+    }
+    tvx::Result<host::db::EntityList> exploded = reference.explode();
+    if (!exploded || exploded->empty())
+        return outlineDistance(reference, walk.point);
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& part : *exploded) {
+        if (!part)
+            continue;
+        const auto* nested = dynamic_cast<const host::db::BlockReference*>(part.get());
+        if (!nested) {
+            best = std::min(best, chainsDistance2d(entityChains(*part), walk.point));
+            continue;
+        }
+        // Its extents hold every chain of its parts: one beyond reach has none within it.
+        const auto box = nested->getGeomExtents();
+        if (!box || planeDistance(*box, walk.point) > walk.reach)
+            continue;
+        best = std::min(best, partsDistance(walk, *nested, depth + 1));
+        if (walk.refused)
+            return best;
+    }
+    return best;
+}
+
+// How far a pick at the point is from the entity seen from above, as far as its chains
+// (entityChains) go. A block reference is walked into only where its nested references come
+// within `reach`; one whose walk the command's share refuses is measured by its extents'
+// outline, as entityChains takes a reference beyond the bound.
+double pickDistance(const host::db::Entity& e, const Point3d& point, double reach,
+                    host::db::ExpansionBudget& expansion)
+{
+    const auto* reference = dynamic_cast<const host::db::BlockReference*>(&e);
+    if (!reference)
+        return chainsDistance2d(entityChains(e, &expansion), point);
+    PartsWalk walk{point, reach, expansion};
+    const double d = partsDistance(walk, *reference, 0);
+    return walk.refused ? outlineDistance(e, point) : d;
+}
+
 // Whether the point lies on a face of the entity seen from above, its edges included: polyface
-// meshes and 3D faces, also inside blocks as far as the command's share of the expansion bound
-// takes them. `m` places the entity in the world.
+// meshes and 3D faces, also inside blocks, walked into only where a nested block's kept box holds
+// the point, each object looked at taking one from the command's share of the expansion bound.
+// `m` places the entity in the world.
 bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, const Point3d& p,
                   int depth, host::db::ExpansionBudget& expansion)
 {
@@ -519,13 +615,18 @@ bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, cons
         return covers();
     }
     const auto* ref = dynamic_cast<const host::db::BlockReference*>(&e);
-    if (!ref || depth >= 8 || (depth == 0 && !expansion.take(*ref)))
+    if (!ref || depth >= 8)
+        return false;
+    const host::geom::Extents3d box = placedPartsBox(*ref, m);
+    if (box.isEmpty() || planeDistance(box, p) > host::geom::Tol::global().equalPoint())
         return false;
     const host::geom::Matrix3d inner = m * ref->blockTransform();
     host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
     if (!block)
         return false;
     for (ObjectId id : block->entityIds()) {
+        if (!expansion.takeObjects(1))
+            return false;
         host::db::ObjectPtr<host::db::Entity> part(id);
         if (part && facesCover2d(*part, inner, p, depth + 1, expansion))
             return true;
@@ -545,7 +646,7 @@ std::vector<PickHit> entitiesAtPoint(const host::db::Database& db, const Point3d
     const auto consider = [&](ObjectId id, const host::db::Entity& e) {
         if (layerHidden(e) || (filter && !filter->matches(e)))
             return;
-        double d = chainsDistance2d(entityChains(e, &expansion.budget()), point);
+        double d = pickDistance(e, point, tolerance, expansion.budget());
         // A body is picked on its faces too (a radiator drawn in 3D), yet any edge within reach
         // is nearer.
         if (d > tolerance &&

@@ -91,16 +91,24 @@ TEST_F(BlockWalks, ASlideOfReferencesBeyondTheBoundIsRefusedAndKeepsTheEarlierOn
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "<svg/>\n");
 }
 
-// A reference the bound does not take is picked, windowed and snapped to by its extents' outline,
-// which its definitions keep; one within the bound by its lines.
-TEST_F(BlockWalks, PicksWindowsAndSnapsTakeAReferenceBeyondTheBoundByItsBox)
+// A reference the bound does not take is windowed and snapped to by its extents' outline, which
+// its definitions keep; one within the bound by its lines. A pick walks into the nested blocks
+// within its reach alone, a few dozen objects: it finds the lines under it in either.
+TEST_F(BlockWalks, WindowsAndSnapsTakeAReferenceBeyondTheBoundByItsBoxAndPicksItsLines)
 {
     namespace ed = host::editor;
     const ObjectId deep = fannedOut(7);
     const double width = tvxtest::fannedOutWidth(7);
     // Its box's lower edge runs along y = 0; the lines stand at x = 0, 1, ... 9, 11, ...
     EXPECT_EQ(ed::entityChains(*ObjectPtr<host::db::Entity>(deep)).size(), 1u);
-    EXPECT_EQ(ed::entityAtPoint(db(), Point3d(10.5, 0.2, 0), 0.25), deep);
+    EXPECT_FALSE(ed::entityAtPoint(db(), Point3d(10.5, 0.2, 0), 0.25));
+    {
+        const host::db::CommandExpansion command;
+        EXPECT_EQ(ed::entityAtPoint(db(), Point3d(11.1, 0.5, 0), 0.25), deep);
+        // Seven levels of ten objects each, not ten million.
+        EXPECT_EQ(host::db::CommandExpansion::current()->left(),
+                  host::db::kMostExpandedObjects - 70);
+    }
     EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Window,
                                  {Point3d(-1, -1, 0), Point3d(width + 1, 2, 0)}, nullptr, 0.1),
               std::vector<ObjectId>{deep});
@@ -185,10 +193,10 @@ TEST_F(BlockWalks, WhatAViewDrawsNothingOfCountsAgainstTheShare)
     }
 }
 
-// The picks of one command take from one share: ninety walks over four levels (11,110 objects
-// each) follow the lines, the ninety-first finds the reference's outline; the next command again
-// follows its lines.
-TEST_F(BlockWalks, ThePicksOfOneCommandTakeFromOneShare)
+// The windows and snaps of one command take from one share: ninety walks over the chains of four
+// levels (11,110 objects each) follow the lines, the ninety-first finds the reference's outline;
+// the next command again follows its lines.
+TEST_F(BlockWalks, TheChainsOfOneCommandTakeFromOneShare)
 {
     const ObjectId reference = fannedOut(4);
     for (int command = 0; command < 2; ++command) {

@@ -25,6 +25,7 @@
 #include "platform/host/db/Solid.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/Viewport.h"
+#include "platform/host/dxf/TextCodec.h"
 #include "platform/host/geom/Ocs.h"
 
 #include <algorithm>
@@ -553,7 +554,7 @@ private:
         // Roughly the box the text covers, for the extents.
         const double width = 0.7 * static_cast<double>(label.text.size());
         const Point2d origin = label.at - label.along * (alignX * width) - label.up * alignY;
-        if (!m_picture.take(PlotCost::kText + label.text.size() * PlotCost::kTextByte))
+        if (!m_picture.take(plotTextBytes(label.text)))
             return;
         for (const Point2d& corner : {origin, origin + label.along * width, origin + label.up,
                                       origin + label.along * width + label.up})
@@ -710,6 +711,18 @@ private:
 };
 
 } // namespace
+
+std::size_t plotTextBytes(std::string_view text)
+{
+    // Printed as its sound UTF-8: each character one glyph, its continuation bytes none.
+    const std::string printed = host::dxf::soundUtf8(text);
+    const auto characters =
+        static_cast<std::size_t>(std::count_if(printed.begin(), printed.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    return PlotCost::kText + characters * PlotCost::kTextCharacter +
+           printed.size() * PlotCost::kTextByte;
+}
 
 PlotRgb plotColour(int index)
 {

@@ -22,6 +22,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::db {
@@ -86,15 +87,22 @@ struct PlotImage {
 // written. A line's points and a fill's corners are kept by the picture and by cairo's paths, the
 // lines of a pen sharing a path; every fill, text and image is a drawing operation of its own,
 // which cairo records whole with a copy of its state (a text keeps a font scaled to its size, too),
-// and so is each pen of a view.
+// and so is each pen of a view. A text's characters are glyphs that cairo keeps twice (for the
+// operation and for the page's content), measured 51 bytes a character of one byte, 54 of two and
+// 57 of three; the bytes are the text's and its copies'.
 struct PlotCost {
-    static constexpr std::size_t kPoint = 28;       // a point of a line, a corner of a fill
-    static constexpr std::size_t kLine = 24;        // a line besides its points
-    static constexpr std::size_t kOperation = 1200; // a fill or a pen besides its points
-    static constexpr std::size_t kText = 2400;      // a text line besides its characters
-    static constexpr std::size_t kTextByte = 40;    // a character of a text
-    static constexpr std::size_t kImage = 2048;     // an image placed, besides its pixels
+    static constexpr std::size_t kPoint = 28;         // a point of a line, a corner of a fill
+    static constexpr std::size_t kLine = 24;          // a line besides its points
+    static constexpr std::size_t kOperation = 1200;   // a fill or a pen besides its points
+    static constexpr std::size_t kText = 2400;        // a text line besides its characters
+    static constexpr std::size_t kTextCharacter = 50; // a character of a text, as printed
+    static constexpr std::size_t kTextByte = 4;       // a byte of a text's characters
+    static constexpr std::size_t kImage = 2048;       // an image placed, besides its pixels
 };
+
+// What printing a text line keeps, by PlotCost: its characters as they are printed (a byte that
+// begins no character of UTF-8 prints as one of its own).
+std::size_t plotTextBytes(std::string_view text);
 
 // The most memory printing a sheet may take, in MB: what it draws as PlotCost counts it (a
 // viewport counts two drawing operations of its own) and its images (see PlotImageCache). A sheet

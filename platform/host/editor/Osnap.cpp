@@ -150,7 +150,8 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
         host::db::ObjectPtr<host::db::Entity> e(id);
         if (!e || e->isErased())
             continue;
-        auto chains = entityChains(*e, &expansion.budget());
+        // A block reference is walked into only where it comes into the aperture's square.
+        auto chains = entityChainsNear(*e, square, expansion.budget());
         bool close = chainsDistance2d(chains, pick) <= aperture;
         if (!close) // a centre or insertion point may lie far from the entity's outline
             if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)

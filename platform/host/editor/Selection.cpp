@@ -405,6 +405,115 @@ std::pair<Point3d, Point3d> planBoxOf(const std::vector<Point3d>& points)
 
 } // namespace
 
+namespace {
+
+// A window's walk into a reference, as entityChains explodes it level by level but settling each
+// nested reference by its extents where they can: wholly inside the window, or wholly apart from
+// it, it is not walked into. Each object a level holds takes one from the command's share of the
+// expansion bound as the level is exploded; when the share runs out the walk is refused.
+struct WindowWalk {
+    Box2 box;
+    bool inside; // whether every chain must lie inside, else whether any chain meets the window
+    host::db::ExpansionBudget& expansion;
+    bool refused = false;
+    bool anyChain = false;
+};
+
+// Whether the box lies inside the window, or apart from it, in the plane.
+bool boxInside(const host::geom::Extents3d& box, const Box2& window)
+{
+    return box.minPoint().x >= window.minX && box.maxPoint().x <= window.maxX &&
+           box.minPoint().y >= window.minY && box.maxPoint().y <= window.maxY;
+}
+
+bool boxApart(const host::geom::Extents3d& box, const Box2& window)
+{
+    return box.minPoint().x > window.maxX || box.maxPoint().x < window.minX ||
+           box.minPoint().y > window.maxY || box.maxPoint().y < window.minY;
+}
+
+// For a window, whether every chain of the reference (placed in the world) lies inside it; for a
+// crossing, whether any meets it. The chains are those of entityChains: parts exploded, a
+// reference eight deep or one whose explosion fails standing as its extents' outline.
+bool windowTest(WindowWalk& walk, const host::db::BlockReference& reference, int depth)
+{
+    const auto chainsTest = [&](const std::vector<PointChain>& chains) {
+        if (!chains.empty())
+            walk.anyChain = true;
+        return walk.inside ? chains.empty() || chainsInsideBox(chains, walk.box)
+                           : chainsCrossBox(chains, walk.box);
+    };
+    const auto outline = [&]() {
+        host::db::ExpansionBudget none(0);
+        return chainsTest(entityChains(reference, &none));
+    };
+    if (depth >= 8)
+        return outline();
+    if (!walk.expansion.takeObjects(host::db::explodedObjects(reference))) {
+        walk.refused = true;
+        return false;
+    }
+    tvx::Result<host::db::EntityList> exploded = reference.explode();
+    if (!exploded || exploded->empty())
+        return outline();
+    for (const auto& part : *exploded) {
+        if (!part)
+            continue;
+        bool settled = false;
+        if (const auto* nested = dynamic_cast<const host::db::BlockReference*>(part.get())) {
+            // Its extents hold every chain of its parts, of which it has some when it has them.
+            const auto box = nested->getGeomExtents();
+            if (!box)
+                continue;
+            if (boxInside(*box, walk.box) || boxApart(*box, walk.box)) {
+                walk.anyChain = true;
+                settled = boxInside(*box, walk.box);
+            } else {
+                settled = windowTest(walk, *nested, depth + 1);
+                if (walk.refused)
+                    return false;
+            }
+        } else {
+            settled = chainsTest(entityChains(*part));
+        }
+        // A window needs every part inside, a crossing one part meeting it.
+        if (settled != walk.inside)
+            return settled;
+    }
+    return walk.inside;
+}
+
+// Whether a window (or a crossing) takes the entity; a reference is walked into only where its
+// nested references straddle the window's edges. One whose walk the command's share refuses is
+// taken by its extents' outline, as entityChains takes a reference beyond the bound.
+bool windowTakes(const host::db::Entity& e, const Box2& window, bool inside,
+                 host::db::ExpansionBudget& expansion)
+{
+    const auto* reference = dynamic_cast<const host::db::BlockReference*>(&e);
+    // A window of no size takes by distance (chainsCrossBox): no box settles that.
+    if (!reference || (window.maxX <= window.minX && window.maxY <= window.minY)) {
+        const auto chains = entityChains(e, &expansion);
+        return inside ? chainsInsideBox(chains, window) : chainsCrossBox(chains, window);
+    }
+    // Its extents settle it as they settle a nested one (they hold its attributes too, which its
+    // chains leave out: a reference only partly inside them is walked).
+    if (const auto box = e.getGeomExtents(); box && host::db::explodedObjects(*reference) > 0) {
+        if (boxApart(*box, window))
+            return false;
+        if (boxInside(*box, window))
+            return true;
+    }
+    WindowWalk walk{window, inside, expansion};
+    const bool taken = windowTest(walk, *reference, 0);
+    if (!walk.refused)
+        return taken && walk.anyChain;
+    host::db::ExpansionBudget none(0);
+    const auto chains = entityChains(e, &none);
+    return inside ? chainsInsideBox(chains, window) : chainsCrossBox(chains, window);
+}
+
+} // namespace
+
 std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
                                      const std::vector<Point3d>& points,
                                      const SelectionFilter* filter, double pickTolerance)
@@ -452,15 +561,15 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
             return;
         if (layerHidden(e))
             return;
+        if (mode == SelectMode::Window || mode == SelectMode::Crossing) {
+            if (windowTakes(e, boxOf(points[0], points[1]), mode == SelectMode::Window,
+                            expansion.budget()))
+                out.push_back(id);
+            return;
+        }
         const auto chains = entityChains(e, &expansion.budget());
         bool take = false;
         switch (mode) {
-        case SelectMode::Window:
-            take = chainsInsideBox(chains, boxOf(points[0], points[1]));
-            break;
-        case SelectMode::Crossing:
-            take = chainsCrossBox(chains, boxOf(points[0], points[1]));
-            break;
         case SelectMode::WindowPolygon:
             take = chainsInsidePolygon(chains, points);
             break;
@@ -500,77 +609,14 @@ host::geom::Extents3d placedPartsBox(const host::db::BlockReference& nested,
     return box;
 }
 
-// A pick's walk into a reference, as entityChains explodes it level by level but walking into a
-// nested reference only where its extents come within reach of the point: a pick finds what lies
-// under it in a block of millions of objects by looking at a few dozen. Each object a level
-// holds takes one from the command's share of the expansion bound as the level is exploded; when
-// the share runs out the walk is refused.
-struct PartsWalk {
-    const Point3d& point;
-    double reach;
-    host::db::ExpansionBudget& expansion;
-    bool refused = false;
-};
-
-double outlineDistance(const host::db::Entity& entity, const Point3d& point)
-{
-    const auto box = entity.getGeomExtents();
-    if (!box)
-        return std::numeric_limits<double>::infinity();
-    const Point3d lo = box->minPoint();
-    const Point3d hi = box->maxPoint();
-    return chainsDistance2d({{lo, Point3d(hi.x, lo.y, lo.z), hi, Point3d(lo.x, hi.y, lo.z), lo}},
-                            point);
-}
-
-// The distance from the point to the chains entityChains gives the reference (placed in the
-// world), `depth` deep in the walk: its parts exploded, a reference eight deep, or one whose
-// explosion fails, standing as its extents' outline.
-double partsDistance(PartsWalk& walk, const host::db::BlockReference& reference, int depth)
-{
-    if (depth >= 8)
-        return outlineDistance(reference, walk.point);
-    const std::uint64_t parts = host::db::explodedObjects(reference);
-    if (!walk.expansion.takeObjects(parts)) {
-        walk.refused = true;
-        return std::numeric_limits<double>::infinity();
-    }
-    tvx::Result<host::db::EntityList> exploded = reference.explode();
-    if (!exploded || exploded->empty())
-        return outlineDistance(reference, walk.point);
-    double best = std::numeric_limits<double>::infinity();
-    for (const auto& part : *exploded) {
-        if (!part)
-            continue;
-        const auto* nested = dynamic_cast<const host::db::BlockReference*>(part.get());
-        if (!nested) {
-            best = std::min(best, chainsDistance2d(entityChains(*part), walk.point));
-            continue;
-        }
-        // Its extents hold every chain of its parts: one beyond reach has none within it.
-        const auto box = nested->getGeomExtents();
-        if (!box || planeDistance(*box, walk.point) > walk.reach)
-            continue;
-        best = std::min(best, partsDistance(walk, *nested, depth + 1));
-        if (walk.refused)
-            return best;
-    }
-    return best;
-}
-
 // How far a pick at the point is from the entity seen from above, as far as its chains
-// (entityChains) go. A block reference is walked into only where its nested references come
-// within `reach`; one whose walk the command's share refuses is measured by its extents'
-// outline, as entityChains takes a reference beyond the bound.
+// (entityChains) go: a block reference is walked into only where its nested references come
+// within `reach` (entityChainsNear).
 double pickDistance(const host::db::Entity& e, const Point3d& point, double reach,
                     host::db::ExpansionBudget& expansion)
 {
-    const auto* reference = dynamic_cast<const host::db::BlockReference*>(&e);
-    if (!reference)
-        return chainsDistance2d(entityChains(e, &expansion), point);
-    PartsWalk walk{point, reach, expansion};
-    const double d = partsDistance(walk, *reference, 0);
-    return walk.refused ? outlineDistance(e, point) : d;
+    const Box2 near{point.x - reach, point.y - reach, point.x + reach, point.y + reach};
+    return chainsDistance2d(entityChainsNear(e, near, expansion), point);
 }
 
 // Whether the point lies on a face of the entity seen from above, its edges included: polyface

@@ -91,35 +91,50 @@ TEST_F(BlockWalks, ASlideOfReferencesBeyondTheBoundIsRefusedAndKeepsTheEarlierOn
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "<svg/>\n");
 }
 
-// A reference the bound does not take is windowed and snapped to by its extents' outline, which
-// its definitions keep; one within the bound by its lines. A pick walks into the nested blocks
-// within its reach alone, a few dozen objects: it finds the lines under it in either.
-TEST_F(BlockWalks, WindowsAndSnapsTakeAReferenceBeyondTheBoundByItsBoxAndPicksItsLines)
+// Of a reference beyond the bound the chains are its extents' outline, which its definitions keep;
+// of one within it, its lines. A pick, a window and a snap walk into the nested blocks that meet
+// them alone, a few dozen objects of ten million: they find the lines of either, and a window
+// holds a reference whole or not as its lines do.
+TEST_F(BlockWalks, PicksWindowsAndSnapsWalkOnlyWhereAReferenceMeetsThem)
 {
     namespace ed = host::editor;
     const ObjectId deep = fannedOut(7);
     const double width = tvxtest::fannedOutWidth(7);
-    // Its box's lower edge runs along y = 0; the lines stand at x = 0, 1, ... 9, 11, ...
+    // The lines stand at x = 0, 1, ... 9, 11, ... from y = 0 to 1.
     EXPECT_EQ(ed::entityChains(*ObjectPtr<host::db::Entity>(deep)).size(), 1u);
+    const host::db::CommandExpansion command;
+    const auto taken = [] {
+        return host::db::kMostExpandedObjects - host::db::CommandExpansion::current()->left();
+    };
     EXPECT_FALSE(ed::entityAtPoint(db(), Point3d(10.5, 0.2, 0), 0.25));
-    {
-        const host::db::CommandExpansion command;
-        EXPECT_EQ(ed::entityAtPoint(db(), Point3d(11.1, 0.5, 0), 0.25), deep);
-        // Seven levels of ten objects each, not ten million.
-        EXPECT_EQ(host::db::CommandExpansion::current()->left(),
-                  host::db::kMostExpandedObjects - 70);
-    }
+    EXPECT_EQ(ed::entityAtPoint(db(), Point3d(11.1, 0.5, 0), 0.25), deep);
+    // A few levels of ten objects each for each pick, not ten million.
+    EXPECT_LT(taken(), 500u);
     EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Window,
                                  {Point3d(-1, -1, 0), Point3d(width + 1, 2, 0)}, nullptr, 0.1),
               std::vector<ObjectId>{deep});
     EXPECT_TRUE(ed::selectEntities(db(), ed::SelectMode::Window,
                                    {Point3d(-1, -1, 0), Point3d(width / 2, 2, 0)}, nullptr, 0.1)
                     .empty());
-    // A snap to its insertion point looks at its outline, not at its lines.
+    EXPECT_EQ(ed::selectEntities(db(), ed::SelectMode::Crossing,
+                                 {Point3d(10.5, 0.2, 0), Point3d(11.5, 0.3, 0)}, nullptr, 0.1),
+              std::vector<ObjectId>{deep});
+    EXPECT_TRUE(ed::selectEntities(db(), ed::SelectMode::Crossing,
+                                   {Point3d(9.5, 0.2, 0), Point3d(10.5, 0.3, 0)}, nullptr, 0.1)
+                    .empty());
+    // A snap finds the reference's insertion point, and where a line crosses its lines.
     const auto inserted = ed::osnapPoint(db(), ed::kOsnapIns | ed::kOsnapInt, Point3d(0.1, 0.1, 0),
                                          std::nullopt, 0.5);
     ASSERT_TRUE(inserted);
     EXPECT_TRUE(inserted->isEqualTo(Point3d()));
+    const ObjectId across =
+        add(std::make_unique<host::db::Line>(Point3d(10, 0.5, 0), Point3d(12, 0.5, 0)));
+    const auto crossing =
+        ed::osnapPoint(db(), ed::kOsnapInt, Point3d(11.2, 0.4, 0), std::nullopt, 0.5);
+    ASSERT_TRUE(crossing);
+    EXPECT_TRUE(crossing->isEqualTo(Point3d(11, 0.5, 0)));
+    EXPECT_LT(taken(), 1000u);
+    EXPECT_TRUE(ObjectPtr<host::db::Entity>(across, OpenMode::ForWrite)->erase());
 
     EXPECT_TRUE(ObjectPtr<host::db::Entity>(deep, OpenMode::ForWrite)->erase());
     const ObjectId shallow = fannedOut(3);

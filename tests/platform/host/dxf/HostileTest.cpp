@@ -195,6 +195,79 @@ TEST(DxfHostile, CycleThroughTwoBlocksNamesBoth)
     EXPECT_DOUBLE_EQ(ext->maxPoint().x, 6.0);
 }
 
+// Two blocks whose names differ only in case, "B0" (a line, based at the origin) and "b0" (a
+// circle, based at 5,5), with and without a block record table: the second is kept apart as
+// "b0$2", the repairs name both, each reference follows the block spelled as it is (one spelled
+// in a third way the first), and a save reads back with both.
+TEST(DxfHostile, BlocksWhoseNamesDifferOnlyInCaseAreKeptApart)
+{
+    const std::string blocks =
+        "0\nSECTION\n2\nBLOCKS\n"
+        "0\nBLOCK\n8\n0\n2\nB0\n70\n0\n10\n0\n20\n0\n30\n0\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n"
+        "0\nBLOCK\n8\n0\n2\nb0\n70\n0\n10\n5\n20\n5\n30\n0\n"
+        "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n30\n0\n40\n2\n0\nENDBLK\n8\n0\n"
+        "0\nENDSEC\n";
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n"
+                                 "0\nINSERT\n8\n0\n2\nB0\n10\n100\n20\n0\n30\n0\n"
+                                 "0\nINSERT\n8\n0\n2\nb0\n10\n200\n20\n0\n30\n0\n"
+                                 "0\nENDSEC\n0\nEOF\n";
+    const std::string records = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n70\n2\n"
+                                "0\nBLOCK_RECORD\n2\nB0\n0\nBLOCK_RECORD\n2\nb0\n"
+                                "0\nENDTAB\n0\nENDSEC\n";
+    for (const bool withRecords : {false, true}) {
+        SCOPED_TRACE(withRecords);
+        std::vector<std::string> warnings;
+        auto db = readDxfString((withRecords ? records : "") + blocks + entities, &warnings);
+        ASSERT_TRUE(db) << db.error().message;
+        EXPECT_TRUE(anyWarningHas(warnings, "block \"b0\" differs from block \"B0\" only in "
+                                            "case; it was kept apart as block \"b0$2\", and its "
+                                            "references spelled \"b0\" follow it"))
+            << testing::PrintToString(warnings);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            const ObjectId first = (*db)->findBlock("B0");
+            const ObjectId second = (*db)->findBlock("b0$2");
+            ASSERT_FALSE(first.isNull());
+            ASSERT_FALSE(second.isNull());
+            ASSERT_NE(first, second);
+            const auto* line = cast<BlockTableRecord>(first.object());
+            const auto* circle = cast<BlockTableRecord>(second.object());
+            ASSERT_EQ(line->entityIds().size(), 1u);
+            ASSERT_EQ(circle->entityIds().size(), 1u);
+            EXPECT_TRUE(cast<Line>(line->entityIds().front().object()));
+            EXPECT_TRUE(cast<Circle>(circle->entityIds().front().object()));
+            EXPECT_TRUE(line->origin().isEqualTo(geom::Point3d(0, 0, 0)));
+            EXPECT_TRUE(circle->origin().isEqualTo(geom::Point3d(5, 5, 0)));
+            const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+            const std::vector<ObjectId> placed = ms->entityIds();
+            ASSERT_EQ(placed.size(), 2u);
+            EXPECT_EQ(cast<BlockReference>(placed[0].object())->blockTableRecord(), first);
+            EXPECT_EQ(cast<BlockReference>(placed[1].object())->blockTableRecord(), second);
+            // Saved and read again, the drawing holds both as they are now named.
+            std::vector<std::string> again;
+            db = readDxfString(writeDxfString(**db), &again);
+            ASSERT_TRUE(db) << db.error().message;
+            EXPECT_FALSE(anyWarningHas(again, "only in case")) << testing::PrintToString(again);
+        }
+    }
+    // "Ab" and "ab": a reference spelled "AB" takes the block read first.
+    std::string third = blocks;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"2\nB0\n", "2\nAb\n"}, {"2\nb0\n", "2\nab\n"}})
+        third.replace(third.find(from), from.size(), to);
+    std::vector<std::string> warnings;
+    auto db = readDxfString(third + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nAB\n10\n0\n20\n"
+                                    "0\n30\n0\n0\nENDSEC\n0\nEOF\n",
+                            &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+    ASSERT_EQ(ms->entityIds().size(), 1u);
+    EXPECT_EQ(cast<BlockReference>(ms->entityIds().front().object())->blockTableRecord(),
+              (*db)->findBlock("Ab"));
+    EXPECT_FALSE((*db)->findBlock("ab$2").isNull());
+}
+
 TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)
 {
     const fs::path dir = fs::temp_directory_path() / ("tvx_hostile_" + std::to_string(::getpid()));

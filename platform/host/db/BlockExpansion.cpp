@@ -77,6 +77,13 @@ geom::Extents3d placedBlockBox(const BlockReference& reference)
     return box;
 }
 
+bool takeBlockLook(ObjectId block)
+{
+    const auto* record = cast<BlockTableRecord>(block.object());
+    WalkExpansion expansion;
+    return expansion->takeObjects(record ? record->allEntityIds().size() : 0);
+}
+
 std::string expansionBoundText()
 {
     return "block references expand to more than " + std::to_string(kMostExpandedObjects) +

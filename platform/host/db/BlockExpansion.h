@@ -41,6 +41,13 @@ geom::Extents3d blockBox(ObjectId block);
 // The same placed by the reference.
 geom::Extents3d placedBlockBox(const BlockReference& reference);
 
+// A look over the objects of the block a reference shows, one level (a tool finding the block's
+// outline, its texts or its attribute definitions for that reference): takes the block's objects
+// from the running command's share of the bound, as exploding the reference would; false, and the
+// look must not be made, when they go beyond what is left. Many references to a large block would
+// otherwise cost their number times its size.
+bool takeBlockLook(ObjectId block);
+
 // The refusal's reason: "block references expand to more than 1000000 objects".
 std::string expansionBoundText();
 

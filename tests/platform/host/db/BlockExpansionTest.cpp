@@ -302,6 +302,21 @@ TEST(BlockExpansion, TheWalksOfOneCommandTakeFromOneShare)
     ObjectPtr<BlockReference> reference(*db.appendToModelSpace(placed(outer, Point3d())));
     EXPECT_EQ(explodedObjects(*reference), 4u);
     EXPECT_EQ(expandedObjects(*reference), 9u);
+
+    // A tool's look over a block for one reference takes the block's objects: a block of
+    // 400,000 lines is looked over twice in a command, not a third time.
+    const ObjectId large = newBlock(db, "GROSS");
+    {
+        ObjectPtr<BlockTableRecord> record(large, OpenMode::ForWrite);
+        for (int i = 0; i < 400000; ++i)
+            ASSERT_TRUE(
+                record->appendEntity(std::make_unique<Line>(Point3d(i, 0, 0), Point3d(i, 1, 0))));
+    }
+    const CommandExpansion looking;
+    EXPECT_TRUE(takeBlockLook(large));
+    EXPECT_TRUE(takeBlockLook(large));
+    EXPECT_FALSE(takeBlockLook(large));
+    EXPECT_TRUE(takeBlockLook(inner));
 }
 
 // The exact boxes one command measures after change upon change of the drawing have one share of

@@ -111,27 +111,13 @@ TEST(BlockDefinitions, BlockRefusesToMakeABlockInsertItselfAndTheDrawingStaysWho
 TEST(BlockDefinitions, BlocksWhoseNamesDifferOnlyInCaseAreKeptApart)
 {
     TempFolder folder;
-    const std::string blocks =
-        "0\nSECTION\n2\nBLOCKS\n"
-        "0\nBLOCK\n8\n0\n2\nB0\n70\n0\n10\n0\n20\n0\n30\n0\n"
-        "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n"
-        "0\nBLOCK\n8\n0\n2\nb0\n70\n0\n10\n5\n20\n5\n30\n0\n"
-        "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n30\n0\n40\n2\n0\nENDBLK\n8\n0\n"
-        "0\nENDSEC\n";
-    const std::string entities = "0\nSECTION\n2\nENTITIES\n"
-                                 "0\nINSERT\n8\n0\n2\nB0\n10\n100\n20\n0\n30\n0\n"
-                                 "0\nINSERT\n8\n0\n2\nb0\n10\n200\n20\n0\n30\n0\n"
-                                 "0\nENDSEC\n0\nEOF\n";
-    const std::string records = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n70\n2\n"
-                                "0\nBLOCK_RECORD\n2\nB0\n0\nBLOCK_RECORD\n2\nb0\n"
-                                "0\nENDTAB\n0\nENDSEC\n";
     for (const bool withRecords : {true, false}) {
         SCOPED_TRACE(withRecords);
         const std::string name = withRecords ? "mit-tabelle" : "ohne-tabelle";
         const fs::path drawing = folder / (name + ".dxf");
         {
             std::ofstream file(drawing, std::ios::binary);
-            file << (withRecords ? records : "") << blocks << entities;
+            file << tvxtest::blocksNamedAlikeButForCase(withRecords);
         }
         const fs::path out = folder / (name + "-neu.dxf");
         const TempFolder home;

@@ -64,6 +64,16 @@ void printCost(const std::string& what, const CadhostResult& run)
     std::printf("%s: %.1f s, %ld MB peak\n", what.c_str(), run.seconds, run.peakKilobytes / 1024);
 }
 
+// An image of the definition placed in model space, 100 x 100 with its lower left corner at x,0.
+void placeImage(host::db::Database& db, ObjectId def, double x)
+{
+    auto image = std::make_unique<host::db::RasterImage>();
+    ASSERT_TRUE(image->setImageDefId(def));
+    ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x, 0, 0), host::geom::Vector3d(100, 0, 0),
+                                      host::geom::Vector3d(0, 100, 0)));
+    ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+}
+
 // A paper layout "Blatt" of that size in the drawing; its block.
 ObjectId addSheet(host::db::Database& db, double width, double height)
 {
@@ -431,12 +441,7 @@ TEST(Plot, ImagesNamingABombADeviceOrAPipeAreNotRead)
     };
     double x = 0;
     const auto place = [&](ObjectId def) {
-        auto image = std::make_unique<host::db::RasterImage>();
-        ASSERT_TRUE(image->setImageDefId(def));
-        ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x, 0, 0),
-                                          host::geom::Vector3d(100, 0, 0),
-                                          host::geom::Vector3d(0, 100, 0)));
-        ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+        placeImage(db, def, x);
         x += 200;
     };
     for (const std::string& file :
@@ -685,12 +690,7 @@ TEST(Plot, ImagesAreReadOncePerFileAndDamagedOnesCountAgainstTheBound)
         ObjectPtr<host::db::RasterImageDef> named(*def, host::db::OpenMode::ForWrite);
         named->setSourceFileName(file);
         named.close();
-        auto image = std::make_unique<host::db::RasterImage>();
-        ASSERT_TRUE(image->setImageDefId(*def));
-        ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x += 200, 0, 0),
-                                          host::geom::Vector3d(100, 0, 0),
-                                          host::geom::Vector3d(0, 100, 0)));
-        ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+        placeImage(db, *def, x += 200);
     };
     for (std::vector<fs::path>* names : {&smallLinks, &copies, &largeLinks})
         for (const fs::path& name : *names)
@@ -842,12 +842,7 @@ TEST(Plot, ImagesPaddedToHundredsOfMegabytesAreReadAsFarAsTheyDeclare)
     for (const fs::path& file : files) {
         auto def = host::db::imageDefForFile(db, file.string());
         ASSERT_TRUE(def) << file;
-        auto image = std::make_unique<host::db::RasterImage>();
-        ASSERT_TRUE(image->setImageDefId(*def));
-        ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x += 200, 0, 0),
-                                          host::geom::Vector3d(100, 0, 0),
-                                          host::geom::Vector3d(0, 100, 0)));
-        ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+        placeImage(db, *def, x += 200);
     }
     const fs::path drawing = folder / "gepolstert.dxf";
     ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));

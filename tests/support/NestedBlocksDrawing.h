@@ -135,6 +135,26 @@ host::db::ObjectId addSixLevels(host::db::Database& db, const std::string& prefi
     return made ? blocks[0] : host::db::ObjectId();
 }
 
+// A drawing as another program may write one, with blocks "B0" (a line from 0,0 to 10,0, based
+// at 0,0) and "b0" (a circle of radius 2 about 5,5, based at 5,5), referenced once each at 100,0
+// and 200,0; with a block record table listing both, or without one as before R13.
+inline std::string blocksNamedAlikeButForCase(bool withRecords)
+{
+    const std::string records = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n70\n2\n"
+                                "0\nBLOCK_RECORD\n2\nB0\n0\nBLOCK_RECORD\n2\nb0\n"
+                                "0\nENDTAB\n0\nENDSEC\n";
+    return (withRecords ? records : std::string()) +
+           "0\nSECTION\n2\nBLOCKS\n"
+           "0\nBLOCK\n8\n0\n2\nB0\n70\n0\n10\n0\n20\n0\n30\n0\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n"
+           "0\nBLOCK\n8\n0\n2\nb0\n70\n0\n10\n5\n20\n5\n30\n0\n"
+           "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n30\n0\n40\n2\n0\nENDBLK\n8\n0\n"
+           "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nINSERT\n8\n0\n2\nB0\n10\n100\n20\n0\n30\n0\n"
+           "0\nINSERT\n8\n0\n2\nb0\n10\n200\n20\n0\n30\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+}
+
 // A paper layout "Blatt" of `paperWidth` x `paperHeight` mm with `count` viewports of `width` x
 // `height` mm in rows from its lower left corner, 0.5 mm apart, each looking at model space
 // around `centre` over `viewHeight` of it; false when it could not be made.

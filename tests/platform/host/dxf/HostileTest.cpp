@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/NestedBlocksDrawing.h"
 #include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
@@ -201,24 +202,10 @@ TEST(DxfHostile, CycleThroughTwoBlocksNamesBoth)
 // in a third way the first), and a save reads back with both.
 TEST(DxfHostile, BlocksWhoseNamesDifferOnlyInCaseAreKeptApart)
 {
-    const std::string blocks =
-        "0\nSECTION\n2\nBLOCKS\n"
-        "0\nBLOCK\n8\n0\n2\nB0\n70\n0\n10\n0\n20\n0\n30\n0\n"
-        "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n"
-        "0\nBLOCK\n8\n0\n2\nb0\n70\n0\n10\n5\n20\n5\n30\n0\n"
-        "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n30\n0\n40\n2\n0\nENDBLK\n8\n0\n"
-        "0\nENDSEC\n";
-    const std::string entities = "0\nSECTION\n2\nENTITIES\n"
-                                 "0\nINSERT\n8\n0\n2\nB0\n10\n100\n20\n0\n30\n0\n"
-                                 "0\nINSERT\n8\n0\n2\nb0\n10\n200\n20\n0\n30\n0\n"
-                                 "0\nENDSEC\n0\nEOF\n";
-    const std::string records = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n70\n2\n"
-                                "0\nBLOCK_RECORD\n2\nB0\n0\nBLOCK_RECORD\n2\nb0\n"
-                                "0\nENDTAB\n0\nENDSEC\n";
     for (const bool withRecords : {false, true}) {
         SCOPED_TRACE(withRecords);
         std::vector<std::string> warnings;
-        auto db = readDxfString((withRecords ? records : "") + blocks + entities, &warnings);
+        auto db = readDxfString(tvxtest::blocksNamedAlikeButForCase(withRecords), &warnings);
         ASSERT_TRUE(db) << db.error().message;
         EXPECT_TRUE(anyWarningHas(warnings, "block \"b0\" differs from block \"B0\" only in "
                                             "case; it was kept apart as block \"b0$2\", and its "
@@ -252,7 +239,8 @@ TEST(DxfHostile, BlocksWhoseNamesDifferOnlyInCaseAreKeptApart)
         }
     }
     // "Ab" and "ab": a reference spelled "AB" takes the block read first.
-    std::string third = blocks;
+    std::string third = tvxtest::blocksNamedAlikeButForCase(false);
+    third.erase(third.find("0\nSECTION\n2\nENTITIES\n"));
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{"2\nB0\n", "2\nAb\n"}, {"2\nb0\n", "2\nab\n"}})
         third.replace(third.find(from), from.size(), to);

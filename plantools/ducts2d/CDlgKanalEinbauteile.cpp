@@ -212,12 +212,20 @@ void CDlgKanalEinbauteile::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    if (m_params) {
+    // The part is as long as "l"; a round part's "l1" and "d1" shape its stepped outline within
+    // that length. Sizes that make no outline keep the dialog open on the field to correct.
+    const bool round = m_roundParts == 1;
+    const Kanal2d::InlinePartFault fault =
+        Kanal2d::inlinePartFault(round, m_values[0], round ? m_values[1] : m_values[2], m_values[2],
+                                 round ? m_values[3] : m_values[2]);
+    if (fault.message) {
+        pp::pipeErrorBox(pp::pipeTranslate(fault.message));
+        if (CWnd* edit = GetDlgItem(kFirstValue + fault.field))
+            edit->SetFocus();
+        return;
+    }
+    if (m_params)
         for (int i = 0; i < 4; ++i)
             m_params->values[i] = m_values[i];
-        // A round part's length is its third field, "l1".
-        if (m_roundParts == 1)
-            m_params->values[0] = m_params->values[2];
-    }
     EndDialog(IDOK);
 }

@@ -235,11 +235,15 @@ void CDlgKanalbauteile::OnValueChanged(int id)
         return;
     std::array<double, 9>& v = m_values;
     const std::array<double, 9> before = v;
+    // A transition's side offset follows the widths it is computed from, and only them: a height
+    // or a lead typed after it leaves what the user typed there.
     if (titleIs("Übergang auf Rund") || titleIs("Übergang auf Rechteck") || titleIs("Übergang") ||
         titleIs("Rohrübergang")) {
-        v[5] = (v[4] - v[2]) / 2;
+        if (id == 1607 || id == 1609)
+            v[5] = (v[4] - v[2]) / 2;
     } else if (titleIs("Übergang, rund")) {
-        v[5] = (v[2] - v[1]) / 2;
+        if (id == 1606 || id == 1607)
+            v[5] = (v[2] - v[1]) / 2;
     } else if (titleIs("T-Stück")) {
         if (m_teeStyle == 0) {
             if (id == 1607 || id == 1608)
@@ -357,21 +361,23 @@ void CDlgKanalbauteile::OnSizeHelp()
         if (result > 0.0)
             field = result;
     };
-    bool changed = true;
+    // The dependent values follow as when the user types the width the aid gave.
+    int widthEdit = 0;
     if (titleIs("Übergang auf Rund")) {
         take(m_values[4], help.m_resultDiameter);
+        widthEdit = kFirstValue + 4;
     } else if (titleIs("Übergang auf Rechteck")) {
         take(m_values[1], help.m_resultHeight);
         take(m_values[2], help.m_resultWidth);
+        widthEdit = kFirstValue + 2;
     } else if (titleIs("Übergang")) {
         take(m_values[3], help.m_resultHeight);
         take(m_values[4], help.m_resultWidth);
-    } else {
-        changed = false;
+        widthEdit = kFirstValue + 4;
     }
     UpdateData(FALSE);
-    if (changed)
-        OnValueChanged(0);
+    if (widthEdit != 0)
+        OnValueChanged(widthEdit);
 }
 
 void CDlgKanalbauteile::OnFittingDimensions()

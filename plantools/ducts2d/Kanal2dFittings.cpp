@@ -364,13 +364,17 @@ ObjectId& tRun::drawShapeTransition(ObjectId& group, const Point3d& start, const
     ElementDrawing e(*this, start, direction);
     AcDbDrawContext& dc = e.dc();
     FittingStyle style(dc);
+    const double mirror = orientation == kOrientLeft ? 1.0 : -1.0;
     Point3d b = start;
     double heading = h;
     if (fromRound) {
-        b = polarPoint(polarPoint(start, h, length), h - kFitQuarter, w2 / 2 - s1 - w1 / 2);
+        // Drawn back from the rectangular end, placed so that the round end comes to lie on the
+        // run's end: on the side away from the one the orientation moves, so mirrored for the
+        // right-hand side.
+        b = polarPoint(polarPoint(start, h, length), h - kFitQuarter * mirror,
+                       w2 / 2 - s1 - w1 / 2);
         heading = h + kFitPi;
     }
-    const double mirror = orientation == kOrientLeft ? 1.0 : -1.0;
     const FittingFrame f{b, heading, mirror};
     // The rectangular end at 0, the round end at `length`; the left side moves by s1.
     const TransitionOutline o = transitionOutline(f, w1, w2, length, lead, s1);

@@ -7,6 +7,7 @@
 #include "platform/cadkitarx/CTarvexInsert.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/editor/AcEd.h"
 
 #include <cmath>
 #include <numbers>
@@ -50,9 +51,42 @@ std::string inlinePartBlockName(const CString& path)
 
 namespace Kanal2d {
 
+InlinePartFault inlinePartFault(bool round, double length, double width, double reducedEnds,
+                                double housing)
+{
+    constexpr const char* kInvalidSize = "Ungültiges Kanalmaß!";
+    if (!(length > 0.0))
+        return {kInvalidSize, 0};
+    if (!(width > 0.0))
+        return {kInvalidSize, round ? 1 : 2};
+    if (!round || housing == width)
+        return {};
+    if (!(housing > 0.0))
+        return {kInvalidSize, 3};
+    // The housing needs its reduced ends to step out from and a length of its own between them.
+    if (!(reducedEnds > 0.0) || !(2 * reducedEnds < length))
+        return {"Einbauteil ist so nicht zu konstruieren.\nDie Enden l1 müssen länger als 0 und "
+                "zusammen kürzer als die Länge l sein.",
+                2};
+    return {};
+}
+
+bool tRun::refusesInlinePart() const
+{
+    const InlinePartFault fault =
+        inlinePartFault(isRound != 0, partLength, width1, height1, isRound ? height2 : width1);
+    if (!fault.message)
+        return false;
+    host::editor::acutPrintf("\n%s\n", plantools::pipes2d::pipeTranslate(fault.message).c_str());
+    return true;
+}
+
 ObjectId& tRun::drawInlinePart(ObjectId& group, const Point3d& start, const Point3d& direction)
 {
     group = ObjectId();
+    // Sizes that make no outline draw nothing; the run stays where it was.
+    if (refusesInlinePart())
+        return group;
     const double u = unitFactor;
     const double h = internal::planeHeading(start, direction);
     const int insertMode = inlinePartInsertMode();

@@ -129,6 +129,19 @@ double offsetSlantCorrection(double length, double width1, double width2, double
 // Whether a transition's side that moves by `offset` keeps the duct centred (1 mm tolerance).
 bool isCentredTransition(double width1, double width2, double offset);
 
+// Why the sizes of an inline part make no outline, as the message the user is shown (untranslated),
+// with the index of the dialog field to correct; null when the outline can be drawn. The part is
+// `length` long and `width` wide (round: the duct's diameter). A round part whose housing
+// `housing` differs from the diameter steps out to it behind reduced ends of `reducedEnds` at
+// both ends, which must leave the housing a length of its own. Fields: rectangular "l:a:b",
+// round "l:d:l1:d1".
+struct InlinePartFault {
+    const char* message = nullptr;
+    int field = -1;
+};
+InlinePartFault inlinePartFault(bool round, double length, double width, double reducedEnds,
+                                double housing);
+
 // The run record: a snapshot of the duct settings taken when a duct command starts, the sizes of
 // the element being drawn and, as its own list, the run's points (group code 5009). Lengths are
 // millimetres; `unitFactor` turns them into drawing units.
@@ -245,12 +258,16 @@ public:
     // The inline part of `partLength`, `width1`, `height1` (a round part: the length of its
     // reduced ends) and `height2` (a round part: its housing diameter) from the start along the
     // direction, with its block symbol in the middle. In insert mode (KANAL2D_EINBAUEN) the run
-    // is finished afterwards, else it goes on from the part's end.
+    // is finished afterwards, else it goes on from the part's end. Sizes that make no outline
+    // (inlinePartFault) draw nothing and leave the run as it was.
     host::db::ObjectId& drawInlinePart(host::db::ObjectId& group, const host::geom::Point3d& start,
                                        const host::geom::Point3d& direction);
     // The part's block placed and turned by the user, again and again until the user cancels;
     // each copy is an undo step of its own.
     void insertPartBlock();
+    // Whether the current inline part's sizes make no outline; the reason is then printed on the
+    // command line.
+    bool refusesInlinePart() const;
 
     // One labelling pick: the size of the picked element written at its nearest end line. False
     // when nothing was picked or the pick has no duct element.

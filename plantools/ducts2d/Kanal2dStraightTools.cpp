@@ -638,6 +638,9 @@ void tRun::pickAndInsertPart()
 
 void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& positionIn)
 {
+    // Checked before the duct is scanned: the scan takes the duct out of the drawing.
+    if (refusesInlinePart())
+        return;
     auto& ed = host::editor::editor();
     const double u = unitFactor;
     const CString medium = mediumOfLayer(layerOfObject(entity));
@@ -692,8 +695,11 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
     }
     const double distanceAB = A.distanceTo(B);
     const bool sameShape = (partRound != 0) == ductRound;
+    // A round duct's ends carry their diameter as their size; a round part's height is the length
+    // of its reduced ends, so it is its diameter that must match there.
+    const double partSize = partRound ? W : H;
     const bool noTransitions = sameShape && std::fabs(wa - W) <= u && std::fabs(wb - W) <= u &&
-                               std::fabs(ha - H) <= u && std::fabs(hb - H) <= u;
+                               std::fabs(ha - partSize) <= u && std::fabs(hb - partSize) <= u;
     const double partSpan = u * keptLength;
     const double transitionSpan = u * transitionLength;
     if (noTransitions ? partSpan > distanceAB : partSpan + 2 * transitionSpan > distanceAB) {

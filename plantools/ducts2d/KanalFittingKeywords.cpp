@@ -371,6 +371,9 @@ void placeFitting(const CString& keyword, tRun& run, const tFittingParams& p, in
             run.width1 = run.height2 = run.width2 = v[1];
             run.offset1 = v[2];
         } else {
+            // The piece has one height, the one typed: its outlet carries it as its inlet does,
+            // and the run goes on with it.
+            run.height2 = run.height1;
             run.width1 = v[2];
             run.width2 = v[4];
             run.offset1 = v[5];
@@ -408,10 +411,16 @@ void placeFitting(const CString& keyword, tRun& run, const tFittingParams& p, in
         } else {
             run.drawTee(group, start, direction, orientation);
         }
-        if (run.isRound)
+        if (run.isRound) {
             writeFittingSetting("KANAL2D_DURCHMESSER", inserted ? v[5] : v[3]);
-        else
+        } else if (!inserted && (orientation == kOrientUp || orientation == kOrientDown)) {
+            // Seen across its height, the piece keeps one section, a wide in plan and b high at
+            // both ends: the run goes on in it.
+            writeFittingSetting("KANAL2D_BREITE", v[1]);
+            writeFittingSetting("KANAL2D_HOEHE", v[2]);
+        } else {
             writeFittingSetting("KANAL2D_BREITE", inserted ? v[4] : v[3]);
+        }
     } else if (keyword == "Hosenstück") {
         run.partLength = v[0];
         run.height1 = v[1];

@@ -11,6 +11,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/Selection.h"
 #include "platform/host/geom/Line3d.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Plane.h"
@@ -67,19 +68,26 @@ ObjectId findLineAtPoint(const Point3d& point, const std::vector<ObjectId>& line
                          const CString& firstMedium, const CString& secondMedium)
 {
     const std::vector<ObjectId> here = FilterObjectsAtPoint(lines, point);
-    for (const CString& medium : {firstMedium, secondMedium})
+    for (const CString& medium : {firstMedium, secondMedium}) {
+        if (medium.IsEmpty())
+            continue;
+        std::vector<ObjectId> ofMedium;
         for (const ObjectId& line : here)
-            if (!medium.IsEmpty() && layerBelongsToMedium(layerNameOf(line), medium))
-                return line;
+            if (layerBelongsToMedium(layerNameOf(line), medium))
+                ofMedium.push_back(line);
+        if (!ofMedium.empty())
+            return host::editor::chosenAt(ofMedium, point);
+    }
     if (here.empty())
         return {};
+    const ObjectId line = host::editor::chosenAt(here, point);
     CString key;
-    if (!getMediumKeyOfLayer(layerNameOf(here.front()), key))
-        return here.front();
+    if (!getMediumKeyOfLayer(layerNameOf(line), key))
+        return line;
     for (const char* pipeMedium : {"VL", "RL", "VLK", "RLK"})
         if (key.CompareNoCase(pipeMedium) == 0)
             return {};
-    return here.front();
+    return line;
 }
 
 bool layerBelongsToMedium(const CString& layerName, const CString& mediumKey)

@@ -1,5 +1,7 @@
 // The placement prompt of the equipment tools: a block preview follows the cursor while the user
-// gives the insertion point, then (when asked) the angle about it.
+// gives the insertion point, then (when asked) the angle about it. The user gives the point in
+// the user coordinate system, which a storey made current lifts onto its floor; the prompt
+// answers it in the world's, where the block is inserted and its storey found by its height.
 #pragma once
 
 #include "plantools/app/ModuleGlobals.h"
@@ -28,7 +30,7 @@ public:
         setUserInputControls(0);
         if (drag() != kNormal)
             return false;
-        point = m_point;
+        point = host::editor::editor().ucsToWorld(m_point);
         return true;
     }
 
@@ -54,8 +56,8 @@ protected:
     {
         if (!m_preview)
             return true;
-        // The preview is in no drawing: it is moved as a plain object.
-        m_preview->setPosition(m_point);
+        // The preview is in no drawing: it is moved as a plain object, in the world.
+        m_preview->setPosition(host::editor::editor().ucsToWorld(m_point));
         m_preview->setRotation(m_phase == 1 ? m_angle : 0.0);
         return true;
     }

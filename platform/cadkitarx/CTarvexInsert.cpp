@@ -10,6 +10,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/PlanIndex.h"
+#include "platform/host/editor/Selection.h"
 
 namespace db = host::db;
 using db::ObjectId;
@@ -17,17 +18,19 @@ using host::geom::Point3d;
 
 namespace {
 
-// The first live line of model space that passes through the point.
+// The live line of model space that passes through the point: where lines of storeys drawn over
+// one another pass there, the one a pick at the point takes; else the first.
 ObjectId lineThrough(db::Database& database, const Point3d& point, double tolerance)
 {
     const host::geom::Vector3d reach(tolerance, tolerance, 0.0);
+    std::vector<ObjectId> through;
     for (ObjectId id :
          host::editor::modelSpaceEntitiesMeeting(database, point - reach, point + reach)) {
         db::ObjectPtr<db::Line> line(id);
         if (line && line->getClosestPointTo(point).distanceTo(point) <= tolerance)
-            return id;
+            through.push_back(id);
     }
-    return {};
+    return host::editor::chosenAt(through, point);
 }
 
 } // namespace

@@ -76,22 +76,22 @@ bool layerShown(const db::Entity& entity)
 
 // The first curve of the list at the point, else the first other entity there. An entity whose
 // extents merely hold the point (a fill over a pipe) must not hide the line drawn through it.
+// Where storeys drawn over one another each have one there, the one a pick takes: the first of
+// another storey does not stand for the storey worked on.
 ObjectId singleAtPoint(const std::vector<ObjectId>& ids, const Point3d& point,
                        const CString& className, double tolerance, bool shownOnly)
 {
     const double tol = effective(tolerance);
-    ObjectId other;
+    std::vector<ObjectId> curves;
+    std::vector<ObjectId> others;
     for (ObjectId id : ids) {
         db::ObjectPtr<db::Entity> entity(id);
         if (!entity || !ofClass(*entity, className) || (shownOnly && !layerShown(*entity)) ||
             !liesAt(*entity, point, tol))
             continue;
-        if (dynamic_cast<const db::Curve*>(entity.get()))
-            return id;
-        if (other.isNull())
-            other = id;
+        (dynamic_cast<const db::Curve*>(entity.get()) ? curves : others).push_back(id);
     }
-    return other;
+    return host::editor::chosenAt(curves.empty() ? others : curves, point);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 
 #include <gtest/gtest.h>
@@ -203,4 +204,70 @@ TEST(FbhVerteiler, ASchemeDrawingTakesTheFrontViewWithoutAnAngle)
     EXPECT_DOUBLE_EQ(placed[0].rotation, 0.0);
     EXPECT_DOUBLE_EQ(placed[0].scale.sx, 1.0);
     EXPECT_EQ(e2e::independentCheck(out), "");
+}
+
+// In a house whose storeys are stacked (KG at -2500, EG at 0, OG1 at 2800, made with the storey
+// commands), a manifold of 4 circuits placed at 1000,1000 and labelled at 1000,2000 with OG1
+// current, then again with KG current (and one on EG, at 4000,1000): each manifold and its label
+// stand on the floor of the storey worked on, on that storey's layers, so that switching the
+// ground floor's layers off hides only the ground floor's manifold.
+TEST(FbhVerteiler, AManifoldAndItsLabelStandOnTheStoreyWorkedOn)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / "geschosse.dxf";
+    const auto place = [](const std::string& at) {
+        return "FBHVERTEILER\n"
+               "#dialog Fußbodenheizungs-Verteiler | Heizkreise=4 | Zeichnen <\n" +
+               at + "\n0\n#dialog Fußbodenheizungs-Verteiler | Beschriften <\n" + at +
+               "\n1000,2000\n0\n\n#dialog Fußbodenheizungs-Verteiler | Beenden\n";
+    };
+    const std::string script = "#desktop DlgDrawingMode | Uebereinander=1\n"
+                               "TvxGeschosse\nEntfernen\nDG\nTvxGeschosse\nEntfernen\nOG2\n"
+                               "TvxGeschosse\nKote\nOG1\n2800\n2800\n"
+                               "TvxGeschosse\nKote\nEG\n0\n2800\n"
+                               "TvxGeschosse\nKote\nKG\n-2500\n2500\n"
+                               "(tvxsetvar \"SYMBOLE_MULTIPLE\" 0)\n"
+                               "TvxGeschosse\nAktuell\nOG1\n" +
+                               place("1000,1000") + "TvxGeschosse\nAktuell\nKG\n" +
+                               place("1000,1000") + "TvxGeschosse\nAktuell\nEG\n" +
+                               place("4000,1000") + "-LAYER\nOFF\nEG_*\n\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+
+    const std::vector<FbhPlaced> placed = fbhPlacedReferences(out);
+    ASSERT_EQ(placed.size(), 6u) << result.transcript;
+    const struct {
+        const char* block;
+        const char* layer;
+        host::geom::Point3d at;
+        bool shown;
+    } expected[] = {
+        {"FBHVDL04", "OG1_1_H_GR_SYMBOLE_$OHNE$", {1000, 1000, 2800}, true},
+        {"Heizung_FBH-Verteiler", "OG1_1_H_GR_TEXTE_$OHNE$", {1000, 2000, 2800}, true},
+        {"FBHVDL04", "KG_1_H_GR_SYMBOLE_$OHNE$", {1000, 1000, -2500}, true},
+        {"Heizung_FBH-Verteiler", "KG_1_H_GR_TEXTE_$OHNE$", {1000, 2000, -2500}, true},
+        {"FBHVDL04", "EG_1_H_GR_SYMBOLE_$OHNE$", {4000, 1000, 0}, false},
+        {"Heizung_FBH-Verteiler", "EG_1_H_GR_TEXTE_$OHNE$", {1000, 2000, 0}, false},
+    };
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(expected[i].layer);
+        EXPECT_EQ(placed[i].block, expected[i].block);
+        EXPECT_EQ(placed[i].layer, expected[i].layer);
+        EXPECT_TRUE(placed[i].at.isEqualTo(expected[i].at))
+            << placed[i].at.x << "," << placed[i].at.y << "," << placed[i].at.z;
+        // The label names the manifold it was placed for: 4 circuits, 8 connections.
+        if (placed[i].block == "Heizung_FBH-Verteiler") {
+            const auto connections = placed[i].texts.find("N");
+            ASSERT_NE(connections, placed[i].texts.end());
+            EXPECT_EQ(connections->second, "8");
+        }
+        host::db::ObjectPtr<host::db::LayerTableRecord> layer(db->findLayer(placed[i].layer));
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->isOff(), !expected[i].shown);
+    }
+    e2e::checkDrawingAndPicture(out, "fbhverteiler-geschosse.png");
 }

@@ -477,6 +477,12 @@ bool RigidRun::connectPoint(std::size_t j)
     // switched off while the upper storey is worked on, stays out of the search.
     std::vector<ObjectId> reachable = candidatesNear(PlanBox::around(from, reachFor(largest)));
     std::erase_if(reachable, [this](ObjectId id) { return onHiddenLayer(id); });
+    // Where the storeys' plans lie over one another, the pipe of the component's own storey is
+    // the nearest of those as near.
+    if (const CString storey = shared::storeys::storeyOf(m_component); !storey.IsEmpty())
+        (void)std::stable_partition(reachable.begin(), reachable.end(), [&](ObjectId id) {
+            return shared::storeys::storeyOf(id) == storey;
+        });
     const int found =
         findNearestPipe(reachable, from, chosenPoint.position, largest, shortest,
                         m_excluded ? &*m_excluded : nullptr, m_tolerance, 1, &m_exclusion);

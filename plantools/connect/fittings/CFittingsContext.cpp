@@ -111,6 +111,9 @@ CFittingsContext::CFittingsContext(host::db::Database* database, TARVEXVARS* set
         m_settings->get("FITSELECT", m_selectObjects, 2);
         m_settings->get("FITWARNING", m_recordWarnings, 2);
         m_settings->get("LAYERVERWALTUNG", m_layerManagement, 2);
+        int drawingMode = -1;
+        m_settings->get("GM_DRAWING_MODE", drawingMode, 2);
+        m_storeysApart = drawingMode == 0 ? 1 : 0;
         m_settings->get("ZEICHNUNGSEINHEIT", m_drawingUnit, 2);
         m_fittingScale = m_drawingUnit * scale;
     } else {
@@ -215,6 +218,23 @@ std::string CFittingsContext::mediumCodeOfLayer(const std::string& layer) const
     return (code.IsEmpty() ? key : code).GetString();
 }
 
+std::string CFittingsContext::storeyOfLayer(const std::string& layer) const
+{
+    LayerNameParts parts;
+    if (!tvxFrameworkManager::instance().deComposeLayername(CString(layer), parts, m_database))
+        return {};
+    return frame3d::partOf(parts, frame3d::LayerPart::Geschoss).str();
+}
+
+bool CFittingsContext::onOtherStoreys(const std::string& layerA, const std::string& layerB) const
+{
+    if (!m_layerManagement || layerA == layerB)
+        return false;
+    const std::string a = storeyOfLayer(layerA);
+    const std::string b = storeyOfLayer(layerB);
+    return !a.empty() && !b.empty() && a != b;
+}
+
 FittingRules::LayerMedium CFittingsContext::layerMediumOf(const std::string& layer) const
 {
     LayerNameParts parts;
@@ -248,6 +268,8 @@ bool CFittingsContext::sameNetwork(const std::string& layerA, const std::string&
 {
     if (layerA == layerB)
         return true;
+    if (m_storeysApart && onOtherStoreys(layerA, layerB))
+        return false;
     if (m_mediumKeyInLayerMask && m_layerManagement) {
         if (listedIn(m_sameMedium, layerA, layerB))
             return true;
@@ -346,7 +368,10 @@ void CFittingsContext::tidyLines(bool report)
     FittingCleanup::Changes changes;
     const long overlaps = FittingCleanup::mergeOverlaps(
         m_lines, d,
-        [this](const std::string& a, const std::string& b) { return sameNetwork(a, b, false); },
+        // Lines of two storeys lying over one another are each storey's own: neither goes.
+        [this](const std::string& a, const std::string& b) {
+            return sameNetwork(a, b, false) && !onOtherStoreys(a, b);
+        },
         changes);
     const long zero = FittingCleanup::dropZeroLength(m_lines, m_drawingUnit * 1e-4, changes);
     FittingCleanup::dropDuplicates(m_circles, m_points, d, changes);

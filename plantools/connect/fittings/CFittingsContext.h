@@ -119,6 +119,9 @@ public:
     double m_drawingUnit = 1.0;
     std::string m_fittingsFolder;
     int m_mediumKeyInLayerMask = 0;
+    // The storeys' plans are drawings of their own (the building manager's drawing mode: side by
+    // side): lines of two storeys never join there.
+    int m_storeysApart = 0;
 
     // Layer code -> medium key of gas and of the water media; decisions per layer name, each
     // entry listing the other layer names, each followed by ";".
@@ -173,6 +176,10 @@ private:
     void selectAndTidyLines();
     std::string mediumCodeOfLayer(const std::string& layer) const;
     FittingRules::LayerMedium layerMediumOf(const std::string& layer) const;
+    // The storey dictionary key a framework layer name carries; empty for any other name.
+    std::string storeyOfLayer(const std::string& layer) const;
+    // Whether the two layers name two different storeys.
+    bool onOtherStoreys(const std::string& layerA, const std::string& layerB) const;
     bool crossMixedAllowed() const;
 
     // The lines of the work list by where they lie: each walk over pairs of lines looks only at

@@ -504,7 +504,10 @@ void uLineCommand()
         return;
     if (acedGetPoint(p1, translate("\n2.Punkt: ").GetString(), p2) != RTNORM)
         return;
-    drawULine(Point3d(p1[0], p1[1], p1[2]), Point3d(p2[0], p2[1], p2[2]), false);
+    // The points are given in the user's plane, which a storey made current lifts onto its floor;
+    // the U is laid through them in the world.
+    drawULine(ucsToWorldPoint(Point3d(p1[0], p1[1], p1[2])),
+              ucsToWorldPoint(Point3d(p2[0], p2[1], p2[2])), false);
 }
 
 void alignLinesCommand()

@@ -1,5 +1,6 @@
 // TRASSE: the route drawer, its geometry and its input loop.
 #include "plantools/connect/routes/CTraceDrawer.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include "plantools/app/CStoreyItemsLock.h"
 #include "plantools/app/ModuleGlobals.h"
@@ -451,6 +452,11 @@ int CTraceDrawer::pickUpExistingRoute(const Point3d& d)
     const host::db::ObjectId first = FilterSingleObjectAtPoint(lines, d, "AcDbLine");
     const auto firstLine = readLine(first);
     if (!firstLine)
+        return 0;
+    // Another storey's route is none to go on with: where the storeys' plans lie over one another,
+    // a route begun on its start is the storey worked on's own.
+    if (const CString storey = shared::storeys::storeyOf(first);
+        !storey.IsEmpty() && storey != shared::storeys::currentStorey())
         return 0;
     auto mediumOf = [](host::db::ObjectId id) {
         host::db::ObjectPtr<host::db::Line> line(id);

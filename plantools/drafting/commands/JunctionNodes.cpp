@@ -19,6 +19,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
+#include "platform/host/editor/Selection.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
@@ -127,9 +128,11 @@ void knotenCommand()
         }
         const host::geom::Point3d centre = ed.ucsToWorld(answer.value);
         if (mode == 1) {
+            // Where storeys drawn over one another each have a line there, the node takes the
+            // layer of the one a pick takes.
             const auto there = CollectObjectsAtPoint(centre, 1, ed.pickTolerance());
             if (!there.empty()) {
-                host::db::ObjectPtr<host::db::Entity> first(there.front());
+                host::db::ObjectPtr<host::db::Entity> first(host::editor::chosenAt(there, centre));
                 if (first) {
                     layer.set(CString(first->layer()));
                     colour.set(CString(std::to_string(first->colorIndex())));

@@ -173,14 +173,15 @@ void drawMediumRows(host::db::Database& db, bool paper, const CString& tradeLett
         frame3d::partOf(pattern, frame3d::LayerPart::Medium) = key;
         if (tvxFrameworkManager::instance().getAllMatchingLayers(pattern, &db).empty())
             continue;
-        auto line = std::make_unique<host::db::Line>(Point3d(corner.x - h / 2, y, 0),
-                                                     Point3d(corner.x + h / 2, y, 0));
+        // On the plane of the corner picked: a storey made current lifts it onto its floor.
+        auto line = std::make_unique<host::db::Line>(Point3d(corner.x - h / 2, y, corner.z),
+                                                     Point3d(corner.x + h / 2, y, corner.z));
         line->setColorIndex(medium.colour);
         (void)line->setLineWeight(medium.lineweight);
         if (ObjectId linetype = db.findLinetype(medium.linetype.str()); !linetype.isNull())
             line->setLinetype(linetype);
         members.push_back(appendTo(db, paper, std::move(line)));
-        members.push_back(addText(db, paper, Point3d(corner.x + h, y - textHeight / 2, 0),
+        members.push_back(addText(db, paper, Point3d(corner.x + h, y - textHeight / 2, corner.z),
                                   medium.getBezeichnung(), textHeight, look));
         y -= v;
     }
@@ -200,8 +201,9 @@ std::vector<LegendRowPlace> layoutLegendRows(const std::vector<Extents3d>& exten
         y -= half;
         const Point3d centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
         LegendRowPlace place;
-        place.symbol = Point3d(corner.x, y, 0) - (centre - Point3d::kOrigin);
-        place.text = Point3d(corner.x + textSpacing + (hi.x - lo.x) / 2, y - textHeight / 2, 0);
+        place.symbol = Point3d(corner.x, y, corner.z) - (centre - Point3d::kOrigin);
+        place.text =
+            Point3d(corner.x + textSpacing + (hi.x - lo.x) / 2, y - textHeight / 2, corner.z);
         places.push_back(place);
         y -= half;
         if (i + 1 < extents.size()) {
@@ -338,7 +340,8 @@ void legendeCommand()
     for (const tBlockData& row : rows)
         extents.push_back(row.extents);
     double end = y;
-    const auto places = layoutLegendRows(extents, Point3d(corner.x, y, 0), v, h, textHeight, end);
+    const auto places =
+        layoutLegendRows(extents, Point3d(corner.x, y, corner.z), v, h, textHeight, end);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         members.push_back(TarvexInsert(rows[i].block, places[i].symbol, 0.0, rows[i].scale,
                                        rows[i].normal, CString(),

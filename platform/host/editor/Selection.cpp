@@ -735,14 +735,37 @@ void setPickChooser(PickChooser chooser)
     pickChooser() = std::move(chooser);
 }
 
+std::optional<std::size_t> chosenHit(const std::vector<PickHit>& hits, const Point3d& point)
+{
+    const PickChooser& chooser = pickChooser();
+    if (!chooser || hits.empty())
+        return std::nullopt;
+    const std::optional<std::size_t> k = chooser(hits, point);
+    if (!k || *k >= hits.size())
+        return std::nullopt;
+    return k;
+}
+
+ObjectId chosenAt(const std::vector<ObjectId>& ids, const Point3d& point)
+{
+    if (ids.empty())
+        return {};
+    // The first laid on top of the others: where the chooser takes it so, it stands, as it did
+    // before any chooser.
+    std::vector<PickHit> hits;
+    for (std::size_t k = 1; k < ids.size(); ++k)
+        hits.push_back({ids[k], 0.0});
+    hits.push_back({ids.front(), 0.0});
+    const std::optional<std::size_t> k = chosenHit(hits, point);
+    return k ? hits[*k].id : ids.front();
+}
+
 std::optional<ObjectId> entityAtPoint(const host::db::Database& db, const Point3d& point,
                                       double tolerance, const SelectionFilter* filter)
 {
     const std::vector<PickHit> hits = entitiesAtPoint(db, point, tolerance, filter);
-    std::optional<std::size_t> k;
-    if (const PickChooser& chooser = pickChooser(); chooser && !hits.empty())
-        k = chooser(hits, point);
-    if (!k || *k >= hits.size())
+    std::optional<std::size_t> k = chosenHit(hits, point);
+    if (!k)
         k = pickedHit(hits);
     if (k)
         return hits[*k].id;

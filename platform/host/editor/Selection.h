@@ -85,6 +85,19 @@ using PickChooser = std::function<std::optional<std::size_t>(const std::vector<P
 // empty one gives the host's own choice back.
 void setPickChooser(PickChooser chooser);
 
+// The index of the hit the chooser set takes of those met at the world point, in the order met;
+// empty where no chooser is set or it leaves the choice to the caller. For the lookups that find
+// an object at a point otherwise than by a pick (the line a block was set onto), so that they
+// take what a pick there would.
+std::optional<std::size_t> chosenHit(const std::vector<PickHit>& hits,
+                                     const host::geom::Point3d& point);
+// Of the objects a lookup found at the world point, all as near, in the order met: the first,
+// unless the chooser set would not take it were it the topmost of them (it lies on another
+// storey than one of the others a planner works on), then the one the chooser takes. Null for
+// none.
+host::db::ObjectId chosenAt(const std::vector<host::db::ObjectId>& ids,
+                            const host::geom::Point3d& point);
+
 // The entity nearest to a point within the tolerance, last drawn first on a tie; the chooser
 // set, where it chooses, decides.
 std::optional<host::db::ObjectId> entityAtPoint(const host::db::Database& db,

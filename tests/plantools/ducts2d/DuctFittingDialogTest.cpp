@@ -145,6 +145,47 @@ TEST_F(DuctFittingDialog, DependentValuesFollowTheEditedField)
     }
 }
 
+// A transition's side offset follows the widths it is computed from; a height or a lead typed
+// after it keeps what the user typed.
+TEST_F(DuctFittingDialog, ATransitionsSideOffsetFollowsOnlyTheWidths)
+{
+    struct Case {
+        const char* title;
+        const char* labels;
+        std::vector<std::pair<std::string, std::string>> typed;
+        double offset;
+    };
+    const Case cases[] = {
+        // Round: d1 300 and d2 200 give -50; the lead f typed after e keeps e.
+        {"Übergang, rund", "l:d1:d2:::e:f::", {{"Wert2", "300"}, {"Wert3", "200"}}, -50},
+        {"Übergang, rund",
+         "l:d1:d2:::e:f::",
+         {{"Wert2", "300"}, {"Wert3", "200"}, {"Wert6", "-30"}, {"Wert7", "80"}},
+         -30},
+        // Rectangular: b 400 and d 300 give -50; the heights a and c typed after e keep e.
+        {"Übergang", "l:a:b:c:d:e:::", {{"Wert3", "400"}, {"Wert5", "300"}}, -50},
+        {"Übergang", "l:a:b:c:d:e:::", {{"Wert6", "-20"}, {"Wert2", "250"}, {"Wert4", "200"}}, -20},
+        // Between the shapes: a typed after e keeps it; b typed after it sets it anew.
+        {"Übergang auf Rund", "l:a:b::d:e:::", {{"Wert6", "-40"}, {"Wert2", "200"}}, -40},
+        {"Übergang auf Rund", "l:a:b::d:e:::", {{"Wert6", "-40"}, {"Wert3", "400"}}, -75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " " + c.typed.back().first);
+        Kanal2d::tFittingParams p;
+        p.title = c.title;
+        p.labels = c.labels;
+        p.orientations = "LR";
+        p.shownMask = 0x7f;
+        p.values = {500, 300, 500, 300, 250, 0, 50, 0, 0};
+        for (const auto& typed : c.typed)
+            answer("DlgKanalbauteile", "-", {typed});
+        answer("DlgKanalbauteile", "OK");
+        CDlgKanalbauteile dialog(nullptr, &p);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_DOUBLE_EQ(p.values[5], c.offset);
+    }
+}
+
 TEST_F(DuctFittingDialog, GeometryChecksKeepTheDialogOpen)
 {
     {

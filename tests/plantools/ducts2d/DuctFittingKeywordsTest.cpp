@@ -178,6 +178,54 @@ TEST_F(DuctFittingKeywords, ATeeAtTheRunEndAndAFlexibleDuctFromTheRunLoop)
 
 namespace {
 
+// An offset in the plane keeps its one height: the height typed is the outlet's too, as the run
+// going on from it is.
+TEST_F(DuctFittingKeywords, ARectangularOffsetKeepsTheTypedHeightAtBothEnds)
+{
+    answerFitting("OK", {{"Wert1", "700"}, {"Wert2", "200"}, {"Wert5", "300"}, {"Wert6", "250"}});
+    kanalLines({"KANAL", "0,0", "1000,0", "ETage"});
+    const DuctDrawn d = drawnInModelSpace();
+    const DuctEndLine* inlet = nullptr;
+    const DuctEndLine* outlet = nullptr;
+    for (const DuctEndLine& e : d.endLines) {
+        if (e.element != 162 && e.element != 163)
+            continue;
+        (e.start.x < 1350 ? inlet : outlet) = &e;
+    }
+    ASSERT_NE(inlet, nullptr);
+    ASSERT_NE(outlet, nullptr);
+    // From 1000,0 to the left by 250: the outlet 300 wide from 500 down to 200.
+    EXPECT_DOUBLE_EQ(outlet->start.x, 1700);
+    EXPECT_DOUBLE_EQ((outlet->start.y + outlet->end.y) / 2, 350);
+    EXPECT_DOUBLE_EQ(inlet->height, 200);
+    EXPECT_DOUBLE_EQ(outlet->height, 200);
+    EXPECT_DOUBLE_EQ(outlet->width, 300);
+    EXPECT_DOUBLE_EQ(settingValue("KANAL2D_HOEHE"), 200);
+}
+
+// A T-piece whose branch turns up or down is seen across its height, one section throughout: the
+// run goes on in that section, a wide in plan and b high, whatever "d" says.
+TEST_F(DuctFittingKeywords, ARunGoesOnInTheSectionOfATeeTurningUpOrDown)
+{
+    for (const char* orientation : {"Oben", "Unten"}) {
+        SCOPED_TRACE(orientation);
+        Kanal2d::tDrawing reset;
+        Kanal2d::saveDrawingState(reset);
+        define("KANAL2D_BREITE", 500.0, 0);
+        define("KANAL2D_HOEHE", 300.0, 0);
+        answerFitting("OK", {{orientation, "1"},
+                             {"Wert1", "800"},
+                             {"Wert2", "200"},
+                             {"Wert3", "400"},
+                             {"Wert4", "350"}});
+        kanalLines({"KANAL", "0,0", "1000,0", "Tstück"});
+        EXPECT_DOUBLE_EQ(settingValue("KANAL2D_BREITE"), 200);
+        EXPECT_DOUBLE_EQ(settingValue("KANAL2D_HOEHE"), 400);
+        EXPECT_TRUE(storedRunEnd().lastPoint.isEqualTo({1800, 0, 0}));
+        host::app::uiDriver().reset();
+    }
+}
+
 TEST_F(DuctFittingKeywords, EveryFittingKeywordReachesItsDialogAndWritesItsSettingsBack)
 {
     using Controls = std::vector<std::pair<std::string, std::string>>;

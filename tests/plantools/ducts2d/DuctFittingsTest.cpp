@@ -309,6 +309,27 @@ TEST_F(DuctFittings, AShapeTransitionFromARoundRunGoesOnFromItsRectangularEnd)
     EXPECT_TRUE(run.drawing.lastPoint.isEqualTo({500, 0, 0}));
     EXPECT_DOUBLE_EQ(run.drawing.heading, 0);
 
+    // Off centre, the side moving by -50 on either hand: the round end stays on the run's end and
+    // the rectangular end moves off the axis by (250 / 2 + 50 - 500 / 2) = -75 to the right (to
+    // the left for the right-hand side), where the run goes on.
+    for (const auto& [orientation, rectCentre] :
+         {std::pair{Kanal2d::kOrientLeft, Point3d{500, 75, 0}},
+          std::pair{Kanal2d::kOrientRight, Point3d{500, -75, 0}}}) {
+        SCOPED_TRACE(orientation);
+        Kanal2d::eraseElement(group);
+        run.isRound = 1;
+        run.offset1 = -50;
+        run.drawShapeTransition(group, {0, 0, 0}, {100, 0, 0}, orientation, 1);
+        const DuctDrawn off = drawnInModelSpace();
+        const DuctEndLine* roundEnd = endLineAt(off, {0, 0, 0});
+        ASSERT_NE(roundEnd, nullptr);
+        EXPECT_DOUBLE_EQ(roundEnd->diameter, 250);
+        const DuctEndLine* rectEnd = endLineAt(off, rectCentre);
+        ASSERT_NE(rectEnd, nullptr);
+        EXPECT_DOUBLE_EQ(rectEnd->width, 500);
+        EXPECT_TRUE(run.drawing.lastPoint.isEqualTo(rectCentre));
+    }
+
     // From a rectangular run the round end is the new run end.
     Kanal2d::eraseElement(group);
     Kanal2d::tRun rect2;

@@ -222,7 +222,8 @@ TEST_F(DuctInlineParts, TheDialogListsThePartsOfTheDuctsShape)
     EXPECT_NE(dialog.m_previewPath.str().find("VSR.bmp"), std::string::npos);
 
     // Round: kind 1 only, four fields; a name of no listed part preselects the first; the second
-    // diameter follows the first; OK returns the third field, l1, as the length.
+    // diameter follows the first; OK returns the length "l" as it stands and "l1" as the third
+    // field.
     m_store->set("KANAL2D_BLOCKNAMEEINBAUTEIL", CString("Jalousieklappe"), 2);
     Kanal2d::tFittingParams round;
     round.labels = "l:d:l1:d1";
@@ -238,7 +239,8 @@ TEST_F(DuctInlineParts, TheDialogListsThePartsOfTheDuctsShape)
     EXPECT_TRUE(roundDialog.GetDlgItem(1608)->IsWindowVisible());
     EXPECT_EQ(round.values[1], 315);
     EXPECT_EQ(round.values[3], 315);
-    EXPECT_EQ(round.values[0], 120);
+    EXPECT_EQ(round.values[0], 500);
+    EXPECT_EQ(round.values[2], 120);
 
     // A part of fixed size hides its first two fields; its flags become the dialog's choices.
     Kanal2d::tFittingParams fixed;
@@ -259,6 +261,74 @@ TEST_F(DuctInlineParts, TheDialogListsThePartsOfTheDuctsShape)
     answerParts("Abbrechen");
     CDlgKanalEinbauteile refused(nullptr, &fixed);
     EXPECT_EQ(refused.DoModal(), IDCANCEL);
+}
+
+// A part is drawn as long as "l"; a round part's housing "d1" steps out behind its reduced ends
+// "l1" within that length. Sizes that make no outline are refused, naming the field to correct.
+TEST(DuctInlinePartOutline, SizesThatMakeNoOutlineAreRefused)
+{
+    struct Case {
+        const char* what;
+        bool round;
+        double l, width, l1, d1;
+        bool refused;
+        int field;
+    };
+    const Case cases[] = {
+        {"rectangular", false, 400, 500, 0, 0, false, -1},
+        {"rectangular without length", false, 0, 500, 0, 0, true, 0},
+        {"rectangular without width", false, 400, 0, 0, 0, true, 2},
+        {"round damper, no housing", true, 300, 250, 0, 250, false, -1},
+        {"round, reduced ends without housing", true, 300, 250, 200, 250, false, -1},
+        {"silencer", true, 1000, 250, 200, 400, false, -1},
+        {"narrower housing", true, 1000, 250, 200, 150, false, -1},
+        {"round without length", true, 0, 250, 0, 250, true, 0},
+        {"round without diameter", true, 300, 0, 0, 0, true, 1},
+        {"housing of 0", true, 1000, 250, 200, 0, true, 3},
+        {"reduced ends longer than the part", true, 300, 250, 200, 400, true, 2},
+        {"reduced ends filling the part", true, 400, 250, 200, 400, true, 2},
+        {"housing without reduced ends", true, 1000, 250, 0, 400, true, 2},
+        {"not a number", true, std::nan(""), 250, 0, 250, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Kanal2d::InlinePartFault fault =
+            Kanal2d::inlinePartFault(c.round, c.l, c.width, c.l1, c.round ? c.d1 : c.width);
+        EXPECT_EQ(fault.message != nullptr, c.refused);
+        EXPECT_EQ(fault.field, c.field);
+    }
+}
+
+TEST_F(DuctInlineParts, TheDialogKeepsARoundPartThatMakesNoOutlineOpen)
+{
+    // Reduced ends of 200 in a part of 300: the dialog says why and stays open until the
+    // length is made enough.
+    Kanal2d::tFittingParams round;
+    round.labels = "l:d:l1:d1";
+    round.values = {500, 250, 0, 250};
+    answerParts("OK", {{"Einbauteile", "Rohrschalldämpfer"},
+                       {"Wert1", "300"},
+                       {"Wert3", "200"},
+                       {"Wert4", "400"}});
+    answerParts("OK", {{"Wert1", "1000"}});
+    CDlgKanalEinbauteile dialog(nullptr, &round);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Einbauteil ist so nicht zu konstruieren.\nDie Enden l1 müssen länger "
+                             "als 0 und zusammen kürzer als die Länge l sein.");
+    EXPECT_EQ(round.values, (std::array<double, 9>{1000, 250, 200, 400, 0, 0, 0, 0, 0}));
+
+    // A rectangular part without width: "Ungültiges Kanalmaß!", then cancelled: the record
+    // keeps what it held.
+    Kanal2d::tFittingParams rect;
+    rect.labels = "l:a:b";
+    rect.values = {500, 300, 500};
+    answerParts("OK", {{"Wert3", "0"}});
+    answerParts("Abbrechen");
+    CDlgKanalEinbauteile refused(nullptr, &rect);
+    EXPECT_EQ(refused.DoModal(), IDCANCEL);
+    EXPECT_EQ(m_messages.back(), "Ungültiges Kanalmaß!");
+    EXPECT_EQ(rect.values[2], 500);
 }
 
 // Opening the dialog says nothing: the part chosen at the start reads no edits the user has not

@@ -1,0 +1,349 @@
+// The storey sweep's run: the drawing made as a user makes it, the command run on the storey
+// worked on, and the drawings before and after it compared entity by entity.
+#include "tests/e2e/StoreySweep.h"
+
+#include "platform/frame3d/tvxFrameworkManager.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
+
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace e2e::sweep {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+
+namespace {
+
+// How far an entity may stand outside its band: the drawing's own rounding, no more.
+constexpr double kHeightTolerance = 0.5;
+
+// The storeys made as a user makes them on the template's KG (-2750), EG, OG1, OG2 and DG (each
+// 2750 high): the two top ones removed, the others levelled from the top down so that none
+// overlaps another on the way. The drawing mode chosen first on the building manager's page.
+std::string sweepStoreys(Case which)
+{
+    return std::string("#desktop DlgDrawingMode | ") +
+           (stacked(which) ? "Uebereinander=1\n" : "Nebeneinander=1\n") +
+           "TvxGeschosse\nEntfernen\nDG\n"
+           "TvxGeschosse\nEntfernen\nOG2\n"
+           "TvxGeschosse\nKote\nOG1\n2800\n2800\n"
+           "TvxGeschosse\nKote\nEG\n0\n2800\n"
+           "TvxGeschosse\nKote\nKG\n-2500\n2500\n";
+}
+
+// What every storey holds before a row's own objects: a heating route of 7 m (flow along y 1000,
+// return along y 900) and a radiator 1000 long above it. A stacked drawing takes each point of a
+// route from the one before, a plan absolutely.
+std::string sweepContent(Case which)
+{
+    return std::string("TRASSE\n500,1000\n") + (stacked(which) ? "7000,0\n" : "7500,1000\n") +
+           "\n"
+           "HEIZKOERPER\n"
+           "#dialog Heizkörper | Bauhöhe [mm]=600 | Baulänge [mm]=1000 | Bautiefe [mm]=100 | "
+           "Anschlusslage=HGU | &Zeichnen <\n3000,1600\n0\n#esc\n#dialog Heizkörper | &Beenden\n";
+}
+
+// The entities of a DXF file's ENTITIES section by handle: each one's group lines as text (a
+// block reference's attributes and a polyline's vertices with it) and its layer.
+struct DxfRecord {
+    std::string text;
+    std::string layer;
+};
+
+std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
+{
+    std::istringstream in(readText(path));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+        const auto trim = [](std::string& s) {
+            while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
+                s.pop_back();
+            while (!s.empty() && s.front() == ' ')
+                s.erase(0, 1);
+        };
+        trim(code);
+        if (!value.empty() && value.back() == '\r')
+            value.pop_back();
+        pairs.emplace_back(code, value);
+    }
+    std::map<std::string, DxfRecord> records;
+    bool inEntities = false;
+    std::string handle;
+    DxfRecord current;
+    bool open = false;
+    const auto close = [&] {
+        if (open && !handle.empty())
+            records[handle] = current;
+        open = false;
+        handle.clear();
+        current = {};
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [code, value] = pairs[i];
+        if (code == "0" && value == "SECTION" && i + 1 < pairs.size()) {
+            close();
+            inEntities = pairs[i + 1].second == "ENTITIES";
+            continue;
+        }
+        if (!inEntities)
+            continue;
+        if (code == "0") {
+            if (open && (value == "ATTRIB" || value == "SEQEND" || value == "VERTEX")) {
+                current.text += code + "|" + value + "\n";
+                continue;
+            }
+            close();
+            if (value == "ENDSEC") {
+                inEntities = false;
+                continue;
+            }
+            open = true;
+            current.text = code + "|" + value + "\n";
+            continue;
+        }
+        if (!open)
+            continue;
+        if (code == "5" && handle.empty())
+            handle = value;
+        if (code == "8" && current.layer.empty())
+            current.layer = value;
+        current.text += code + "|" + value + "\n";
+    }
+    close();
+    return records;
+}
+
+Made madeOf(ObjectId id)
+{
+    Made made;
+    made.id = id;
+    ObjectPtr<host::db::Entity> entity(id);
+    if (!entity)
+        return made;
+    made.handle = entity->handle().toString();
+    made.kind = entity->dxfName();
+    made.layer = entity->layer();
+    if (const auto box = entity->getGeomExtents(); box.ok()) {
+        made.hasExtents = true;
+        made.low = box->minPoint();
+        made.high = box->maxPoint();
+    }
+    if (ObjectPtr<host::db::BlockReference> reference(id); reference) {
+        made.block = reference->blockName();
+        made.position = reference->position();
+    } else if (ObjectPtr<host::db::Text> text(id); text) {
+        made.position = text->position();
+    }
+    return made;
+}
+
+std::string describe(const Made& made)
+{
+    std::ostringstream out;
+    out << made.kind << " " << made.handle << " on " << made.layer;
+    if (!made.block.empty())
+        out << " (block " << made.block << ")";
+    if (made.hasExtents)
+        out << " from z " << made.low.z << " to " << made.high.z;
+    return out.str();
+}
+
+} // namespace
+
+const char* caseName(Case which)
+{
+    switch (which) {
+    case Case::UpperStacked:
+        return "UpperStacked";
+    case Case::BasementStacked:
+        return "BasementStacked";
+    case Case::UpperSideBySide:
+        return "UpperSideBySide";
+    }
+    return "";
+}
+
+const char* currentStorey(Case which)
+{
+    return which == Case::BasementStacked ? "KG" : "OG1";
+}
+
+bool stacked(Case which)
+{
+    return which != Case::UpperSideBySide;
+}
+
+double floorOf(Case which)
+{
+    return floorOf(which, currentStorey(which));
+}
+
+double floorOf(Case which, const std::string& storey)
+{
+    if (!stacked(which))
+        return 0;
+    for (const Storey& one : kStoreys)
+        if (storey == one.key)
+            return one.floor;
+    return NAN;
+}
+
+std::vector<const Made*> SweepRun::references(const std::string& block) const
+{
+    std::vector<const Made*> found;
+    for (const Made& made : created)
+        if (made.block == block)
+            found.push_back(&made);
+    return found;
+}
+
+std::vector<std::pair<Row, Case>> storeySweepCases(const std::vector<Row>& rows)
+{
+    std::vector<std::pair<Row, Case>> all;
+    for (const Row& row : rows)
+        for (const Case which : kCases)
+            all.emplace_back(row, which);
+    return all;
+}
+
+std::string storeySweepName(const testing::TestParamInfo<std::pair<Row, Case>>& info)
+{
+    return info.param.first.name + "_" + caseName(info.param.second);
+}
+
+void PrintTo(const std::pair<Row, Case>& param, std::ostream* out)
+{
+    *out << param.first.name << " " << caseName(param.second);
+}
+
+std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
+{
+    frame3d::LayerNameParts parts;
+    if (!frame3d::tvxFrameworkManager::instance().deComposeLayername(CString(layer), parts,
+                                                                     &drawing))
+        return {};
+    return frame3d::tvxGeschossManager::instance()
+        .layerKeyFromDictKey(frame3d::partOf(parts, frame3d::LayerPart::Geschoss), &drawing)
+        .str();
+}
+
+SweepRun runStoreySweep(const Row& row, Case which)
+{
+    SweepRun run;
+    run.which = which;
+    run.folder = std::make_shared<TempFolder>();
+    run.floor = floorOf(which);
+    run.storey = currentStorey(which);
+    TempFolder home;
+    run.before = *run.folder / "vorher.dxf";
+    run.after = *run.folder / "nachher.dxf";
+    const bool plan = !stacked(which);
+    const std::string& prepare =
+        plan && !row.prepareSideBySide.empty() ? row.prepareSideBySide : row.prepare;
+    const std::string& command =
+        plan && !row.commandSideBySide.empty() ? row.commandSideBySide : row.command;
+    std::string script = sweepStoreys(which);
+    for (const Storey& storey : kStoreys)
+        script += std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +
+                  prepare;
+    script += std::string("TvxGeschosse\nAktuell\n") + run.storey + "\n#save " +
+              run.before.string() + "\n" + command;
+    run.result = runCadhostFresh(*run.folder, home.path(), script, {"-o", run.after.string()});
+    EXPECT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
+    if (run.result.status != 0)
+        return run;
+    EXPECT_EQ(independentCheck(run.before), "");
+    EXPECT_EQ(independentCheck(run.after), "");
+
+    const std::map<std::string, DxfRecord> before = dxfEntityRecords(run.before);
+    const std::map<std::string, DxfRecord> after = dxfEntityRecords(run.after);
+    EXPECT_FALSE(before.empty()) << "the storeys' content is in the drawing before the command";
+    run.drawing = readDrawing(run.after);
+    if (!run.drawing) {
+        ADD_FAILURE() << "the drawing after the command cannot be read";
+        return run;
+    }
+    std::map<std::string, ObjectId> byHandle;
+    {
+        ObjectPtr<host::db::BlockTableRecord> space(run.drawing->modelSpaceId());
+        for (const ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::Entity> entity(id); entity)
+                byHandle[entity->handle().toString()] = id;
+    }
+    const double low = plan && !std::isnan(row.lowSideBySide) ? row.lowSideBySide : row.low;
+    const double high = plan && !std::isnan(row.highSideBySide) ? row.highSideBySide : row.high;
+    // Made or changed on the storey it belongs to: on its layers, within the band above its floor.
+    const auto expectInBand = [&](const Made& made, const std::string& storey) {
+        EXPECT_TRUE(made.hasExtents) << describe(made);
+        if (!made.hasExtents)
+            return;
+        const double floor = floorOf(which, storey);
+        EXPECT_GE(made.low.z, floor + low - kHeightTolerance)
+            << "below the tool's band on " << storey << ": " << describe(made);
+        EXPECT_LE(made.high.z, floor + high + kHeightTolerance)
+            << "above the tool's band on " << storey << ": " << describe(made);
+    };
+    for (const auto& [handle, record] : after) {
+        const auto was = before.find(handle);
+        if (was != before.end() && was->second.text == record.text)
+            continue;
+        const auto id = byHandle.find(handle);
+        if (id == byHandle.end())
+            continue; // not of model space
+        const Made made = madeOf(id->second);
+        const std::string storey = storeyOfLayer(*run.drawing, made.layer);
+        const bool own = storey == run.storey;
+        if (was == before.end()) {
+            run.created.push_back(made);
+            if (!row.currentLayer.empty()) {
+                EXPECT_EQ(made.layer, row.currentLayer) << describe(made);
+                expectInBand(made, run.storey);
+            } else if (own || (row.everyStorey && !storey.empty())) {
+                expectInBand(made, storey);
+            } else {
+                ADD_FAILURE() << "made on another storey's layers: " << describe(made);
+            }
+        } else if (storey.empty() || own) {
+            run.changed.push_back(made);
+        } else if (row.everyStorey) {
+            run.changed.push_back(made);
+        } else {
+            ADD_FAILURE() << "changed on " << storey << ": " << describe(made);
+        }
+    }
+    for (const auto& [handle, record] : before)
+        if (!after.contains(handle))
+            if (const std::string storey = storeyOfLayer(*run.drawing, record.layer);
+                !storey.empty() && storey != run.storey)
+                ADD_FAILURE() << "erased on " << storey << ": " << record.text.substr(0, 200);
+    EXPECT_GE(static_cast<int>(run.created.size()), row.minimumCreated)
+        << "the command made less than it should\n"
+        << run.result.transcript;
+    return run;
+}
+
+TEST_P(StoreySweep, MakesItsObjectsOnTheCurrentStoreyAndLeavesTheOthers)
+{
+    const auto& [row, which] = GetParam();
+    const SweepRun run = runStoreySweep(row, which);
+    if (row.check && run.drawing)
+        row.check(run);
+    if (HasFailure())
+        std::cout << run.result.transcript.substr(
+            run.result.transcript.size() > 6000 ? run.result.transcript.size() - 6000 : 0);
+}
+
+// The rows are instantiated by each module's table.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StoreySweep);
+
+} // namespace e2e::sweep

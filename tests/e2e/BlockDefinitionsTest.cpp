@@ -87,7 +87,8 @@ TEST(BlockDefinitions, BlockRefusesToMakeABlockInsertItselfAndTheDrawingStaysWho
                                               "BLOCK\nB0\nYes\n0,0\n205,0\n\n"
                                               "BLOCK\nB0\nYes\n300,0\n305,0\n\n",
                                               {"-i", drawing.string(), "-o", out.string()});
-    expectWithinGuards(run, "BLOCK refusing a block that inserts itself", 10.0, 300);
+    expectWithinGuards(run, "BLOCK refusing a block that inserts itself", 10.0,
+                       static_cast<long>(300 * kInstrumentedMemory));
     EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
     EXPECT_TRUE(run.hasLine("Block \"B0\" not redefined: a reference to it among the objects would "
                             "make it insert itself."))
@@ -123,7 +124,8 @@ TEST(BlockDefinitions, BlocksWhoseNamesDifferOnlyInCaseAreKeptApart)
         const TempFolder home;
         const CadhostResult run = runCadhostFresh(folder, home.path(), "ZOOM\nE\n",
                                                   {"-i", drawing.string(), "-o", out.string()});
-        expectWithinGuards(run, "a drawing with blocks B0 and b0 (" + name + ")", 10.0, 300);
+        expectWithinGuards(run, "a drawing with blocks B0 and b0 (" + name + ")", 10.0,
+                           static_cast<long>(300 * kInstrumentedMemory));
         EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
         EXPECT_TRUE(run.hasLine("block \"b0\" differs from block \"B0\" only in case; it was kept "
                                 "apart as block \"b0$2\", and its references spelled \"b0\" follow "

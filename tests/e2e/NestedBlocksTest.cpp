@@ -171,9 +171,10 @@ TEST(NestedBlocks, ASlideOfBlocksNestedSevenOrEightDeepIsRefusedNamingTheBound)
 
 namespace {
 
-// The guards of the runs that share one command's bound: refused or done in a few seconds.
+// The guards of the runs that share one command's bound: refused or done in a few seconds, within
+// a few hundred MB (more under AddressSanitizer, which keeps shadow memory besides).
 constexpr double kShareSeconds = 10.0;
-constexpr long kShareMegabytes = 400;
+constexpr long kShareMegabytes = static_cast<long>(400 * kInstrumentedMemory);
 
 // A layer of that name, switched off when `off`.
 void addLayer(host::db::Database& db, const std::string& name, bool off)

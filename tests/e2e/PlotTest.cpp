@@ -764,8 +764,9 @@ TEST(Plot, ALongTextIsCountedAsCairoKeepsIt)
         const CadhostResult run = runCadhostFresh(
             folder, home.path(), "-LAYOUT\nSet\nBlatt\n#file " + pdf.string() + "\nPLOT\n",
             {"-i", drawing.string(), "-o", (folder / "out.dxf").string()});
-        expectWithinGuards(
-            run, "PLOT of one text of " + std::to_string(c.characters) + " characters", 20.0, 600);
+        expectWithinGuards(run,
+                           "PLOT of one text of " + std::to_string(c.characters) + " characters",
+                           20.0, static_cast<long>(600 * kInstrumentedMemory));
         if (c.plotted) {
             EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
             EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string())) << run.transcript;
@@ -849,7 +850,8 @@ TEST(Plot, ImagesPaddedToHundredsOfMegabytesAreReadAsFarAsTheyDeclare)
     const fs::path pdf = folder / "gepolstert.pdf";
     const CadhostResult run = runCadhostFresh(
         folder, home.path(), "#file " + pdf.string() + "\nPLOT\n", {"-i", drawing.string()});
-    expectWithinGuards(run, "20 images padded to 255 MB each", 10.0, 300);
+    expectWithinGuards(run, "20 images padded to 255 MB each", 10.0,
+                       static_cast<long>(300 * kInstrumentedMemory));
     ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
     EXPECT_FALSE(run.hasLine("not printed")) << run.transcript;
     EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string())) << run.transcript;

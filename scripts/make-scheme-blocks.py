@@ -8,7 +8,9 @@ Connection points are attribute definitions whose tag names them: "P<n>" is a po
 medium, "VL"/"RL"/"SW" a point of flow, return or waste water.
 
 - Fittings/FIT_R15 ... FIT_R165 (bends, legs at 0 and n degrees), FIT_T, FIT_T60, FIT_T45 (tees,
-  the run at 0 and 180 degrees, the branch at 90, 120 and 135), FIT_KT (cross tee, 0, 90, 180,
+  the run at 0 and 180 degrees, the branch at 90, 120 and 135 between them: the branch is "P2",
+  as on FIT_TF and the cross tee, where the pipe breaks and the scheme tools look for it),
+  FIT_KT (cross tee, 0, 90, 180,
   270), FIT_DA45 (double branch, run at 0 and 180, branches at 135 and 225), FIT_R90K (the bend
   at a connection circle: one leg at 0 and a circle of radius 0.25 round the base point). The
   fittings have unit leg length and are inserted with the leg length as scale: each leg is a line
@@ -554,7 +556,7 @@ def blocks():
     for n in range(15, 180, 15):
         yield "Fittings", "FIT_R%d" % n, fitting([0, n])
     for name, branch in (("FIT_T", 90), ("FIT_T60", 120), ("FIT_T45", 135)):
-        yield "Fittings", name, fitting([0, 180, branch])
+        yield "Fittings", name, fitting([0, branch, 180])
     yield "Fittings", "FIT_KT", fitting([0, 90, 180, 270])
     yield "Fittings", "FIT_DA45", fitting([0, 180, 135, 225])
     yield "Fittings", "FIT_R90K", fitting([0], circle=0.25)

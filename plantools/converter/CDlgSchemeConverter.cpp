@@ -184,8 +184,21 @@ void schemeConverterCommand()
         const CString trade =
             tvxGewerkeManager::instance().getActDictkuerzel(host::db::workingDatabase());
         netType = trade.IsEmpty() ? -1 : getTradeFromLetter(trade.Left(1));
-        if (netType == -1)
+        if (netType == -1) {
+            // A trade without a calculated net (cooling, electrical routes) has nothing to
+            // convert; the user learns why nothing opens.
+            const auto record =
+                tvxGewerkeManager::instance().getActSelection(host::db::workingDatabase());
+            CString text;
+            text.Format(translate("Für das Gewerk \"%s\" gibt es keine Rohrnetzberechnung: Der "
+                                  "Schemakonverter arbeitet mit Sanitär, Heizung, Gas und "
+                                  "Abwasser.\nBitte wählen Sie eines dieser Gewerke.")
+                            .GetString(),
+                        (record && !record->designation.IsEmpty() ? record->designation : trade)
+                            .GetString());
+            AfxMessageBox(text, MB_ICONEXCLAMATION);
             return;
+        }
     }
     const plantools::app::ModuleResourceGuard resources;
 

@@ -323,10 +323,12 @@ bool runCircuit(Run& run, const tHydraulicsParams& params)
     CConnEngine* engine = CConnEngine::getInstance();
     const int returnBit = static_cast<int>(engine->getMediumType(run.returnKey.str()));
     const int flowBit = static_cast<int>(engine->getMediumType(run.flowKey.str()));
+    // The third port's line reaches the other medium's pipe: the fittings join it there.
     if (threeWay)
         if (const auto p3 = connection(valve, "P3"))
-            (void)drawLine(run, *p3, shown,
-                           layerOfLineWithMedium(pipe1, pipe2, mode <= 1 ? returnBit : flowBit));
+            markMediaJoin(
+                drawLine(run, *p3, shown,
+                         layerOfLineWithMedium(pipe1, pipe2, mode <= 1 ? returnBit : flowBit)));
     osmode.set(osmode.getInt() & ~0x80);
 
     // 9-11: the first pump.
@@ -363,8 +365,11 @@ bool runCircuit(Run& run, const tHydraulicsParams& params)
             const Point3d a = host::geom::Line3d(first.m_start, first.m_end).closestPointTo(middle);
             const Point3d b =
                 host::geom::Line3d(second.m_start, second.m_end).closestPointTo(middle);
+            // The bypass joins flow and return on purpose; both its pieces carry the mark,
+            // whichever of them the valve in it leaves at the other medium.
             const ObjectId bypass =
                 drawLine(run, a, b, layerOfLineWithMedium(pipe1, pipe2, returnBit));
+            markMediaJoin(bypass);
             const Point3d centre = a + (b - a) * 0.5;
             ObjectId bypassValve;
             if (mode == 1 && params.controlValve) {
@@ -396,8 +401,10 @@ bool runCircuit(Run& run, const tHydraulicsParams& params)
             if (!bypassValve.isNull() && !bypass.isNull()) {
                 (void)tiltBlockToNormal(bypassValve, valve);
                 ObjectId piece;
-                if (engine->insertBlockIntoPipe(bypassValve, bypass, piece) && !piece.isNull())
+                if (engine->insertBlockIntoPipe(bypassValve, bypass, piece) && !piece.isNull()) {
+                    markMediaJoin(piece);
                     run.fittingLines.push_back(piece);
+                }
             }
         }
     }

@@ -234,7 +234,8 @@ void CDlgVerteilerAufbau::showDistances()
 
 void CDlgVerteilerAufbau::showSpindleHeights()
 {
-    for (int i = 0; i < 5; ++i)
+    // All eight fields, levels 0 to 7: a field that shows a height also takes one typed into it.
+    for (std::size_t i = 0; i < m_levelHeights.size(); ++i)
         m_levelHeights[i] = static_cast<int>(m_aufbau->levelHeights[i]);
     UpdateData(FALSE);
 }
@@ -247,8 +248,7 @@ void CDlgVerteilerAufbau::takeDistances()
 
 void CDlgVerteilerAufbau::takeSpindleHeights()
 {
-    // Only the first five level heights are exchanged; the others are shown.
-    for (int i = 0; i < 5; ++i)
+    for (std::size_t i = 0; i < m_levelHeights.size(); ++i)
         m_aufbau->levelHeights[i] = m_levelHeights[i];
 }
 

@@ -464,10 +464,13 @@ void computeVerteilerLayout(tVerteilerAufbau& a)
                 topLevel = level;
                 topLength = std::max(topLength, a.sockets[i].slots[level].length);
             }
+    // The height above the top component is at least the rest height; a higher one the user
+    // typed stays, as the other level heights do.
     if (topLevel >= 0)
-        a.levelHeights[topLevel + 1] = static_cast<int>(a.restHeight + topLength * 0.5 + a.gasket);
+        raise(a.levelHeights[topLevel + 1],
+              static_cast<int>(a.restHeight + topLength * 0.5 + a.gasket));
     else
-        a.levelHeights[0] = static_cast<int>(a.restHeight + a.gasket);
+        raise(a.levelHeights[0], static_cast<int>(a.restHeight + a.gasket));
 
     a.spindleHeight = 0.0;
     for (int level = 0; level <= kStutzenLevels; ++level)
@@ -494,8 +497,10 @@ void computeVerteilerLayout(tVerteilerAufbau& a)
                   roundStutzenDistance(stutzenPitch(a, left.dn, left.pn, right.dn, right.pn)));
         }
     }
-    a.distances[0] = a.edgeDistance;
-    a.distances[n] = a.edgeDistance;
+    // The ends take at least the type's edge distance; a longer end the user typed stays, as
+    // the distances between the sockets do.
+    raise(a.distances[0], a.edgeDistance);
+    raise(a.distances[n], a.edgeDistance);
 }
 
 bool StutzenWalker::next(tStutzenSegment& s)
@@ -713,6 +718,16 @@ int selectRundrohrType(tVerteilerAufbau& a, double load, double velocity, double
     return -1;
 }
 
+int reselectVerteilerType(tVerteilerAufbau& a)
+{
+    if (a.kind != 0)
+        return selectKompaktType(a, a.kind, a.load, 0);
+    const int before = a.bodyDn;
+    const int row = selectRundrohrType(a, a.load, a.velocity, a.spread, 0);
+    // A round-pipe body is never made smaller by the check.
+    return a.bodyDn < before ? readRundrohrTypeRow(a, before) : row;
+}
+
 bool checkVerteilerCapacity(tVerteilerAufbau& a)
 {
     const int n = countUsedStutzen(a);
@@ -740,16 +755,7 @@ bool checkVerteilerCapacity(tVerteilerAufbau& a)
         reselect = true;
     }
     if (reselect) {
-        int row = -1;
-        if (a.kind == 0) {
-            const int before = a.bodyDn;
-            row = selectRundrohrType(a, a.load, a.velocity, a.spread, 0);
-            // A round-pipe body is never made smaller by the check.
-            if (a.bodyDn < before)
-                row = readRundrohrTypeRow(a, before);
-        } else {
-            row = selectKompaktType(a, a.kind, a.load, 0);
-        }
+        const int row = reselectVerteilerType(a);
         if (row < 0)
             return false;
         a.typeRow = row;

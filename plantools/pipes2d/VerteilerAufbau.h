@@ -183,6 +183,10 @@ int readRundrohrTypeRow(tVerteilerAufbau& aufbau, int dn);
 // The capacity check: loads and flows from the sockets, another type when the load exceeds the
 // present one, the edge distances; false when no type could be selected.
 bool checkVerteilerCapacity(tVerteilerAufbau& aufbau);
+// Chooses the type of the composition's kind that carries its load (a round-pipe body never made
+// smaller); the type row, -1 when none does. The type row of the composition is left to the
+// caller.
+int reselectVerteilerType(tVerteilerAufbau& aufbau);
 int selectKompaktType(tVerteilerAufbau& aufbau, int kind, double load, int requiredDn);
 int selectRundrohrType(tVerteilerAufbau& aufbau, double load, double velocity, double spread,
                        int requiredDn);

@@ -260,8 +260,11 @@ void drawStutzenInlineParts(tVerteilerAufbau& a, const Point3d& base, int socket
         if (slot.kind == kBauteilRohr || slot.kind >= kBauteilAnschlussLinksSeitlich)
             continue;
         const int type = slot.kind - kBauteilLeer;
+        // A component without a fitting piece to the one below ("kein Paßstück zum unteren
+        // Bauteil", its own flag, as its level's height and the socket's segments read it) sits
+        // right on that one.
         double centre = running;
-        if (level > 0 && s.slots[level - 1].noFitting)
+        if (level > 0 && slot.noFitting)
             centre = previousCentre + (s.slots[level - 1].length + slot.length) / 2.0;
         const bool fromTop = s.isReturn && (type == 5 || type == 11 || type == 12);
         const Point3d at(base.x, fromTop ? centre + slot.length / 2.0 : centre - slot.length / 2.0,

@@ -178,8 +178,15 @@ void CDlgVerteilerDaten::DoDataExchange(CDataExchange* dx)
 void CDlgVerteilerDaten::onKindChanged()
 {
     const int kind = dynamic_cast<CComboBox*>(GetDlgItem(kKind))->GetCurSel();
-    if (kind >= 0)
+    if (kind >= 0 && kind != m_aufbau.kind) {
         m_aufbau.kind = kind;
+        // The type chosen so far is one of the other kind: its capacity says nothing here, and
+        // a body of the other kind cannot be drawn. A type of this kind for the load is chosen.
+        m_aufbau.capacity = 0.0;
+        m_aufbau.bodyDn = 0;
+        if (const int row = reselectVerteilerType(m_aufbau); row >= 0)
+            m_aufbau.typeRow = row;
+    }
     auto* types = dynamic_cast<CComboBox*>(GetDlgItem(kType));
     types->ResetContent();
     const int first = m_aufbau.kind == 0 ? 40 : (m_aufbau.kind == 2 ? 20 : 0);

@@ -40,6 +40,9 @@ using plantools::connect::reachFor;
 
 namespace {
 
+// The per-object mark of a line drawn on purpose between two media.
+constexpr const char* kMediaJoin = "MediaJoin";
+
 const Point3d& endPoint(const LineRecord& line, int end)
 {
     return end == 1 ? line.start : line.end;
@@ -173,6 +176,8 @@ long CFittingsContext::sortEntities(const std::vector<host::db::ObjectId>& ids, 
             r.layer = line->layer();
             r.linetype = line->linetype();
             r.lineWeight = line->lineWeight();
+            int join = 0;
+            r.joinsMedia = m_settings && m_settings->get(kMediaJoin, join, line) != 0 && join != 0;
             m_lines.push_back(std::move(r));
         } else if (auto* circle = dynamic_cast<host::db::Circle*>(entity.get())) {
             int marker = 0;
@@ -290,6 +295,14 @@ bool CFittingsContext::sameNetwork(const std::string& layerA, const std::string&
         return true;
     if (listedIn(m_mixedRefused, layerA, layerB))
         return false;
+    const bool join = mixedMediaMayJoin(layerA, layerB) &&
+                      FittingRules::mediaMayMeet(layerMediumOf(layerA), layerMediumOf(layerB));
+    remember(join ? m_mixedAllowed : m_mixedRefused, layerA, layerB);
+    return join;
+}
+
+bool CFittingsContext::mixedMediaMayJoin(const std::string& layerA, const std::string& layerB) const
+{
     const std::string codeA = mediumCodeOfLayer(layerA);
     const std::string codeB = mediumCodeOfLayer(layerB);
     const auto waterKey = [this](const std::string& code) {
@@ -299,12 +312,21 @@ bool CFittingsContext::sameNetwork(const std::string& layerA, const std::string&
     bool join = true;
     for (const auto& [gasCode, key] : m_gasCodes)
         join = join && FittingRules::mixedMediaJoin(codeA, codeB, gasCode, {}, {});
-    if (join)
-        join = FittingRules::mixedMediaJoin(codeA, codeB, {}, waterKey(codeA), waterKey(codeB));
-    if (join)
-        join = FittingRules::mediaMayMeet(layerMediumOf(layerA), layerMediumOf(layerB));
-    remember(join ? m_mixedAllowed : m_mixedRefused, layerA, layerB);
-    return join;
+    return join && FittingRules::mixedMediaJoin(codeA, codeB, {}, waterKey(codeA), waterKey(codeB));
+}
+
+bool CFittingsContext::linesJoin(std::size_t first, std::size_t second, bool atEndOfFirst)
+{
+    const LineRecord& a = m_lines[first];
+    const LineRecord& b = m_lines[second];
+    if (sameNetwork(a.layer, b.layer, true))
+        return true;
+    // A line that only touches a pipe of another circuit stays apart from it; one a tool drew
+    // from the one to the other joins both, where their media may mix at all.
+    const bool onPurpose = a.joinsMedia || (!atEndOfFirst && b.joinsMedia);
+    return onPurpose && m_layerManagement &&
+           !(m_storeysApart && onOtherStoreys(a.layer, b.layer)) &&
+           mixedMediaMayJoin(a.layer, b.layer);
 }
 
 bool CFittingsContext::crossMixedAllowed() const
@@ -559,8 +581,7 @@ void CFittingsContext::findTees()
         for (const std::size_t b : linesNearEnds(a, m_snapTolerance)) {
             if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
                 (m_lines[a].startUsed && m_lines[a].endUsed) ||
-                (m_lines[b].startUsed && m_lines[b].endUsed) ||
-                !sameNetwork(m_lines[a].layer, m_lines[b].layer, true) ||
+                (m_lines[b].startUsed && m_lines[b].endUsed) || !linesJoin(a, b) ||
                 FittingRules::onOneStraightLine({m_lines[a].start, m_lines[a].end},
                                                 {m_lines[b].start, m_lines[b].end}))
                 continue;
@@ -589,8 +610,7 @@ void CFittingsContext::findTees()
                     // All three legs of one network: a leg of no medium between two media
                     // does not join them.
                     if (c == a || c == b || lc.deleted || (lc.startUsed && lc.endUsed) ||
-                        !sameNetwork(la.layer, lc.layer, true) ||
-                        !sameNetwork(lb.layer, lc.layer, true))
+                        !linesJoin(a, c) || !linesJoin(b, c))
                         continue;
                     int endC = 0;
                     for (int e : {1, 2})
@@ -738,6 +758,9 @@ bool CFittingsContext::splitLine(std::size_t index, const Point3d& p)
     auto appended = m_database->appendToModelSpace(std::move(piece));
     if (!appended.ok())
         return false;
+    // Either piece may be the one that reaches the other medium.
+    if (old.joinsMedia && m_settings)
+        m_settings->make(kMediaJoin, 1, 4, *appended);
     LineRecord added = old;
     added.id = *appended;
     added.start = p;
@@ -769,8 +792,7 @@ void CFittingsContext::splitAtJunctions()
             [&] { return linesNearEnds(a, m_snapTolerance); },
             [&](std::size_t b) {
                 if (a == b || m_lines[a].deleted || m_lines[b].deleted ||
-                    (m_lines[a].startUsed && m_lines[a].endUsed) ||
-                    !sameNetwork(m_lines[a].layer, m_lines[b].layer, true))
+                    (m_lines[a].startUsed && m_lines[a].endUsed) || !linesJoin(a, b, true))
                     return;
                 const host::geom::LineSeg3d segA(m_lines[a].start, m_lines[a].end);
                 const host::geom::LineSeg3d segB(m_lines[b].start, m_lines[b].end);
@@ -1376,6 +1398,12 @@ std::string fittingsReportText(std::size_t errors, std::size_t warnings)
     else
         text[0] = '\0';
     return text;
+}
+
+void markMediaJoin(host::db::ObjectId line)
+{
+    if (TARVEXVARS* settings = plantools::app::settingsStore(); settings && !line.isNull())
+        settings->make(kMediaJoin, 1, 4, line);
 }
 
 void drawMarkersForFitting(host::db::ObjectId id)

@@ -24,6 +24,10 @@ class TARVEXVARS;
 void drawMarkersForFitting(host::db::ObjectId id);
 // The report of a run with that many error and warning points; empty without any.
 std::string fittingsReportText(std::size_t errors, std::size_t warnings);
+// Marks a line that a tool draws from a pipe of one medium to a pipe of another on purpose (the
+// bypass of a hydraulic circuit): every fitting run joins its ends to pipes of media that may
+// mix, though each is a circuit of its own. The mark stays on the line in the drawing.
+void markMediaJoin(host::db::ObjectId line);
 
 class CFittingsContext {
 public:
@@ -89,6 +93,11 @@ public:
 
     // Whether two layers belong to one network. Decisions are kept for the run.
     bool sameNetwork(const std::string& layerA, const std::string& layerB, bool mixedAllowed);
+    // Whether a fitting may join the two lines where mixed media are allowed: lines of one
+    // network, or a line marked as a join of media (`markMediaJoin`) with a pipe of a medium
+    // that may mix with its own. `atEndOfFirst`: only the first line's end is at the join (it
+    // ends on the other's course), so only its mark counts.
+    bool linesJoin(std::size_t first, std::size_t second, bool atEndOfFirst = false);
     // Fills the gas and water tables from the drawing's media.
     void prepareMediumTables();
 
@@ -176,6 +185,8 @@ private:
     void selectAndTidyLines();
     std::string mediumCodeOfLayer(const std::string& layer) const;
     FittingRules::LayerMedium layerMediumOf(const std::string& layer) const;
+    // The gas and water rules of mixed media for two layers of different media.
+    bool mixedMediaMayJoin(const std::string& layerA, const std::string& layerB) const;
     // The storey dictionary key a framework layer name carries; empty for any other name.
     std::string storeyOfLayer(const std::string& layer) const;
     // Whether the two layers name two different storeys.

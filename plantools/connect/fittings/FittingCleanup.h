@@ -25,6 +25,8 @@ struct LineRecord {
     bool deleted = false;
     bool startUsed = false;
     bool endUsed = false;
+    // Drawn by a tool from one medium's pipe to another's (a bypass): its ends join there.
+    bool joinsMedia = false;
 };
 
 struct CircleRecord {

@@ -94,7 +94,9 @@ struct LayerMedium {
 // Whether a fitting may join pipes of two media that the rule above lets mix: one medium (or
 // a layer of no medium) always; two media only of the sanitary trade, whose water and gas rules
 // above decide (warm water meets its circulation, waste water its ventilation). Flow never
-// meets return, heating never water: each of those media is a circuit of its own.
+// meets return, heating never water: each of those media is a circuit of its own, and lines
+// that merely touch across them stay apart. Only a line a tool draws from one to the other on
+// purpose (a bypass) joins them, which the fittings context knows by the line's mark.
 bool mediaMayMeet(const LayerMedium& a, const LayerMedium& b);
 
 // Where a fitting's legs end after placement and the block's axes at the fitting point.

@@ -3,6 +3,7 @@
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ReportMark.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitdb/TARVEXVARS.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 #include "tests/plantools/connect/FittingTestRun.h"
 
@@ -561,6 +562,81 @@ TEST(CFittingsContext, ATeeNeverJoinsTwoMedia)
         EXPECT_EQ(tees, c.tees);
         if (c.tees == 0)
             expectLine(run1, {0, 0, 0}, {200, 0, 0}, "the flow line stays whole");
+    }
+}
+
+TEST(CFittingsContext, ALineDrawnAcrossMediaOnPurposeJoinsThemAtItsOwnEnds)
+{
+    // A run from 0 to 200 and a branch from (100,-300) ending on its middle. A branch a tool
+    // drew from one medium to the other on purpose (marked) cuts the run and gets its tee, on
+    // the run's layer, also after the fittings were taken out and set again; a mark on the run
+    // alone does not join an unmarked branch of another medium, and gas never joins.
+    struct Case {
+        const char* run;
+        const char* branch;
+        bool markBranch;
+        bool markRun;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", true, false, true},
+        {"EG_1_K_GR_ZEICHNEN_VLK", "EG_1_K_GR_ZEICHNEN_RLK", true, false, true},
+        {"EG_1_H_GR_ZEICHNEN_RL", "EG_1_H_GR_ZEICHNEN_VL", true, false, true},
+        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", false, false, false},
+        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_RL", false, true, false},
+        {"EG_1_H_GR_ZEICHNEN_VL", "EG_1_H_GR_ZEICHNEN_GAS", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.branch) + " onto " + c.run + (c.markBranch ? ", marked" : ""));
+        LayerRun run;
+        TARVEXVARS store(&run.drawing.database);
+        plantools::app::settingsStore() = &store;
+        const ObjectId runLine = run.lineOn(c.run, {0, 0, 0}, {200, 0, 0});
+        const ObjectId branch = run.lineOn(c.branch, {100, -300, 0}, {100, 0, 0});
+        if (c.markBranch)
+            markMediaJoin(branch);
+        if (c.markRun)
+            markMediaJoin(runLine);
+        const auto fit = [&](bool remove) {
+            CFittingsContext context(&run.drawing.database, &store);
+            context.m_fittingsFolder = run.context.m_fittingsFolder;
+            context.m_printMessages = 0;
+            context.m_tidyLines = 0;
+            context.m_layerManagement = 1;
+            context.addLayer(run.layer(c.run));
+            context.addLayer(run.layer(c.branch));
+            if (remove)
+                context.removeFittings();
+            else
+                context.insertFittingsForSelection();
+        };
+        fit(false);
+        std::vector<Placed> tees = fittingsOf(run.drawing);
+        if (!c.joined) {
+            EXPECT_TRUE(tees.empty());
+            expectLine(runLine, {0, 0, 0}, {200, 0, 0}, "the run stays whole");
+            expectLine(branch, {100, -300, 0}, {100, 0, 0}, "the branch stays as drawn");
+            continue;
+        }
+        // Legs of the full fitting size (20): the run cut at 80 and 120, the branch ends 20
+        // below it.
+        ASSERT_EQ(tees.size(), 1u);
+        EXPECT_EQ(tees[0].block, "FIT_T");
+        EXPECT_LT(tees[0].at.distanceTo({100, 0, 0}), 1e-9);
+        expectLine(runLine, {0, 0, 0}, {80, 0, 0}, "the run up to the tee");
+        expectLine(branch, {100, -300, 0}, {100, -20, 0}, "the branch up to the tee");
+        std::size_t onRunLayer = 0;
+        ObjectPtr<BlockTableRecord> model(run.drawing.database.modelSpaceId());
+        for (ObjectId id : model->entityIds())
+            if (ObjectPtr<BlockReference> tee(id); tee && tee->layer() == c.run)
+                ++onRunLayer;
+        EXPECT_EQ(onRunLayer, 1u);
+        fit(true);
+        ASSERT_TRUE(fittingsOf(run.drawing).empty());
+        fit(false);
+        tees = fittingsOf(run.drawing);
+        ASSERT_EQ(tees.size(), 1u) << "set again after the removal";
+        EXPECT_LT(tees[0].at.distanceTo({100, 0, 0}), 1e-9);
     }
 }
 

@@ -105,12 +105,22 @@ TEST_F(Verteiler, LayoutOfValveAndPumpAndTheSegmentsOfTheSocket)
     EXPECT_DOUBLE_EQ(s.start, 766.0);
     EXPECT_DOUBLE_EQ(s.length, 200.0);
 
-    // Larger values the user entered stay.
+    // Larger values the user entered stay, at the body's ends too; a shorter end takes the
+    // type's edge distance again.
     m_a->distances[1] = 400;
     m_a->levelHeights[1] = 500;
+    m_a->distances[0] = 200;
+    m_a->distances[2] = 60;
+    m_a->levelHeights[2] = 600;
     computeVerteilerLayout(*m_a);
     EXPECT_EQ(m_a->distances[1], 400);
     EXPECT_DOUBLE_EQ(m_a->levelHeights[1], 500.0);
+    EXPECT_EQ(m_a->distances[0], 200);
+    EXPECT_EQ(m_a->distances[2], 100);
+    EXPECT_DOUBLE_EQ(m_a->levelHeights[2], 600.0) << "the height above the top component";
+    m_a->levelHeights[2] = 100;
+    computeVerteilerLayout(*m_a);
+    EXPECT_DOUBLE_EQ(m_a->levelHeights[2], 352.0) << "at least the rest height above it";
 }
 
 TEST_F(Verteiler, LevelZeroRules)

@@ -92,14 +92,16 @@ TEST_F(VerteilerDialogs, ScrollingStaysWithinTheLastPage)
     EXPECT_EQ(dialog.GetWindowText(), "Verteiler - [neu]");
 }
 
-TEST_F(VerteilerDialogs, OnlyTheFirstFiveLevelHeightsReachTheComposition)
+TEST_F(VerteilerDialogs, EveryLevelHeightFieldReachesTheComposition)
 {
-    answer("DlgVerteilerAufbau", "Rechts", {{"Hoehe1", "500"}, {"Hoehe6", "999"}});
+    answer("DlgVerteilerAufbau", "Rechts",
+           {{"Hoehe1", "500"}, {"Hoehe6", "999"}, {"Hoehe8", "120"}});
     answer("DlgVerteilerAufbau", "Cancel");
     CDlgVerteilerAufbau dialog;
     dialog.DoModal();
     EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[0], 500.0);
-    EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[5], 0.0);
+    EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[5], 999.0);
+    EXPECT_DOUBLE_EQ(dialog.aufbau().levelHeights[7], 120.0);
 }
 
 TEST_F(VerteilerDialogs, CancelledDataDialogKeepsTheNewKind)
@@ -114,6 +116,37 @@ TEST_F(VerteilerDialogs, CancelledDataDialogKeepsTheNewKind)
     EXPECT_EQ(dialog.aufbau().raster, -1);
     // The kind name changes only with OK.
     EXPECT_EQ(dialog.aufbau().kindName, "Kompaktverteiler");
+}
+
+TEST_F(VerteilerDialogs, AnotherKindBringsATypeOfItsOwnForTheLoad)
+{
+    // A compact manifold (100 x 100 for up to 120 kW) carrying 40 kW turned into a round-pipe
+    // one: the 40 kW need int(2 * sqrt(40 / (20 * 1.163) / 3600 * 10^6 / pi)) = 24 mm, the first
+    // round type DN 100; and back to compact: the first compact type again.
+    answer("DlgVerteilerAufbau", "Stutzen1");
+    answer("DlgVerteilerStutzen", "OK", {{"Leistung", "40"}, {"Dimension", "50"}});
+    answer("DlgVerteilerAufbau", "Verteiler");
+    answer("DlgVerteilerDaten", "OK", {{"Verteilertyp", "Rundrohrverteiler"}});
+    answer("DlgVerteilerAufbau", "Cancel");
+    CDlgVerteilerAufbau dialog;
+    dialog.DoModal();
+    EXPECT_EQ(dialog.aufbau().kind, 0);
+    EXPECT_EQ(dialog.aufbau().bodyDn, 100);
+    EXPECT_EQ(dialog.aufbau().edgeDistance, 150);
+
+    answer("DlgVerteilerAufbau", "Stutzen1");
+    answer("DlgVerteilerStutzen", "OK", {{"Leistung", "40"}, {"Dimension", "50"}});
+    answer("DlgVerteilerAufbau", "Verteiler");
+    answer("DlgVerteilerDaten", "OK", {{"Verteilertyp", "Rundrohrverteiler"}, {"Typ", "DN200"}});
+    answer("DlgVerteilerAufbau", "Verteiler");
+    answer("DlgVerteilerDaten", "OK", {{"Verteilertyp", "Kompaktverteiler"}});
+    answer("DlgVerteilerAufbau", "Cancel");
+    CDlgVerteilerAufbau back;
+    back.DoModal();
+    EXPECT_EQ(back.aufbau().kind, 1);
+    EXPECT_EQ(back.aufbau().compactWidth, 100);
+    EXPECT_EQ(back.aufbau().compactHeight, 100);
+    EXPECT_EQ(back.aufbau().edgeDistance, 100);
 }
 
 TEST_F(VerteilerDialogs, DataDialogDisablesTheRasterOfATypeWithout)

@@ -566,11 +566,11 @@ TEST_F(SgHeatingSchemeTest, AManifoldOfFourCircuitsIsFedByTheBoilerAndEachRadiat
         EXPECT_TRUE(covered({lane, m.y + 600, 0}, {lane, m.y + 800, 0}, "_VL"));
         EXPECT_TRUE(covered({lane, m.y + 900, 0}, {lane, m.y + 1050, 0}, "_VL"));
         EXPECT_TRUE(lineAt({lane, m.y + 1150, 0}, "_VL").isNull());
-        // Its bypass: from the mixer's side point (50 right of it) to the lower run end of the
-        // tee that stands on the return lane at the mixer's height (a unit tee turned upright,
-        // so 1 below its point), the tee among the return pipes.
+        // Its bypass: from the mixer's side point (50 right of it) straight across to the
+        // branch of the tee that stands on the return lane at the mixer's height (a unit tee
+        // turned upright, its branch 1 towards the mixer), the tee among the return pipes.
         EXPECT_FALSE(
-            findLine({lane + 50, m.y + 550, 0}, {lane + 200, m.y + 549, 0}, "_RL").isNull());
+            findLine({lane + 50, m.y + 550, 0}, {lane + 199, m.y + 550, 0}, "_RL").isNull());
         const std::vector<Reference> tees = blocks("FIT_T");
         const auto tee = std::find_if(tees.begin(), tees.end(), [&](const Reference& r) {
             return r.at.isEqualTo({lane + 200, m.y + 550, 0});

@@ -1,0 +1,156 @@
+// The dialog sweeps: a row is one cadhost run of a new user that types one field of a drawing
+// dialog with a value other than its default, and a check of the drawing against that value,
+// computed by hand. What the rows read back from a drawing: block references with their points,
+// lines and texts, in world coordinates.
+#pragma once
+
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
+#include "platform/host/geom/Extents3d.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dialog_sweep {
+
+struct SweepBlock {
+    std::string name, layer;
+    host::geom::Point3d at; // the insertion point in world coordinates
+    double rotation = 0.0;  // radians
+    double xScale = 1.0;
+    std::map<std::string, host::geom::Point3d> points; // attribute positions by tag
+    std::map<std::string, double> heights;             // attribute text heights by tag
+    host::geom::Extents3d extents;
+};
+
+struct SweepLine {
+    std::string layer, linetype;
+    host::geom::Point3d start, end;
+};
+
+struct SweepText {
+    std::string layer, text;
+    host::geom::Point3d at;
+};
+
+struct SweepDrawing {
+    std::vector<SweepBlock> blocks;
+    std::vector<SweepLine> lines;
+    std::vector<SweepText> texts;
+    bool read = false;
+
+    // The blocks whose name begins with `prefix`, in drawing order.
+    std::vector<const SweepBlock*> named(const std::string& prefix) const
+    {
+        std::vector<const SweepBlock*> found;
+        for (const SweepBlock& b : blocks)
+            if (b.name.rfind(prefix, 0) == 0)
+                found.push_back(&b);
+        return found;
+    }
+    // A line from a to b (either way) on a layer containing `layer`, within 0.05.
+    bool hasLine(const host::geom::Point3d& a, const host::geom::Point3d& b,
+                 const std::string& layer = "") const
+    {
+        for (const SweepLine& l : lines)
+            if (l.layer.find(layer) != std::string::npos &&
+                ((l.start.distanceTo(a) < 0.05 && l.end.distanceTo(b) < 0.05) ||
+                 (l.start.distanceTo(b) < 0.05 && l.end.distanceTo(a) < 0.05)))
+                return true;
+        return false;
+    }
+};
+
+inline SweepDrawing readSweep(const std::filesystem::path& path)
+{
+    SweepDrawing d;
+    auto db = e2e::readDrawing(path);
+    if (!db)
+        return d;
+    d.read = true;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds()) {
+        if (host::db::ObjectPtr<host::db::Line> line(id); line) {
+            d.lines.push_back({line->layer(), line->linetype(), line->start(), line->end()});
+        } else if (host::db::ObjectPtr<host::db::Text> text(id); text) {
+            d.texts.push_back({text->layer(), text->textString(), text->position()});
+        } else if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            SweepBlock b;
+            b.name = ref->blockName();
+            b.layer = ref->layer();
+            // The block's base point where the reference puts it: its insertion point in world
+            // coordinates, whatever plane the reference lies in.
+            host::geom::Point3d base = host::geom::Point3d::kOrigin;
+            if (host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
+                block)
+                base = block->origin();
+            b.at = base.transformedBy(ref->blockTransform());
+            b.rotation = ref->rotation();
+            b.xScale = ref->scaleFactors().sx;
+            for (host::db::ObjectId a : ref->attributeIds())
+                if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute) {
+                    b.points[attribute->tag()] = attribute->position();
+                    b.heights[attribute->tag()] = attribute->height();
+                }
+            if (const auto box = ref->getGeomExtents(); box.ok())
+                b.extents = box.value();
+            d.blocks.push_back(b);
+        }
+    }
+    return d;
+}
+
+inline void expectAt(const host::geom::Point3d& actual, const host::geom::Point3d& expected,
+                     const std::string& what, double tolerance = 0.05)
+{
+    EXPECT_LT(actual.distanceTo(expected), tolerance)
+        << what << ": " << actual.x << "," << actual.y << "," << actual.z << " wanted "
+        << expected.x << "," << expected.y << "," << expected.z;
+}
+
+// One row of a sweep: the script a new user types and what the drawing must show.
+struct SweepRow {
+    const char* name;
+    std::string script;
+    std::function<void(const SweepDrawing&, const e2e::CadhostResult&)> check;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const SweepRow& row)
+{
+    return out << row.name;
+}
+
+// Runs the row's script from a fresh user folder, checks the drawing with the independent reader
+// and draws it, then holds it against the row.
+inline void runSweepRow(const SweepRow& row, const std::string& sweep)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const std::filesystem::path out = folder / "sweep.dxf";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), row.script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const SweepDrawing drawing = readSweep(out);
+    ASSERT_TRUE(drawing.read) << out;
+    row.check(drawing, result);
+    e2e::checkDrawingAndPicture(out, sweep + "-" + row.name + ".png");
+}
+
+inline std::string sweepRowName(const testing::TestParamInfo<SweepRow>& info)
+{
+    return info.param.name;
+}
+
+} // namespace dialog_sweep

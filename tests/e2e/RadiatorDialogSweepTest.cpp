@@ -1,0 +1,134 @@
+// The radiator dialog swept field by field, as a new user types it in cadhost: every field that
+// sets a size or a place of the radiator drawn (its height, length and depth, the height above the
+// floor, the distance from the wall, the view and the connection position) typed with a value
+// other than its default, one radiator drawn, and the radiator measured against the typed value.
+//
+// Hand values: a radiator is drawn at the drawing unit (1); its block has the base point at the
+// middle of the body's bottom edge in front view and at the middle of its back (the wall side) in
+// top view, so a front view body of length L and height H spans x ±L/2 and y 0..H above the
+// point raised by the height above the floor, and a top view body spans x ±L/2 and y -D..0 from
+// the point moved off the wall (angle − 90°) by the wall distance. The connection positions are
+// those of the letters (front view: H = (L/2, H − 40) with a flow stub of 100 and a return stub
+// of 70 to the right for HGU, C = (−L/2 + 40, 0) and F = (L/2 − 40, 0) with stubs of 30 down;
+// top view at y D/2: H = L/2 + 110, G = L/2 + 40, C = −L/2 + 40, F = L/2 − 40).
+#include "tests/e2e/DialogSweep.h"
+
+namespace radiator_sweep {
+namespace {
+
+using dialog_sweep::expectAt;
+using dialog_sweep::SweepDrawing;
+using dialog_sweep::SweepRow;
+using host::geom::Point3d;
+
+// One radiator drawn with the dialog's fields, at the point (and angle in top view); Enter ends
+// the placing and the dialog is closed.
+std::string radiator(const std::string& fields, const std::string& point, const char* angle)
+{
+    return "HEIZKOERPER\n#dialog Heizkörper | " + fields + " | &Zeichnen <\n" + point + "\n" +
+           (angle ? std::string(angle) + "\n" : std::string()) +
+           "\n#dialog Heizkörper | &Beenden\n";
+}
+
+// The one radiator of the drawing: its block, its insertion point and its two points.
+void expectRadiator(const SweepDrawing& d, const std::string& block, const Point3d& at,
+                    const char* flowTag, const Point3d& flow, const char* returnTag,
+                    const Point3d& ret)
+{
+    const auto radiators = d.named(block.substr(0, block.find('_') + 1));
+    ASSERT_EQ(radiators.size(), 1u);
+    EXPECT_EQ(radiators[0]->name, block);
+    expectAt(radiators[0]->at, at, "the radiator");
+    ASSERT_EQ(radiators[0]->points.count(flowTag), 1u);
+    ASSERT_EQ(radiators[0]->points.count(returnTag), 1u);
+    expectAt(radiators[0]->points.at(flowTag), flow, "its flow point");
+    expectAt(radiators[0]->points.at(returnTag), ret, "its return point");
+}
+
+const SweepRow kRows[] = {
+    // "Bauhöhe [mm]" 700 (default 500), front view: the body 700 high, its top 100 + 700 above
+    // the picked point; the flow at H (500, 660) with its stub of 100, the return at G (500, 40)
+    // with its stub of 70.
+    {"Bauhoehe", radiator("vorne=1 | Bauhöhe [mm]=700", "1000,0", nullptr),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "V_HK_0700_1000_100_HGU", {1000, 100, 0}, "VL_____K",
+                        {1000 + 500 + 100, 100 + 660, 0}, "RL_____K", {1000 + 500 + 70, 140, 0});
+         const auto body = d.named("V_HK_")[0]->extents;
+         EXPECT_NEAR(body.minPoint().y, 100, 0.05);
+         EXPECT_NEAR(body.maxPoint().y, 800, 0.05);
+     }},
+    // "Baulänge [mm]" 1400 (default 1000), top view at angle 0: 30 off the wall; the body from
+    // x 1000 − 700; the flow at 700 + 110, the return at 700 + 40, 50 in front of the wall side.
+    {"Baulaenge", radiator("oben=1 | Baulänge [mm]=1400", "1000,2000", "0"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "O_HK_0500_1400_100_HGU", {1000, 1970, 0}, "VLA1.00K",
+                        {1000 + 810, 1970 - 50, 0}, "RLA1.00K", {1000 + 740, 1970 - 50, 0});
+         const auto body = d.named("O_HK_")[0]->extents;
+         EXPECT_NEAR(body.minPoint().x, 300, 0.05);
+         EXPECT_NEAR(body.minPoint().y, 1970 - 100, 0.05);
+     }},
+    // "Bautiefe [mm]" 160 (default 100), top view: the body 160 deep from its wall side, the
+    // points half of it, 80, in front of the wall side.
+    {"Bautiefe", radiator("oben=1 | Bautiefe [mm]=160", "1000,4000", "0"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "O_HK_0500_1000_160_HGU", {1000, 3970, 0}, "VLA1.00K",
+                        {1000 + 610, 3970 - 80, 0}, "RLA1.00K", {1000 + 540, 3970 - 80, 0});
+         const auto body = d.named("O_HK_")[0]->extents;
+         EXPECT_NEAR(body.minPoint().y, 3970 - 160, 0.05);
+         EXPECT_NEAR(body.maxPoint().y, 3970, 0.05);
+     }},
+    // "Höhe über Fb." 250 (default 100), front view: the body's bottom 250 above the point.
+    {"HoeheUeberFussboden", radiator("vorne=1 | Höhe über Fb.=250", "1000,6000", nullptr),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "V_HK_0500_1000_100_HGU", {1000, 6250, 0}, "VL_____K",
+                        {1600, 6250 + 460, 0}, "RL_____K", {1570, 6250 + 40, 0});
+     }},
+    // "Wandabstand" 80 (default 30), top view at 90 degrees: the wall side 80 off the picked
+    // point at 90 − 90 = 0 degrees, the body turned a quarter.
+    {"Wandabstand", radiator("oben=1 | Wandabstand=80", "1000,8000", "90"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "O_HK_0500_1000_100_HGU", {1080, 8000, 0}, "VLA1.00K",
+                        {1080 + 50, 8000 + 610, 0}, "RLA1.00K", {1080 + 50, 8000 + 540, 0});
+     }},
+    // "Anschlusslage" CFU (default HGU), top view: flow at C (−500 + 40), return at F
+    // (500 − 40).
+    {"AnschlusslageOben", radiator("oben=1 | Anschlusslage=CFU", "1000,10000", "0"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "O_HK_0500_1000_100_CFU", {1000, 9970, 0}, "VLA1.00K", {540, 9920, 0},
+                        "RLA1.00K", {1460, 9920, 0});
+     }},
+    // "Anschlusslage" CFU, front view ("vorne", the other view): both points 30 below the
+    // body's bottom edge at C and F.
+    {"AnschlusslageVorne", radiator("vorne=1 | Anschlusslage=CFU", "1000,12000", nullptr),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "V_HK_0500_1000_100_CFU", {1000, 12100, 0}, "VL_____K",
+                        {540, 12100 - 30, 0}, "RL_____K", {1460, 12100 - 30, 0});
+     }},
+    // In 3D (the drawing type a user sets) the height above the floor and the wall distance
+    // together, with a body 600 x 1200 x 80: the body stands 250 above the ground floor's
+    // finished floor (its raw floor at 0 with the build-up of 100) and 60 off the wall; the
+    // side points at H − 40 and 40 above the body's bottom, at D/2 = 40 in front of the wall.
+    {"HoeheUndWandabstand3D",
+     "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n" +
+         radiator("Bauhöhe [mm]=600 | Baulänge [mm]=1200 | Bautiefe [mm]=80 | Höhe über Fb.=250 "
+                  "| Wandabstand=60",
+                  "1000,1000", "0"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "HK_0600_1200_080_HGU", {1000, 940, 350}, "VLA1.00K",
+                        {1000 + 710, 940 - 40, 350 + 560}, "RLA1.00K",
+                        {1000 + 640, 940 - 40, 350 + 40});
+     }},
+};
+
+class RadiatorDialogSweep : public testing::TestWithParam<SweepRow> {};
+
+TEST_P(RadiatorDialogSweep, TheTypedFieldIsDrawn)
+{
+    dialog_sweep::runSweepRow(GetParam(), "radiator-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Heizkoerper, RadiatorDialogSweep, testing::ValuesIn(kRows),
+                         dialog_sweep::sweepRowName);
+
+} // namespace
+} // namespace radiator_sweep

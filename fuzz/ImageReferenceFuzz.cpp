@@ -2,8 +2,9 @@
 // What the drawing holds has a usable size and reach, the logo the sheet places is the file
 // asked for whatever the drawing's own definitions name, and the drawing saves into a file that
 // reads again. The input is also an image file a plot places, read from a file as a plot reads
-// it: a bitmap or PNG read has the pixels its header declares, within the plot's bound, and one
-// whose header declares more is refused before it is decoded.
+// it: a bitmap or PNG read has the pixels its header declares, within the plot's bound, one whose
+// header declares more is refused before it is decoded, and of one read only what its pixels need
+// is read, which decodes as the whole file does.
 #include "fuzz/FuzzFile.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/RasterImage.h"
@@ -75,15 +76,21 @@ bool readsAsImage(std::string_view bytes, const std::uint8_t* data, std::size_t 
     if (raster)
         expectDeclaredPixels(*raster, bytes);
     // Read from a file, the header is judged first: a file refused for its size is never decoded,
-    // and one read comes back whole.
+    // and of one read only what its declared size needs comes back, no more than the file holds,
+    // which decodes to the pixels of the whole file.
     std::string why;
     const auto read =
         host::editor::readPlotImageFile(fuzz::writeInput("image", data, size).string(), why);
     const auto declared = host::db::declaredImageSize(bytes);
     const bool withinBound = declared && host::editor::plotRasterRefusal(*declared).empty();
     expect(read.has_value() == withinBound, "a file read although its header is out of bounds");
-    expect(!read || *read == bytes, "a file read other than it is");
+    expect(!read || read->size() <= bytes.size(), "a file read beyond what it holds");
     expect(!raster || read, "an image decoded whose file is refused");
+    if (raster && read) {
+        const auto again = bitmap ? host::editor::decodeBmp(*read) : host::editor::decodePng(*read);
+        expect(again && again->alpha == raster->alpha && again->pixels == raster->pixels,
+               "an image read from its file other than it decodes whole");
+    }
     return true;
 }
 

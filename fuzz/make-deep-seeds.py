@@ -10,8 +10,10 @@ below the 1 MB that the fuzz runs allow; the files are named "deep-*" so that a 
 whatever else it leaves out.
 """
 import io
+import struct
 import sys
 import zipfile
+import zlib
 from pathlib import Path
 
 LIMIT = 1000 * 1024  # below libFuzzer's -max_len of fuzz/run.sh
@@ -121,6 +123,91 @@ def dxf_chain(depth=2429, twice_every=50):
     pairs += [(0, 'ENDSEC'), (0, 'SECTION'), (2, 'ENTITIES'), (0, 'INSERT'), (8, '0'), (2, 'C0'),
               (10, 0), (20, 0), (30, 0), (0, 'ENDSEC'), (0, 'EOF')]
     return dxf(pairs)
+
+
+def dxf_six_levels(leaf, off_layer=False, references=1, across=False):
+    # Blocks E0 ... E5: the first five insert the next ten times 10 ** (5 - i) apart, the last
+    # holds eight leaves, the first a line besides: a reference expands into 911,111 objects, most
+    # of what one command may expand. `leaf(k)` gives a leaf's pairs; on a layer switched off when
+    # `off_layer`; `references` of them side by side, a line across all when `across`.
+    pairs = [(0, 'SECTION'), (2, 'TABLES'), (0, 'TABLE'), (2, 'LAYER'), (70, 1),
+             (0, 'LAYER'), (2, 'AUS'), (70, 0), (62, -7 if off_layer else 7), (6, 'CONTINUOUS'),
+             (0, 'ENDTAB'), (0, 'ENDSEC'), (0, 'SECTION'), (2, 'BLOCKS')]
+    for i in reversed(range(6)):
+        pairs += [(0, 'BLOCK'), (2, f'E{i}'), (70, 0), (10, 0), (20, 0), (30, 0)]
+        for k in range(8 if i == 5 else 10):
+            if i == 5:
+                pairs += leaf(k)
+            else:
+                pairs += [(0, 'INSERT'), (8, '0'), (2, f'E{i + 1}'), (10, k * 10 ** (5 - i)),
+                          (20, 0), (30, 0)]
+        if i == 0:
+            pairs += [(0, 'LINE'), (8, '0'), (10, 0), (20, 0), (30, 0), (11, 0), (21, 1), (31, 0)]
+        pairs += [(0, 'ENDBLK')]
+    pairs += [(0, 'ENDSEC'), (0, 'SECTION'), (2, 'ENTITIES')]
+    for r in range(references):
+        pairs += [(0, 'INSERT'), (8, '0'), (2, 'E0'), (10, r * 1000000), (20, 0), (30, 0)]
+    if across:
+        pairs += [(0, 'LINE'), (8, '0'), (10, -5), (20, 0.5), (30, 0),
+                  (11, references * 1000000 + 5), (21, 0.5), (31, 0)]
+    pairs += [(0, 'ENDSEC'), (0, 'EOF')]
+    return dxf(pairs)
+
+
+def empty_text(k):
+    return [(0, 'TEXT'), (8, '0'), (10, k), (20, 0), (30, 0), (40, 1), (1, '')]
+
+
+def line_off(k):
+    return [(0, 'LINE'), (8, 'AUS'), (10, k), (20, 0), (30, 0), (11, k), (21, 1), (31, 0)]
+
+
+def upright(k):
+    return [(0, 'LINE'), (8, '0'), (10, k), (20, 0), (30, 0), (11, k), (21, 1), (31, 0)]
+
+
+def dxf_blocks_by_case():
+    # Blocks "B0" and "b0" of other contents and base points, each referenced once.
+    return dxf([(0, 'SECTION'), (2, 'BLOCKS'),
+                (0, 'BLOCK'), (2, 'B0'), (70, 0), (10, 0), (20, 0), (30, 0),
+                (0, 'LINE'), (8, '0'), (10, 0), (20, 0), (30, 0), (11, 10), (21, 0), (31, 0),
+                (0, 'ENDBLK'),
+                (0, 'BLOCK'), (2, 'b0'), (70, 0), (10, 5), (20, 5), (30, 0),
+                (0, 'CIRCLE'), (8, '0'), (10, 5), (20, 5), (30, 0), (40, 2), (0, 'ENDBLK'),
+                (0, 'ENDSEC'), (0, 'SECTION'), (2, 'ENTITIES'),
+                (0, 'INSERT'), (8, '0'), (2, 'B0'), (10, 100), (20, 0), (30, 0),
+                (0, 'INSERT'), (8, '0'), (2, 'b0'), (10, 200), (20, 0), (30, 0),
+                (0, 'ENDSEC'), (0, 'EOF')])
+
+
+def dxf_long_text(characters=900000):
+    # One text of most of what a fuzz input may hold: its print counts every character.
+    text = ''.join(chr(ord('A') + i % 26) for i in range(characters))
+    return dxf([(0, 'SECTION'), (2, 'ENTITIES'), (0, 'TEXT'), (8, '0'), (10, 0), (20, 0),
+                (30, 0), (40, 2.5), (1, text), (0, 'ENDSEC'), (0, 'EOF')])
+
+
+def png_chunk(kind, data):
+    return (struct.pack('>I', len(data)) + kind + data +
+            struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff))
+
+
+def png_padded(inside):
+    # A PNG of 2 x 2 pixels and 900 KB of padding: after its end, or in a chunk of its own before
+    # its data. A plot reads what its pixels need and passes the padding over.
+    rows = b''.join(b'\x00' + b'\xff\x00\x00' * 2 for _ in range(2))
+    head = b'\x89PNG\r\n\x1a\n' + png_chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 2, 0, 0, 0))
+    image = png_chunk(b'IDAT', zlib.compress(rows)) + png_chunk(b'IEND', b'')
+    padding = b'\x00' * 900000
+    return head + png_chunk(b'prIv', padding) + image if inside else head + image + padding
+
+
+def bmp_far_rows():
+    # A bitmap of 2 x 2 pixels whose rows stand 900 KB after its headers.
+    rows_at = 900000
+    header = (b'BM' + struct.pack('<IHHI', rows_at + 16, 0, 0, rows_at) +
+              struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 24, 0, 16, 2835, 2835, 0, 0))
+    return header + b'\x00' * (rows_at - len(header)) + b'\xff\x00\x00\x00\xff\x00\x00\x00' * 2
 
 
 def dxf_many(count=12000):
@@ -283,6 +370,8 @@ def template_many(count=12000):
 
 TREE = {'nodetree', 'inlineparts', 'pro', 'consumers'}
 STEP = {'ifc', 'ifcfaces', 'ifcimport'}
+# The targets that run the host's commands on a drawing they read.
+COMMANDS = {'header', 'commands'}
 DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch', 'header'}
 GROUPS = {'radiator', 'drainrecord', 'buildrec'}
 
@@ -333,6 +422,20 @@ def main():
     if target == 'header':
         # The commands on the drawing measure its extents through nested block references.
         made.update({'deep-blocks-fanned-out': dxf_fanout(), 'deep-blocks-chained': dxf_chain()})
+    if target in COMMANDS:
+        # What one command's walks over references share: references of 911,111 objects that draw
+        # nothing, a line across a hundred of them; blocks named alike but for case; a long text.
+        made.update({'deep-blocks-empty-texts': dxf_six_levels(empty_text),
+                     'deep-blocks-lines-switched-off': dxf_six_levels(line_off, off_layer=True),
+                     'deep-blocks-trim-across': dxf_six_levels(upright, references=100,
+                                                               across=True),
+                     'deep-blocks-by-case': dxf_blocks_by_case(),
+                     'deep-text-long': dxf_long_text()})
+    if target == 'image':
+        # Image files padded far beyond what their pixels need.
+        made.update({'deep-png-padded-after-end.png': png_padded(False),
+                     'deep-png-padded-chunk.png': png_padded(True),
+                     'deep-bmp-rows-far-in.bmp': bmp_far_rows()})
     for name, data in made.items():
         data = data.encode() if isinstance(data, str) else data
         (folder / name).write_bytes(data[:LIMIT])

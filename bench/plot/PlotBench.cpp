@@ -5,10 +5,11 @@
 // stay flat as N grows: each view takes the objects of its own frame, not all of the drawing.
 //
 // Memory (`--table`): sheets whose viewports each show all of a drawing of 4,000 lines, of 1,000
-// texts each of a height of its own, or of 1,000 filled squares, printed in a process of their own
-// for each size: what the print adds to the process's peak memory, against the points, texts and
-// fills it draws. It must grow linearly, by no more than the plot counts for each (PlotCost), so
-// that a print at the bound stays within the memory the bound names.
+// texts each of a height of its own, of 1,000 filled squares, or one text of millions of
+// characters, printed in a process of their own for each size: what the print adds to the process's
+// peak memory, against the points, texts and fills it draws. It must grow linearly, by no more than
+// the plot counts for each (PlotCost), so that a print at the bound stays within the memory the
+// bound names.
 #include "bench/BenchHost.h"
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -155,7 +156,7 @@ BENCHMARK(plotSheetOfViewports)
 // ---- Memory against what a print draws ----
 
 // What a sheet's viewports show: each viewport all of model space.
-enum class Drawn { Lines, Texts, Fills };
+enum class Drawn { Lines, Texts, Fills, LongText };
 
 constexpr int kLines = 4000;
 constexpr int kFills = 1000;
@@ -198,6 +199,21 @@ bool fillMemorySheet(host::db::Database& db, Drawn drawn, int count)
         viewports = 1;
         break;
     }
+    case Drawn::LongText:
+        // One text of `count` characters starting in the view: cairo takes all of it, however
+        // far beyond the sheet it runs.
+        {
+            // Printable characters of one byte in turn, as a text holds them; characters of two
+            // and three bytes keep 3 and 6 bytes more each (measured).
+            std::string text;
+            text.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                text += static_cast<char>('!' + i % 94);
+            (void)db.appendToModelSpace(
+                std::make_unique<host::db::Text>(Point3d(0, 500, 0), text, 20.0));
+        }
+        viewports = 1;
+        break;
     case Drawn::Fills:
         for (int i = 0; i < kFills; ++i) {
             const double x = (i % 32) * 30.0, y = (i / 32) * 30.0;
@@ -257,7 +273,10 @@ struct Measured {
 
 const char* kindName(Drawn drawn)
 {
-    return drawn == Drawn::Lines ? "lines" : drawn == Drawn::Texts ? "texts" : "fills";
+    return drawn == Drawn::Lines      ? "lines"
+           : drawn == Drawn::Texts    ? "texts"
+           : drawn == Drawn::LongText ? "long-text"
+                                      : "fills";
 }
 
 Measured measure(const std::string& self, Drawn drawn, int count)
@@ -270,9 +289,10 @@ Measured measure(const std::string& self, Drawn drawn, int count)
     command += std::to_string(count);
     const std::vector<double> figures = benchFiguresOf(command);
     Measured m;
-    m.units = drawn == Drawn::Lines   ? 2.0 * kLines * count
-              : drawn == Drawn::Texts ? count
-                                      : static_cast<double>(kFills) * count;
+    m.units = drawn == Drawn::Lines ? 2.0 * kLines * count
+              : drawn == Drawn::Texts || drawn == Drawn::LongText
+                  ? count
+                  : static_cast<double>(kFills) * count;
     if (figures.size() == 3) {
         m.bytes = figures[0];
         m.seconds = figures[1];
@@ -299,7 +319,7 @@ int memoryTable(const std::string& self)
 {
     // What the plot counts for one more unit of each kind, with its share of its line's.
     const double countedPoint = PlotCost::kPoint + PlotCost::kLine / 2.0;
-    const double countedText = PlotCost::kText + 6 * PlotCost::kTextByte;
+    const double countedText = static_cast<double>(host::editor::plotTextBytes("100000"));
     const double countedFill = PlotCost::kOperation + 4 * PlotCost::kPoint;
     const struct {
         Drawn drawn;
@@ -322,6 +342,12 @@ int memoryTable(const std::string& self)
          countedText},
         // Viewports over 1,000 filled squares.
         {Drawn::Fills, "filled square", "filled squares", {15, 30, 60, 120}, countedFill},
+        // One text of millions of characters: what cairo keeps for each of its glyphs.
+        {Drawn::LongText,
+         "character of one long text",
+         "characters of one text",
+         {1000000, 2000000, 4000000},
+         static_cast<double>(PlotCost::kTextCharacter + PlotCost::kTextByte)},
     };
     for (const auto& kind : kinds) {
         std::vector<Measured> runs;
@@ -374,9 +400,10 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--print-once") == 0) {
         const std::string kind = argv[2];
-        const Drawn drawn = kind == "lines"   ? Drawn::Lines
-                            : kind == "texts" ? Drawn::Texts
-                                              : Drawn::Fills;
+        const Drawn drawn = kind == "lines"       ? Drawn::Lines
+                            : kind == "texts"     ? Drawn::Texts
+                            : kind == "long-text" ? Drawn::LongText
+                                                  : Drawn::Fills;
         return printOnce(drawn, std::atoi(argv[3]));
     }
     if (argc == 2 && std::strcmp(argv[1], "--table") == 0)

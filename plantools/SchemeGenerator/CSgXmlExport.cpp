@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -326,8 +327,11 @@ std::unique_ptr<basekit::CNode> CSgXmlExport::createDatabaseNode(const CString& 
 
     if (m_privateFolder) {
         basekit::CDirPath(m_exportFolder).Create();
+        // Each block's file once, however many references show the block.
+        std::set<host::db::ObjectId> exported;
         for (host::db::ObjectId block : m_blocksToExport)
-            exportBlock(block);
+            if (exported.insert(block).second)
+                exportBlock(block);
     }
     return root;
 }

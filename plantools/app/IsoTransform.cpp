@@ -8,6 +8,7 @@
 #include "platform/host/db/Arc.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
@@ -622,6 +623,7 @@ bool tTransform::isoBlockVariantName(const host::db::BlockReference& reference,
     }
     host::db::EntityList collected;
     std::vector<ObjectId> complexSources;
+    host::db::WalkExpansion expansion;
     for (ObjectId id : source->entityIds()) {
         ObjectPtr<Entity> entity(id);
         if (!entity)
@@ -631,6 +633,10 @@ bool tTransform::isoBlockVariantName(const host::db::BlockReference& reference,
             continue;
         }
         if (suffix.empty() && entity->isKindOf<host::db::BlockReference>()) {
+            // The pieces come from the command's share of the expansion bound; a reference
+            // beyond it stays out of the isometric copy.
+            if (!expansion->takeExploded(static_cast<const host::db::BlockReference&>(*entity)))
+                continue;
             if (auto pieces = entity->explode())
                 for (auto& piece : *pieces)
                     collected.push_back(std::move(piece));

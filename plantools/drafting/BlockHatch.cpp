@@ -9,6 +9,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -76,7 +77,8 @@ bool hatchBlockOutline(ObjectId blockReferenceId)
     if (!db || !reference)
         return false;
     ObjectPtr<host::db::BlockTableRecord> definition(reference->blockTableRecord());
-    if (!definition)
+    // Looked over for this reference from the command's share of the bound.
+    if (!definition || !host::db::takeBlockLook(reference->blockTableRecord()))
         return false;
     std::unique_ptr<Entity> outline;
     for (ObjectId id : definition->entityIds()) {

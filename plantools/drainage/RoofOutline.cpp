@@ -171,10 +171,14 @@ void readFlatRoofOutline(DrainSizingState& state, host::db::ObjectId blockRefere
         host::db::ObjectPtr<host::db::BlockTableRecord> record(block);
         if (!record)
             return;
-        const auto ids = record->entityIds();
-        if (ids.empty())
+        // The first object that is there, without copying the block's list of them.
+        for (host::db::ObjectId id : record->allEntityIds())
+            if (!id.isErased()) {
+                first = id;
+                break;
+            }
+        if (first.isNull())
             return;
-        first = ids.front();
     }
     host::db::ObjectPtr<host::db::LwPolyline> outline(first);
     if (!outline)

@@ -15,6 +15,7 @@
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -253,7 +254,7 @@ double getLabelBlockScale()
 bool inspectLabelBlock(ObjectId definition)
 {
     ObjectPtr<host::db::BlockTableRecord> block(definition);
-    if (!block)
+    if (!block || !host::db::takeBlockLook(definition))
         return false;
     bool heightTaken = false;
     bool centred = false;
@@ -333,7 +334,9 @@ bool getRadiatorBodyExtents(ObjectId radiator, Extents3d& extents)
     ObjectPtr<host::db::BlockReference> reference(radiator);
     if (!reference)
         return false;
-    if (ObjectPtr<host::db::BlockTableRecord> block(reference->blockTableRecord()); block)
+    // Beyond the command's share of the expansion bound, the reference's extents stand in.
+    if (ObjectPtr<host::db::BlockTableRecord> block(reference->blockTableRecord());
+        block && host::db::takeBlockLook(reference->blockTableRecord()))
         for (ObjectId id : block->entityIds())
             if (ObjectPtr<host::db::LwPolyline> outline(id); outline) {
                 auto box = outline->getGeomExtents();

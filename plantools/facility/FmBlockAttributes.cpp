@@ -14,6 +14,7 @@
 #include "platform/frame3dui/ProxyFreeExport.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -126,7 +127,8 @@ bool wrapInAnonymousBlock(ObjectId& slot, const FmData& data)
 void defineTagInBlock(ObjectId blockId, const std::string& tag)
 {
     ObjectPtr<host::db::BlockTableRecord> block(blockId, OpenMode::ForWrite);
-    if (!block.ok())
+    // Looked over for each tag of each reference: from the command's share of the bound.
+    if (!block.ok() || !host::db::takeBlockLook(blockId))
         return;
     for (ObjectId id : block->entityIds()) {
         ObjectPtr<host::db::AttributeDefinition> definition(id);

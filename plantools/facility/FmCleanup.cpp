@@ -31,6 +31,7 @@
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace plantools::facility {
@@ -252,6 +253,8 @@ void cleanupDrawingForFm(int mode, double height)
     const std::vector<ObjectId> inserts = selectInserts(nullptr);
     if (mode & kFmCleanFlattenBlocks) {
         printMessage("\nHeizkörperblöcke werden zurück auf 2D gesetzt...");
+        // Each definition once, however many references show it.
+        std::set<ObjectId> flattened;
         for (ObjectId id : inserts) {
             ObjectId blockId;
             {
@@ -260,7 +263,8 @@ void cleanupDrawingForFm(int mode, double height)
                     continue;
                 blockId = reference->blockTableRecord();
             }
-            flattenBlockDefinition(blockId);
+            if (flattened.insert(blockId).second)
+                flattenBlockDefinition(blockId);
         }
         host::editor::acedRedraw(nullptr, 1);
         host::editor::acedCommandS(host::db::RTSTR, "._ZOOM", host::db::RTSTR, "_EXTENTS",

@@ -9,6 +9,7 @@
 #include "platform/cadkitarx/BlockInsert.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/host/db/Attribute.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -108,7 +109,8 @@ void takeBubbles(Database& drawing, ObjectId referenceId, std::vector<std::strin
         reference->setVisibility(true);
         transform = reference->blockTransform();
         ObjectPtr<host::db::BlockTableRecord> block(reference->blockTableRecord());
-        if (block)
+        // Looked over for this reference from the command's share of the bound.
+        if (block && host::db::takeBlockLook(reference->blockTableRecord()))
             nested = block->entityIds();
     }
     for (ObjectId id : nested) {

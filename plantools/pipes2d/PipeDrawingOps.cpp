@@ -8,6 +8,7 @@
 #include "platform/cadkitdb/Groups.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/tLineSeg.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Curve.h"
@@ -173,7 +174,8 @@ bool fillBlockRegions(ObjectId insert, const CString& layer, const CString& patt
     const host::geom::Matrix3d transform = ref->blockTransform();
     ObjectPtr<host::db::BlockTableRecord> def(ref->blockTableRecord());
     ref.close();
-    if (!def)
+    // The block's regions for this reference come from the command's share of the bound.
+    if (!def || !host::db::takeBlockLook(def->objectId()))
         return false;
     const std::vector<ObjectId> parts = def->entityIds();
     def.close();

@@ -6,6 +6,7 @@
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -312,7 +313,9 @@ int AttributeEinfuegen(ObjectId blockRef)
         if (ObjectPtr<db::Attribute> att(id); att)
             present.insert(db::upperKey(att->tag()));
     ObjectPtr<db::BlockTableRecord> block(ref->blockTableRecord());
-    if (!block)
+    // What the reference takes of its block comes from the command's share of the bound, as an
+    // explode's parts do.
+    if (!block || !db::takeBlockLook(ref->blockTableRecord()))
         return 0;
     int added = 0;
     host::geom::Matrix3d transform = ref->blockTransform();

@@ -3,6 +3,7 @@
 
 #include "platform/cadkitdb/internal/VarValue.h"
 #include "platform/cadkitdb/internal/WorkingDatabase.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -171,6 +172,11 @@ int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
 {
     ObjectPtr<BlockReference> ref(blockRef);
     if (!ref)
+        return 0;
+    // The pieces come from the running command's share of the expansion bound: a tool that
+    // explodes reference after reference goes no further than the bound.
+    host::db::WalkExpansion expansion;
+    if (!expansion->takeExploded(*ref))
         return 0;
     auto pieces = ref->explode();
     ObjectId owner = ref->ownerId();

@@ -54,7 +54,8 @@ host::db::ObjectId BlockDefEinfuegen(host::db::BlockTableRecord* record,
 // Adds copies of the block reference's entities (attribute definitions included), placed as the
 // reference places them, to the space that holds the reference, in the block's entity order;
 // their ids are appended to `ids`. The reference itself stays. 1 when done; 0 when the
-// reference cannot be exploded, and then nothing is added.
+// reference cannot be exploded, or its pieces would go beyond what is left of the running
+// command's share of the expansion bound, and then nothing is added.
 int explodeBlockRef(host::db::ObjectId blockRef, std::vector<host::db::ObjectId>& ids);
 
 // A space or block of the database (the working one when null) by name ("*Model_Space"),

@@ -2,12 +2,20 @@
 // of blocks each inserting the next ten times (a file of some KB that expands into 10^8 lines),
 // and a chain of 2,429 blocks of which every fiftieth inserts the next twice. A sheet over them
 // and a slide of them are refused, naming the bound on expanding references; their extents
-// (STATUS, ZOOM E) are worked out per block definition. Each run is held to a time and a peak
-// memory far below what expanding them would take.
+// (STATUS, ZOOM E) are worked out per block definition. One command's walks share the bound: a
+// sheet whose many views show one reference of 911,111 objects, TRIM across such references and
+// EXPLODE of many references to a large block are refused or done within it. Each run is held to
+// a time and a peak memory far below what expanding them would take.
 #include "tests/e2e/CadhostRun.h"
 #include "tests/support/NestedBlocksDrawing.h"
 
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/db/Text.h"
 #include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
@@ -158,5 +166,206 @@ TEST(NestedBlocks, ASlideOfBlocksNestedSevenOrEightDeepIsRefusedNamingTheBound)
                 << run.transcript;
             EXPECT_FALSE(fs::exists(slide));
         }
+    }
+}
+
+namespace {
+
+// The guards of the runs that share one command's bound: refused or done in a few seconds, within
+// a few hundred MB (more under AddressSanitizer, which keeps shadow memory besides).
+constexpr double kShareSeconds = 10.0;
+constexpr long kShareMegabytes = static_cast<long>(400 * kInstrumentedMemory);
+
+// A layer of that name, switched off when `off`.
+void addLayer(host::db::Database& db, const std::string& name, bool off)
+{
+    auto layer = std::make_unique<host::db::LayerTableRecord>(name);
+    layer->setIsOff(off);
+    host::db::ObjectPtr<host::db::SymbolTable> table(db.layerTableId(),
+                                                     host::db::OpenMode::ForWrite);
+    ASSERT_TRUE(table && table->add(std::move(layer)));
+}
+
+// Upright lines from k,0 to k,1 on layer 0, the leaves of tvxtest::addSixLevels.
+std::unique_ptr<host::db::Entity> upright(int k)
+{
+    return std::make_unique<host::db::Line>(host::geom::Point3d(k, 0, 0),
+                                            host::geom::Point3d(k, 1, 0));
+}
+
+// The lines of a saved drawing's model space as (start x, end x) at y = 0.5, in drawing order.
+std::vector<std::pair<double, double>> linesAcross(const fs::path& drawing)
+{
+    std::vector<std::pair<double, double>> out;
+    const auto db = readDrawing(drawing);
+    if (!db)
+        return out;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::Line> line(id); line && line->start().y == 0.5)
+            out.emplace_back(line->start().x, line->end().x);
+    return out;
+}
+
+} // namespace
+
+// A sheet's views take from one share of the bound: 200 viewports of 3.5 x 2.5 mm each showing
+// one reference nesting six levels into 800,000 texts without characters, and 1,000 viewports
+// over one whose 800,000 lines lie on a layer switched off (911,111 objects each, all of them
+// counted though they draw nothing), are refused at the second view, naming the bound; one
+// viewport over the texts prints.
+TEST(NestedBlocks, ASheetWhoseViewsTogetherExpandBeyondTheBoundIsRefused)
+{
+    TempFolder folder;
+    const struct {
+        const char* name;
+        int viewports;
+        bool offLines; // lines on a layer switched off, else texts without characters
+        bool plotted;
+    } cases[] = {
+        {"leere-texte", 200, false, false},
+        {"linien-aus", 1000, true, false},
+        {"ein-fenster", 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path drawing = folder / (std::string(c.name) + ".dxf");
+        {
+            host::db::Database db;
+            addLayer(db, "AUS", true);
+            ASSERT_FALSE(db.findLayer("AUS").isNull());
+            const host::db::ObjectId block = tvxtest::addSixLevels(db, "E", [&](int k) {
+                std::unique_ptr<host::db::Entity> leaf;
+                if (c.offLines) {
+                    leaf = upright(k);
+                    leaf->setLayer(db.findLayer("AUS"));
+                } else {
+                    leaf = std::make_unique<host::db::Text>(host::geom::Point3d(k, 0, 0), "", 1.0);
+                }
+                return leaf;
+            });
+            ASSERT_TRUE(db.appendToModelSpace(
+                std::make_unique<host::db::BlockReference>(host::geom::Point3d(), block)));
+            ASSERT_TRUE(tvxtest::addSheetOfViewports(db, c.viewports, 3.5, 2.5,
+                                                     host::geom::Point2d(0, 0.5), 2.0));
+            ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+        }
+        EXPECT_EQ(independentCheck(drawing), "");
+        const fs::path pdf = folder / (std::string(c.name) + ".pdf");
+        const TempFolder home;
+        const CadhostResult run = runCadhostFresh(
+            folder, home.path(), "-LAYOUT\nSet\nBlatt\n#file " + pdf.string() + "\nPLOT\n",
+            {"-i", drawing.string(), "-o", (folder / "out.dxf").string()});
+        expectWithinGuards(run,
+                           "PLOT of " + std::to_string(c.viewports) + " viewports over " +
+                               (c.offLines ? "lines switched off" : "empty texts") + " (" +
+                               std::to_string(fs::file_size(drawing) / 1024) + " KB)",
+                           kShareSeconds, kShareMegabytes);
+        if (c.plotted) {
+            EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+            EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string() + ": layout \"Blatt\""))
+                << run.transcript;
+            EXPECT_EQ(readPrintedPdf(pdf, std::string(c.name) + ".png").pages, 1);
+        } else {
+            EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
+            EXPECT_TRUE(run.hasLine(std::string("The layout \"Blatt\" is too large to plot: its ") +
+                                    kBound))
+                << run.transcript;
+            EXPECT_FALSE(fs::exists(pdf));
+        }
+        EXPECT_EQ(independentCheck(folder / "out.dxf"), "");
+    }
+}
+
+// TRIM's cutting edges take from the command's share, each reference followed once: across one
+// reference of six levels (800,000 upright lines at every x ending in 0 ... 7, 911,111 objects)
+// two picks cut the line between the lines nearest each; across 100 of them (32 KB) the first
+// pick is refused before any is followed, and the line stays whole.
+TEST(NestedBlocks, TrimAcrossReferencesFollowsEachOnceOrIsRefused)
+{
+    TempFolder folder;
+    for (const int references : {1, 100}) {
+        SCOPED_TRACE(references);
+        const fs::path drawing = folder / ("kanten-" + std::to_string(references) + ".dxf");
+        const double end = references * 1000000.0 + 5;
+        {
+            host::db::Database db;
+            const host::db::ObjectId block = tvxtest::addSixLevels(db, "S", upright);
+            for (int i = 0; i < references; ++i)
+                ASSERT_TRUE(db.appendToModelSpace(std::make_unique<host::db::BlockReference>(
+                    host::geom::Point3d(i * 1000000.0, 0, 0), block)));
+            ASSERT_TRUE(db.appendToModelSpace(std::make_unique<host::db::Line>(
+                host::geom::Point3d(-5, 0.5, 0), host::geom::Point3d(end, 0.5, 0))));
+            ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+        }
+        const fs::path out = folder / ("getrimmt-" + std::to_string(references) + ".dxf");
+        const TempFolder home;
+        const CadhostResult run = runCadhostFresh(
+            folder, home.path(), "ZOOM\nW\n-10,-10\n20,10\nTRIM\n\n0.5,0.5\n7.5,0.5\n\n",
+            {"-i", drawing.string(), "-o", out.string()});
+        expectWithinGuards(run,
+                           "TRIM across " + std::to_string(references) + " reference(s) (" +
+                               std::to_string(fs::file_size(drawing) / 1024) + " KB)",
+                           kShareSeconds, kShareMegabytes);
+        EXPECT_EQ(independentCheck(out), "");
+        const auto lines = linesAcross(out);
+        if (references == 1) {
+            EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+            EXPECT_EQ(lines, (std::vector<std::pair<double, double>>{{-5, 0}, {1, 7}, {10, end}}));
+        } else {
+            EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
+            EXPECT_TRUE(run.hasLine(std::string("Not trimmed: the cutting edges' ") + kBound))
+                << run.transcript;
+            EXPECT_EQ(lines, (std::vector<std::pair<double, double>>{{-5, end}}));
+        }
+    }
+}
+
+// EXPLODE takes what it makes from the command's share: 201 references to a block of 5,000 lines
+// would make 1,005,000 lines, refused before anything is exploded; 20 of them are exploded into
+// their 100,000 lines.
+TEST(NestedBlocks, ExplodingReferencesBeyondTheBoundIsRefused)
+{
+    TempFolder folder;
+    const fs::path drawing = folder / "raster.dxf";
+    {
+        host::db::Database db;
+        const host::db::ObjectId block = tvxtest::addNestedBlock(db, "RASTER");
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_TRUE(tvxtest::appendTo(block, upright(i)));
+        for (int i = 0; i < 201; ++i)
+            ASSERT_TRUE(db.appendToModelSpace(std::make_unique<host::db::BlockReference>(
+                host::geom::Point3d(0, 10.0 * i, 0), block)));
+        ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+    }
+    const struct {
+        const char* what;
+        const char* select;
+        int status;
+        std::size_t entities;
+    } cases[] = {
+        {"all 201", "ALL\n", 1, 201},
+        {"20 by a window", "W\n-1,-1\n5000,195\n", 0, 181 + 20 * 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = folder / "zerlegt.dxf";
+        const TempFolder home;
+        const CadhostResult run =
+            runCadhostFresh(folder, home.path(), std::string("EXPLODE\n") + c.select + "\n",
+                            {"-i", drawing.string(), "-o", out.string()});
+        expectWithinGuards(run, std::string("EXPLODE of ") + c.what + " references", kShareSeconds,
+                           kShareMegabytes);
+        EXPECT_EQ(run.status, c.status) << run.transcript << run.errors;
+        if (c.status == 1) {
+            EXPECT_TRUE(run.hasLine(std::string("Nothing exploded: the selected ") + kBound))
+                << run.transcript;
+        }
+        const auto db = readDrawing(out);
+        ASSERT_TRUE(db);
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+        EXPECT_EQ(space->entityIds().size(), c.entities);
+        space.close();
+        EXPECT_EQ(independentCheck(out), "");
     }
 }

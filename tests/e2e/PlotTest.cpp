@@ -64,6 +64,16 @@ void printCost(const std::string& what, const CadhostResult& run)
     std::printf("%s: %.1f s, %ld MB peak\n", what.c_str(), run.seconds, run.peakKilobytes / 1024);
 }
 
+// An image of the definition placed in model space, 100 x 100 with its lower left corner at x,0.
+void placeImage(host::db::Database& db, ObjectId def, double x)
+{
+    auto image = std::make_unique<host::db::RasterImage>();
+    ASSERT_TRUE(image->setImageDefId(def));
+    ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x, 0, 0), host::geom::Vector3d(100, 0, 0),
+                                      host::geom::Vector3d(0, 100, 0)));
+    ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+}
+
 // A paper layout "Blatt" of that size in the drawing; its block.
 ObjectId addSheet(host::db::Database& db, double width, double height)
 {
@@ -431,12 +441,7 @@ TEST(Plot, ImagesNamingABombADeviceOrAPipeAreNotRead)
     };
     double x = 0;
     const auto place = [&](ObjectId def) {
-        auto image = std::make_unique<host::db::RasterImage>();
-        ASSERT_TRUE(image->setImageDefId(def));
-        ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x, 0, 0),
-                                          host::geom::Vector3d(100, 0, 0),
-                                          host::geom::Vector3d(0, 100, 0)));
-        ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+        placeImage(db, def, x);
         x += 200;
     };
     for (const std::string& file :
@@ -685,12 +690,7 @@ TEST(Plot, ImagesAreReadOncePerFileAndDamagedOnesCountAgainstTheBound)
         ObjectPtr<host::db::RasterImageDef> named(*def, host::db::OpenMode::ForWrite);
         named->setSourceFileName(file);
         named.close();
-        auto image = std::make_unique<host::db::RasterImage>();
-        ASSERT_TRUE(image->setImageDefId(*def));
-        ASSERT_TRUE(image->setOrientation(host::geom::Point3d(x += 200, 0, 0),
-                                          host::geom::Vector3d(100, 0, 0),
-                                          host::geom::Vector3d(0, 100, 0)));
-        ASSERT_TRUE(db.appendToModelSpace(std::move(image)));
+        placeImage(db, *def, x += 200);
     };
     for (std::vector<fs::path>* names : {&smallLinks, &copies, &largeLinks})
         for (const fs::path& name : *names)
@@ -721,4 +721,139 @@ TEST(Plot, ImagesAreReadOncePerFileAndDamagedOnesCountAgainstTheBound)
     // The logo, read once, is one image of the file placed twice.
     const std::string content = readText(pdf);
     EXPECT_EQ(occurrences(content, "/Subtype /Image"), 1);
+}
+
+// What one text's characters take is counted as cairo keeps them: a sheet whose viewport shows
+// the start of a text of 12,000,000 characters (counted 648 MB; when it was counted 480, the
+// print peaked at 900 MB) is refused before it is drawn, naming the bound; one of 2,000,000
+// (counted 108 MB) is printed.
+TEST(Plot, ALongTextIsCountedAsCairoKeepsIt)
+{
+    TempFolder folder;
+    const struct {
+        std::size_t characters;
+        bool plotted;
+    } cases[] = {{12000000, false}, {2000000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.characters);
+        const std::string name = "text-" + std::to_string(c.characters);
+        const fs::path drawing = folder / (name + ".dxf");
+        {
+            host::db::Database db;
+            std::string text;
+            text.reserve(c.characters);
+            for (std::size_t i = 0; i < c.characters; ++i)
+                text += static_cast<char>('A' + i % 26);
+            ASSERT_TRUE(db.appendToModelSpace(
+                std::make_unique<host::db::Text>(host::geom::Point3d(0, 0, 0), text, 2.5)));
+            const ObjectId sheet = addSheet(db, 420, 297);
+            auto vp = std::make_unique<host::db::Viewport>();
+            vp->setCenterPoint(host::geom::Point3d(210, 148.5, 0));
+            vp->setWidth(400);
+            vp->setHeight(277);
+            vp->setNumber(2);
+            ASSERT_TRUE(vp->setViewHeight(100));
+            vp->setViewCenter(host::geom::Point2d(50, 0));
+            ObjectPtr<host::db::BlockTableRecord> paper(sheet, host::db::OpenMode::ForWrite);
+            ASSERT_TRUE(paper->appendEntity(std::move(vp)));
+            paper.close();
+            ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+        }
+        const fs::path pdf = folder / (name + ".pdf");
+        const TempFolder home;
+        const CadhostResult run = runCadhostFresh(
+            folder, home.path(), "-LAYOUT\nSet\nBlatt\n#file " + pdf.string() + "\nPLOT\n",
+            {"-i", drawing.string(), "-o", (folder / "out.dxf").string()});
+        expectWithinGuards(run,
+                           "PLOT of one text of " + std::to_string(c.characters) + " characters",
+                           20.0, static_cast<long>(600 * kInstrumentedMemory));
+        if (c.plotted) {
+            EXPECT_EQ(run.status, 0) << run.transcript << run.errors;
+            EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string())) << run.transcript;
+            EXPECT_TRUE(fs::exists(pdf));
+        } else {
+            EXPECT_EQ(run.status, 1) << run.transcript << run.errors;
+            EXPECT_TRUE(run.hasLine("The layout \"Blatt\" is too large to plot: printing it would "
+                                    "take more than 512 MB."))
+                << run.transcript;
+            EXPECT_FALSE(fs::exists(pdf));
+        }
+    }
+}
+
+// Of an image file only what its declared pixels need is read: twenty files of 255 MB (sparse on
+// disk) each holding a PNG of 5 x 4 pixels, padded after its end (eight), within a chunk of its
+// own before its data (eight), or a bitmap whose rows stand at the file's end, 255 MB in (four),
+// print in seconds, every one placed.
+TEST(Plot, ImagesPaddedToHundredsOfMegabytesAreReadAsFarAsTheyDeclare)
+{
+    TempFolder folder;
+    TempFolder home;
+    const std::string logo =
+        readText(fs::path(TVX_SOURCE_DIR) / "fuzz/corpus/image/png-rgb-8bit.png");
+    ASSERT_GT(logo.size(), 33u);
+    constexpr std::uintmax_t kPadded = 255u << 20;
+    const auto bigEndian = [](std::uint32_t value) {
+        std::string out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+        return out;
+    };
+    const auto little = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>(value >> (8 * i));
+        return out;
+    };
+    std::vector<fs::path> files;
+    for (int i = 0; i < 20; ++i) {
+        const fs::path file = folder / ("bild" + std::to_string(i) + (i < 16 ? ".png" : ".bmp"));
+        files.push_back(file);
+        std::ofstream out(file, std::ios::binary);
+        if (i < 8) {
+            // The image, then padding to the end of the file.
+            out << logo;
+            out.close();
+            fs::resize_file(file, kPadded);
+        } else if (i < 16) {
+            // The signature and header, a chunk of its own holding all but the image, the rest.
+            const std::uint32_t chunk = static_cast<std::uint32_t>(kPadded - logo.size() - 12);
+            out << logo.substr(0, 33) << bigEndian(chunk) << "prIv";
+            out.close();
+            fs::resize_file(file, 33 + 8 + chunk);
+            std::ofstream rest(file, std::ios::binary | std::ios::app);
+            rest << "CRC!" << logo.substr(33);
+        } else {
+            // A bitmap of 2 x 2 pixels, 24 bits, whose rows stand at the end of the file.
+            const std::uint32_t rowsAt = static_cast<std::uint32_t>(kPadded - 16);
+            out << "BM" << little(static_cast<std::uint32_t>(kPadded), 4) << little(0, 4)
+                << little(rowsAt, 4) << little(40, 4) << little(2, 4) << little(2, 4)
+                << little(1, 2) << little(24, 2) << little(0, 4) << little(16, 4) << little(2835, 4)
+                << little(2835, 4) << little(0, 4) << little(0, 4);
+            out.close();
+            fs::resize_file(file, rowsAt);
+            std::ofstream rows(file, std::ios::binary | std::ios::app);
+            rows << std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\x00\x00\xff\xff\xff\x00\x00",
+                                16);
+        }
+        ASSERT_EQ(fs::file_size(file), kPadded);
+    }
+    host::db::Database db;
+    double x = 0;
+    for (const fs::path& file : files) {
+        auto def = host::db::imageDefForFile(db, file.string());
+        ASSERT_TRUE(def) << file;
+        placeImage(db, *def, x += 200);
+    }
+    const fs::path drawing = folder / "gepolstert.dxf";
+    ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+    const fs::path pdf = folder / "gepolstert.pdf";
+    const CadhostResult run = runCadhostFresh(
+        folder, home.path(), "#file " + pdf.string() + "\nPLOT\n", {"-i", drawing.string()});
+    expectWithinGuards(run, "20 images padded to 255 MB each", 10.0,
+                       static_cast<long>(300 * kInstrumentedMemory));
+    ASSERT_EQ(run.status, 0) << run.transcript << run.errors;
+    EXPECT_FALSE(run.hasLine("not printed")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("Plotted to " + pdf.string())) << run.transcript;
+    EXPECT_EQ(occurrences(readText(pdf), "/Subtype /Image"), 20) << "each file placed";
 }

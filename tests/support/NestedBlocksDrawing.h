@@ -1,6 +1,7 @@
 // Drawings whose block references nest and fan out, made in a database for the tests and the
 // benchmark of the bound on expanding references: blocks each inserting the next ten times, a
-// chain of blocks some of which insert the next twice, and a sheet with a viewport onto them.
+// chain of blocks some of which insert the next twice, six levels that expand into 911,111
+// objects, and sheets with viewports onto them.
 #pragma once
 
 #include "platform/host/db/BlockReference.h"
@@ -104,6 +105,89 @@ inline host::db::ObjectId addBlockChain(host::db::Database& db, int count = 2429
     auto top = db.appendToModelSpace(
         std::make_unique<host::db::BlockReference>(host::geom::Point3d(), blocks.front()));
     return made && top ? *top : host::db::ObjectId();
+}
+
+// Blocks <prefix>0 ... <prefix>5: each of the first five, i, inserts the next ten times,
+// 10^(5 - i) apart, the last holds the eight objects `leaf(k)` makes (k = 0 ... 7), and the first
+// holds a line from 0,0 to 0,1 besides, on layer 0. A reference to the first expands into 911,111
+// objects: 10 + 10 (10 + 10 (10 + 10 (10 + 10 (10 + 10 * 8)))) + 1; what the leaves place at
+// x = k comes at every x whose last digit is k, up to 999,997. The first block's id.
+template <typename Leaf>
+host::db::ObjectId addSixLevels(host::db::Database& db, const std::string& prefix, Leaf leaf)
+{
+    std::vector<host::db::ObjectId> blocks;
+    for (int i = 0; i < 6; ++i)
+        blocks.push_back(addNestedBlock(db, nestedBlockName(prefix, i)));
+    bool made = true;
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < (i == 5 ? 8 : 10); ++k) {
+            std::unique_ptr<host::db::Entity> part;
+            if (i == 5)
+                part = leaf(k);
+            else
+                part = std::make_unique<host::db::BlockReference>(
+                    host::geom::Point3d(k * std::pow(10.0, 5 - i), 0, 0), blocks[i + 1]);
+            made = made && appendTo(blocks[i], std::move(part));
+        }
+    made =
+        made && appendTo(blocks[0], std::make_unique<host::db::Line>(host::geom::Point3d(0, 0, 0),
+                                                                     host::geom::Point3d(0, 1, 0)));
+    return made ? blocks[0] : host::db::ObjectId();
+}
+
+// A drawing as another program may write one, with blocks "B0" (a line from 0,0 to 10,0, based
+// at 0,0) and "b0" (a circle of radius 2 about 5,5, based at 5,5), referenced once each at 100,0
+// and 200,0; with a block record table listing both, or without one as before R13.
+inline std::string blocksNamedAlikeButForCase(bool withRecords)
+{
+    const std::string records = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n70\n2\n"
+                                "0\nBLOCK_RECORD\n2\nB0\n0\nBLOCK_RECORD\n2\nb0\n"
+                                "0\nENDTAB\n0\nENDSEC\n";
+    return (withRecords ? records : std::string()) +
+           "0\nSECTION\n2\nBLOCKS\n"
+           "0\nBLOCK\n8\n0\n2\nB0\n70\n0\n10\n0\n20\n0\n30\n0\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n0\nENDBLK\n8\n0\n"
+           "0\nBLOCK\n8\n0\n2\nb0\n70\n0\n10\n5\n20\n5\n30\n0\n"
+           "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n30\n0\n40\n2\n0\nENDBLK\n8\n0\n"
+           "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nINSERT\n8\n0\n2\nB0\n10\n100\n20\n0\n30\n0\n"
+           "0\nINSERT\n8\n0\n2\nb0\n10\n200\n20\n0\n30\n0\n"
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+// A paper layout "Blatt" of `paperWidth` x `paperHeight` mm with `count` viewports of `width` x
+// `height` mm in rows from its lower left corner, 0.5 mm apart, each looking at model space
+// around `centre` over `viewHeight` of it; false when it could not be made.
+inline bool addSheetOfViewports(host::db::Database& db, int count, double width, double height,
+                                const host::geom::Point2d& centre, double viewHeight,
+                                double paperWidth = 420, double paperHeight = 297)
+{
+    auto sheet = host::db::createLayout(db, "Blatt");
+    if (!sheet)
+        return false;
+    host::db::ObjectPtr<host::db::Layout> layout(*sheet, host::db::OpenMode::ForWrite);
+    host::db::PlotSettings paper;
+    paper.paperWidth = paperWidth;
+    paper.paperHeight = paperHeight;
+    layout->setPlotSettings(paper);
+    const host::db::ObjectId paperBlock = layout->blockTableRecordId();
+    layout.close();
+    const int columns = static_cast<int>(paperWidth / (width + 0.5));
+    for (int i = 0; i < count; ++i) {
+        auto viewport = std::make_unique<host::db::Viewport>();
+        viewport->setCenterPoint(host::geom::Point3d((i % columns) * (width + 0.5) + width / 2,
+                                                     (i / columns) * (height + 0.5) + height / 2,
+                                                     0));
+        viewport->setWidth(width);
+        viewport->setHeight(height);
+        viewport->setNumber(i + 2);
+        if (!viewport->setViewHeight(viewHeight))
+            return false;
+        viewport->setViewCenter(centre);
+        if (!appendTo(paperBlock, std::move(viewport)))
+            return false;
+    }
+    return true;
 }
 
 // A paper layout "Blatt" on A3 across with one viewport of 400 x 277 mm looking at model space

@@ -16,6 +16,7 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/MText.h"
@@ -84,7 +85,9 @@ bool isEmptyLabel(ObjectId label)
             attribute && !attribute->isInvisible() && showsText(*attribute))
             return false;
     host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
-    if (!block)
+    // Looked over for this label from the command's share of the bound; beyond it, the label
+    // counts as showing what it draws.
+    if (!block || !host::db::takeBlockLook(ref->blockTableRecord()))
         return false;
     for (ObjectId id : block->entityIds()) {
         if (host::db::ObjectPtr<host::db::AttributeDefinition> definition(id); definition) {

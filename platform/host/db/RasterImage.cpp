@@ -99,6 +99,15 @@ void ImageFile::readInto(std::string& bytes, std::size_t count)
     bytes.resize(start + got);
 }
 
+void ImageFile::seek(std::int64_t offset)
+{
+    if (m_fd >= 0 && ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        m_why = std::string("cannot be read (") + std::strerror(errno) + ")";
+    }
+}
+
 tvx::Status RasterImageDef::load(const std::string& path)
 {
     ImageFile file(path);

@@ -42,6 +42,8 @@ public:
     std::pair<std::uint64_t, std::uint64_t> identity() const { return m_identity; }
     // Appends up to `count` more bytes of it; fewer where it ends.
     void readInto(std::string& bytes, std::size_t count);
+    // Goes on reading at `offset` from its start, passing over what lies between unread.
+    void seek(std::int64_t offset);
 
 private:
     int m_fd = -1;

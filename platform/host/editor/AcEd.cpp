@@ -377,8 +377,8 @@ int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickf
     std::vector<ObjectId> containers;
     const Point3d pickWorld = editor().ucsToWorld(r.value.point);
     // Walk into block references down to the part nearest to the pick; the parts' chains take
-    // from one share of the expansion bound.
-    host::db::ExpansionBudget expansion;
+    // from the command's share of the expansion bound.
+    host::db::WalkExpansion expansion;
     for (int depth = 0; depth < 16; ++depth) {
         host::db::ObjectPtr<host::db::BlockReference> ref(found);
         if (!ref)
@@ -396,7 +396,8 @@ int acedNEntSelP(const char* prompt, ads_name entity, ads_point point, int pickf
             auto moved = e->getTransformedCopy(m);
             if (!moved)
                 continue;
-            const double d = chainsDistance2d(entityChains(**moved, &expansion), pickWorld);
+            const double d =
+                chainsDistance2d(entityChains(**moved, &expansion.budget()), pickWorld);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = part;

@@ -2,9 +2,11 @@
 #include "platform/host/editor/ArcAndBlockCommands.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Proxy.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/editor/CommandStack.h"
 #include "platform/host/editor/Editor.h"
@@ -13,6 +15,9 @@
 #include "platform/host/geom/Matrix3d.h"
 
 #include <cmath>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace host::editor {
 
@@ -77,8 +82,66 @@ void arcCommand(Editor& ed)
         std::make_unique<host::db::Arc>(centre, normal, radius, angleOf(from), angleOf(to)));
 }
 
+// The block a reference or a dimension among the objects draws through; null for other objects.
+ObjectId drawnThrough(const Database& db, const Entity& entity)
+{
+    if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(&entity))
+        return reference->blockTableRecord();
+    if (const auto* proxy = dynamic_cast<const host::db::ProxyEntity*>(&entity))
+        if (const std::string name = proxy->dimensionBlockName(); !name.empty())
+            return db.findBlock(name);
+    return {};
+}
+
+// Whether `from` is `block` or inserts it, at any depth: each definition looked at once.
+bool reaches(const Database& db, ObjectId from, ObjectId block)
+{
+    std::vector<ObjectId> pending{from};
+    std::unordered_set<ObjectId> seen{from};
+    while (!pending.empty()) {
+        const ObjectId at = pending.back();
+        pending.pop_back();
+        if (at == block)
+            return true;
+        ObjectPtr<host::db::BlockTableRecord> record(at);
+        if (!record)
+            continue;
+        for (ObjectId id : record->allEntityIds()) {
+            ObjectPtr<Entity> part(id);
+            if (!part || part->isErased())
+                continue;
+            const ObjectId nested = drawnThrough(db, *part);
+            if (!nested.isNull() && seen.insert(nested).second)
+                pending.push_back(nested);
+        }
+    }
+    return false;
+}
+
+// Why redefining `block` from the objects would make it insert itself, empty when it would not:
+// one of them refers to it, or to a block that inserts it.
+std::string selfInsertion(const Database& db, const std::vector<ObjectId>& ids, ObjectId block,
+                          const std::string& name)
+{
+    for (ObjectId id : ids) {
+        ObjectPtr<Entity> e(id);
+        if (!e || e->isErased())
+            continue;
+        const ObjectId through = drawnThrough(db, *e);
+        if (through.isNull() || !reaches(db, through, block))
+            continue;
+        const std::string refused = "Block \"" + name + "\" not redefined: ";
+        if (through == block)
+            return refused + "a reference to it among the objects would make it insert itself.";
+        ObjectPtr<host::db::BlockTableRecord> nested(through);
+        return refused + "\"" + (nested ? nested->name() : std::string()) +
+               "\" among the objects inserts it, and it would insert itself.";
+    }
+    return {};
+}
+
 // BLOCK: name, base point and objects; the objects move into the new definition and leave the
-// drawing (OOPS brings them back).
+// drawing (OOPS brings them back). A block is never made to insert itself.
 void blockCommand(Editor& ed)
 {
     Database* db = commandDrawing(ed);
@@ -110,6 +173,12 @@ void blockCommand(Editor& ed)
         ed.failCommand("No objects selected: no block made.");
         return;
     }
+    if (!existing.isNull())
+        if (const std::string why = selfInsertion(*db, ids.value, existing, name.value);
+            !why.empty()) {
+            ed.failCommand(why);
+            return;
+        }
     std::vector<std::unique_ptr<Entity>> copies;
     for (ObjectId id : ids.value) {
         ObjectPtr<Entity> e(id);

@@ -5,6 +5,7 @@
 #include "platform/host/app/EventLoop.h"
 #include "platform/host/app/ModuleManager.h"
 #include "platform/host/app/UiDriver.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/editor/CopyCommands.h"
 #include "platform/host/editor/TempGraphics.h"
 #include "platform/host/editor/internal/Text.h"
@@ -137,6 +138,9 @@ void Editor::cancel(std::string_view reason)
 
 void Editor::runCommand(const Command& command)
 {
+    // All the command's walks over block references take from one share of the bound; a command
+    // run from within this one shares it.
+    const host::db::CommandExpansion expansion;
     const bool outer = m_activeCommands.empty();
     if (outer) {
         m_cancelled = false;

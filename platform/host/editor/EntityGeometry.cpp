@@ -121,12 +121,76 @@ bool segmentCrossesPolygon(const Point3d& a, const Point3d& b, const std::vector
 
 } // namespace
 
+namespace {
+
+std::vector<PointChain> outlineOf(const host::db::Entity& entity)
+{
+    auto ext = entity.getGeomExtents();
+    if (!ext)
+        return {};
+    const Point3d lo = ext->minPoint();
+    const Point3d hi = ext->maxPoint();
+    return {{lo, Point3d(hi.x, lo.y, lo.z), hi, Point3d(lo.x, hi.y, lo.z), lo}};
+}
+
+// The parts of the reference (placed in the world), `depth` deep, into `out`, as addEntityChains
+// gives them; false when the share runs out.
+bool addChainsNear(const host::db::BlockReference& reference, const Box2& box, int depth,
+                   host::db::ExpansionBudget& expansion, std::vector<PointChain>& out)
+{
+    const auto keep = [&](std::vector<PointChain> chains) {
+        for (PointChain& chain : chains)
+            out.push_back(std::move(chain));
+    };
+    if (depth >= 8) {
+        keep(outlineOf(reference));
+        return true;
+    }
+    if (!expansion.takeObjects(host::db::explodedObjects(reference)))
+        return false;
+    auto parts = reference.explode();
+    if (!parts || parts->empty()) {
+        keep(outlineOf(reference));
+        return true;
+    }
+    for (const auto& part : *parts) {
+        if (!part)
+            continue;
+        const auto* nested = dynamic_cast<const host::db::BlockReference*>(part.get());
+        if (!nested) {
+            keep(entityChains(*part));
+            continue;
+        }
+        const auto ext = nested->getGeomExtents();
+        if (!ext || ext->minPoint().x > box.maxX || ext->maxPoint().x < box.minX ||
+            ext->minPoint().y > box.maxY || ext->maxPoint().y < box.minY)
+            continue;
+        if (!addChainsNear(*nested, box, depth + 1, expansion, out))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<PointChain> entityChainsNear(const host::db::Entity& entity, const Box2& box,
+                                         host::db::ExpansionBudget& expansion)
+{
+    const auto* reference = dynamic_cast<const host::db::BlockReference*>(&entity);
+    if (!reference)
+        return entityChains(entity, &expansion);
+    std::vector<PointChain> out;
+    if (!addChainsNear(*reference, box, 0, expansion, out))
+        return outlineOf(entity);
+    return out;
+}
+
 std::vector<PointChain> entityChains(const host::db::Entity& entity,
                                      host::db::ExpansionBudget* expansion)
 {
     std::vector<PointChain> out;
-    host::db::ExpansionBudget own;
-    addEntityChains(entity, out, 0, expansion ? *expansion : own);
+    host::db::WalkExpansion command;
+    addEntityChains(entity, out, 0, expansion ? *expansion : command.budget());
     return out;
 }
 

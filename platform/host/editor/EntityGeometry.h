@@ -17,9 +17,9 @@ using PointChain = std::vector<host::geom::Point3d>;
 
 // Straight lines stay exact; arcs and bulges are followed in steps of at most 5.625 degrees
 // (64 per full circle), fine enough for picks at the view's pick tolerance. Block references
-// give the chains of their exploded parts, as far as the walk's share of the expansion bound
-// takes them (without one, the call has a share of its own); entities without a curve, and
-// references beyond the bound, give their extents' outline.
+// give the chains of their exploded parts, as far as the share of the expansion bound given
+// takes them (without one, the running command's); entities without a curve, and references
+// beyond the bound, give their extents' outline.
 std::vector<PointChain> entityChains(const host::db::Entity& entity,
                                      host::db::ExpansionBudget* expansion = nullptr);
 
@@ -31,6 +31,15 @@ struct Box2 {
         return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
     }
 };
+
+// The chains of entityChains that may come into the box, for a pick or a snap there: a block
+// reference is exploded level by level, but a nested reference whose extents (which hold all its
+// chains) lie apart from the box is not walked into, so that a block of millions of objects
+// costs the few dozen near the box. Each object a level holds takes one from the share of the
+// expansion bound given; when it runs out, the reference gives its extents' outline as
+// entityChains does beyond the bound. Chains apart from the box may be among them.
+std::vector<PointChain> entityChainsNear(const host::db::Entity& entity, const Box2& box,
+                                         host::db::ExpansionBudget& expansion);
 Box2 boxOf(const host::geom::Point3d& a, const host::geom::Point3d& b);
 bool segmentsIntersect2d(const host::geom::Point3d& a, const host::geom::Point3d& b,
                          const host::geom::Point3d& c, const host::geom::Point3d& d);

@@ -6,6 +6,7 @@
 
 #include "platform/host/app/Application.h"
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
@@ -753,6 +754,17 @@ void explodeCommand(Editor& ed)
     auto ids = objectsFor(ed, *db);
     if (!ids)
         return;
+    // What the references make, one level each, comes from the command's share of the expansion
+    // bound, all of it before anything is exploded: many references to a large block would make
+    // the drawing many times larger than its file.
+    host::db::WalkExpansion expansion;
+    for (ObjectId id : *ids)
+        if (ObjectPtr<host::db::BlockReference> reference(id);
+            reference && !expansion->takeExploded(*reference)) {
+            ed.failCommand("Nothing exploded: the selected " + host::db::expansionBoundText() +
+                           ".");
+            return;
+        }
     int exploded = 0;
     for (ObjectId id : *ids) {
         ObjectPtr<Entity> e(id, OpenMode::ForWrite);

@@ -2,6 +2,8 @@
 #include "platform/host/editor/ModifyCommands.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockExpansion.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Database.h"
@@ -21,7 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace host::editor {
@@ -81,15 +86,44 @@ void scaleCommand(Editor& ed)
 
 // --- TRIM -------------------------------------------------------------------------------------
 
-// Where the curve crosses the edge, as parameters of the curve. The crossings of the two as
-// chains of points are drawn onto both curves in turn until they settle, so arcs are cut where
-// they really cross, not at a chord of them.
-std::vector<double> crossingParams(const host::db::Curve& curve, const Entity& edge)
+// The cutting edges of one TRIM. An edge that is a block reference is followed into its parts
+// once for the whole command, at the first pick that needs it, taking what it expands into from
+// the command's share of the expansion bound: further picks use what was found (references are
+// never trimmed, so their parts stay as they were).
+struct CuttingEdges {
+    std::vector<ObjectId> ids;
+    std::map<ObjectId, std::vector<PointChain>> referenceChains;
+    host::db::WalkExpansion expansion;
+};
+
+// The edge's box for the test whether it may reach the curve: a reference's from the box kept for
+// its block, which costs no walk of its parts.
+std::optional<host::geom::Extents3d> edgeBox(const Entity& edge)
+{
+    if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(&edge)) {
+        host::geom::Extents3d box = host::db::placedBlockBox(*reference);
+        for (ObjectId id : reference->attributeIds())
+            if (ObjectPtr<Entity> attribute(id); attribute)
+                if (auto own = attribute->getGeomExtents())
+                    box.addExt(*own);
+        if (box.isEmpty())
+            return std::nullopt;
+        return box;
+    }
+    if (auto box = edge.getGeomExtents())
+        return *box;
+    return std::nullopt;
+}
+
+// Where the curve crosses the edge (given as its chains), as parameters of the curve. The
+// crossings of the two as chains of points are drawn onto both curves in turn until they settle,
+// so arcs are cut where they really cross, not at a chord of them.
+std::vector<double> crossingParams(const host::db::Curve& curve, const Entity& edge,
+                                   const std::vector<PointChain>& theirs)
 {
     std::vector<double> params;
     const auto* edgeCurve = dynamic_cast<const host::db::Curve*>(&edge);
     const std::vector<PointChain> mine = entityChains(curve);
-    const std::vector<PointChain> theirs = entityChains(edge);
     for (const PointChain& a : mine)
         for (size_t i = 0; i + 1 < a.size(); ++i)
             for (const PointChain& b : theirs)
@@ -112,31 +146,64 @@ std::vector<double> crossingParams(const host::db::Curve& curve, const Entity& e
 }
 
 // Cuts the picked part of the curve away between the crossings nearest the pick on either
-// side (or to the curve's end); the new pieces take the edges' list where the curve was.
-void trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick,
-            std::vector<ObjectId>& edges)
+// side (or to the curve's end); the new pieces take the edges' list where the curve was. False
+// when the edges' block references cannot be followed within the command's share of the
+// expansion bound: the command is then refused, the curve untouched.
+bool trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick, CuttingEdges& edges)
 {
     ObjectPtr<host::db::Curve> curve(id, OpenMode::ForWrite);
     if (!curve) {
         ed.commandLine().printLine("Cannot trim this object.");
-        return;
+        return true;
     }
-    std::vector<double> cuts;
     const auto box = curve->getGeomExtents();
-    for (ObjectId edgeId : edges) {
+    // Edges far from the curve need not be followed point by point.
+    std::vector<ObjectId> near;
+    std::uint64_t toExpand = 0;
+    for (ObjectId edgeId : edges.ids) {
         if (edgeId == id || edgeId.isErased())
             continue;
         ObjectPtr<Entity> edge(edgeId);
         if (!edge)
             continue;
-        // Edges far from the curve need not be followed point by point.
-        if (const auto other = edge->getGeomExtents(); box && other) {
+        if (const auto other = edgeBox(*edge); box && other) {
             const Point3d &a = box->minPoint(), &b = box->maxPoint();
             const Point3d &c = other->minPoint(), &d = other->maxPoint();
             if (c.x > b.x + 1e-9 || d.x < a.x - 1e-9 || c.y > b.y + 1e-9 || d.y < a.y - 1e-9)
                 continue;
         }
-        for (double p : crossingParams(*curve, *edge))
+        near.push_back(edgeId);
+        if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(edge.get());
+            reference && !edges.referenceChains.count(edgeId)) {
+            const std::uint64_t objects = host::db::expandedObjects(*reference);
+            toExpand = objects > host::db::kEndlessExpansion - toExpand
+                           ? host::db::kEndlessExpansion
+                           : toExpand + objects;
+        }
+    }
+    // Told before any edge is followed: the references this pick needs are more than is left.
+    if (toExpand > edges.expansion->left()) {
+        ed.failPartly("Not trimmed: the cutting edges' " + host::db::expansionBoundText() + ".");
+        return false;
+    }
+    std::vector<double> cuts;
+    for (ObjectId edgeId : near) {
+        ObjectPtr<Entity> edge(edgeId);
+        if (!edge)
+            continue;
+        std::vector<PointChain> own;
+        const std::vector<PointChain>* chains = &own;
+        if (dynamic_cast<const host::db::BlockReference*>(edge.get())) {
+            auto kept = edges.referenceChains.find(edgeId);
+            if (kept == edges.referenceChains.end())
+                kept = edges.referenceChains
+                           .emplace(edgeId, entityChains(*edge, &edges.expansion.budget()))
+                           .first;
+            chains = &kept->second;
+        } else {
+            own = entityChains(*edge);
+        }
+        for (double p : crossingParams(*curve, *edge, *chains))
             cuts.push_back(p);
     }
     std::sort(cuts.begin(), cuts.end());
@@ -147,7 +214,7 @@ void trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick,
         if (cuts.size() < 2) {
             ed.commandLine().printLine(
                 "A circle needs two crossings with the edges to be trimmed.");
-            return;
+            return true;
         }
         // The part between the crossings around the pick goes; the rest stays as an arc.
         auto next = std::upper_bound(cuts.begin(), cuts.end(), at);
@@ -160,7 +227,7 @@ void trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick,
         if (curve->isClosed()) {
             ed.commandLine().printLine(std::string("Cannot trim a closed ") + curve->dxfName() +
                                        ".");
-            return;
+            return true;
         }
         const double s = curve->startParam(), e = curve->endParam();
         const double eps = 1e-9 * std::max(1.0, std::abs(e - s));
@@ -175,7 +242,7 @@ void trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick,
         }
         if (!lo && !hi) {
             ed.commandLine().printLine("Object does not intersect an edge.");
-            return;
+            return true;
         }
         std::vector<double> split;
         if (lo)
@@ -185,7 +252,7 @@ void trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick,
         auto pieces = curve->getSplitCurves(split);
         if (!pieces || pieces->size() != split.size() + 1) {
             ed.commandLine().printLine(std::string("Cannot trim a ") + curve->dxfName() + ".");
-            return;
+            return true;
         }
         // Pieces run start..lo, lo..hi, hi..end: the one holding the pick goes.
         const size_t drop = lo ? 1 : 0;
@@ -195,16 +262,17 @@ void trimAt(Editor& ed, Database& db, ObjectId id, const Point3d& pick,
     }
     curve->erase();
     curve.close();
-    const bool wasEdge = std::find(edges.begin(), edges.end(), id) != edges.end();
+    const bool wasEdge = std::find(edges.ids.begin(), edges.ids.end(), id) != edges.ids.end();
     for (auto& piece : keep) {
         auto added = db.appendToModelSpace(std::move(piece));
         if (!added) {
             ed.failCommand("Cannot add the part that stays: " + added.error().message);
-            return;
+            return true;
         }
         if (wasEdge)
-            edges.push_back(*added);
+            edges.ids.push_back(*added);
     }
+    return true;
 }
 
 void trimCommand(Editor& ed)
@@ -215,13 +283,13 @@ void trimCommand(Editor& ed)
     ed.commandLine().printLine("Current settings: Projection=UCS, Edge=None");
     ed.commandLine().printLine("Select cutting edges ...");
     auto chosen = selectObjects(ed, *db, "Select objects or <select all>: ");
-    std::vector<ObjectId> edges;
+    CuttingEdges edges;
     if (chosen.ok()) {
-        edges = chosen.value;
+        edges.ids = chosen.value;
     } else if (chosen.status == PromptStatus::None) {
         ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
         if (space)
-            edges = space->entityIds();
+            edges.ids = space->entityIds();
     } else {
         return;
     }
@@ -236,7 +304,8 @@ void trimCommand(Editor& ed)
                                        ".");
             continue;
         }
-        trimAt(ed, *db, *hit, world, edges);
+        if (!trimAt(ed, *db, *hit, world, edges))
+            return;
     }
 }
 

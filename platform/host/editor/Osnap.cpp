@@ -154,12 +154,13 @@ std::optional<Point3d> osnapPointAmong(const std::vector<ObjectId>& entities, in
         return out;
     };
     std::vector<Near> near;
-    host::db::ExpansionBudget expansion;
+    host::db::WalkExpansion expansion;
     for (ObjectId id : entities) {
         host::db::ObjectPtr<host::db::Entity> e(id);
         if (!e || e->isErased())
             continue;
-        auto chains = entityChains(*e, &expansion);
+        // A block reference is walked into only where it comes into the aperture's square.
+        auto chains = entityChainsNear(*e, square, expansion.budget());
         bool close = chainsDistance2d(chains, pick) <= aperture;
         if (!close) // a centre or insertion point may lie far from the entity's outline
             if (auto c = centreOf(*e); c && dist2d(*c, pick) <= aperture)

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace host::editor {
 namespace {
@@ -82,6 +84,112 @@ bool readPngRows(png_structp png, png_infop info, unsigned char* pixels, png_uin
         for (png_uint_32 row = 0; row < height; ++row)
             png_read_row(png, pixels + static_cast<std::size_t>(row) * width * 4, nullptr);
     return true;
+}
+
+std::uint32_t big(std::string_view bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// What a bitmap's decoding reads of its file, `head` its first bytes: the headers and the
+// palette, then the rows from where the header puts them, as much as the declared size needs;
+// what lies between and after is passed over unread. The rows follow the palette in what is
+// returned, the pixels' offset set so. A header decodeBmp refuses gets no more read.
+std::string neededBmp(host::db::ImageFile& file, std::string head, const ImageSize& size)
+{
+    if (head.size() < 54)
+        file.readInto(head, 54 - head.size());
+    if (head.size() < 54)
+        return head;
+    const std::uint32_t pixelsAt = little(head, 10, 4);
+    const std::uint32_t infoSize = little(head, 14, 4);
+    const std::uint32_t bits = little(head, 28, 2);
+    const std::uint32_t compression = little(head, 30, 4);
+    std::uint32_t colours = little(head, 46, 4);
+    // Information headers are at most 124 bytes; anything near this is no bitmap of ours.
+    if (infoSize < 40 || infoSize > 65536 || compression != 0 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+        return head;
+    std::int64_t prefix = 14 + static_cast<std::int64_t>(infoSize);
+    if (bits <= 8) {
+        const std::uint32_t most = 1u << bits;
+        if (colours == 0 || colours > most)
+            colours = most;
+        prefix += 4 * static_cast<std::int64_t>(colours);
+    }
+    const std::int64_t rows = (size.width * bits + 31) / 32 * 4 * size.height;
+    std::string bytes = head;
+    if (pixelsAt <= prefix) {
+        // The rows start within the headers: one stretch from the start over both.
+        const std::int64_t want = std::min(file.size(), std::max(prefix, pixelsAt + rows));
+        if (want > static_cast<std::int64_t>(bytes.size()))
+            file.readInto(bytes, static_cast<std::size_t>(want) - bytes.size());
+        return bytes;
+    }
+    if (prefix > static_cast<std::int64_t>(bytes.size()))
+        file.readInto(bytes, static_cast<std::size_t>(prefix) - bytes.size());
+    if (static_cast<std::int64_t>(bytes.size()) < prefix || pixelsAt >= file.size())
+        return bytes;
+    bytes.resize(static_cast<std::size_t>(prefix));
+    file.seek(pixelsAt);
+    file.readInto(bytes, static_cast<std::size_t>(std::min(rows, file.size() - pixelsAt)));
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[10 + i] = static_cast<char>(static_cast<std::uint64_t>(prefix) >> (8 * i) & 0xff);
+    return bytes;
+}
+
+// What a PNG image's decoding reads of its file, `head` its first bytes: the signature and the
+// header, then chunk by chunk the image's data and the chunks that decide its pixels (the
+// critical ones, transparency), up to its end chunk. Other chunks are passed over unread, and no
+// more is read than twice what the declared size holds uncompressed and a megabyte besides:
+// deflate never needs more for a real image, so what lies beyond is padding, however the file
+// hides it.
+std::string neededPng(host::db::ImageFile& file, std::string head, const ImageSize& size)
+{
+    constexpr std::int64_t kHeaderEnd = 33; // the signature and the header chunk
+    if (static_cast<std::int64_t>(head.size()) < kHeaderEnd)
+        file.readInto(head, static_cast<std::size_t>(kHeaderEnd) - head.size());
+    if (static_cast<std::int64_t>(head.size()) < kHeaderEnd)
+        return head;
+    const std::int64_t depth = static_cast<unsigned char>(head[24]);
+    const int colourType = static_cast<unsigned char>(head[25]);
+    const std::int64_t channels = colourType == 2   ? 3
+                                  : colourType == 4 ? 2
+                                  : colourType == 6 ? 4
+                                                    : 1;
+    // Each row with its filter byte; interlacing adds at most a filter byte and a partly filled
+    // byte to each of a row's seven passes.
+    const std::int64_t raw = size.height * (1 + (size.width * channels * depth + 7) / 8 + 16);
+    const std::int64_t most = 2 * raw + (1 << 20);
+    std::string bytes = head.substr(0, static_cast<std::size_t>(kHeaderEnd));
+    std::int64_t taken = kHeaderEnd;
+    std::int64_t at = kHeaderEnd;
+    while (at + 12 <= file.size() && taken < most) {
+        file.seek(at);
+        std::string chunk;
+        file.readInto(chunk, 8);
+        if (chunk.size() < 8)
+            break;
+        const std::int64_t length = big(chunk, 0);
+        const std::string_view type = std::string_view(chunk).substr(4, 4);
+        taken += 12;
+        // A critical chunk's name starts with a capital: kept, so that one unknown refuses the
+        // image as it would.
+        const bool kept = (type[0] >= 'A' && type[0] <= 'Z') || type == "tRNS";
+        if (kept) {
+            bytes += chunk;
+            const std::int64_t part = std::min(length + 4, std::max<std::int64_t>(0, most - taken));
+            file.readInto(bytes, static_cast<std::size_t>(part));
+            taken += part;
+            if (type == "IEND")
+                break;
+        }
+        at += 12 + length;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -242,10 +350,10 @@ std::optional<std::string> readPlotImageFile(host::db::ImageFile& file, std::str
     why = plotRasterRefusal(*declared);
     if (!why.empty())
         return std::nullopt;
-    // The rest as far as the size it had when opened: a file still growing is not followed.
-    if (file.size() > static_cast<std::int64_t>(bytes.size()))
-        file.readInto(bytes, static_cast<std::size_t>(file.size()) - bytes.size());
-    return bytes;
+    // Only what the declared size needs, and no further than the size it had when opened (a file
+    // still growing is not followed): padding in or after it is not read.
+    return bytes.front() == 'B' ? neededBmp(file, std::move(bytes), *declared)
+                                : neededPng(file, std::move(bytes), *declared);
 }
 
 PlotImageCache::~PlotImageCache()

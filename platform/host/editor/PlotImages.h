@@ -59,7 +59,10 @@ std::optional<PlotRaster> decodePng(std::string_view bytes);
 // The bytes of an image file a plot places, read as a plot reads them: only a plain file is read
 // (a pipe or a device named as an image is not opened for reading at all), no larger than
 // kPlotImageFileBytes, and only when its header declares a BMP or PNG image that
-// plotRasterRefusal lets through. Nothing otherwise, `why` saying why.
+// plotRasterRefusal lets through. Nothing otherwise, `why` saying why. Of the file only what
+// decoding the declared size needs is read: a bitmap's headers and rows (its rows placed after
+// its palette in what is returned), a PNG image's critical chunks and transparency up to its end
+// chunk, within twice its size uncompressed and a megabyte; padding is passed over unread.
 std::optional<std::string> readPlotImageFile(const std::string& path, std::string& why);
 // The same of a file opened already.
 std::optional<std::string> readPlotImageFile(host::db::ImageFile& file, std::string& why);

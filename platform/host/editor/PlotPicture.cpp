@@ -25,6 +25,7 @@
 #include "platform/host/db/Solid.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/Viewport.h"
+#include "platform/host/dxf/TextCodec.h"
 #include "platform/host/geom/Ocs.h"
 
 #include <algorithm>
@@ -185,9 +186,9 @@ using OutlineMap = std::map<std::string, PlotOutlines, std::less<>>;
 class Collector {
 public:
     Collector(host::db::Database& db, const PlotView& view, PlotPicture& picture,
-              const OutlineMap& outlines)
+              const OutlineMap& outlines, host::db::ExpansionBudget& expansion)
         : m_db(db), m_view(view), m_picture(picture), m_outlines(outlines),
-          m_frozen(view.frozenLayers.begin(), view.frozenLayers.end())
+          m_frozen(view.frozenLayers.begin(), view.frozenLayers.end()), m_expansion(expansion)
     {
     }
 
@@ -253,7 +254,17 @@ private:
         const Matrix3d toPlane = m_view.worldToPlane * toWorld;
 
         if (const auto* ref = dynamic_cast<const host::db::BlockReference*>(&entity)) {
-            if (depth >= kMaxDepth || (!inBlock && !expand(m_expansion.take(*ref))))
+            if (depth >= kMaxDepth)
+                return;
+            // Measured, a reference stands as the box kept for its block: the views that show
+            // it walk it, each taking its share, and the measuring takes none.
+            if (m_box && measureBlockBox(host::db::placedBlockBox(*ref), toPlane)) {
+                for (ObjectId id : ref->attributeIds())
+                    if (ObjectPtr<Entity> attribute(id); attribute)
+                        collect(*attribute, toWorld, parent, depth + 1, inBlock);
+                return;
+            }
+            if (!inBlock && !expand(m_expansion.take(*ref)))
                 return;
             const Inherited inherited{pen.colour, pen.width, layerId};
             collectBlock(ref->blockTableRecord(), toWorld * ref->blockTransform(), inherited,
@@ -349,6 +360,8 @@ private:
                 notPrinted(entity);
                 return;
             }
+            if (m_box && measureBlockBox(host::db::blockBox(blockId), toPlane))
+                return;
             if (!inBlock && !expand(m_expansion.takeBlock(blockId)))
                 return;
             collectBlock(blockId, toWorld, Inherited{pen.colour, pen.width, layerId}, depth);
@@ -391,6 +404,23 @@ private:
             m_picture.expansionRefused = true;
         }
         return taken;
+    }
+
+    // Measuring: the corners of a box kept for a block (its objects placed as `toPlane`
+    // places them) into the box; false, and nothing measured, when the block has no box. A
+    // block without a box draws nothing with a place, yet may hold what nothing draws: it is
+    // walked to name that.
+    bool measureBlockBox(const host::geom::Extents3d& box, const Matrix3d& toPlane)
+    {
+        if (box.isEmpty())
+            return false;
+        const Point3d& lo = box.minPoint();
+        const Point3d& hi = box.maxPoint();
+        for (int corner = 0; corner < 8; ++corner)
+            measure({Point3d(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                             corner & 4 ? hi.z : lo.z)
+                         .transformedBy(toPlane)});
+        return true;
     }
 
     // Measuring: the points, as far as they have a place, into the box.
@@ -524,7 +554,7 @@ private:
         // Roughly the box the text covers, for the extents.
         const double width = 0.7 * static_cast<double>(label.text.size());
         const Point2d origin = label.at - label.along * (alignX * width) - label.up * alignY;
-        if (!m_picture.take(PlotCost::kText + label.text.size() * PlotCost::kTextByte))
+        if (!m_picture.take(plotTextBytes(label.text)))
             return;
         for (const Point2d& corner : {origin, origin + label.along * width, origin + label.up,
                                       origin + label.along * width + label.up})
@@ -677,10 +707,22 @@ private:
     std::set<ObjectId> m_frozen;
     std::map<ObjectId, LayerLook> m_layers;
     host::geom::Extents3d* m_box = nullptr;
-    host::db::ExpansionBudget m_expansion;
+    host::db::ExpansionBudget& m_expansion;
 };
 
 } // namespace
+
+std::size_t plotTextBytes(std::string_view text)
+{
+    // Printed as its sound UTF-8: each character one glyph, its continuation bytes none.
+    const std::string printed = host::dxf::soundUtf8(text);
+    const auto characters =
+        static_cast<std::size_t>(std::count_if(printed.begin(), printed.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    return PlotCost::kText + characters * PlotCost::kTextCharacter +
+           printed.size() * PlotCost::kTextByte;
+}
 
 PlotRgb plotColour(int index)
 {
@@ -858,7 +900,7 @@ PlotScene::~PlotScene() = default;
 
 void PlotScene::collect(ObjectId spaceId, const PlotView& view, PlotPicture& picture)
 {
-    Collector(m_db, view, picture, m_outlines).collectSpace(spaceId);
+    Collector(m_db, view, picture, m_outlines, m_expansion.budget()).collectSpace(spaceId);
 }
 
 PlotScene::Index& PlotScene::modelIndex()
@@ -871,7 +913,7 @@ PlotScene::Index& PlotScene::modelIndex()
     std::vector<host::geom::Extents3d> boxes;
     PlotPicture undrawn;
     const PlotView anyView;
-    Collector measuring(m_db, anyView, undrawn, m_outlines);
+    Collector measuring(m_db, anyView, undrawn, m_outlines, m_expansion.budget());
     std::vector<ObjectId> entities;
     if (ObjectPtr<host::db::BlockTableRecord> space(m_db.modelSpaceId()); space)
         entities = space->entityIds();
@@ -915,7 +957,7 @@ void PlotScene::collectModelWithin(const PlotView& view, const PlotFrame& frame,
         view.points.size > 0 && std::isfinite(view.points.size) ? view.points.size : 0.0;
     const PlotFrame wider{frame.left - reach, frame.bottom - reach, frame.right + reach,
                           frame.top + reach};
-    Collector collector(m_db, view, picture, m_outlines);
+    Collector collector(m_db, view, picture, m_outlines, m_expansion.budget());
     for (std::uint32_t at : index.tree->meeting(view.worldToPlane, wider)) {
         collector.collectTop(index.ids[at]);
         if (picture.full)

@@ -3,6 +3,7 @@
 // what could not be drawn counted by kind.
 #pragma once
 
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/PlotIndex.h"
@@ -21,6 +22,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host::db {
@@ -85,15 +87,22 @@ struct PlotImage {
 // written. A line's points and a fill's corners are kept by the picture and by cairo's paths, the
 // lines of a pen sharing a path; every fill, text and image is a drawing operation of its own,
 // which cairo records whole with a copy of its state (a text keeps a font scaled to its size, too),
-// and so is each pen of a view.
+// and so is each pen of a view. A text's characters are glyphs that cairo keeps twice (for the
+// operation and for the page's content), measured 51 bytes a character of one byte, 54 of two and
+// 57 of three; the bytes are the text's and its copies'.
 struct PlotCost {
-    static constexpr std::size_t kPoint = 28;       // a point of a line, a corner of a fill
-    static constexpr std::size_t kLine = 24;        // a line besides its points
-    static constexpr std::size_t kOperation = 1200; // a fill or a pen besides its points
-    static constexpr std::size_t kText = 2400;      // a text line besides its characters
-    static constexpr std::size_t kTextByte = 40;    // a character of a text
-    static constexpr std::size_t kImage = 2048;     // an image placed, besides its pixels
+    static constexpr std::size_t kPoint = 28;         // a point of a line, a corner of a fill
+    static constexpr std::size_t kLine = 24;          // a line besides its points
+    static constexpr std::size_t kOperation = 1200;   // a fill or a pen besides its points
+    static constexpr std::size_t kText = 2400;        // a text line besides its characters
+    static constexpr std::size_t kTextCharacter = 50; // a character of a text, as printed
+    static constexpr std::size_t kTextByte = 4;       // a byte of a text's characters
+    static constexpr std::size_t kImage = 2048;       // an image placed, besides its pixels
 };
+
+// What printing a text line keeps, by PlotCost: its characters as they are printed (a byte that
+// begins no character of UTF-8 prints as one of its own).
+std::size_t plotTextBytes(std::string_view text);
 
 // The most memory printing a sheet may take, in MB: what it draws as PlotCost counts it (a
 // viewport counts two drawing operations of its own) and its images (see PlotImageCache). A sheet
@@ -123,8 +132,9 @@ struct PlotPicture {
     // go beyond is not drawn, and the picture is marked full.
     std::size_t room = std::numeric_limits<std::size_t>::max();
     bool full = false;
-    // Set with `full` when the block references drawn would expand into more objects than a
-    // walk takes (host::db::kMostExpandedObjects): they were refused before any was drawn.
+    // Set with `full` when the block references drawn would expand into more objects than the
+    // command's share of the bound left (host::db::kMostExpandedObjects): the reference that
+    // would have gone beyond was refused before any of it was drawn.
     bool expansionRefused = false;
 
     void cover(const geom::Point2d& p);
@@ -191,9 +201,11 @@ void collectPlotPicture(db::Database& db, db::ObjectId spaceId, const PlotView& 
                         PlotPicture& picture);
 
 // One plot's look at a drawing. The outlines the modules draw are asked for once, and model space
-// is indexed by the boxes its objects' drawings cover when a viewport first asks, so that every
-// viewport of a sheet takes only the objects it can show: the work goes with what the sheet
-// shows, not with its viewports times the objects of the drawing.
+// is indexed by the boxes its objects' drawings cover when a viewport first asks (a block
+// reference by the box kept for its block, without expanding it), so that every viewport of a
+// sheet takes only the objects it can show: the work goes with what the sheet shows, not with its
+// viewports times the objects of the drawing. Every view the scene draws takes from one share of
+// the expansion bound, the running command's: a reference shown by many views is paid by each.
 class PlotScene {
 public:
     explicit PlotScene(db::Database& db);
@@ -225,6 +237,7 @@ private:
     db::Database& m_db;
     std::map<std::string, PlotOutlines, std::less<>> m_outlines;
     std::unique_ptr<Index> m_index;
+    db::WalkExpansion m_expansion;
 };
 
 } // namespace host::editor

@@ -20,6 +20,8 @@
 #include "platform/host/editor/EntityGeometry.h"
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/editor/internal/Text.h"
+#include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Tol.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace host::editor {
 
@@ -402,6 +405,115 @@ std::pair<Point3d, Point3d> planBoxOf(const std::vector<Point3d>& points)
 
 } // namespace
 
+namespace {
+
+// A window's walk into a reference, as entityChains explodes it level by level but settling each
+// nested reference by its extents where they can: wholly inside the window, or wholly apart from
+// it, it is not walked into. Each object a level holds takes one from the command's share of the
+// expansion bound as the level is exploded; when the share runs out the walk is refused.
+struct WindowWalk {
+    Box2 box;
+    bool inside; // whether every chain must lie inside, else whether any chain meets the window
+    host::db::ExpansionBudget& expansion;
+    bool refused = false;
+    bool anyChain = false;
+};
+
+// Whether the box lies inside the window, or apart from it, in the plane.
+bool boxInside(const host::geom::Extents3d& box, const Box2& window)
+{
+    return box.minPoint().x >= window.minX && box.maxPoint().x <= window.maxX &&
+           box.minPoint().y >= window.minY && box.maxPoint().y <= window.maxY;
+}
+
+bool boxApart(const host::geom::Extents3d& box, const Box2& window)
+{
+    return box.minPoint().x > window.maxX || box.maxPoint().x < window.minX ||
+           box.minPoint().y > window.maxY || box.maxPoint().y < window.minY;
+}
+
+// For a window, whether every chain of the reference (placed in the world) lies inside it; for a
+// crossing, whether any meets it. The chains are those of entityChains: parts exploded, a
+// reference eight deep or one whose explosion fails standing as its extents' outline.
+bool windowTest(WindowWalk& walk, const host::db::BlockReference& reference, int depth)
+{
+    const auto chainsTest = [&](const std::vector<PointChain>& chains) {
+        if (!chains.empty())
+            walk.anyChain = true;
+        return walk.inside ? chains.empty() || chainsInsideBox(chains, walk.box)
+                           : chainsCrossBox(chains, walk.box);
+    };
+    const auto outline = [&]() {
+        host::db::ExpansionBudget none(0);
+        return chainsTest(entityChains(reference, &none));
+    };
+    if (depth >= 8)
+        return outline();
+    if (!walk.expansion.takeObjects(host::db::explodedObjects(reference))) {
+        walk.refused = true;
+        return false;
+    }
+    tvx::Result<host::db::EntityList> exploded = reference.explode();
+    if (!exploded || exploded->empty())
+        return outline();
+    for (const auto& part : *exploded) {
+        if (!part)
+            continue;
+        bool settled = false;
+        if (const auto* nested = dynamic_cast<const host::db::BlockReference*>(part.get())) {
+            // Its extents hold every chain of its parts, of which it has some when it has them.
+            const auto box = nested->getGeomExtents();
+            if (!box)
+                continue;
+            if (boxInside(*box, walk.box) || boxApart(*box, walk.box)) {
+                walk.anyChain = true;
+                settled = boxInside(*box, walk.box);
+            } else {
+                settled = windowTest(walk, *nested, depth + 1);
+                if (walk.refused)
+                    return false;
+            }
+        } else {
+            settled = chainsTest(entityChains(*part));
+        }
+        // A window needs every part inside, a crossing one part meeting it.
+        if (settled != walk.inside)
+            return settled;
+    }
+    return walk.inside;
+}
+
+// Whether a window (or a crossing) takes the entity; a reference is walked into only where its
+// nested references straddle the window's edges. One whose walk the command's share refuses is
+// taken by its extents' outline, as entityChains takes a reference beyond the bound.
+bool windowTakes(const host::db::Entity& e, const Box2& window, bool inside,
+                 host::db::ExpansionBudget& expansion)
+{
+    const auto* reference = dynamic_cast<const host::db::BlockReference*>(&e);
+    // A window of no size takes by distance (chainsCrossBox): no box settles that.
+    if (!reference || (window.maxX <= window.minX && window.maxY <= window.minY)) {
+        const auto chains = entityChains(e, &expansion);
+        return inside ? chainsInsideBox(chains, window) : chainsCrossBox(chains, window);
+    }
+    // Its extents settle it as they settle a nested one (they hold its attributes too, which its
+    // chains leave out: a reference only partly inside them is walked).
+    if (const auto box = e.getGeomExtents(); box && host::db::explodedObjects(*reference) > 0) {
+        if (boxApart(*box, window))
+            return false;
+        if (boxInside(*box, window))
+            return true;
+    }
+    WindowWalk walk{window, inside, expansion};
+    const bool taken = windowTest(walk, *reference, 0);
+    if (!walk.refused)
+        return taken && walk.anyChain;
+    host::db::ExpansionBudget none(0);
+    const auto chains = entityChains(e, &none);
+    return inside ? chainsInsideBox(chains, window) : chainsCrossBox(chains, window);
+}
+
+} // namespace
+
 std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mode,
                                      const std::vector<Point3d>& points,
                                      const SelectionFilter* filter, double pickTolerance)
@@ -443,21 +555,21 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
     const auto [lo, hi] = planBoxOf(mode == SelectMode::Window || mode == SelectMode::Crossing
                                         ? std::vector<Point3d>{points[0], points[1]}
                                         : points);
-    host::db::ExpansionBudget expansion;
+    host::db::WalkExpansion expansion;
     forEachEntityMeeting(db, lo, hi, [&](ObjectId id, const host::db::Entity& e) {
         if (filter && !filter->matches(e))
             return;
         if (layerHidden(e))
             return;
-        const auto chains = entityChains(e, &expansion);
+        if (mode == SelectMode::Window || mode == SelectMode::Crossing) {
+            if (windowTakes(e, boxOf(points[0], points[1]), mode == SelectMode::Window,
+                            expansion.budget()))
+                out.push_back(id);
+            return;
+        }
+        const auto chains = entityChains(e, &expansion.budget());
         bool take = false;
         switch (mode) {
-        case SelectMode::Window:
-            take = chainsInsideBox(chains, boxOf(points[0], points[1]));
-            break;
-        case SelectMode::Crossing:
-            take = chainsCrossBox(chains, boxOf(points[0], points[1]));
-            break;
         case SelectMode::WindowPolygon:
             take = chainsInsidePolygon(chains, points);
             break;
@@ -478,9 +590,39 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
 
 namespace {
 
+// How far the point lies from the box in the plane; 0 inside it.
+double planeDistance(const host::geom::Extents3d& box, const Point3d& p)
+{
+    const double dx = std::max({box.minPoint().x - p.x, 0.0, p.x - box.maxPoint().x});
+    const double dy = std::max({box.minPoint().y - p.y, 0.0, p.y - box.maxPoint().y});
+    return std::hypot(dx, dy);
+}
+
+// The box kept for the block of a nested reference, placed by `m` (the block's objects to the
+// world): where any part of it may lie.
+host::geom::Extents3d placedPartsBox(const host::db::BlockReference& nested,
+                                     const host::geom::Matrix3d& m)
+{
+    host::geom::Extents3d box = host::db::blockBox(nested.blockTableRecord());
+    if (!box.isEmpty())
+        box.transformBy(m * nested.blockTransform());
+    return box;
+}
+
+// How far a pick at the point is from the entity seen from above, as far as its chains
+// (entityChains) go: a block reference is walked into only where its nested references come
+// within `reach` (entityChainsNear).
+double pickDistance(const host::db::Entity& e, const Point3d& point, double reach,
+                    host::db::ExpansionBudget& expansion)
+{
+    const Box2 near{point.x - reach, point.y - reach, point.x + reach, point.y + reach};
+    return chainsDistance2d(entityChainsNear(e, near, expansion), point);
+}
+
 // Whether the point lies on a face of the entity seen from above, its edges included: polyface
-// meshes and 3D faces, also inside blocks as far as the walk's share of the expansion bound takes
-// them. `m` places the entity in the world.
+// meshes and 3D faces, also inside blocks, walked into only where a nested block's kept box holds
+// the point, each object looked at taking one from the command's share of the expansion bound.
+// `m` places the entity in the world.
 bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, const Point3d& p,
                   int depth, host::db::ExpansionBudget& expansion)
 {
@@ -519,13 +661,18 @@ bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, cons
         return covers();
     }
     const auto* ref = dynamic_cast<const host::db::BlockReference*>(&e);
-    if (!ref || depth >= 8 || (depth == 0 && !expansion.take(*ref)))
+    if (!ref || depth >= 8)
+        return false;
+    const host::geom::Extents3d box = placedPartsBox(*ref, m);
+    if (box.isEmpty() || planeDistance(box, p) > host::geom::Tol::global().equalPoint())
         return false;
     const host::geom::Matrix3d inner = m * ref->blockTransform();
     host::db::ObjectPtr<host::db::BlockTableRecord> block(ref->blockTableRecord());
     if (!block)
         return false;
     for (ObjectId id : block->entityIds()) {
+        if (!expansion.takeObjects(1))
+            return false;
         host::db::ObjectPtr<host::db::Entity> part(id);
         if (part && facesCover2d(*part, inner, p, depth + 1, expansion))
             return true;
@@ -539,17 +686,17 @@ std::vector<PickHit> entitiesAtPoint(const host::db::Database& db, const Point3d
                                      double tolerance, const SelectionFilter* filter)
 {
     std::vector<PickHit> hits;
-    // Two walks over the references met: their chains, and their faces.
-    host::db::ExpansionBudget chainsExpansion;
-    host::db::ExpansionBudget facesExpansion;
+    // Two walks over the references met, their chains and their faces, each taking from the
+    // command's share of the bound.
+    host::db::WalkExpansion expansion;
     const auto consider = [&](ObjectId id, const host::db::Entity& e) {
         if (layerHidden(e) || (filter && !filter->matches(e)))
             return;
-        double d = chainsDistance2d(entityChains(e, &chainsExpansion), point);
+        double d = pickDistance(e, point, tolerance, expansion.budget());
         // A body is picked on its faces too (a radiator drawn in 3D), yet any edge within reach
         // is nearer.
         if (d > tolerance &&
-            facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0, facesExpansion))
+            facesCover2d(e, host::geom::Matrix3d::kIdentity, point, 0, expansion.budget()))
             d = tolerance;
         if (d <= tolerance)
             hits.push_back({id, d});

@@ -138,12 +138,12 @@ void slideCommand(Editor& ed)
         << "<g fill=\"none\" stroke=\"black\" stroke-width=\"" << View::number(height / 300.0)
         << "\">\n";
     host::db::ObjectPtr<host::db::BlockTableRecord> model(db->modelSpaceId());
-    host::db::ExpansionBudget expansion;
+    host::db::WalkExpansion expansion;
     for (host::db::ObjectId id : model ? model->entityIds() : std::vector<host::db::ObjectId>{}) {
         host::db::ObjectPtr<Entity> entity(id);
         if (entity)
-            draw(*entity, view, svg, 0, expansion);
-        if (expansion.exceeded()) {
+            draw(*entity, view, svg, 0, expansion.budget());
+        if (expansion->exceeded()) {
             ed.failCommand("No slide written: the model space's " + host::db::expansionBoundText() +
                            ".");
             return;

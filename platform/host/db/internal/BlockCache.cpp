@@ -65,12 +65,25 @@ BlockCache::Key BlockCache::keyOf(ObjectId block, const geom::Matrix3d& linear)
 
 void BlockCache::dropIfChanged()
 {
-    if (m_filled && m_changes == m_db.changeCount())
-        return;
-    m_stats.clear();
-    m_exact.clear();
-    m_changes = m_db.changeCount();
-    m_filled = true;
+    const std::uint64_t command = CommandExpansion::serial();
+    if (!m_filled || m_changes != m_db.changeCount()) {
+        m_stats.clear();
+        m_exact.clear();
+        m_changes = m_db.changeCount();
+        m_filled = true;
+        // Outside a command each state of the drawing has visits of its own; a command that
+        // changes the drawing again and again (each change drops the boxes) has one share in all.
+        if (command == 0)
+            refillExactVisits();
+    }
+    if (command != 0 && command != m_visitsCommand) {
+        m_visitsCommand = command;
+        refillExactVisits();
+    }
+}
+
+void BlockCache::refillExactVisits()
+{
     m_exactVisitsLeft = kMostExpandedObjects;
     m_grown = false;
 }

@@ -45,10 +45,12 @@ public:
     // kept for that very map.
     std::optional<geom::Extents3d> exactBox(ObjectId block, const geom::Matrix3d& linear);
     void keepExactBox(ObjectId block, const geom::Matrix3d& linear, const geom::Extents3d& box);
-    // Exact boxes not kept cost a visit of each object of their definitions: while the drawing
-    // stays as it is, the visits of all walks together stay within the expansion bound and 16
-    // for each object of the drawing; beyond, a nested block is measured by its box moved. False
-    // when the visits are not left.
+    // Exact boxes not kept cost a visit of each object of their definitions: the visits of one
+    // command (outside commands: while the drawing stays as it is) stay within the expansion
+    // bound and 16 for each object of the drawing; beyond, a nested block is measured by its box
+    // moved, a looser box that is never refused. The boxes have this share of their own, apart
+    // from the command's budget of walks: a box that falls back stays right, a pick or a print
+    // that found its share taken would not. False when the visits are not left.
     bool takeExactVisits(std::size_t visits);
 
 private:
@@ -62,6 +64,7 @@ private:
     };
 
     void dropIfChanged();
+    void refillExactVisits();
     void work(ObjectId block, bool withBox);
     static Key keyOf(ObjectId block, const geom::Matrix3d& linear);
 
@@ -72,6 +75,8 @@ private:
     std::unordered_map<Key, geom::Extents3d, KeyHash> m_exact;
     std::uint64_t m_exactVisitsLeft = 0;
     bool m_grown = false;
+    // The command whose share the visits left are (0: none).
+    std::uint64_t m_visitsCommand = 0;
 };
 
 // The cache of the database the block belongs to; null for a null id.

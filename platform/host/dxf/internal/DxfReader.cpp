@@ -881,6 +881,8 @@ void DxfReader::readTable(std::string_view tableName)
         }
 
         std::unique_ptr<db::SymbolTableRecord> record;
+        // The name as the file writes it (a block may be read under another).
+        const std::string spelledName = recordName;
         switch (*kind) {
         case db::TableKind::Layer: {
             auto layer = std::make_unique<db::LayerTableRecord>(recordName);
@@ -1020,6 +1022,12 @@ void DxfReader::readTable(std::string_view tableName)
             break;
         }
         case db::TableKind::Block: {
+            // A second block whose name differs from one read only in case is a block of its
+            // own (other programs take names either way): it is read under a free name.
+            if (const auto* clash =
+                    db::cast<db::BlockTableRecord>(m_db->findBlock(recordName).object());
+                clash && (clash->name() != recordName || m_renamedBlocks.count(clash->objectId())))
+                recordName = caseClashName(recordName, clash->name(), head.line);
             auto btr = std::make_unique<db::BlockTableRecord>(recordName);
             for (const Item& it : items) {
                 const Group& v = *it.group;
@@ -1050,6 +1058,11 @@ void DxfReader::readTable(std::string_view tableName)
             warn(head.line,
                  name + " record \"" + recordName + "\" was skipped: " + id.error().message);
             continue;
+        }
+        if (*kind == db::TableKind::Block) {
+            m_blocksAsWritten[spelledName] = *id;
+            if (recordName != spelledName)
+                m_renamedBlocks.insert(*id);
         }
         // Extended data of records may name applications of the APPID table further on: checked
         // when all tables are in, so that the file's own records are not displaced by defaults.
@@ -1210,6 +1223,30 @@ db::ObjectId DxfReader::blockFor(const std::string& name, size_t line)
     return id;
 }
 
+std::string DxfReader::freeBlockName(const std::string& name) const
+{
+    // Room for the number within the longest name a record may have.
+    const std::string stem = name.substr(0, 240);
+    for (int n = 2;; ++n) {
+        std::string candidate = stem + "$" + std::to_string(n);
+        if (m_db->findBlock(candidate).isNull() && !m_blocksAsWritten.count(candidate))
+            return candidate;
+    }
+}
+
+std::string DxfReader::caseClashName(const std::string& name, const std::string& other, size_t line)
+{
+    const std::string free = freeBlockName(name);
+    if (other == name)
+        warn(line, "block \"" + name + "\" was kept apart as block \"" + free +
+                       "\": its name was given to another block of the file read before it");
+    else
+        warn(line, "block \"" + name + "\" differs from block \"" + other +
+                       "\" only in case; it was kept apart as block \"" + free +
+                       "\", and its references spelled \"" + name + "\" follow it");
+    return free;
+}
+
 void DxfReader::readBlocks()
 {
     while (true) {
@@ -1251,8 +1288,22 @@ void DxfReader::readBlocks()
         // Files before R13 name the layout blocks so. A block of that very name the file already
         // has (a record of its block table, a definition made for a reference) is that block:
         // taken for the layout, it gave the layout its marks and the drawing changed at its
-        // second save.
-        db::ObjectId id = m_db->findBlock(name);
+        // second save. A name the file spells as a record read under another name (see
+        // caseClashName) is that record's.
+        const std::string spelled = name;
+        db::ObjectId id;
+        if (auto written = m_blocksAsWritten.find(name); written != m_blocksAsWritten.end())
+            id = written->second;
+        else
+            id = m_db->findBlock(name);
+        // A second definition of a block defined already under a name that differs only in
+        // case: a block of its own.
+        if (auto defined = m_definedAs.find(id);
+            defined != m_definedAs.end() && defined->second != name &&
+            db::upperKey(defined->second) == db::upperKey(name)) {
+            name = caseClashName(name, defined->second, head.line);
+            id = db::ObjectId();
+        }
         if (id.isNull() && db::upperKey(name) == "$MODEL_SPACE") {
             name = db::kModelSpace;
             id = m_db->findBlock(name);
@@ -1276,6 +1327,9 @@ void DxfReader::readBlocks()
                 warn(head.line, "block \"" + name + "\" was skipped: " + made.error().message);
             } else {
                 id = *made;
+                m_blocksAsWritten[spelled] = id;
+                if (name != spelled)
+                    m_renamedBlocks.insert(id);
                 // Files before R13 have no block records at all: only a table that leaves the
                 // block out is worth a word.
                 if (m_sawBlockRecords)
@@ -1283,6 +1337,8 @@ void DxfReader::readBlocks()
             }
         }
         auto* btr = db::cast<db::BlockTableRecord>(id.object());
+        if (btr)
+            m_definedAs.emplace(id, spelled);
         if (btr) {
             btr->setOrigin(origin);
             btr->setFlags(flags & ~3);

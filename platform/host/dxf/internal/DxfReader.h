@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -210,6 +211,10 @@ private:
     db::ObjectId linetypeFor(const std::string& name, size_t line);
     db::ObjectId textStyleFor(const std::string& name, size_t line);
     db::ObjectId blockFor(const std::string& name, size_t line);
+    // The free name a block is read under whose name another block of the file has but for case
+    // (`other` as that one is spelled), said in the repair note; "NAME$2", "NAME$3" ...
+    std::string caseClashName(const std::string& name, const std::string& other, size_t line);
+    std::string freeBlockName(const std::string& name) const;
     // Whether the drawing registers the application, remembered once found.
     bool appRegistered(const std::string& app);
     // The handle, or null (a fresh one) when another object has it already, with a warning.
@@ -288,6 +293,10 @@ private:
     std::vector<Reference> m_references;
     // Blocks the file defines without a record, for which the reading made one.
     std::vector<std::string> m_recordsMade;
+    // Each block a BLOCK mark defined, with the name as the mark spells it.
+    std::map<db::ObjectId, std::string> m_definedAs;
+    // Blocks read under another name than the file gives them.
+    std::set<db::ObjectId> m_renamedBlocks;
     bool m_sawBlockRecords = false;
     // Value lines of arrow block names (5) in dimension styles of files before R13.
     std::vector<size_t> m_arrowNameLines;

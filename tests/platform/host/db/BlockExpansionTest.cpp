@@ -255,3 +255,99 @@ TEST(BlockExtents, AChainDeeperThanTheExactWalkIsHeldByTheBoxesOfItsBlocks)
         }
     }
 }
+
+// Every walk of one command takes from one share of the bound: a command run from within another
+// shares its caller's, the next command has a share of its own, and outside any command each walk
+// has one. Exploding takes what one level makes: a nested reference counts once.
+TEST(BlockExpansion, TheWalksOfOneCommandTakeFromOneShare)
+{
+    std::uint64_t serial = 0;
+    {
+        const CommandExpansion command;
+        ASSERT_NE(CommandExpansion::current(), nullptr);
+        serial = CommandExpansion::serial();
+        EXPECT_GT(serial, 0u);
+        WalkExpansion first;
+        EXPECT_TRUE(first->takeObjects(600000));
+        {
+            const CommandExpansion nested;
+            EXPECT_EQ(CommandExpansion::serial(), serial);
+            WalkExpansion second;
+            EXPECT_EQ(second->left(), 400000u);
+            EXPECT_FALSE(second->takeObjects(400001));
+            EXPECT_TRUE(second->exceeded());
+            EXPECT_TRUE(second->takeObjects(400000));
+        }
+        EXPECT_EQ(CommandExpansion::current(), &first.budget());
+        EXPECT_EQ(first->left(), 0u);
+    }
+    EXPECT_EQ(CommandExpansion::current(), nullptr);
+    EXPECT_EQ(CommandExpansion::serial(), 0u);
+    WalkExpansion one;
+    WalkExpansion another;
+    EXPECT_TRUE(one->takeObjects(kMostExpandedObjects));
+    EXPECT_EQ(another->left(), kMostExpandedObjects);
+    const CommandExpansion next;
+    EXPECT_GT(CommandExpansion::serial(), serial);
+    EXPECT_EQ(WalkExpansion()->left(), kMostExpandedObjects);
+
+    Database db;
+    const ObjectId inner = newBlock(db, "INNEN");
+    for (int i = 0; i < 5; ++i)
+        append(inner, std::make_unique<Line>(Point3d(i, 0, 0), Point3d(i, 1, 0)));
+    const ObjectId outer = newBlock(db, "AUSSEN");
+    for (int i = 0; i < 3; ++i)
+        append(outer, std::make_unique<Line>(Point3d(0, i, 0), Point3d(1, i, 0)));
+    append(outer, placed(inner, Point3d(10, 0, 0)));
+    ObjectPtr<BlockReference> reference(*db.appendToModelSpace(placed(outer, Point3d())));
+    EXPECT_EQ(explodedObjects(*reference), 4u);
+    EXPECT_EQ(expandedObjects(*reference), 9u);
+
+    // A tool's look over a block for one reference takes the block's objects: a block of
+    // 400,000 lines is looked over twice in a command, not a third time.
+    const ObjectId large = newBlock(db, "GROSS");
+    {
+        ObjectPtr<BlockTableRecord> record(large, OpenMode::ForWrite);
+        for (int i = 0; i < 400000; ++i)
+            ASSERT_TRUE(
+                record->appendEntity(std::make_unique<Line>(Point3d(i, 0, 0), Point3d(i, 1, 0))));
+    }
+    const CommandExpansion looking;
+    EXPECT_TRUE(takeBlockLook(large));
+    EXPECT_TRUE(takeBlockLook(large));
+    EXPECT_FALSE(takeBlockLook(large));
+    EXPECT_TRUE(takeBlockLook(inner));
+}
+
+// The exact boxes one command measures after change upon change of the drawing have one share of
+// visits for the whole command, the bound and 16 for each object: a block of 100,000 lines met
+// under a new turn costs 100,000 at each measuring, so that forty measurings, each after a change,
+// go beyond 2.6 million and fall back to the looser box kept for the block. Outside a command
+// each state of the drawing has its share, and every measuring is exact. A diagonal turned upright
+// shows which: exactly it has no width, its kept box turned is 141,421 wide.
+TEST(BlockExtents, ExactBoxesOfOneCommandHaveOneShareOfVisits)
+{
+    Database db;
+    const ObjectId diagonal = newBlock(db, "DIAGONALE");
+    for (int i = 0; i < 100000; ++i)
+        append(diagonal, std::make_unique<Line>(Point3d(i, i, 0), Point3d(i + 1, i + 1, 0)));
+    const ObjectId holder = newBlock(db, "HALTER");
+    append(holder, placed(diagonal, Point3d(), M_PI / 4));
+    const ObjectId reference = *db.appendToModelSpace(placed(holder, Point3d()));
+    const auto width = [&] {
+        // A change of the drawing drops the boxes kept.
+        EXPECT_TRUE(
+            db.appendToModelSpace(std::make_unique<Line>(Point3d(0, -10, 0), Point3d(0, -11, 0))));
+        const tvx::Result<Extents3d> box = ObjectPtr<BlockReference>(reference)->getGeomExtents();
+        EXPECT_TRUE(box);
+        return box ? box->maxPoint().x - box->minPoint().x : -1.0;
+    };
+    for (int round = 0; round < 40; ++round)
+        ASSERT_LT(width(), 1e-6) << "outside a command, round " << round;
+    const CommandExpansion command;
+    EXPECT_LT(width(), 1e-6);
+    double last = 0;
+    for (int round = 1; round < 40; ++round)
+        last = width();
+    EXPECT_NEAR(last, 100000 * std::sqrt(2.0), 1e-6);
+}

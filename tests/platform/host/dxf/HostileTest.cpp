@@ -3,6 +3,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
+#include "tests/support/NestedBlocksDrawing.h"
 #include "tests/support/Prerequisites.h"
 #include "tests/support/PythonChecker.h"
 
@@ -193,6 +194,66 @@ TEST(DxfHostile, CycleThroughTwoBlocksNamesBoth)
     auto ext = ref->getGeomExtents();
     ASSERT_TRUE(ext);
     EXPECT_DOUBLE_EQ(ext->maxPoint().x, 6.0);
+}
+
+// Two blocks whose names differ only in case, "B0" (a line, based at the origin) and "b0" (a
+// circle, based at 5,5), with and without a block record table: the second is kept apart as
+// "b0$2", the repairs name both, each reference follows the block spelled as it is (one spelled
+// in a third way the first), and a save reads back with both.
+TEST(DxfHostile, BlocksWhoseNamesDifferOnlyInCaseAreKeptApart)
+{
+    for (const bool withRecords : {false, true}) {
+        SCOPED_TRACE(withRecords);
+        std::vector<std::string> warnings;
+        auto db = readDxfString(tvxtest::blocksNamedAlikeButForCase(withRecords), &warnings);
+        ASSERT_TRUE(db) << db.error().message;
+        EXPECT_TRUE(anyWarningHas(warnings, "block \"b0\" differs from block \"B0\" only in "
+                                            "case; it was kept apart as block \"b0$2\", and its "
+                                            "references spelled \"b0\" follow it"))
+            << testing::PrintToString(warnings);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            const ObjectId first = (*db)->findBlock("B0");
+            const ObjectId second = (*db)->findBlock("b0$2");
+            ASSERT_FALSE(first.isNull());
+            ASSERT_FALSE(second.isNull());
+            ASSERT_NE(first, second);
+            const auto* line = cast<BlockTableRecord>(first.object());
+            const auto* circle = cast<BlockTableRecord>(second.object());
+            ASSERT_EQ(line->entityIds().size(), 1u);
+            ASSERT_EQ(circle->entityIds().size(), 1u);
+            EXPECT_TRUE(cast<Line>(line->entityIds().front().object()));
+            EXPECT_TRUE(cast<Circle>(circle->entityIds().front().object()));
+            EXPECT_TRUE(line->origin().isEqualTo(geom::Point3d(0, 0, 0)));
+            EXPECT_TRUE(circle->origin().isEqualTo(geom::Point3d(5, 5, 0)));
+            const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+            const std::vector<ObjectId> placed = ms->entityIds();
+            ASSERT_EQ(placed.size(), 2u);
+            EXPECT_EQ(cast<BlockReference>(placed[0].object())->blockTableRecord(), first);
+            EXPECT_EQ(cast<BlockReference>(placed[1].object())->blockTableRecord(), second);
+            // Saved and read again, the drawing holds both as they are now named.
+            std::vector<std::string> again;
+            db = readDxfString(writeDxfString(**db), &again);
+            ASSERT_TRUE(db) << db.error().message;
+            EXPECT_FALSE(anyWarningHas(again, "only in case")) << testing::PrintToString(again);
+        }
+    }
+    // "Ab" and "ab": a reference spelled "AB" takes the block read first.
+    std::string third = tvxtest::blocksNamedAlikeButForCase(false);
+    third.erase(third.find("0\nSECTION\n2\nENTITIES\n"));
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"2\nB0\n", "2\nAb\n"}, {"2\nb0\n", "2\nab\n"}})
+        third.replace(third.find(from), from.size(), to);
+    std::vector<std::string> warnings;
+    auto db = readDxfString(third + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nAB\n10\n0\n20\n"
+                                    "0\n30\n0\n0\nENDSEC\n0\nEOF\n",
+                            &warnings);
+    ASSERT_TRUE(db) << db.error().message;
+    const auto* ms = cast<BlockTableRecord>((*db)->modelSpaceId().object());
+    ASSERT_EQ(ms->entityIds().size(), 1u);
+    EXPECT_EQ(cast<BlockReference>(ms->entityIds().front().object())->blockTableRecord(),
+              (*db)->findBlock("Ab"));
+    EXPECT_FALSE((*db)->findBlock("ab$2").isNull());
 }
 
 TEST(DxfHostile, RepairedDrawingsSaveToFilesTheCheckerAccepts)

@@ -2,8 +2,11 @@
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
+#include "tests/support/NestedBlocksDrawing.h"
 
 #include <cmath>
 
@@ -88,6 +91,50 @@ TEST_F(ArcAndBlockCommands, BlockTakesTheObjectsIntoADefinition)
     EXPECT_EQ(run({"BLOCK", "LEER", "0,0", ""}), 1);
     EXPECT_TRUE(db().findBlock("LEER").isNull());
     EXPECT_EQ(run({"BLOCK", "A<B"}), 1);
+}
+
+// BLOCK never makes a block insert itself: redefining B0 from objects that hold a reference to
+// B0, or to B1 which inserts B0, is refused before anything changes; from a circle it is
+// redefined, and what references it stays of finite expansion.
+TEST_F(ArcAndBlockCommands, BlockRefusesToMakeABlockInsertItself)
+{
+    const ObjectId b0 = tvxtest::addNestedBlock(db(), "B0");
+    ASSERT_TRUE(tvxtest::appendTo(
+        b0, std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0))));
+    const ObjectId b1 = tvxtest::addNestedBlock(db(), "B1");
+    ASSERT_TRUE(tvxtest::appendTo(b1, std::make_unique<host::db::BlockReference>(Point3d(), b0)));
+    const ObjectId direct = add(std::make_unique<host::db::BlockReference>(Point3d(100, 0, 0), b0));
+    const ObjectId through =
+        add(std::make_unique<host::db::BlockReference>(Point3d(200, 0, 0), b1));
+    const ObjectId circle = add(
+        std::make_unique<host::db::Circle>(Point3d(300, 0, 0), host::geom::Vector3d::kZAxis, 5));
+    const struct {
+        const char* pick;
+        const char* said;
+    } refused[] = {
+        {"105,0", "Block \"B0\" not redefined: a reference to it among the objects would make "
+                  "it insert itself."},
+        {"205,0", "Block \"B0\" not redefined: \"B1\" among the objects inserts it, and it "
+                  "would insert itself."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.pick);
+        EXPECT_EQ(run({"BLOCK", "B0", "Yes", "0,0", c.pick, ""}), 1);
+        EXPECT_TRUE(said(c.said));
+        ObjectPtr<host::db::BlockTableRecord> kept(b0);
+        ASSERT_EQ(kept->entityIds().size(), 1u);
+        EXPECT_TRUE(ObjectPtr<host::db::Line>(kept->entityIds().front()));
+        kept.close();
+        EXPECT_FALSE(direct.isErased());
+        EXPECT_FALSE(through.isErased());
+    }
+    EXPECT_EQ(run({"BLOCK", "B0", "Yes", "0,0", "305,0", ""}), 0);
+    EXPECT_TRUE(circle.isErased());
+    ObjectPtr<host::db::BlockTableRecord> redefined(b0);
+    ASSERT_EQ(redefined->entityIds().size(), 1u);
+    EXPECT_TRUE(ObjectPtr<host::db::Circle>(redefined->entityIds().front()));
+    redefined.close();
+    EXPECT_EQ(host::db::expandedObjects(*ObjectPtr<host::db::BlockReference>(through)), 2u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "tests/support/NestedBlocksDrawing.h"
 
 #include <cmath>
 #include <filesystem>
@@ -109,6 +110,31 @@ TEST_F(HostCommands, MirrorCopiesOrMovesAndExplodeSplitsPolylines)
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[2], std::make_pair(Point3d(0, 10, 0), Point3d(10, 10, 0)));
     EXPECT_EQ(after[3], std::make_pair(Point3d(10, 10, 0), Point3d(10, 20, 0)));
+}
+
+// EXPLODE takes what it makes from the command's share of the expansion bound, all of it before
+// anything is exploded: 200 references to a block of 5,000 lines would make 1,000,000 lines and
+// one more reference to it 5,000 more than the bound; refused, the drawing keeps its 201
+// references. The 200 alone are exploded into their lines.
+TEST_F(HostCommands, ExplodeOfReferencesBeyondTheBoundIsRefusedBeforeAnythingIsExploded)
+{
+    const ObjectId block = tvxtest::addNestedBlock(db(), "RASTER");
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(tvxtest::appendTo(
+            block, std::make_unique<host::db::Line>(Point3d(i, 0, 0), Point3d(i, 1, 0))));
+    for (int i = 0; i < 201; ++i)
+        add(std::make_unique<host::db::BlockReference>(Point3d(0, 10.0 * i, 0), block));
+    EXPECT_EQ(run({"EXPLODE", "ALL", ""}), 1);
+    EXPECT_TRUE(said("Nothing exploded: the selected block references expand to more than "
+                     "1000000 objects."));
+    EXPECT_EQ(modelSpace().size(), 201u);
+    EXPECT_EQ(run({"EXPLODE", "W", "-1,-1", "5000,1995", ""}), 0);
+    const std::vector<ObjectId> after = modelSpace();
+    ASSERT_EQ(after.size(), 1000001u);
+    EXPECT_TRUE(ObjectPtr<host::db::BlockReference>(after.front()));
+    ObjectPtr<host::db::Line> last(after.back());
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->start().isEqualTo(Point3d(4999, 1990, 0)));
 }
 
 TEST_F(HostCommands, ChpropAndCurrentLayerFollowTheLayerTable)

@@ -4,10 +4,12 @@
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/SortentsTable.h"
+#include "tests/support/NestedBlocksDrawing.h"
 
 #include <cmath>
 #include <string>
@@ -102,6 +104,39 @@ TEST_F(ModifyCommands, TrimCutsArcsAndCirclesWhereTheyCross)
     expectPointAt(*lower->getPointAtParam(lower->startParam()), {40, 50, 0});
     expectPointAt(*lower->getPointAtParam((lower->startParam() + lower->endParam()) / 2),
                   {50, 40, 0});
+}
+
+// A cutting edge that is a block reference is followed into its lines once for the whole TRIM:
+// six levels whose leaves are 800,000 upright lines at every x ending in 0 ... 7 (911,111 objects,
+// most of the command's share) cut the line across them at two picks, each between the lines
+// nearest it, the picks walking into the block only near where they pick. Two such references
+// are more than the share: the pick is refused before either is followed, the line stays whole,
+// and the command ends.
+TEST_F(ModifyCommands, TrimFollowsAReferenceEdgeOncePerCommandWithinTheBound)
+{
+    const auto upright = [](int k) {
+        return std::make_unique<host::db::Line>(Point3d(k, 0, 0), Point3d(k, 1, 0));
+    };
+    const ObjectId block = tvxtest::addSixLevels(db(), "S", upright);
+    add(std::make_unique<host::db::BlockReference>(Point3d(), block));
+    line({-5, 0.5, 0}, {1000005, 0.5, 0});
+    EXPECT_EQ(run({"TRIM", "", "0.5,0.5", "7.5,0.5", ""}), 0);
+    auto got = lines();
+    ASSERT_EQ(got.size(), 3u);
+    expectPointAt(got[0].first, {-5, 0.5, 0});
+    expectPointAt(got[0].second, {0, 0.5, 0});
+    expectPointAt(got[1].first, {1, 0.5, 0});
+    expectPointAt(got[1].second, {7, 0.5, 0});
+    expectPointAt(got[2].first, {10, 0.5, 0});
+    expectPointAt(got[2].second, {1000005, 0.5, 0});
+
+    // The same block again, a quarter lower: the line's last piece crosses both.
+    add(std::make_unique<host::db::BlockReference>(Point3d(0, -0.25, 0), block));
+    EXPECT_EQ(run({"TRIM", "", "20.5,0.5", "30.5,0.5"}), 1);
+    EXPECT_TRUE(said("Not trimmed: the cutting edges' block references expand to more than "
+                     "1000000 objects."));
+    EXPECT_EQ(lines().size(), 3u);
+    expectPointAt(lines()[2].first, {10, 0.5, 0});
 }
 
 TEST_F(ModifyCommands, JoinMakesOneLineOrOnePolyline)

@@ -50,6 +50,7 @@ done
 table_of net_read_bench env
 table_of plot_bench env
 table_of nested_blocks_bench env
+table_of purge_chain_bench env
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "Machine: $(nproc) processors; load average (1, 5, 15 min) $load_before before, $load_after after"

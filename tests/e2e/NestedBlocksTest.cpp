@@ -10,6 +10,7 @@
 #include "tests/support/NestedBlocksDrawing.h"
 
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
@@ -368,4 +369,52 @@ TEST(NestedBlocks, ExplodingReferencesBeyondTheBoundIsRefused)
         space.close();
         EXPECT_EQ(independentCheck(out), "");
     }
+}
+
+// PURGE of a chain of 8,000 unused blocks, each inserting the next (the file as large as the one
+// that once took half a minute, a walk over the drawing for every block taken): every block goes
+// in one run, each named, within the guards.
+TEST(NestedBlocks, PurgeOfAChainOfUnusedBlocksTakesThemAllWithinTheGuards)
+{
+    TempFolder folder;
+    constexpr int kChain = 8000;
+    const fs::path drawing = folder / "kette.dxf";
+    {
+        host::db::Database db;
+        host::db::ObjectId next;
+        for (int i = kChain - 1; i >= 0; --i) {
+            host::db::ObjectPtr<host::db::SymbolTable> table(db.blockTableId(),
+                                                             host::db::OpenMode::ForWrite);
+            const auto id =
+                table->add(std::make_unique<host::db::BlockTableRecord>("K" + std::to_string(i)));
+            ASSERT_TRUE(id);
+            table.close();
+            host::db::ObjectPtr<host::db::BlockTableRecord> block(*id,
+                                                                  host::db::OpenMode::ForWrite);
+            if (next.isNull())
+                ASSERT_TRUE(block->appendEntity(upright(i)));
+            else
+                ASSERT_TRUE(block->appendEntity(
+                    std::make_unique<host::db::BlockReference>(host::geom::Point3d(), next)));
+            next = *id;
+        }
+        ASSERT_TRUE(host::dxf::writeDxfFile(db, drawing.string()));
+    }
+    const fs::path out = folder / "bereinigt.dxf";
+    const TempFolder home;
+    const CadhostResult run = runCadhostFresh(folder, home.path(), "PURGE\n\n\n",
+                                              {"-i", drawing.string(), "-o", out.string()});
+    expectWithinGuards(run,
+                       "PURGE of a chain of " + std::to_string(kChain) + " blocks (" +
+                           std::to_string(fs::file_size(drawing) / 1024) + " KB)",
+                       kShareSeconds, kShareMegabytes);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.hasLine(std::to_string(kChain) + " block(s) deleted.")) << run.errors;
+    EXPECT_TRUE(run.hasLine("Deleting block \"K0\"."));
+    EXPECT_TRUE(run.hasLine("Deleting block \"K7999\"."));
+    EXPECT_EQ(independentCheck(out), "");
+    const auto saved = readDrawing(out);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->findBlock("K0").isNull());
+    EXPECT_TRUE(saved->findBlock("K7999").isNull());
 }

@@ -10,10 +10,11 @@
 #include "platform/host/db/Purge.h"
 #include "platform/host/db/SymbolTableRecord.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <strings.h>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace host::db {
 
@@ -193,38 +194,87 @@ tvx::Status SymbolTable::swapRecordNames(ObjectId a, ObjectId b)
 // Finding the unused layers and block definitions of a drawing.
 namespace host::db {
 
-std::vector<ObjectId> purgeableIds(Database& db, const std::vector<ObjectId>& ids)
+namespace {
+
+// A layer or block no purge takes whatever uses it: the layers the host keeps, layouts and the
+// model and paper spaces.
+bool mayGo(Database& db, ObjectId id)
 {
-    std::unordered_set<ObjectId> usedLayers;
-    std::unordered_set<ObjectId> usedBlocks;
+    if (ObjectPtr<LayerTableRecord> layer(id); layer)
+        return !layer->isErased() && id != db.clayer() && id != db.layerZeroId() &&
+               id != db.findLayer("Defpoints");
+    ObjectPtr<BlockTableRecord> block(id);
+    if (!block || block->isErased() || block->isLayout())
+        return false;
+    const std::string& name = block->name();
+    return strncasecmp(name.c_str(), "*Model_Space", 12) != 0 &&
+           strncasecmp(name.c_str(), "*Paper_Space", 12) != 0;
+}
+
+} // namespace
+
+std::vector<std::vector<ObjectId>> purgeRounds(Database& db, const std::vector<ObjectId>& ids)
+{
+    // The uses are counted once; a block taken away gives back the uses of its contents, so a
+    // chain of blocks each inserting the next costs one walk over the drawing, not one a round.
+    std::unordered_map<ObjectId, std::size_t> uses;
     for (ObjectId id : db.objectIds()) {
         ObjectPtr<Entity> entity(id);
         if (!entity || entity->isErased())
             continue;
-        usedLayers.insert(entity->layerId());
+        ++uses[entity->layerId()];
         if (const auto* reference = dynamic_cast<const BlockReference*>(entity.get()))
-            usedBlocks.insert(reference->blockTableRecord());
+            ++uses[reference->blockTableRecord()];
     }
-    usedLayers.insert(db.clayer());
-    usedLayers.insert(db.layerZeroId());
-    usedLayers.insert(db.findLayer("Defpoints"));
-    std::vector<ObjectId> out;
-    for (ObjectId id : ids) {
-        if (ObjectPtr<LayerTableRecord> layer(id); layer) {
-            if (!layer->isErased() && !usedLayers.contains(id))
-                out.push_back(id);
-            continue;
+    std::unordered_map<ObjectId, std::size_t> position;
+    for (ObjectId id : ids)
+        if (!position.contains(id) && mayGo(db, id))
+            position.emplace(id, position.size());
+    const auto unused = [&](ObjectId id) {
+        const auto it = uses.find(id);
+        return it == uses.end() || it->second == 0;
+    };
+    const auto inOrder = [&](std::vector<ObjectId>& round) {
+        std::sort(round.begin(), round.end(),
+                  [&](ObjectId a, ObjectId b) { return position.at(a) < position.at(b); });
+    };
+    std::vector<ObjectId> round;
+    for (const auto& [id, at] : position)
+        if (unused(id))
+            round.push_back(id);
+    inOrder(round);
+    std::vector<std::vector<ObjectId>> rounds;
+    while (!round.empty()) {
+        std::vector<ObjectId> next;
+        const auto release = [&](ObjectId used) {
+            auto it = uses.find(used);
+            if (it != uses.end() && it->second > 0 && --it->second == 0 && position.contains(used))
+                next.push_back(used);
+        };
+        for (ObjectId id : round) {
+            ObjectPtr<BlockTableRecord> block(id);
+            if (!block)
+                continue;
+            for (ObjectId part : block->entityIds()) {
+                ObjectPtr<Entity> entity(part);
+                if (!entity || entity->isErased())
+                    continue;
+                release(entity->layerId());
+                if (const auto* reference = dynamic_cast<const BlockReference*>(entity.get()))
+                    release(reference->blockTableRecord());
+            }
         }
-        ObjectPtr<BlockTableRecord> block(id);
-        if (!block || block->isErased() || block->isLayout() || usedBlocks.contains(id))
-            continue;
-        const std::string& name = block->name();
-        if (strncasecmp(name.c_str(), "*Model_Space", 12) == 0 ||
-            strncasecmp(name.c_str(), "*Paper_Space", 12) == 0)
-            continue;
-        out.push_back(id);
+        inOrder(next);
+        rounds.push_back(std::move(round));
+        round = std::move(next);
     }
-    return out;
+    return rounds;
+}
+
+std::vector<ObjectId> purgeableIds(Database& db, const std::vector<ObjectId>& ids)
+{
+    auto rounds = purgeRounds(db, ids);
+    return rounds.empty() ? std::vector<ObjectId>{} : std::move(rounds.front());
 }
 
 } // namespace host::db

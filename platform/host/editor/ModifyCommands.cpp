@@ -584,23 +584,22 @@ void purgeCommand(Editor& ed)
     if (!names.ok())
         return;
     const std::string patterns = names.value.empty() ? "*" : names.value;
+    std::vector<ObjectId> candidates;
+    const auto collect = [&](ObjectId tableId) {
+        ObjectPtr<host::db::SymbolTable> table(tableId);
+        for (ObjectId id : table ? table->liveRecordIds() : std::vector<ObjectId>{})
+            if (ObjectPtr<host::db::SymbolTableRecord> r(id); r && wcMatch(r->name(), patterns))
+                candidates.push_back(id);
+    };
+    if (kind != "LAyers")
+        collect(db->blockTableId());
+    if (kind != "Blocks")
+        collect(db->layerTableId());
     int blocks = 0, layers = 0;
-    for (;;) {
-        std::vector<ObjectId> candidates;
-        const auto collect = [&](ObjectId tableId) {
-            ObjectPtr<host::db::SymbolTable> table(tableId);
-            for (ObjectId id : table ? table->liveRecordIds() : std::vector<ObjectId>{})
-                if (ObjectPtr<host::db::SymbolTableRecord> r(id); r && wcMatch(r->name(), patterns))
-                    candidates.push_back(id);
-        };
-        if (kind != "LAyers")
-            collect(db->blockTableId());
-        if (kind != "Blocks")
-            collect(db->layerTableId());
-        const std::vector<ObjectId> unused = host::db::purgeableIds(*db, candidates);
-        if (unused.empty())
-            break;
-        for (ObjectId id : unused) {
+    // Round by round, as taking one away frees another (a block that alone used a layer or
+    // another block).
+    for (const std::vector<ObjectId>& round : host::db::purgeRounds(*db, candidates)) {
+        for (ObjectId id : round) {
             ObjectPtr<host::db::SymbolTableRecord> r(id, OpenMode::ForWrite);
             if (!r)
                 continue;

@@ -8,6 +8,7 @@
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/Purge.h"
 #include "platform/host/db/SortentsTable.h"
 #include "tests/support/NestedBlocksDrawing.h"
 
@@ -217,6 +218,49 @@ TEST_F(ModifyCommands, PurgeTakesWhatNothingUsesRoundAfterRound)
     EXPECT_FALSE(db().findLayer("0").isNull());
     EXPECT_EQ(run({"PURGE", "B", "*"}), 0);
     EXPECT_TRUE(said("No unreferenced blocks found."));
+}
+
+// A chain of blocks, each inserting the next, the first inserted by nothing: every block goes,
+// one a round, the last taking the layer only it used with it; the rounds come from one count of
+// the drawing's uses (a chain of thousands of blocks once took a walk over the drawing a round).
+TEST_F(ModifyCommands, PurgeTakesAChainOfBlocksRoundAfterRound)
+{
+    ensureLayer("KETTE");
+    constexpr int kChain = 5;
+    std::vector<ObjectId> chain(kChain);
+    for (int i = kChain - 1; i >= 0; --i) {
+        std::vector<std::unique_ptr<host::db::Entity>> parts;
+        if (i + 1 < kChain) {
+            parts.push_back(std::make_unique<host::db::BlockReference>(Point3d(), chain[i + 1]));
+        } else {
+            auto last = std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0));
+            last->setDatabaseDefaults(db());
+            ASSERT_TRUE(last->setLayer("KETTE"));
+            parts.push_back(std::move(last));
+        }
+        chain[i] = defineBlock("K" + std::to_string(i), std::move(parts));
+    }
+    // A block a reference in the drawing inserts stays, with what it inserts.
+    const ObjectId kept = defineBlock("BLEIBT", {});
+    add(std::make_unique<host::db::BlockReference>(Point3d(), kept));
+
+    std::vector<ObjectId> candidates = chain;
+    candidates.push_back(kept);
+    candidates.push_back(db().findLayer("KETTE"));
+    const auto rounds = host::db::purgeRounds(db(), candidates);
+    ASSERT_EQ(rounds.size(), static_cast<size_t>(kChain + 1));
+    for (int i = 0; i < kChain; ++i)
+        EXPECT_EQ(rounds[i], std::vector<ObjectId>{chain[i]}) << "round " << i;
+    EXPECT_EQ(rounds.back(), std::vector<ObjectId>{db().findLayer("KETTE")});
+    EXPECT_EQ(host::db::purgeableIds(db(), candidates), std::vector<ObjectId>{chain[0]});
+
+    EXPECT_EQ(run({"PURGE", "", ""}), 0);
+    EXPECT_TRUE(said("5 block(s) deleted."));
+    EXPECT_TRUE(said("Deleting block \"K4\"."));
+    for (int i = 0; i < kChain; ++i)
+        EXPECT_TRUE(db().findBlock("K" + std::to_string(i)).isNull()) << i;
+    EXPECT_TRUE(db().findLayer("KETTE").isNull());
+    EXPECT_FALSE(db().findBlock("BLEIBT").isNull());
 }
 
 TEST_F(ModifyCommands, MultipleRepeatsTheCommandPastedWithIt)

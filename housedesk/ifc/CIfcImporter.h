@@ -655,6 +655,9 @@ private:
     IdLists m_elementOpenings;
     std::unordered_map<std::string, std::string> m_fillingOpening;
     std::vector<std::string> m_standaloneFillings;
+    // The same, to look one up: a file of many doors standing in no wall looked each up in the
+    // list.
+    std::unordered_set<std::string> m_standaloneFillingSet;
     // The walls whose parts are being made, outermost first.
     std::vector<std::string> m_wallPartChain;
 

@@ -80,26 +80,37 @@ int CIfcImporter::makeStoreyOutlines()
             return CString();
         return frame3d::partOf(parts, frame3d::LayerPart::Geschoss);
     };
-    // The walls with their corners, as the host shows them where they meet.
-    std::vector<AecDbWall> walls;
-    for (const ObjectId id : ids)
-        if (AecDbWall wall; wall.open(id))
-            walls.push_back(std::move(wall));
-    std::map<CString, OutlinesStorey> storeys;
-    for (const AecDbWall& wall : walls) {
-        host::db::ObjectPtr<host::db::Entity> entity(wall.id());
-        const CString key = entity ? storeyOf(*entity) : CString();
-        if (key.IsEmpty())
+    // The walls with their corners, as the host shows them where they meet: each storey's walls
+    // among themselves. Walls of storeys stacked over one another meet in the plan, and cleaning
+    // each against all of them cut one storey's walls by the next one's at a cost that grew with
+    // the cube of the storeys.
+    std::map<CString, std::vector<AecDbWall>> wallsByStorey;
+    for (const ObjectId id : ids) {
+        AecDbWall wall;
+        if (!wall.open(id))
             continue;
-        const auto corners = wall.cleanedOutline(walls).corners;
-        storeys[key].walls.emplace_back(tvxFlaecheMitPunkten::Loop(corners.begin(), corners.end()));
-        // Its body as the file gives it as well: where walls run over their corners into each
-        // other's bodies (architects draw outer walls so), the cleaned outline stops each at the
-        // other's inner face and the corner itself would be left out of the storey.
-        const auto* shape = host::db::cast<host::db::ArchWall>(entity.get());
-        if (shape && wall.wallType() == AecDbWall::kStraight && wall.width() > 0.0) {
-            const std::array<Point3d, 4> body = shape->outline();
-            storeys[key].walls.emplace_back(tvxFlaecheMitPunkten::Loop(body.begin(), body.end()));
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        const CString key = entity ? storeyOf(*entity) : CString();
+        if (!key.IsEmpty())
+            wallsByStorey[key].push_back(std::move(wall));
+    }
+    std::map<CString, OutlinesStorey> storeys;
+    for (const auto& [key, walls] : wallsByStorey) {
+        for (const AecDbWall& wall : walls) {
+            host::db::ObjectPtr<host::db::Entity> entity(wall.id());
+            const auto corners = wall.cleanedOutline(walls).corners;
+            storeys[key].walls.emplace_back(
+                tvxFlaecheMitPunkten::Loop(corners.begin(), corners.end()));
+            // Its body as the file gives it as well: where walls run over their corners into
+            // each other's bodies (architects draw outer walls so), the cleaned outline stops
+            // each at the other's inner face and the corner itself would be left out of the
+            // storey.
+            const auto* shape = host::db::cast<host::db::ArchWall>(entity.get());
+            if (shape && wall.wallType() == AecDbWall::kStraight && wall.width() > 0.0) {
+                const std::array<Point3d, 4> body = shape->outline();
+                storeys[key].walls.emplace_back(
+                    tvxFlaecheMitPunkten::Loop(body.begin(), body.end()));
+            }
         }
     }
     for (const ObjectId id : ids) {

@@ -609,9 +609,7 @@ bool CIfcImporter::convertElements(const std::vector<std::string>& ids,
             continue;
         }
         if (type == "IFCOPENINGELEMENT" ||
-            ((type == "IFCDOOR" || type == "IFCWINDOW") &&
-             std::find(m_standaloneFillings.begin(), m_standaloneFillings.end(), id) ==
-                 m_standaloneFillings.end())) {
+            ((type == "IFCDOOR" || type == "IFCWINDOW") && !m_standaloneFillingSet.contains(id))) {
             // Imported with the wall it sits in, or left out with it.
             --m_elementsTotal;
             continue;

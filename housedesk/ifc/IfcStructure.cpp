@@ -95,6 +95,7 @@ void CIfcImporter::resetStructure()
     m_elementOpenings.clear();
     m_fillingOpening.clear();
     m_standaloneFillings.clear();
+    m_standaloneFillingSet.clear();
 }
 
 bool CIfcImporter::scanStructure()
@@ -355,8 +356,10 @@ void CIfcImporter::collectOpenings(const StructureRelations& relations)
             const std::string_view type =
                 entity < m_entities.size() ? getTypeOfText(m_entities[entity]) : std::string_view();
             if ((type == "IFCWINDOW" || type == "IFCDOOR") &&
-                !relations.fillingElements.count(element))
+                !relations.fillingElements.count(element)) {
                 m_standaloneFillings.push_back(element);
+                m_standaloneFillingSet.insert(element);
+            }
             if (relations.voids.empty())
                 continue;
             const auto voids = relations.voids.find(element);

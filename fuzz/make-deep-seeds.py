@@ -372,7 +372,7 @@ TREE = {'nodetree', 'inlineparts', 'pro', 'consumers'}
 STEP = {'ifc', 'ifcfaces', 'ifcimport'}
 # The targets that run the host's commands on a drawing they read.
 COMMANDS = {'header', 'commands'}
-DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch', 'header'}
+DXF = {'dxf', 'image', 'wallimport', 'prewall', 'drawingbatch', 'header', 'commands'}
 GROUPS = {'radiator', 'drainrecord', 'buildrec'}
 
 

@@ -42,7 +42,8 @@ targets=("$@")
         hygiene
         sprinkler
         mptemplate
-        header)
+        header
+        commands)
 if $listOnly; then
     printf '%s\n' "${targets[@]}"
     exit 0
@@ -99,6 +100,7 @@ for t in "${targets[@]}"; do
         "$root/data/Data/Standard_AppLauncher.infx" ;;
     lin) seed lin "$root/data/Data/acadiso.lin" ;;
     header) seed header "$shared/dxf" ;;
+    commands) seed commands "$shared/dxf" "$shared/dxf-hostile" ;;
     script) seed script "$root/tests/e2e/scripts" "$root/examples/demo.scr" \
         "$root/examples/connect.scr" ;;
     prx) seed prx "$root/data/Data/PrintLayouts" ;;

@@ -128,19 +128,40 @@ SheetPlacement spreadBubbles(const std::vector<SheetBox>& profiles,
         return true;
     };
     const double reach = std::max(area.maxX - area.minX, area.maxY - area.minY);
+    // The rings and the points on a ring's side are counted, not stepped to by adding: a view
+    // or a profile of a size far beyond its bubbles (from a file) would otherwise take rings
+    // without end, or steps too small to move a coordinate that large. Up to an A0 sheet of
+    // bubbles of radius 2 the steps are the half radius as ever.
+    constexpr double kMostSteps = 2048.0;
+    const bool measurable = radius > 0.0 && std::isfinite(radius) && std::isfinite(reach);
+    const double ringStep = std::max(step, reach / kMostSteps);
+    const auto stepsOver = [](double length, double by) {
+        return static_cast<int>(std::min(std::floor(length / by + 1e-9), kMostSteps));
+    };
     for (const SheetBox& box : profiles) {
         const double mx = 0.5 * (box.minX + box.maxX);
         const double my = 0.5 * (box.minY + box.maxY);
         bool placed = false;
-        for (double e = radius + 0.5 * gap; !placed && e <= reach; e += step) {
+        const double first = radius + 0.5 * gap;
+        const bool finiteBox = std::isfinite(box.minX) && std::isfinite(box.maxX) &&
+                               std::isfinite(box.minY) && std::isfinite(box.maxY);
+        const int rings =
+            measurable && finiteBox && first <= reach ? stepsOver(reach - first, ringStep) + 1 : 0;
+        for (int r = 0; !placed && r < rings; ++r) {
+            const double e = first + r * ringStep;
             // The rectangle of centres e away from the box, its points nearest the middle first.
             const double x0 = box.minX - e, x1 = box.maxX + e, y0 = box.minY - e, y1 = box.maxY + e;
+            const double along = std::max(step, std::max(x1 - x0, y1 - y0) / kMostSteps);
             std::vector<std::pair<double, Point3d>> ring;
-            for (double x = x0; x <= x1 + 1e-9; x += step) {
+            for (int i = 0, n = stepsOver(x1 - x0, along); i <= n; ++i) {
+                const double x = x0 + i * along;
                 ring.push_back({0.0, Point3d(x, y0, 0)});
                 ring.push_back({0.0, Point3d(x, y1, 0)});
             }
-            for (double y = y0 + step; y < y1 - 1e-9; y += step) {
+            for (int i = 1, n = stepsOver(y1 - y0, along); i <= n; ++i) {
+                const double y = y0 + i * along;
+                if (y >= y1 - 1e-9)
+                    break;
                 ring.push_back({0.0, Point3d(x0, y, 0)});
                 ring.push_back({0.0, Point3d(x1, y, 0)});
             }
@@ -157,7 +178,8 @@ SheetPlacement spreadBubbles(const std::vector<SheetBox>& profiles,
         }
         if (!placed) {
             // Nowhere free: beside the profile all the same, and said.
-            placement.centres.push_back(Point3d(box.maxX + radius + 0.5 * gap, my, 0));
+            const double aside = measurable ? radius + 0.5 * gap : 0.0;
+            placement.centres.push_back(Point3d(box.maxX + aside, my, 0));
             ++placement.stuck;
         }
     }

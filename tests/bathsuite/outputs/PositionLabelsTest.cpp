@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace bathsuite::outputs;
 using host::geom::Point3d;
@@ -234,5 +235,35 @@ TEST(PositionLabels, BubblesOnASheetStandApartBesideTheirProfilesAndOffEveryProf
         // Beside its own profile: within a few radii of it.
         EXPECT_LE(distance(profiles[i], c), 12.0) << i;
         EXPECT_TRUE(c.x >= 2 && c.x <= 98 && c.y >= 2 && c.y <= 78) << i;
+    }
+}
+
+// Sizes from a file far beyond the bubbles end the search at once: a view 1e300 wide, a profile
+// standing at 1e300, a bubble radius of 0 or not a number, a view of no finite size. Each bubble
+// still gets a place, beside its profile when nowhere else.
+TEST(PositionLabels, BubblesOfViewsAndProfilesOfHugeOrNoSizeArePlacedWithoutSearchingForever)
+{
+    using bathsuite::outputs::SheetBox;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        SheetBox profile;
+        SheetBox area;
+        double radius;
+        bool free; // a free place is found
+    } cases[] = {
+        {"view 1e300 wide", {20, 20, 21, 60}, {0, 0, 1e300, 80}, 2.0, true},
+        {"profile at 1e300", {1e300, 20, 1e300, 60}, {0, 0, 100, 80}, 2.0, false},
+        {"profile 1e300 long", {-1e300, 20, 1e300, 21}, {0, 0, 100, 80}, 2.0, false},
+        {"radius 0", {20, 20, 21, 60}, {0, 0, 100, 80}, 0.0, false},
+        {"radius nan", {20, 20, 21, 60}, {0, 0, 100, 80}, nan, false},
+        {"view infinite", {20, 20, 21, 60}, {0, 0, inf, 80}, 2.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto placed = bathsuite::outputs::spreadBubbles({c.profile}, {}, c.area, c.radius);
+        ASSERT_EQ(placed.centres.size(), 1u);
+        EXPECT_EQ(placed.stuck, c.free ? 0 : 1);
     }
 }

@@ -1,7 +1,8 @@
 // The whole conversion of an IFC model into a new drawing (storeys, walls with an opening and a
 // window each, storey table, storeys and layers of the objects): generated files of 100, 1,000
 // and 5,000 walls on 1, 10 and 50 storeys, which should grow linearly with the walls, and the
-// corpus files' times.
+// corpus files' times. Doors standing in no wall and storeys whose walls stand over one another,
+// at three sizes each, and their growth as table rows.
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include "bench/BenchProcess.h"
@@ -103,6 +104,88 @@ std::string makeIfcImportBenchFile(int walls, int storeys)
     return out.str();
 }
 
+// The head of a project in millimetres with its site and building, ready for storeys.
+const char* const kIfcBenchHead =
+    "ISO-10303-21;\nHEADER;\nFILE_NAME('bench','');\nENDSEC;\nDATA;\n"
+    "#1=IFCPROJECT('p',$,'P',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n"
+    "#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);\n"
+    "#4=IFCSITE('s',$,'S',$,$,$,$,$,.ELEMENT.,$,$,$,$,$);\n"
+    "#5=IFCBUILDING('b',$,'B',$,$,$,$,$,.ELEMENT.,$,$,$);\n"
+    "#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
+    "#20=IFCCARTESIANPOINT((0.,0.,0.));\n#21=IFCAXIS2PLACEMENT3D(#20,$,$);\n"
+    "#22=IFCDIRECTION((0.,0.,1.));\n";
+
+// One storey holding `doors` doors that stand in no wall (each left out and named in the report).
+std::string makeIfcStandaloneDoorsFile(int doors)
+{
+    std::string out = kIfcBenchHead;
+    out += "#10=IFCLOCALPLACEMENT($,#21);\n"
+           "#11=IFCBUILDINGSTOREY('g0',$,'EG',$,$,#10,$,$,.ELEMENT.,0.);\n"
+           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#11));\n";
+    std::string list;
+    char line[160];
+    for (int k = 0; k < doors; ++k) {
+        std::snprintf(line, sizeof line, "#%d=IFCDOOR('d%d',$,'Tuer %d',$,$,#10,$,$,2100.,900.);\n",
+                      1000 + k, k, k);
+        out += line;
+        list += (k ? ",#" : "#") + std::to_string(1000 + k);
+    }
+    out += "#12=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(" + list + "),#11);\n";
+    out += "ENDSEC;\nEND-ISO-10303-21;\n";
+    return out;
+}
+
+// `storeys` storeys 3000 apart, each with four walls round the same 5000 x 5000 square: the walls
+// of every storey stand over those of the others.
+std::string makeIfcStackedStoreysFile(int storeys)
+{
+    std::string out = kIfcBenchHead;
+    // The wall's body and axis along its x, and the four corners with the wall's direction there.
+    out += "#23=IFCCARTESIANPOINT((2500.,0.));\n#24=IFCAXIS2PLACEMENT2D(#23,$);\n"
+           "#25=IFCRECTANGLEPROFILEDEF(.AREA.,$,#24,5000.,240.);\n"
+           "#26=IFCEXTRUDEDAREASOLID(#25,#21,#22,2800.);\n"
+           "#27=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#26));\n"
+           "#28=IFCCARTESIANPOINT((0.,0.));\n#29=IFCCARTESIANPOINT((5000.,0.));\n"
+           "#30=IFCPOLYLINE((#28,#29));\n#31=IFCSHAPEREPRESENTATION($,'Axis','Curve2D',(#30));\n"
+           "#32=IFCPRODUCTDEFINITIONSHAPE($,$,(#31,#27));\n"
+           "#40=IFCDIRECTION((1.,0.,0.));\n#41=IFCDIRECTION((0.,1.,0.));\n"
+           "#42=IFCDIRECTION((-1.,0.,0.));\n#43=IFCDIRECTION((0.,-1.,0.));\n"
+           "#44=IFCCARTESIANPOINT((5000.,0.,0.));\n#45=IFCCARTESIANPOINT((5000.,5000.,0.));\n"
+           "#46=IFCCARTESIANPOINT((0.,5000.,0.));\n"
+           "#50=IFCAXIS2PLACEMENT3D(#20,#22,#40);\n#51=IFCAXIS2PLACEMENT3D(#44,#22,#41);\n"
+           "#52=IFCAXIS2PLACEMENT3D(#45,#22,#42);\n#53=IFCAXIS2PLACEMENT3D(#46,#22,#43);\n";
+    std::string storeyList;
+    char line[400];
+    long next = 1000;
+    for (int s = 0; s < storeys; ++s) {
+        const long point = next++, axes = next++, placement = next++, storey = next++;
+        std::snprintf(line, sizeof line,
+                      "#%ld=IFCCARTESIANPOINT((0.,0.,%d.));\n#%ld=IFCAXIS2PLACEMENT3D(#%ld,$,$);\n"
+                      "#%ld=IFCLOCALPLACEMENT($,#%ld);\n"
+                      "#%ld=IFCBUILDINGSTOREY('g%d',$,'G%d',$,$,#%ld,$,$,.ELEMENT.,%d.);\n",
+                      point, s * 3000, axes, point, placement, axes, storey, s, s, placement,
+                      s * 3000);
+        out += line;
+        storeyList += (s ? ",#" : "#") + std::to_string(storey);
+        std::string walls;
+        for (int w = 0; w < 4; ++w) {
+            const long wallPlacement = next++, wall = next++;
+            std::snprintf(line, sizeof line,
+                          "#%ld=IFCLOCALPLACEMENT(#%ld,#%d);\n"
+                          "#%ld=IFCWALLSTANDARDCASE('w%d_%d',$,'W',$,$,#%ld,#32,$);\n",
+                          wallPlacement, placement, 50 + w, wall, s, w, wallPlacement);
+            out += line;
+            walls += (w ? ",#" : "#") + std::to_string(wall);
+        }
+        std::snprintf(line, sizeof line, "#%ld=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(",
+                      next++);
+        out += line + walls + "),#" + std::to_string(storey) + ");\n";
+    }
+    out += "#9=IFCRELAGGREGATES('r',$,$,$,#5,(" + storeyList + "));\n";
+    out += "ENDSEC;\nEND-ISO-10303-21;\n";
+    return out;
+}
+
 // Reading, the structure, the units and the whole conversion into a new drawing; the number of
 // objects the drawing then holds, -1 when the conversion failed.
 long importIfcBenchText(const std::string& text)
@@ -143,6 +226,65 @@ BENCHMARK(BM_IfcImportGenerated)
     ->ArgsProduct({{100, 1'000, 5'000}, {1, 10, 50}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The import of a file whose size grows with `n`, timed once per size; the seconds, or 0 when it
+// failed.
+double timeIfcImport(const std::string& text)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (importIfcBenchText(text) < 0)
+        return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Doors standing in no wall: each is left out and named in the report, at a cost that stays
+// linear in the doors.
+void BM_IfcImportStandaloneDoors(benchmark::State& state)
+{
+    const int doors = static_cast<int>(state.range(0));
+    const std::string text = makeIfcStandaloneDoorsFile(doors);
+    for (auto _ : state) {
+        const double seconds = timeIfcImport(text);
+        if (seconds <= 0)
+            state.SkipWithError("not imported");
+        state.SetIterationTime(std::max(seconds, 1e-9));
+    }
+    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.SetComplexityN(doors);
+}
+BENCHMARK(BM_IfcImportStandaloneDoors)
+    ->ArgName("doors")
+    ->Arg(37'500)
+    ->Arg(75'000)
+    ->Arg(150'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
+
+// Storeys whose walls stand over one another: each storey's outline is made of its own walls.
+void BM_IfcImportStackedStoreys(benchmark::State& state)
+{
+    const int storeys = static_cast<int>(state.range(0));
+    const std::string text = makeIfcStackedStoreysFile(storeys);
+    for (auto _ : state) {
+        const double seconds = timeIfcImport(text);
+        if (seconds <= 0)
+            state.SkipWithError("not imported");
+        state.SetIterationTime(std::max(seconds, 1e-9));
+    }
+    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.SetComplexityN(storeys);
+}
+BENCHMARK(BM_IfcImportStackedStoreys)
+    ->ArgName("storeys")
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
 
 void BM_IfcImportCorpus(benchmark::State& state, const std::string& file)
 {
@@ -264,6 +406,19 @@ void ifcSideBySide(const std::string& self, const std::string& what, const std::
                   "web-ifc not installed");
 }
 
+// The import's time at a size and at four times that size: a row of the table with the ratio,
+// about 4 when it grows linearly.
+void ifcGrowthRow(const char* what, std::string (*make)(int), int small)
+{
+    const double a = timeIfcImport(make(small));
+    const double b = timeIfcImport(make(4 * small));
+    char title[200];
+    std::snprintf(title, sizeof title, "IFC import, %s, %d to %d: time growth", what, small,
+                  4 * small);
+    const double ratio = a > 0 && b > 0 ? b / a : 0;
+    benchTableRow(title, b, a, "s", ratio, "<= 6x (4x linear)", ratio > 0 && ratio <= 6.0);
+}
+
 // The rows of the table: the corpus files, then generated wall models of about 5 and 53 MB.
 void ifcTable(const std::string& self)
 {
@@ -290,6 +445,8 @@ void ifcTable(const std::string& self)
                           3.0);
     }
     std::filesystem::remove_all(dir);
+    ifcGrowthRow("standalone doors", makeIfcStandaloneDoorsFile, 37'500);
+    ifcGrowthRow("stacked storeys", makeIfcStackedStoreysFile, 200);
 }
 
 } // namespace

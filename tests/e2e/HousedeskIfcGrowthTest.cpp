@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kMostSeconds = 20.0;
-constexpr long kMostMegabytes = 800;
+constexpr long kMostMegabytes = 500;
 
 // The file written into the folder and imported through the building manager's page, the summary
 // answered "Nein".

@@ -1,13 +1,15 @@
 // The whole conversion of an IFC model into a new drawing (storeys, walls with an opening and a
 // window each, storey table, storeys and layers of the objects): generated files of 100, 1,000
 // and 5,000 walls on 1, 10 and 50 storeys, which should grow linearly with the walls, and the
-// corpus files' times.
+// corpus files' times. Doors standing in no wall and storeys whose walls stand over one another,
+// at three sizes each, and their growth as table rows.
 #include "housedesk/ifc/CIfcImporter.h"
 
 #include "bench/BenchProcess.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "tests/support/IfcGrowthFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +146,65 @@ BENCHMARK(BM_IfcImportGenerated)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The import of a file whose size grows with `n`, timed once per size; the seconds, or 0 when it
+// failed.
+double timeIfcImport(const std::string& text)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (importIfcBenchText(text) < 0)
+        return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Doors standing in no wall: each is left out and named in the report, at a cost that stays
+// linear in the doors.
+void BM_IfcImportStandaloneDoors(benchmark::State& state)
+{
+    const int doors = static_cast<int>(state.range(0));
+    const std::string text = tvxtest::ifcStandaloneDoorsFile(doors);
+    for (auto _ : state) {
+        const double seconds = timeIfcImport(text);
+        if (seconds <= 0)
+            state.SkipWithError("not imported");
+        state.SetIterationTime(std::max(seconds, 1e-9));
+    }
+    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.SetComplexityN(doors);
+}
+BENCHMARK(BM_IfcImportStandaloneDoors)
+    ->ArgName("doors")
+    ->Arg(37'500)
+    ->Arg(75'000)
+    ->Arg(150'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
+
+// Storeys whose walls stand over one another: each storey's outline is made of its own walls.
+void BM_IfcImportStackedStoreys(benchmark::State& state)
+{
+    const int storeys = static_cast<int>(state.range(0));
+    const std::string text = tvxtest::ifcStackedStoreysFile(storeys);
+    for (auto _ : state) {
+        const double seconds = timeIfcImport(text);
+        if (seconds <= 0)
+            state.SkipWithError("not imported");
+        state.SetIterationTime(std::max(seconds, 1e-9));
+    }
+    state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.SetComplexityN(storeys);
+}
+BENCHMARK(BM_IfcImportStackedStoreys)
+    ->ArgName("storeys")
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
+
 void BM_IfcImportCorpus(benchmark::State& state, const std::string& file)
 {
     const auto path = std::filesystem::path(TVX_TESTDATA_DIR) / "ifc" / file;
@@ -264,6 +325,19 @@ void ifcSideBySide(const std::string& self, const std::string& what, const std::
                   "web-ifc not installed");
 }
 
+// The import's time at a size and at four times that size: a row of the table with the ratio,
+// about 4 when it grows linearly.
+void ifcGrowthRow(const char* what, std::string (*make)(int), int small)
+{
+    const double a = timeIfcImport(make(small));
+    const double b = timeIfcImport(make(4 * small));
+    char title[200];
+    std::snprintf(title, sizeof title, "IFC import, %s, %d to %d: time growth", what, small,
+                  4 * small);
+    const double ratio = a > 0 && b > 0 ? b / a : 0;
+    benchTableRow(title, b, a, "s", ratio, "<= 6x (4x linear)", ratio > 0 && ratio <= 6.0);
+}
+
 // The rows of the table: the corpus files, then generated wall models of about 5 and 53 MB.
 void ifcTable(const std::string& self)
 {
@@ -290,6 +364,8 @@ void ifcTable(const std::string& self)
                           3.0);
     }
     std::filesystem::remove_all(dir);
+    ifcGrowthRow("standalone doors", tvxtest::ifcStandaloneDoorsFile, 37'500);
+    ifcGrowthRow("stacked storeys", tvxtest::ifcStackedStoreysFile, 200);
 }
 
 } // namespace

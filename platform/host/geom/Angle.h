@@ -27,10 +27,39 @@ inline double wrapPositive(double angle, double period)
 // `angle` reduced into (-period/2, period/2]; 0 when not finite.
 inline double wrapSigned(double angle, double period)
 {
-    double r = wrapPositive(angle, period);
-    if (r > period / 2.0)
+    if (!std::isfinite(angle) || !std::isfinite(period) || period <= 0.0)
+        return 0.0;
+    const double half = period / 2.0;
+    if (angle > -half && angle <= half)
+        return angle;
+    double r = std::fmod(angle, period);
+    if (r > half)
         r -= period;
+    else if (r <= -half)
+        r += period;
     return r;
+}
+
+// `angle` moved by whole periods into [from, from + period). One step is taken the way a loop
+// would, so an angle at most a period off keeps its exact value; anything further is reduced with
+// fmod. An angle that is not finite gives `from`; a bound that is not finite leaves the angle
+// as it is (no loop runs on it either way).
+inline double liftInto(double angle, double from, double period)
+{
+    if (!std::isfinite(from) || !std::isfinite(period) || period <= 0.0)
+        return angle;
+    if (!std::isfinite(angle))
+        return from;
+    if (angle < from) {
+        angle += period;
+        if (angle < from)
+            angle = from + wrapPositive(angle - from, period);
+    } else if (angle >= from + period) {
+        angle -= period;
+        if (angle >= from + period)
+            angle = from + wrapPositive(angle - from, period);
+    }
+    return angle;
 }
 
 // Radians in [0, 2π).

@@ -458,8 +458,12 @@ int tTransform::transformOpenEntity(Entity& entity, std::unique_ptr<Entity>& rep
             ellipse->setCenter(transformPoint(ellipse->center()));
             return 1;
         }
-        const double start = ellipse->startParam();
-        const double sweep = ellipse->endParam() - start;
+        // Parameters from a drawing may be any size or not finite: at most one full turn is
+        // sampled, so the number of parts stays within 36.
+        const double start = std::isfinite(ellipse->startParam()) ? ellipse->startParam() : 0.0;
+        double sweep = ellipse->endParam() - start;
+        if (!(sweep <= 2.0 * kPi))
+            sweep = 2.0 * kPi;
         const bool closed = sweep > 2.0 * kPi - 1e-10;
         const int parts = std::max(1, static_cast<int>(std::floor(sweep / kStep + 1e-10)));
         std::vector<Point3d> points;

@@ -16,6 +16,7 @@
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -57,11 +58,7 @@ struct PlanLine {
 
 double normalised(double angle)
 {
-    while (angle > kPi)
-        angle -= 2.0 * kPi;
-    while (angle <= -kPi)
-        angle += 2.0 * kPi;
-    return angle;
+    return host::geom::wrapSigned(angle, 2.0 * kPi);
 }
 
 bool sameDirection(const Vector3d& a, const Vector3d& b)

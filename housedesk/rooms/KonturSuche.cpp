@@ -285,7 +285,12 @@ void CKonturSuche::approximateCurvedWall(int segment)
                               ? std::numbers::pi
                               : 2.0 * std::acos(1.0 - deviation / arc->radius());
     const double sweep = std::abs(t1 - t0);
-    const int chords = std::max(1, static_cast<int>(std::ceil(sweep / widest - 1e-9)));
+    // A huge radius makes the widest chord tiny: the count is held to a bound a drawing's arc
+    // never needs; a count that is no number (no sweep) gives a single chord.
+    constexpr double kMostChords = 4096;
+    const double wanted = std::ceil(sweep / widest - 1e-9);
+    const int chords =
+        std::isnan(wanted) ? 1 : static_cast<int>(std::clamp(wanted, 1.0, kMostChords));
     std::vector<Point3d> samples;
     samples.reserve(static_cast<std::size_t>(chords) + 1);
     for (int k = 0; k <= chords; ++k)

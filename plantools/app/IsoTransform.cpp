@@ -29,6 +29,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/db/Vertex.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Matrix3d.h"
 
 #include <cmath>
@@ -69,13 +70,21 @@ double reducedAngle(double angle)
 // 10 degrees, both ends included.
 std::vector<double> arcSampleAngles(double start, double end)
 {
+    // Angles from a drawing may be any size or not finite: at most one full turn is sampled, so
+    // the number of parts stays within 36.
+    if (!std::isfinite(start))
+        start = 0.0;
+    if (!std::isfinite(end))
+        end = start;
     if (end < start)
-        end += 2.0 * kPi;
+        end = host::geom::liftInto(end, start, 2.0 * kPi);
+    if (end - start > 2.0 * kPi)
+        end = start + 2.0 * kPi;
     const double sweep = end - start;
     const int parts = std::max(1, static_cast<int>(std::floor(sweep / kStep + 1e-10)));
     const double step = sweep / parts;
     std::vector<double> angles;
-    for (int k = 0;; ++k) {
+    for (int k = 0; k <= parts; ++k) {
         const double a = start + k * step;
         if (a >= end + 1e-10)
             break;
@@ -449,8 +458,12 @@ int tTransform::transformOpenEntity(Entity& entity, std::unique_ptr<Entity>& rep
             ellipse->setCenter(transformPoint(ellipse->center()));
             return 1;
         }
-        const double start = ellipse->startParam();
-        const double sweep = ellipse->endParam() - start;
+        // Parameters from a drawing may be any size or not finite: at most one full turn is
+        // sampled, so the number of parts stays within 36.
+        const double start = std::isfinite(ellipse->startParam()) ? ellipse->startParam() : 0.0;
+        double sweep = ellipse->endParam() - start;
+        if (!(sweep <= 2.0 * kPi))
+            sweep = 2.0 * kPi;
         const bool closed = sweep > 2.0 * kPi - 1e-10;
         const int parts = std::max(1, static_cast<int>(std::floor(sweep / kStep + 1e-10)));
         std::vector<Point3d> points;

@@ -2,6 +2,7 @@
 #include "plantools/pipes2d/PipeGeometry.h"
 
 #include "plantools/app/PointOps.h"
+#include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Tol.h"
 
 #include <cmath>
@@ -12,12 +13,7 @@ using host::geom::Point3d;
 
 double angleDelta(double a, double b)
 {
-    double d = b - a;
-    while (d > kPi)
-        d -= 2 * kPi;
-    while (d <= -kPi)
-        d += 2 * kPi;
-    return d;
+    return host::geom::wrapSigned(b - a, 2 * kPi);
 }
 
 double planeAngle(const Point3d& a, const Point3d& b)

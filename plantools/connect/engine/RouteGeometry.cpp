@@ -3,6 +3,7 @@
 
 #include "plantools/connect/engine/ConnTypes.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Tol.h"
 
 #include <cmath>
@@ -103,12 +104,7 @@ std::optional<Point3d> cutWithVerticalPlane(const LineSeg3d& pipe, const Point3d
 // negative X axis count as near.
 double planAngleBetween(const Vector3d& a, const Vector3d& b)
 {
-    double difference = std::atan2(b.y, b.x) - std::atan2(a.y, a.x);
-    while (difference > std::numbers::pi)
-        difference -= 2.0 * std::numbers::pi;
-    while (difference <= -std::numbers::pi)
-        difference += 2.0 * std::numbers::pi;
-    return difference;
+    return host::geom::normalizeRadiansSigned(std::atan2(b.y, b.x) - std::atan2(a.y, a.x));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Matrix3d.h"
 
 #include <algorithm>
@@ -116,19 +117,21 @@ TARVEXVARS* store()
 
 double normalizeAngle(double angle)
 {
-    while (angle > kTwoPi || std::fabs(angle - kTwoPi) <= kZero)
+    // A turn read from a drawing may be any size; fmod keeps this constant time.
+    if (!std::isfinite(angle))
+        return 0.0;
+    if (std::fabs(angle) > kTwoPi)
+        angle = std::fmod(angle, kTwoPi);
+    if (std::fabs(angle - kTwoPi) <= kZero)
         angle -= kTwoPi;
-    while (angle < -kTwoPi || std::fabs(angle + kTwoPi) <= kZero)
+    else if (std::fabs(angle + kTwoPi) <= kZero)
         angle += kTwoPi;
     return std::fabs(angle) <= kZero ? 0.0 : angle;
 }
 
 void normalizeAngle2Pi(double& angle)
 {
-    while (angle < 0.0)
-        angle += kTwoPi;
-    while (angle >= kTwoPi)
-        angle -= kTwoPi;
+    angle = host::geom::liftInto(angle, 0.0, kTwoPi);
 }
 
 bool anglesParallel(double a, double b, double tolerance)

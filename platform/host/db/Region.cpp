@@ -5,6 +5,7 @@
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Extents3d.h"
 #include "platform/host/geom/Matrix3d.h"
 
@@ -44,11 +45,7 @@ std::optional<std::vector<Edge>> edgesOf(const Curve& curve, double& z)
     if (const auto* arc = dynamic_cast<const Arc*>(&curve)) {
         if (!isFlat(arc->normal()))
             return std::nullopt;
-        double sweep = arc->endAngle() - arc->startAngle();
-        while (sweep <= 0.0)
-            sweep += 2 * kPi;
-        while (sweep > 2 * kPi)
-            sweep -= 2 * kPi;
+        const double sweep = geom::ccwSweep(arc->startAngle(), arc->endAngle());
         const geom::Point3d a = arc->startPoint();
         const geom::Point3d b = arc->endPoint();
         z = a.z;

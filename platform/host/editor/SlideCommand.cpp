@@ -17,6 +17,7 @@
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
 #include "platform/host/editor/PlotCommand.h"
+#include "platform/host/geom/Angle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,9 +60,7 @@ void draw(const Entity& entity, const View& view, std::ostringstream& svg, int d
     } else if (const auto* arc = dynamic_cast<const host::db::Arc*>(&entity)) {
         const Point3d& c = arc->center();
         const double r = arc->radius();
-        double sweep = arc->endAngle() - arc->startAngle();
-        while (sweep <= 0.0)
-            sweep += 2.0 * M_PI;
+        const double sweep = host::geom::ccwSweep(arc->startAngle(), arc->endAngle());
         svg << "<path d=\"M " << view.x(c.x + r * std::cos(arc->startAngle())) << " "
             << view.y(c.y + r * std::sin(arc->startAngle())) << " A " << View::number(r) << " "
             << View::number(r) << " 0 " << (sweep > M_PI ? 1 : 0) << " 0 "

@@ -1,5 +1,6 @@
 // Circular arcs: construction, evaluation and nearest points.
 #include "platform/host/geom/CircArc3d.h"
+#include "platform/host/geom/Angle.h"
 
 #include <cmath>
 
@@ -21,8 +22,8 @@ CircArc3d::CircArc3d(const Point3d& center, const Vector3d& normal, const Vector
     : m_center(center), m_normal(normal.normal()), m_refVec(refVec.normal()), m_radius(radius),
       m_startAngle(startAngle), m_endAngle(endAngle)
 {
-    while (m_endAngle < m_startAngle)
-        m_endAngle += kTwoPi;
+    if (m_endAngle < m_startAngle)
+        m_endAngle = liftInto(m_endAngle, m_startAngle, kTwoPi);
 }
 
 std::optional<CircArc3d> CircArc3d::fromThreePoints(const Point3d& start, const Point3d& mid,
@@ -58,11 +59,7 @@ double CircArc3d::paramOf(const Point3d& p) const
     Vector3d v = p - m_center;
     v -= m_normal * v.dotProduct(m_normal);
     double a = m_refVec.angleTo(v, m_normal);
-    while (a < m_startAngle)
-        a += kTwoPi;
-    while (a >= m_startAngle + kTwoPi)
-        a -= kTwoPi;
-    return a;
+    return liftInto(a, m_startAngle, kTwoPi);
 }
 
 bool CircArc3d::isOn(const Point3d& p, const Tol& tol) const

@@ -2,6 +2,7 @@
 // order of connection points, and the layer and block operations on a drawing.
 #include "plantools/connect/symbols/SymbolOps.h"
 #include "plantools/connect/engine/PipeRuns.h"
+#include "plantools/connect/symbols/SymbolEditCommands.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 #include "tests/TestAngles.h"
 #include "tests/plantools/app/StoreHostFixture.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using host::db::ObjectId;
@@ -62,6 +64,32 @@ TEST(SymbolOps, NormalizeAngleTakesAwayWholeTurns)
         double angle = row.in;
         normalizeAngle2Pi(angle);
         EXPECT_NEAR(angle, row.out, 1e-12) << row.in;
+    }
+}
+
+// A turn read from a drawing may be any size or not finite: each normalisation ends at once in
+// its range, and the mirror axis of such a symbol is found.
+TEST(SymbolOps, HugeAndNonFiniteTurnsEndInRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double kinds[] = {1e300, -1e300, 1e20, -1e20, 1e20 * kDeg,
+                            1e15,  -1e15,  -inf, inf,   std::numeric_limits<double>::quiet_NaN()};
+    for (const double a : kinds) {
+        SCOPED_TRACE(a);
+        const double r = normalizeAngle(a);
+        EXPECT_TRUE(r > -2 * kPi && r < 2 * kPi) << r;
+        double positive = a;
+        normalizeAngle2Pi(positive);
+        EXPECT_TRUE(positive >= 0.0 && positive <= 2 * kPi) << positive;
+        if (!std::isfinite(a)) {
+            EXPECT_EQ(r, 0.0);
+            EXPECT_EQ(positive, 0.0);
+        }
+        const host::geom::Point3d at(100, 100, 0);
+        const double axis =
+            plantools::connect::symbolMirrorAxisAngle(a, at, host::geom::Point3d(105, 100, 0));
+        if (std::isfinite(a))
+            EXPECT_TRUE(axis == a || axis == a + kPi / 2) << axis;
     }
 }
 

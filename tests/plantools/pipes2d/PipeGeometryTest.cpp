@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using host::geom::Point3d;
 using namespace plantools::pipes2d;
@@ -28,6 +29,23 @@ TEST(PipeGeometry, AngleDeltaComesIntoMinusPiToPi)
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.a << " -> " << r.b);
         EXPECT_NEAR(angleDelta(r.a, r.b), r.expected, kEps);
+    }
+}
+
+TEST(PipeGeometry, AngleDeltaOfHugeOrNonFiniteAnglesEndsInRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double a, b;
+    } rows[] = {{0, 1e300}, {-1e300, 0}, {1e20, -1e20}, {0, inf}, {-inf, 0}, {nan, 1}, {inf, inf}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.a << " -> " << r.b);
+        const double d = angleDelta(r.a, r.b);
+        EXPECT_TRUE(d > -kPi && d <= kPi) << d;
+        if (!std::isfinite(r.b - r.a)) {
+            EXPECT_EQ(d, 0.0);
+        }
     }
 }
 

@@ -67,3 +67,38 @@ TEST(NonFiniteBulge, PickWindowSnapAndPlotOnStraightenedSegments)
         EXPECT_EQ(saved.find("inf\n"), std::string::npos);
     }
 }
+
+// Values at the edge of a double, typed or read, as a user meets them: a header variable spelled
+// without "$", a text height below the normal doubles, a scale whose view is no number, points
+// further apart than a double holds. Each is answered with a message or read as usual, never
+// shown as "nan" or saved as infinity.
+TEST(NonFiniteBulge, ValuesAtTheEdgeOfADoubleAreAnsweredNotShownAsNan)
+{
+    e2e::TempFolder folder;
+    const fs::path drawing = folder / "angbase.dxf";
+    std::ofstream(drawing) << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\nANGBASE\n50\nnan\n"
+                              "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+    const fs::path out = folder / "angbase-out.dxf";
+    const e2e::TempFolder home;
+    const std::string script = "DIST\n0,0\n3,4\n"
+                               "#dialog TextStyle | Style=KLEIN | Height=1e-310 | OK\nSTYLE\n"
+                               "ZOOMMSTAB\n1e308\nVIEWSIZE\n"
+                               "DIST\n-1e308,0\n1e308,0\n";
+    const e2e::CadhostResult run = e2e::runCadhostFresh(
+        folder, home.path(), script, {"-i", drawing.string(), "-o", out.string()});
+    std::printf("edge values: %.1f s, %ld MB peak\n", run.seconds, run.peakKilobytes / 1024);
+    ASSERT_LT(run.status, 2) << run.transcript << run.errors;
+    EXPECT_TRUE(run.hasLine("Distance = 5.0000,  Angle in XY Plane = 53")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("stod")) << run.transcript << run.errors;
+    EXPECT_FALSE(run.errors.find("stod") != std::string::npos) << run.errors;
+    EXPECT_TRUE(run.hasLine("KLEIN is now the current text style.")) << run.transcript;
+    EXPECT_TRUE(run.hasLine("The scale 1:1e+308 is too large for a view; the view is unchanged."))
+        << run.transcript;
+    EXPECT_TRUE(run.hasLine("The distance is too large for a number; nothing is measured."))
+        << run.transcript;
+    EXPECT_FALSE(run.hasLine("nan")) << run.transcript;
+    const std::string saved = e2e::readText(out);
+    EXPECT_EQ(saved.find("inf\n"), std::string::npos);
+    EXPECT_EQ(saved.find("\nnan\n"), std::string::npos);
+    EXPECT_EQ(e2e::independentCheck(out), "");
+}

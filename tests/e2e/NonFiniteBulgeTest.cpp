@@ -96,7 +96,9 @@ TEST(NonFiniteBulge, ValuesAtTheEdgeOfADoubleAreAnsweredNotShownAsNan)
         << run.transcript;
     EXPECT_TRUE(run.hasLine("The distance is too large for a number; nothing is measured."))
         << run.transcript;
-    EXPECT_FALSE(run.hasLine("nan")) << run.transcript;
+    // The refused header value is named on reading, and no measure shows it.
+    EXPECT_TRUE(run.hasLine("ANGBASE nan is no finite number; it is left out")) << run.transcript;
+    EXPECT_FALSE(run.hasLine("= nan")) << run.transcript;
     const std::string saved = e2e::readText(out);
     EXPECT_EQ(saved.find("inf\n"), std::string::npos);
     EXPECT_EQ(saved.find("\nnan\n"), std::string::npos);

@@ -238,7 +238,8 @@ tvx::Result<geom::Point3d> LwPolyline::getPointAtParam(double param) const
 {
     constexpr double kEps = 1e-9;
     unsigned segs = segmentCount();
-    if (m_vertices.empty() || param < -kEps || param > segs + kEps)
+    // Written so a parameter that is no number is refused too: it would pick no segment.
+    if (m_vertices.empty() || !(param >= -kEps && param <= segs + kEps))
         return dbError(ErrorStatus::InvalidInput, "parameter outside the polyline");
     if (segs == 0)
         return getPoint3dAt(0);

@@ -288,7 +288,9 @@ void drawingActivated(Editor& editor, Database* db)
     vars.setInternal("CLAYER", layerName(*db));
     vars.setInternal("MIRRTEXT", db->mirrtext() ? 1 : 0);
     for (const auto& [name, groups] : db->otherHeaderVariables()) {
-        if (name.size() < 2 || groups.empty())
+        // Only names spelled as the reader range-checks them ("$" and the variable): another
+        // first character would carry a value past those checks into the variable.
+        if (name.size() < 2 || name[0] != '$' || groups.empty())
             continue;
         const std::string bare = name.substr(1);
         for (const HeaderVar& hv : kHeaderVars) {

@@ -36,8 +36,10 @@ void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
         for (unsigned i = 0; i < segments; ++i) {
             const double bulge = pl->getBulgeAt(i);
             // A bulge of b spans 4 atan(b); 16 steps per quarter circle.
+            // A bulge that is no finite number (a drawing built in code may hold one) is a
+            // straight segment: converting its arc to a step count would be undefined.
             const int steps =
-                bulge == 0.0
+                bulge == 0.0 || !std::isfinite(bulge)
                     ? 1
                     : std::max(2, static_cast<int>(std::ceil(std::fabs(4.0 * std::atan(bulge)) /
                                                              (kGeometryPi / 32.0))));

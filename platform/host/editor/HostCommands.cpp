@@ -916,7 +916,15 @@ void zoomToScaleCommand(Editor& ed)
     auto n = ed.getReal("Enter the scale 1:n, n: ");
     if (!n.ok())
         return;
-    ed.sysVars().setInternal("VIEWSIZE", 297.0 * n.value);
+    // A scale so large that its view height is no finite number would be saved as such and
+    // make every later view of the drawing one of infinities.
+    const double size = 297.0 * n.value;
+    if (!std::isfinite(size)) {
+        ed.commandLine().printError("The scale 1:" + Editor::formatReal(n.value) +
+                                    " is too large for a view; the view is unchanged.");
+        return;
+    }
+    ed.sysVars().setInternal("VIEWSIZE", size);
     ed.commandLine().printLine("View at scale 1:" + Editor::formatReal(n.value) + ".");
 }
 

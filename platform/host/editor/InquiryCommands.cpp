@@ -268,6 +268,18 @@ std::optional<Measure> measureEntity(const Entity& e)
 
 // --- DIST and ID -------------------------------------------------------------------------------
 
+// The distance between two points without the overflow of squaring their differences; no
+// finite number when the points lie further apart than a double holds.
+double pointDistance(const Point3d& a, const Point3d& b)
+{
+    return std::hypot(std::hypot(b.x - a.x, b.y - a.y), b.z - a.z);
+}
+
+void sayOutOfRange(Editor& ed)
+{
+    ed.commandLine().printError("The distance is too large for a number; nothing is measured.");
+}
+
 void distCommand(Editor& ed)
 {
     auto first = ed.getPoint("Specify first point: ");
@@ -285,7 +297,12 @@ void distCommand(Editor& ed)
                 break;
             if (!next.ok())
                 return;
-            total += last.distanceTo(next.value);
+            const double step = pointDistance(last, next.value);
+            if (!std::isfinite(total + step)) {
+                sayOutOfRange(ed);
+                return;
+            }
+            total += step;
             last = next.value;
             say(ed, "Distance = " + lengthText(ed, total));
         }
@@ -296,7 +313,12 @@ void distCommand(Editor& ed)
     if (!second.ok())
         return;
     const Vector3d d = second.value - first.value;
-    const double distance = d.length();
+    const double distance = pointDistance(first.value, second.value);
+    if (!std::isfinite(distance) || !std::isfinite(d.x) || !std::isfinite(d.y) ||
+        !std::isfinite(d.z)) {
+        sayOutOfRange(ed);
+        return;
+    }
     const double inPlane = std::hypot(d.x, d.y);
     const double xyAngle = std::atan2(d.y, d.x);
     const double fromPlane = std::atan2(d.z, inPlane);

@@ -224,12 +224,28 @@ void styleDialogCommand(Editor& ed)
     StyleValues values = styleValuesOf(*db, name);
     if (dialog.value("Font") != shown.font)
         values.font = dialog.value("Font");
-    if (dialog.value("Height") != real(shown.height))
-        values.height = std::stod(dialog.value("Height"));
-    if (dialog.value("WidthFactor") != real(shown.width))
-        values.width = std::stod(dialog.value("WidthFactor"));
-    if (dialog.value("ObliqueAngle") != real(shown.oblique))
-        values.oblique = std::stod(dialog.value("ObliqueAngle"));
+    // Read with the parser the dialog checked them with: a value it took (one too small for a
+    // normal double among them) is never refused here by a stricter conversion.
+    const struct {
+        const char* field;
+        const char* what;
+        std::string shown;
+        double* into;
+    } numbers[] = {{"Height", "height", real(shown.height), &values.height},
+                   {"WidthFactor", "width factor", real(shown.width), &values.width},
+                   {"ObliqueAngle", "oblique angle", real(shown.oblique), &values.oblique}};
+    for (const auto& n : numbers) {
+        const std::string typed = dialog.value(n.field);
+        if (typed == n.shown)
+            continue;
+        const std::optional<double> v = Editor::parseReal(typed);
+        if (!v || !std::isfinite(*v)) {
+            ed.commandLine().printError("The " + std::string(n.what) + " \"" + typed +
+                                        "\" is no number; the style is unchanged.");
+            return;
+        }
+        *n.into = *v;
+    }
     writeTextStyle(ed, *db, name, values);
 }
 

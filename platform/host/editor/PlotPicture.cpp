@@ -104,7 +104,8 @@ double lineWeightMm(int weight, double byLayer, double byBlock)
 void appendBulge(std::vector<Point3d>& ring, const Point3d& a, const Point3d& b, double bulge)
 {
     ring.push_back(a);
-    if (bulge == 0.0)
+    // A bulge that is no finite number draws as a straight segment: its arc has no step count.
+    if (bulge == 0.0 || !std::isfinite(bulge))
         return;
     const double sweep = 4.0 * std::atan(bulge);
     const double chord = a.distanceTo(b);

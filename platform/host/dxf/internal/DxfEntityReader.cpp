@@ -139,6 +139,24 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
         object.setKeptGroups(std::move(kept));
 }
 
+// A bulge that is no finite number has no arc: every drawing, pick and print of it would
+// compute with nan. It becomes 0, a straight segment between the same vertices; true when it
+// was changed.
+bool straightenBulge(double& bulge)
+{
+    if (std::isfinite(bulge))
+        return false;
+    bulge = 0.0;
+    return true;
+}
+
+std::string straightenedNote(const std::string& type, size_t count)
+{
+    return type + " has " + std::to_string(count) +
+           (count == 1 ? " bulge that is no finite number; its segment is straight"
+                       : " bulges that are no finite number; their segments are straight");
+}
+
 // Reads the edge whose type group follows items[i], leaving i on its last group; false when its
 // groups are not those DXF defines for the type. `last`: the loop's last edge, after which a 97
 // may count the loop's source objects rather than a spline's fit data.
@@ -250,9 +268,10 @@ bool readHatchEdge(const Items& items, size_t& i, bool last, db::HatchEdge& edge
 }
 
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
+// `straightened` counts the loop bulges that were no finite number and are now 0.
 template <typename Items, typename Decode, typename Refer>
 bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const Refer& refer,
-               db::ResultBuffer& pattern)
+               db::ResultBuffer& pattern, size_t& straightened)
 {
     size_t i = 0;
     const size_t n = items.size();
@@ -304,7 +323,9 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
                                                    items[i + 2].group->real);
                         i += 2;
                         if (bulged && code(i + 1) == 42) {
-                            loop.bulges.push_back(items[i + 1].group->real);
+                            double bulge = items[i + 1].group->real;
+                            straightened += straightenBulge(bulge);
+                            loop.bulges.push_back(bulge);
                             ++i;
                         } else if (bulged) {
                             loop.bulges.push_back(0.0);
@@ -569,7 +590,11 @@ std::unique_ptr<db::Entity> DxfReader::buildReferring(const Head& head,
         auto source = [&](db::Handle h) {
             return refer(h, head.line, "a hatch boundary's source");
         };
-        if (!readHatch(*e, sequence, dec, source, pattern)) {
+        size_t straightened = 0;
+        const bool read = readHatch(*e, sequence, dec, source, pattern, straightened);
+        if (read && straightened > 0)
+            warn(head.line, straightenedNote(head.type, straightened));
+        if (!read) {
             warn(head.line, "HATCH has a boundary whose groups make no loop; it is kept as it was "
                             "written");
             return proxyEntity(head, items);
@@ -762,6 +787,11 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             }
         };
         readFields(lwpolylineTable(), *e, dec, extra, items);
+        size_t straightened = 0;
+        for (LwVertex& v : vertices)
+            straightened += straightenBulge(v.bulge);
+        if (straightened > 0)
+            warn(head.line, straightenedNote(head.type, straightened));
         e->setClosed(flags & 1);
         e->setPlinegen(flags & 128);
         e->setVertices(std::move(vertices));
@@ -1002,6 +1032,10 @@ void DxfReader::prepare(Entry& entry) const
             for (const Item& it : sub.items)
                 fields.take(*it.group, it.subclass, dec);
             fields.apply(*v);
+            if (double bulge = v->bulge(); straightenBulge(bulge)) {
+                v->setBulge(bulge);
+                warn(sub.head.line, straightenedNote(sub.head.type, 1));
+            }
             sub.entity = std::move(v);
         }
     } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "platform/host/db/HeaderLimits.h"
 #include "platform/host/db/RasterImage.h"
+#include "platform/host/dxf/GroupType.h"
 
 #include "platform/host/dxf/internal/DxfWriter.h"
 #include "platform/host/dxf/internal/EntityTables.h"
@@ -687,7 +688,7 @@ void DxfReader::readHeader()
                 m_textstyle = decode(v->value);
         } else if (headerValueFits(name, values)) {
             m_db->otherHeaderVariables().emplace_back(name, parseValues(values, 0, values.size()));
-        } else if (const db::HeaderLimit* limit = db::headerLimit(name); !limit->dropped) {
+        } else if (const db::HeaderLimit* limit = db::headerLimit(name); limit && !limit->dropped) {
             db::ResultBuffer standard;
             if (limit->whole)
                 standard.emplace_back(limit->code, static_cast<std::int64_t>(limit->standard));
@@ -701,8 +702,18 @@ void DxfReader::readHeader()
 bool DxfReader::headerValueFits(const std::string& name, const Groups& values)
 {
     const db::HeaderLimit* limit = db::headerLimit(name);
-    if (!limit)
+    if (!limit) {
+        // A variable without a range of its own (one of another program, or a known one spelled
+        // without "$") still holds no number that is not finite: kept, it would be shown and
+        // saved as such.
+        for (const Group& g : values)
+            if (groupType(g.code) == GroupType::Double && !std::isfinite(g.real)) {
+                warn(g.line + 1,
+                     name + " " + std::string(g.value) + " is no finite number; it is left out");
+                return false;
+            }
         return true;
+    }
     const Group* v = nullptr;
     for (const Group& g : values)
         if (g.code == limit->code && !v)

@@ -42,8 +42,12 @@ int decimalsFor(double length)
 {
     // The bias keeps a length that is a power of ten, and the length computed again from a
     // point read back, on the same side of the step.
-    const int exponent = static_cast<int>(std::floor(std::log10(length * (1.0 + 1e-9))));
-    return std::max(0, 11 - exponent);
+    // Near the largest double the bias overflows to infinity, which no int holds: such a
+    // length has no decimals to keep anyway.
+    const double exponent = std::floor(std::log10(length * (1.0 + 1e-9)));
+    if (!(exponent < 11.0))
+        return 0;
+    return std::max(0, 11 - static_cast<int>(exponent));
 }
 
 double roundedTo(double v, int decimals)

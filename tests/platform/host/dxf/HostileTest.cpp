@@ -366,6 +366,12 @@ TEST(DxfHostile, HeaderValuesTheCommandsRefuseGiveWayToTheirDefaultsWithAWarning
              Case{"$ANGBASE", 50, "-1000000", "", " 50\n-1e+06\n"},
              Case{"$TDCREATE", 40, "5373484.5", "", " 40\n5373484.5\n"},
              Case{"$INSUNITS", 70, "20", "", " 70\n20\n"},
+             // Spelled without "$", or a variable without a range of its own: no finite number
+             // is still refused, any other value kept as read.
+             Case{"ANGBASE", 50, "nan", "ANGBASE nan is no finite number; it is left out", ""},
+             Case{"$ACME_SCALE", 40, "-inf", "$ACME_SCALE -inf is no finite number; it is left out",
+                  ""},
+             Case{"ANGBASE", 50, "1e300", "", " 50\n1e+300\n"},
          }) {
         SCOPED_TRACE(std::string(c.name) + " " + c.value);
         const std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n" +

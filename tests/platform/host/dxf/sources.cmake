@@ -17,5 +17,6 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OcsEntitiesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RasterImageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SplineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NonFiniteBulgeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThreadedReadTest.cpp
 )

@@ -153,6 +153,38 @@ TEST_F(InquiryCommands, DistAndIdTellWhatWasMeasured)
     EXPECT_TRUE(said("Distance = 11.0000"));
 }
 
+// Points further apart than a double holds: no "nan" and no infinity is shown or kept, the
+// measure is refused and the last distance stays.
+TEST_F(InquiryCommands, DistBeyondTheNumbersIsRefusedWithAMessage)
+{
+    run({"DIST", "0,0", "3,4"});
+    for (const std::vector<std::string>& points :
+         {std::vector<std::string>{"-1e308,0", "1e308,0"},
+          std::vector<std::string>{"0,-1.7e308", "0,1.7e308"},
+          std::vector<std::string>{"0,0", "M", "1e308,0", "-1e308,0", ""}}) {
+        SCOPED_TRACE(points[1]);
+        std::vector<std::string> script{"DIST"};
+        script.insert(script.end(), points.begin(), points.end());
+        run(script);
+        EXPECT_TRUE(said("The distance is too large for a number; nothing is measured."));
+        EXPECT_FALSE(said("nan"));
+        EXPECT_FALSE(said("inf"));
+        EXPECT_EQ(var("DISTANCE"), 5.0);
+    }
+    // Far from the origin but near each other: measured as usual.
+    run({"DIST", "1e300,0", "1e300,1e299"});
+    EXPECT_EQ(var("DISTANCE"), 1e299);
+}
+
+TEST_F(InquiryCommands, ZoomToAScaleWhoseViewIsNoNumberLeavesTheViewAsItWas)
+{
+    run({"ZOOMMSTAB", "100"});
+    ASSERT_EQ(var("VIEWSIZE"), 29700.0);
+    run({"ZOOMMSTAB", "1e308"});
+    EXPECT_TRUE(said("is too large for a view; the view is unchanged."));
+    EXPECT_EQ(var("VIEWSIZE"), 29700.0);
+}
+
 TEST_F(InquiryCommands, AreaOfPointsObjectsAndSums)
 {
     rectangle(3000, 2000);

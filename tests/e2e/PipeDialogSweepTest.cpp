@@ -113,6 +113,13 @@ const SweepRow kRows[] = {
          EXPECT_TRUE(std::fabs(near - 1000) < 0.05 || std::fabs(far - 1000) < 0.05) << near;
          EXPECT_EQ(exactly(d, "V_AV165_6_300_VL").size(), 1u) << blocksText(d);
      }},
+    // RUNDROHR asks for its diameter at the prompt (it has no dialog): 315 typed, the round
+    // straight from 0,0 to 2000,0 has its sides 157.5 beside the axis.
+    {"RundrohrDurchmesser",
+     "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\nRUNDROHR\n315\n0,0\n2000,0\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectStraight(d, 0, 2000, 157.5, "the round duct");
+     }},
 };
 
 class PipeDialogSweep : public testing::TestWithParam<SweepRow> {};

@@ -113,6 +113,16 @@ const SweepRow kRows[] = {
          EXPECT_TRUE(std::fabs(near - 1000) < 0.05 || std::fabs(far - 1000) < 0.05) << near;
          EXPECT_EQ(exactly(d, "V_AV165_6_300_VL").size(), 1u) << blocksText(d);
      }},
+    // The inline-part palette's "PN" 16 (the pipe palette's 6): the flanges and the valve set
+    // into the DN 50 pipe are of PN 16.
+    {"EinbauteilPn",
+     kStart + "#desktop DlgRohrleitung | DNEingang=50 | DNAusgang=50\n" + run("0,0", "2000,0") +
+         "#desktop DlgEinbauteile | PN=16\n#wait 50\n"
+         "#desktop DlgEinbauteile | DN=50 | Einbaulaenge=300 | Ventil\n1000,0\n0\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         EXPECT_EQ(exactly(d, "S_FL50_16").size(), 2u) << blocksText(d);
+         EXPECT_EQ(exactly(d, "V_AV150_16_300_VL").size(), 1u) << blocksText(d);
+     }},
     // RUNDROHR asks for its diameter at the prompt (it has no dialog): 315 typed, the round
     // straight from 0,0 to 2000,0 has its sides 157.5 beside the axis.
     {"RundrohrDurchmesser",

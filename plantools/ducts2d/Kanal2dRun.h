@@ -300,9 +300,12 @@ public:
     // The inline part of the picked element: its block file ("name.dwg"), element code, length
     // and size of its first end line, and the middles of its first two end lines. Sets
     // KANAL2D_BLOCKNAMEEINBAUTEIL to the part's catalogue name. False when the element has no
-    // part block or there is no catalogue.
+    // part block or there is no catalogue. A round silencer, drawn without a block, is named by
+    // the catalogue's round silencer. Of a round part also its reduced ends ("l1") and housing
+    // ("d1") as its outline shows them.
     bool readPart(host::db::ObjectId entity, std::string& blockFile, int& code, double& length,
-                  double& size, host::geom::Point3d& point1, host::geom::Point3d& point2);
+                  double& size, host::geom::Point3d& point1, host::geom::Point3d& point2,
+                  double* reducedLength = nullptr, double* housing = nullptr);
 
     std::vector<host::db::ObjectId> scannedGroups;
 };

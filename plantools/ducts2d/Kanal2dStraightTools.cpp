@@ -22,7 +22,9 @@
 #include "platform/host/editor/Editor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <set>
 #include <strings.h>
@@ -862,14 +864,20 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
 }
 
 bool tRun::readPart(ObjectId entity, std::string& blockFile, int& code, double& length,
-                    double& size, Point3d& point1, Point3d& point2)
+                    double& size, Point3d& point1, Point3d& point2, double* reducedLength,
+                    double* housing)
 {
     const ObjectId group = ductToolGroupOf(entity);
     if (group.isNull())
         return false;
     std::string block;
     std::vector<DuctToolEnd> ends;
+    std::vector<Point3d> outline;
     for (ObjectId member : ductToolMembers(group)) {
+        if (host::db::ObjectPtr<host::db::Line> line(member); line && !line->isErased()) {
+            outline.push_back(line->start());
+            outline.push_back(line->end());
+        }
         DuctToolMark mark;
         if (readDuctToolMark(member, mark)) {
             if (mark.code != kInlinePart && mark.code != kRoundInlinePart)
@@ -882,7 +890,9 @@ bool tRun::readPart(ObjectId entity, std::string& blockFile, int& code, double& 
             block = ref->blockName() + ".dwg";
         }
     }
-    if (block.empty())
+    // A round silencer is drawn without a symbol: its stepped outline is the part.
+    const bool roundSilencer = block.empty() && code == kRoundInlinePart && ends.size() >= 2;
+    if (block.empty() && !roundSilencer)
         return false;
     if (ends.size() >= 2) {
         point1 = ends[0].middle;
@@ -892,6 +902,33 @@ bool tRun::readPart(ObjectId entity, std::string& blockFile, int& code, double& 
         length = ends[0].width;
         size = ends[0].size;
     }
+    // The reduced ends and the housing of a round part, read from its outline: the housing's
+    // half width is the outline's farthest point from the axis, the reduced end reaches from the
+    // end line to where that width begins. A plain part has no step: "l1" 0, "d1" its diameter.
+    if (reducedLength)
+        *reducedLength = 0.0;
+    if (housing)
+        *housing = size;
+    if (code == kRoundInlinePart && ends.size() >= 2 && point1.distanceTo(point2) > 1e-9) {
+        const double along = point1.distanceTo(point2);
+        const double dx = (point2.x - point1.x) / along, dy = (point2.y - point1.y) / along;
+        double reach = 0.0;
+        for (const Point3d& p : outline)
+            reach = std::max(reach, std::abs(-(p.x - point1.x) * dy + (p.y - point1.y) * dx));
+        const double half = size * unitFactor / 2;
+        if (reach > half + 1e-6) {
+            double first = along;
+            for (const Point3d& p : outline) {
+                const double across = -(p.x - point1.x) * dy + (p.y - point1.y) * dx;
+                if (std::abs(std::abs(across) - reach) < 1e-6)
+                    first = std::min(first, (p.x - point1.x) * dx + (p.y - point1.y) * dy);
+            }
+            if (reducedLength)
+                *reducedLength = first / unitFactor;
+            if (housing)
+                *housing = 2 * reach / unitFactor;
+        }
+    }
     const std::unique_ptr<CNode> tree = loadComponentTree();
     if (!tree)
         return false;
@@ -899,13 +936,25 @@ bool tRun::readPart(ObjectId entity, std::string& blockFile, int& code, double& 
         const CLeaf* leaf = tree->GetLeaf(i);
         if (leaf->GetName() != "Component" || leaf->GetFieldCount() < 4)
             continue;
-        if (strcasecmp(leaf->GetField(4).GetString(), block.c_str()) != 0)
+        if (roundSilencer) {
+            // The catalogue's round part whose file is a silencer's, as the drawing names it.
+            std::string file = leaf->GetField(4).str();
+            for (char& c : file)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (file.find("sd.dwg") == std::string::npos ||
+                std::strcmp(leaf->GetField(2).GetString(), "1") != 0)
+                continue;
+            block = leaf->GetField(4).str();
+        } else if (strcasecmp(leaf->GetField(4).GetString(), block.c_str()) != 0) {
             continue;
+        }
         if (TARVEXVARS* store = pp::pipeSettings())
             store->set("KANAL2D_BLOCKNAMEEINBAUTEIL",
                        CString(pp::pipeTranslate(leaf->GetField(1).str())), 2);
         break;
     }
+    if (block.empty())
+        return false;
     blockFile = block;
     return true;
 }

@@ -300,9 +300,9 @@ void einbauteilEditCommand()
 
     std::string partFile;
     int code = 0;
-    double size = 0.0, height = 0.0;
+    double size = 0.0, height = 0.0, reduced = 0.0, housing = 0.0;
     Point3d a, b;
-    if (!run.readPart(picked, partFile, code, size, height, a, b)) {
+    if (!run.readPart(picked, partFile, code, size, height, a, b, &reduced, &housing)) {
         AfxMessageBox(pp::pipeTranslate("Kein Einbauteil gewählt!").c_str(), MB_ICONEXCLAMATION);
         return;
     }
@@ -314,9 +314,11 @@ void einbauteilEditCommand()
     v[0] = roundedTo(a.distanceTo(b) / unit, 1e5);
     if (round) {
         params.labels = "l:d:l1:d1";
+        // The part's own reduced ends and housing, so that an edit of one value keeps the rest
+        // of its outline.
         v[1] = size;
-        v[2] = 0;
-        v[3] = size;
+        v[2] = roundedTo(reduced, 1e5);
+        v[3] = roundedTo(housing, 1e5);
     } else {
         params.labels = "l:a:b";
         v[1] = height;

@@ -807,6 +807,23 @@ TEST(KanalDialogSweep, InlinePartsAreDrawnAsTyped)
                 d.countEndLines(xy(1000, -9000), code) + d.countEndLines(xy(2000, -9000), code), 0);
         EXPECT_EQ(d.block("DK", xy(1500, -9000), kSweepTol), nullptr);
     }
+    {
+        // A silencer (l 1000, l1 200, d1 400) inserted with its middle at 1500, opened with
+        // "Editieren <" and left as it was, then made 1200 long: it stays centred, 900 to 2100,
+        // with its reduced ends of 200 and its housing of 400 (75 either side of the duct of 250).
+        SCOPED_TRACE("edited: l 1200 only, l1 and d1 kept");
+        const double y = -11000, r = 125, c = 75;
+        expectChain(d, {xy(900, y + r), xy(1100, y + r), xy(1100, y + r + c), xy(1900, y + r + c),
+                        xy(1900, y + r), xy(2100, y + r)});
+        expectChain(d, {xy(2100, y - r), xy(1900, y - r), xy(1900, y - r - c), xy(1100, y - r - c),
+                        xy(1100, y - r), xy(900, y - r)});
+        expectRoundEnd(d, xy(900, y - r), xy(900, y + r), 299, 250);
+        expectRoundEnd(d, xy(2100, y + r), xy(2100, y - r), 299, 250);
+        for (double x : {0.0, 900.0, 2100.0, 3000.0})
+            EXPECT_EQ(d.countEndLines(xy(x, y), 250), 1) << x;
+        for (double x : {1000.0, 2000.0})
+            EXPECT_EQ(d.countEndLines(xy(x, y), 299), 0) << "the silencer of 1000 is gone: " << x;
+    }
 }
 
 } // namespace

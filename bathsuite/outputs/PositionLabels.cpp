@@ -132,7 +132,7 @@ SheetPlacement spreadBubbles(const std::vector<SheetBox>& profiles,
     // or a profile of a size far beyond its bubbles (from a file) would otherwise take rings
     // without end, or steps too small to move a coordinate that large. Up to an A0 sheet of
     // bubbles of radius 2 the steps are the half radius as ever.
-    constexpr double kMostSteps = 2048.0;
+    static constexpr double kMostSteps = 2048.0;
     const bool measurable = radius > 0.0 && std::isfinite(radius) && std::isfinite(reach);
     const double ringStep = std::max(step, reach / kMostSteps);
     const auto stepsOver = [](double length, double by) {

@@ -123,8 +123,9 @@ TEST(Angle, ArcsOfHugeOrNonFiniteAnglesAreBuiltAndAnswerAtOnce)
         SCOPED_TRACE(testing::Message() << r.start << " -> " << r.end);
         const CircArc3d arc(Point3d(0, 0, 0), Vector3d::kZAxis, Vector3d::kXAxis, 1.0, r.start,
                             r.end);
-        if (std::isfinite(r.start))
+        if (std::isfinite(r.start)) {
             EXPECT_GE(arc.endAng(), arc.startAng());
+        }
         (void)arc.paramOf(Point3d(0, 1, 0));
     }
 }

@@ -16,6 +16,15 @@ namespace {
 using e2e::sweep::Row;
 using e2e::sweep::SweepRun;
 
+// The created references of the block: exactly `count`, each on the run's storey.
+void expectPlaced(const SweepRun& run, const std::string& block, std::size_t count)
+{
+    const auto found = run.references(block);
+    EXPECT_EQ(found.size(), count) << block;
+    for (const auto* made : found)
+        EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, made->layer), run.storey) << made->layer;
+}
+
 // Every created entity within x from..to and y from..to in the plan: the run went where it was
 // picked, on the storey's own plane.
 void expectWithin(const SweepRun& run, double x0, double y0, double x1, double y1)
@@ -31,6 +40,7 @@ void expectWithin(const SweepRun& run, double x0, double y0, double x1, double y
 }
 
 const std::string kVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
+const std::string kRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
 const std::string kFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
 
 const std::vector<Row> kRouteRows = {
@@ -64,6 +74,110 @@ const std::vector<Row> kRouteRows = {
      // From the radiator's flow connection (stacked 760 above the floor) down to the route.
      .high = 760,
      .highSideBySide = 0},
+    {.name = "3DLINIE",
+     .buttons = "none (typed)",
+     // From 2000,5000 each point is taken from the one before: 2 m along x, then 1.5 m along y.
+     .command = "3DLINIE\n2000,5000\n2000,0\n0,1500\n\n",
+     .minimumCreated = 2,
+     .currentLayer = "0",
+     .check = [](const SweepRun& run) { expectWithin(run, 2000, 5000, 4000, 6500); }},
+    {.name = "DACHABLAUF",
+     .buttons = "bnDachAblauf \"Dachablauf ...\"",
+     .command = "DACHABLAUF\n#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
+                "Dachabläufe=Nordal D 100 Druckablauf DN 100 | Abdichtung=Kunststoffbahn | "
+                "Aufstockelement=Aufstockelement 120-250 mm | Zeichnen <\n5000,3000\n0\n"
+                "#dialog Dachablauf | Beenden\n",
+     .check =
+         [](const SweepRun& run) {
+             expectPlaced(run, "DACHABLAUF_DEW_NORDALPVC_A250_2D", 1);
+             for (const auto* made : run.references("DACHABLAUF_DEW_NORDALPVC_A250_2D"))
+                 EXPECT_TRUE(made->position.isEqualTo({5000, 3000, run.floor})) << made->position.z;
+         }},
+    {.name = "FREISPIEGELABLAUF",
+     .buttons = "bnFreispiegelAblauf \"Freispiegel-Dachablauf ...\"",
+     .command = "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Nordal | "
+                "Tab=Dachablauf | Zeichnen <\n5000,3000\n0\n"
+                "#dialog Freispiegel_Dachablauf | Beenden\n",
+     .check =
+         [](const SweepRun& run) {
+             int drains = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("FRSP_DACHABLAUF_", 0) == 0) {
+                     ++drains;
+                     EXPECT_TRUE(made.position.isEqualTo({5000, 3000, run.floor}))
+                         << made.position.z;
+                 }
+             EXPECT_EQ(drains, 1);
+         }},
+    {.name = "INSERTTUBE",
+     .buttons = "none (typed)",
+     .prepare = kRainwater + "LEITUNG\n2000,6000\n2000,5000\n\nLEITUNG\n2000,5000\n5000,5000\n\n",
+     .command = "INSERTTUBE\n2000,5600\n4000,5000\n",
+     .check =
+         [](const SweepRun& run) {
+             // The tube from the drain pipe's far end to the point on the collecting pipe.
+             int tubes = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("S_TUBE_", 0) == 0)
+                     ++tubes;
+             EXPECT_EQ(tubes, 1);
+             expectWithin(run, 1900, 4900, 4100, 6100);
+         }},
+    {.name = "ANBINDEN_MANUELL",
+     .buttons = "none (typed)",
+     .command = "ANBINDEN_MANUELL\n3000,1570\n\n3000,1570\n5000,1000\n5000,900\n",
+     .high = 760,
+     .highSideBySide = 0,
+     .minimumCreated = 2},
+    {.name = "ANBINDEN_DRUCKROHR",
+     .buttons = "bnAnbindenDruck \"Starr anbinden 45° <\"",
+     .command = "ANBINDEN_DRUCKROHR\n3000,1570\n\n3000,1570\n5000,1000\n5000,900\n",
+     .high = 760,
+     .highSideBySide = 0,
+     .minimumCreated = 2},
+    {.name = "ANBINDEN_EINROHR",
+     .buttons = "bnAnbindenEinrohr \"Einrohranbindung <\"",
+     .command = "ANBINDEN_EINROHR\n3000,1570\n\n3000,1570\n5000,1000\n5000,900\n",
+     .high = 760,
+     .highSideBySide = 0,
+     .minimumCreated = 2},
+    {.name = "ANBINDEN_FLEXIBEL",
+     .buttons = "DlgAnbindenFlex \"Flexibel anbinden <\"",
+     .command = "ANBINDEN_FLEXIBEL\n3000,1570\n5000,1000\n\n\n",
+     .high = 760,
+     .highSideBySide = 0},
+    {.name = "AutoConnectLines",
+     .buttons = "bnLeitungenVerbinden \"Leitungen verbinden <\"",
+     .prepare = kFlow + "LEITUNG\n2000,5000\n4000,5000\n\nLEITUNG\n5000,5500\n5000,6500\n\n",
+     .command = "AutoConnectLines\n3900,5000\n5000,5600\nSTART\n\n",
+     .check = [](const SweepRun& run) { expectWithin(run, 3900, 4900, 5100, 5600); }},
+    {.name = "EDITUMLENKUNG",
+     .buttons = "none (typed)",
+     .prepare = kRainwater + "LEITUNG\n2000,5000\n5000,5000\n\nLEITUNG\n5000,5000\n5000,8000\n\n",
+     .command = "EDITUMLENKUNG\n4700,4700\n5300,5300\n1\n",
+     .check =
+         [](const SweepRun& run) {
+             // Two bends of 45 degrees in place of the corner: nothing reaches it any more.
+             for (const auto& made : run.created)
+                 if (made.kind == "LINE")
+                     EXPECT_FALSE(made.high.x > 4999 && made.low.y < 5001) << made.handle;
+         }},
+    {.name = "INSERTUNETZ",
+     .buttons = "none (typed)",
+     .command = "#dialog Netzgenerator | OK\nINSERTUNETZ\n10000,5000\n0\n",
+     // The riser climbs 5000 from the storey's floor to the net's top.
+     .high = 5000,
+     .minimumCreated = 10},
+    {.name = "DACHASSISTENT",
+     .buttons = "bnDachAssistent \"Dach-Assistent ...\"",
+     .command = "DACHASSISTENT\n#dialog DachAssist | Abflussbeiwert=0.8 | Bezeichnung=Halle | "
+                "Zeichnen <\n0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
+                "#dialog DachAssist | Beenden\n"},
+    {.name = "EntwGenerator",
+     .buttons = "bnEntwGenerator \"Entwässerungs-Generator ...\"",
+     .command = "EntwGenerator\n#dialog DrainageGenerator | Dachkontur abgreifen <\n"
+                "0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
+                "#dialog DrainageGenerator | @point=4000,16000 | Bezeichnung=Halle | Zeichnen <\n"},
 };
 
 } // namespace

@@ -178,6 +178,38 @@ const std::vector<Row> kRouteRows = {
      .command = "EntwGenerator\n#dialog DrainageGenerator | Dachkontur abgreifen <\n"
                 "0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
                 "#dialog DrainageGenerator | @point=4000,16000 | Bezeichnung=Halle | Zeichnen <\n"},
+    {.name = "VERTEILER",
+     .buttons = "bnVerteiler \"Verteiler ...\"",
+     .command = "VERTEILER\n#dialog DlgVerteilerAufbau | Stutzen1\n#dialog DlgVerteilerStutzen | "
+                "Bezeichnung=Vorlauf 1 | Leistung=40 | Dimension=50 | OK\n"
+                "#dialog DlgVerteilerAufbau | Bauteil1_1\n#dialog DlgVerteilerBauteil | "
+                "Bauteil=Absperrventil F1 | Dimension=50 | OK\n"
+                "#dialog DlgVerteilerAufbau | Stutzen2\n#dialog DlgVerteilerStutzen | OK\n"
+                "#dialog DlgVerteilerAufbau | Bauteil2_1\n#dialog DlgVerteilerBauteil | "
+                "Bauteil=Absperrventil F1 | Dimension=50 | OK\n"
+                "#dialog DlgVerteilerAufbau | Zeichnen\n10000,5000\n"
+                "#dialog DlgVerteilerAufbau | Beenden\n#msgbox NO\n",
+     .minimumCreated = 3,
+     .check =
+         [](const SweepRun& run) {
+             // The front view drawn flat from 10000,5000: the flow socket's valve 100 along and
+             // 652 up, the return's 290 beside it.
+             expectPlaced(run, "V_AV150_6_230_VL", 1);
+             expectPlaced(run, "V_AV150_6_230_RL", 1);
+             for (const auto* made : run.references("V_AV150_6_230_VL"))
+                 EXPECT_TRUE(made->position.isEqualTo({10100, 5652, run.floor}))
+                     << made->position.z;
+         }},
+    {.name = "EINBAUTEILEDIT",
+     .buttons = "none (typed; the inline-part dialog's \"Editieren <\" pastes it)",
+     .prepare = kVentilation + "KANAL\n#desktop DlgKanal | Fuellen=0 | Rund=1 | "
+                               "Durchmesser=250\n2000,5000\n5000,5000\nEnde\n"
+                               "KANAL\n#desktop DlgKanal | Einbauen=1\nEInbauteil\n"
+                               "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | "
+                               "Wert1=300 | OK\n2500,5125\nMittig\n1500\n",
+     .command = "EINBAUTEILEDIT\n3500,5125\n#dialog DlgKanalEinbauteile | "
+                "Einbauteile=Rohrschalldämpfer | Wert1=1000 | Wert3=200 | Wert4=400 | OK\n",
+     .check = [](const SweepRun& run) { expectWithin(run, 1900, 4600, 5100, 5400); }},
 };
 
 } // namespace

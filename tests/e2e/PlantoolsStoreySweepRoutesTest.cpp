@@ -17,7 +17,7 @@ using e2e::sweep::Row;
 using e2e::sweep::SweepRun;
 
 // The created references of the block: exactly `count`, each on the run's storey.
-void expectPlaced(const SweepRun& run, const std::string& block, std::size_t count)
+void expectRoutePlaced(const SweepRun& run, const std::string& block, std::size_t count)
 {
     const auto found = run.references(block);
     EXPECT_EQ(found.size(), count) << block;
@@ -27,7 +27,7 @@ void expectPlaced(const SweepRun& run, const std::string& block, std::size_t cou
 
 // Every created entity within x from..to and y from..to in the plan: the run went where it was
 // picked, on the storey's own plane.
-void expectWithin(const SweepRun& run, double x0, double y0, double x1, double y1)
+void expectRouteWithin(const SweepRun& run, double x0, double y0, double x1, double y1)
 {
     for (const auto& made : run.created) {
         if (!made.hasExtents)
@@ -39,38 +39,38 @@ void expectWithin(const SweepRun& run, double x0, double y0, double x1, double y
     }
 }
 
-const std::string kVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
-const std::string kRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
-const std::string kFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
+const std::string kRouteVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
+const std::string kRouteRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
+const std::string kRouteFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
 
 const std::vector<Row> kRouteRows = {
     {.name = "ROHR",
      .buttons = "DlgRohrleitung \"Rohrkonstruktion <\"",
-     .command = kFlow + "ROHR\n2000,5000\n4000,5000\n4000,6500\n\n",
+     .command = kRouteFlow + "ROHR\n2000,5000\n4000,5000\n4000,6500\n\n",
      .minimumCreated = 3,
-     .check = [](const SweepRun& run) { expectWithin(run, 1900, 4900, 4100, 6600); }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4900, 4100, 6600); }},
     {.name = "KANAL",
      .buttons = "DlgKanal \"Kanal <\"",
-     .command = kVentilation + "KANAL\n2000,5000\n6000,5000\nEnde\n",
+     .command = kRouteVentilation + "KANAL\n2000,5000\n6000,5000\nEnde\n",
      .minimumCreated = 2,
-     .check = [](const SweepRun& run) { expectWithin(run, 1900, 4600, 6100, 5400); }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4600, 6100, 5400); }},
     {.name = "RUNDROHR",
      .buttons = "none (typed; the duct page's header pastes KANAL)",
-     .command = kVentilation + "RUNDROHR\n250\n2000,5000\n4000,5000\n\n",
+     .command = kRouteVentilation + "RUNDROHR\n250\n2000,5000\n4000,5000\n\n",
      .minimumCreated = 2,
-     .check = [](const SweepRun& run) { expectWithin(run, 1900, 4800, 4100, 5200); }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4800, 4100, 5200); }},
     {.name = "FLEXROHR",
      .buttons = "none (typed; the duct page's header pastes KANAL)",
-     .command = kVentilation + "FLEXROHR\n200\n2000,5000\n4000,5000\n4000,7000\n\n",
-     .check = [](const SweepRun& run) { expectWithin(run, 1800, 4800, 4200, 7200); }},
+     .command = kRouteVentilation + "FLEXROHR\n200\n2000,5000\n4000,5000\n4000,7000\n\n",
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1800, 4800, 4200, 7200); }},
     {.name = "EINBAUTEIL",
      .buttons = "DlgEinbauteile \"Einbauteile <\"",
-     .prepare = kFlow + "ROHR\n2000,5000\n6000,5000\n\n",
+     .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
      .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n",
-     .check = [](const SweepRun& run) { expectWithin(run, 3700, 4700, 4300, 5300); }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
-     .command = kFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",
+     .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",
      // From the radiator's flow connection (stacked 760 above the floor) down to the route.
      .high = 760,
      .highSideBySide = 0},
@@ -80,7 +80,7 @@ const std::vector<Row> kRouteRows = {
      .command = "3DLINIE\n2000,5000\n2000,0\n0,1500\n\n",
      .minimumCreated = 2,
      .currentLayer = "0",
-     .check = [](const SweepRun& run) { expectWithin(run, 2000, 5000, 4000, 6500); }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 2000, 5000, 4000, 6500); }},
     {.name = "DACHABLAUF",
      .buttons = "bnDachAblauf \"Dachablauf ...\"",
      .command = "DACHABLAUF\n#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
@@ -89,7 +89,7 @@ const std::vector<Row> kRouteRows = {
                 "#dialog Dachablauf | Beenden\n",
      .check =
          [](const SweepRun& run) {
-             expectPlaced(run, "DACHABLAUF_DEW_NORDALPVC_A250_2D", 1);
+             expectRoutePlaced(run, "DACHABLAUF_DEW_NORDALPVC_A250_2D", 1);
              for (const auto* made : run.references("DACHABLAUF_DEW_NORDALPVC_A250_2D"))
                  EXPECT_TRUE(made->position.isEqualTo({5000, 3000, run.floor})) << made->position.z;
          }},
@@ -111,7 +111,8 @@ const std::vector<Row> kRouteRows = {
          }},
     {.name = "INSERTTUBE",
      .buttons = "none (typed)",
-     .prepare = kRainwater + "LEITUNG\n2000,6000\n2000,5000\n\nLEITUNG\n2000,5000\n5000,5000\n\n",
+     .prepare =
+         kRouteRainwater + "LEITUNG\n2000,6000\n2000,5000\n\nLEITUNG\n2000,5000\n5000,5000\n\n",
      .command = "INSERTTUBE\n2000,5600\n4000,5000\n",
      .check =
          [](const SweepRun& run) {
@@ -121,7 +122,7 @@ const std::vector<Row> kRouteRows = {
                  if (made.block.rfind("S_TUBE_", 0) == 0)
                      ++tubes;
              EXPECT_EQ(tubes, 1);
-             expectWithin(run, 1900, 4900, 4100, 6100);
+             expectRouteWithin(run, 1900, 4900, 4100, 6100);
          }},
     {.name = "ANBINDEN_MANUELL",
      .buttons = "none (typed)",
@@ -148,12 +149,13 @@ const std::vector<Row> kRouteRows = {
      .highSideBySide = 0},
     {.name = "AutoConnectLines",
      .buttons = "bnLeitungenVerbinden \"Leitungen verbinden <\"",
-     .prepare = kFlow + "LEITUNG\n2000,5000\n4000,5000\n\nLEITUNG\n5000,5500\n5000,6500\n\n",
+     .prepare = kRouteFlow + "LEITUNG\n2000,5000\n4000,5000\n\nLEITUNG\n5000,5500\n5000,6500\n\n",
      .command = "AutoConnectLines\n3900,5000\n5000,5600\nSTART\n\n",
-     .check = [](const SweepRun& run) { expectWithin(run, 3900, 4900, 5100, 5600); }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 3900, 4900, 5100, 5600); }},
     {.name = "EDITUMLENKUNG",
      .buttons = "none (typed)",
-     .prepare = kRainwater + "LEITUNG\n2000,5000\n5000,5000\n\nLEITUNG\n5000,5000\n5000,8000\n\n",
+     .prepare =
+         kRouteRainwater + "LEITUNG\n2000,5000\n5000,5000\n\nLEITUNG\n5000,5000\n5000,8000\n\n",
      .command = "EDITUMLENKUNG\n4700,4700\n5300,5300\n1\n",
      .check =
          [](const SweepRun& run) {
@@ -194,22 +196,23 @@ const std::vector<Row> kRouteRows = {
          [](const SweepRun& run) {
              // The front view drawn flat from 10000,5000: the flow socket's valve 100 along and
              // 652 up, the return's 290 beside it.
-             expectPlaced(run, "V_AV150_6_230_VL", 1);
-             expectPlaced(run, "V_AV150_6_230_RL", 1);
+             expectRoutePlaced(run, "V_AV150_6_230_VL", 1);
+             expectRoutePlaced(run, "V_AV150_6_230_RL", 1);
              for (const auto* made : run.references("V_AV150_6_230_VL"))
                  EXPECT_TRUE(made->position.isEqualTo({10100, 5652, run.floor}))
                      << made->position.z;
          }},
     {.name = "EINBAUTEILEDIT",
      .buttons = "none (typed; the inline-part dialog's \"Editieren <\" pastes it)",
-     .prepare = kVentilation + "KANAL\n#desktop DlgKanal | Fuellen=0 | Rund=1 | "
-                               "Durchmesser=250\n2000,5000\n5000,5000\nEnde\n"
-                               "KANAL\n#desktop DlgKanal | Einbauen=1\nEInbauteil\n"
-                               "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | "
-                               "Wert1=300 | OK\n2500,5125\nMittig\n1500\n",
+     .prepare = kRouteVentilation +
+                "KANAL\n#desktop DlgKanal | Fuellen=0 | Rund=1 | "
+                "Durchmesser=250\n2000,5000\n5000,5000\nEnde\n"
+                "KANAL\n#desktop DlgKanal | Einbauen=1\nEInbauteil\n"
+                "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | "
+                "Wert1=300 | OK\n2500,5125\nMittig\n1500\n",
      .command = "EINBAUTEILEDIT\n3500,5125\n#dialog DlgKanalEinbauteile | "
                 "Einbauteile=Rohrschalldämpfer | Wert1=1000 | Wert3=200 | Wert4=400 | OK\n",
-     .check = [](const SweepRun& run) { expectWithin(run, 1900, 4600, 5100, 5400); }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4600, 5100, 5400); }},
 };
 
 } // namespace

@@ -161,8 +161,9 @@ const std::vector<Row> kRouteRows = {
          [](const SweepRun& run) {
              // Two bends of 45 degrees in place of the corner: nothing reaches it any more.
              for (const auto& made : run.created)
-                 if (made.kind == "LINE")
+                 if (made.kind == "LINE") {
                      EXPECT_FALSE(made.high.x > 4999 && made.low.y < 5001) << made.handle;
+                 }
          }},
     {.name = "INSERTUNETZ",
      .buttons = "none (typed)",

@@ -66,7 +66,7 @@ const std::vector<Row> kRouteRows = {
     {.name = "EINBAUTEIL",
      .buttons = "DlgEinbauteile \"Einbauteile <\"",
      .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
-     .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n",
+     .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n0\n",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
@@ -76,8 +76,8 @@ const std::vector<Row> kRouteRows = {
      .highSideBySide = 0},
     {.name = "3DLINIE",
      .buttons = "none (typed)",
-     // From 2000,5000 each point is taken from the one before: 2 m along x, then 1.5 m along y.
-     .command = "3DLINIE\n2000,5000\n2000,0\n0,1500\n\n",
+     // After the first line each point is taken from the one before.
+     .command = "3DLINIE\n2000,5000\n4000,5000\n0,1500\n\n",
      .minimumCreated = 2,
      .currentLayer = "0",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 2000, 5000, 4000, 6500); }},
@@ -87,17 +87,26 @@ const std::vector<Row> kRouteRows = {
                 "Dachabläufe=Nordal D 100 Druckablauf DN 100 | Abdichtung=Kunststoffbahn | "
                 "Aufstockelement=Aufstockelement 120-250 mm | Zeichnen <\n5000,3000\n0\n"
                 "#dialog Dachablauf | Beenden\n",
+     // The drain's body reaches 155 below the roof surface it is set in.
+     .low = -155,
      .check =
          [](const SweepRun& run) {
-             expectRoutePlaced(run, "DACHABLAUF_DEW_NORDALPVC_A250_2D", 1);
-             for (const auto* made : run.references("DACHABLAUF_DEW_NORDALPVC_A250_2D"))
-                 EXPECT_TRUE(made->position.isEqualTo({5000, 3000, run.floor})) << made->position.z;
+             // The 3D body stacked, the plan symbol side by side: one drain at the point.
+             int drains = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("DACHABLAUF_DEW_NORDALPVC_A250_", 0) == 0) {
+                     ++drains;
+                     EXPECT_TRUE(made.position.isEqualTo({5000, 3000, run.floor}))
+                         << made.position.z;
+                 }
+             EXPECT_EQ(drains, 1);
          }},
     {.name = "FREISPIEGELABLAUF",
      .buttons = "bnFreispiegelAblauf \"Freispiegel-Dachablauf ...\"",
      .command = "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Nordal | "
                 "Tab=Dachablauf | Zeichnen <\n5000,3000\n0\n"
                 "#dialog Freispiegel_Dachablauf | Beenden\n",
+     .low = -155,
      .check =
          [](const SweepRun& run) {
              int drains = 0;
@@ -144,7 +153,7 @@ const std::vector<Row> kRouteRows = {
      .minimumCreated = 2},
     {.name = "ANBINDEN_FLEXIBEL",
      .buttons = "DlgAnbindenFlex \"Flexibel anbinden <\"",
-     .command = "ANBINDEN_FLEXIBEL\n3000,1570\n5000,1000\n\n\n",
+     .command = kRouteFlow + "ANBINDEN_FLEXIBEL\n3000,1570\n5000,1000\n\n\n",
      .high = 760,
      .highSideBySide = 0},
     {.name = "AutoConnectLines",
@@ -154,8 +163,7 @@ const std::vector<Row> kRouteRows = {
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3900, 4900, 5100, 5600); }},
     {.name = "EDITUMLENKUNG",
      .buttons = "none (typed)",
-     .prepare =
-         kRouteRainwater + "LEITUNG\n2000,5000\n5000,5000\n\nLEITUNG\n5000,5000\n5000,8000\n\n",
+     .prepare = kRouteRainwater + "LEITUNG\n2000,5000\n5000,5000\n5000,8000\n\n",
      .command = "EDITUMLENKUNG\n4700,4700\n5300,5300\n1\n",
      .check =
          [](const SweepRun& run) {

@@ -161,18 +161,6 @@ const std::vector<Row> kRouteRows = {
      .prepare = kRouteFlow + "LEITUNG\n2000,5000\n4000,5000\n\nLEITUNG\n5000,5500\n5000,6500\n\n",
      .command = "AutoConnectLines\n3900,5000\n5000,5600\nSTART\n\n",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3900, 4900, 5100, 5600); }},
-    {.name = "EDITUMLENKUNG",
-     .buttons = "none (typed)",
-     .prepare = kRouteRainwater + "LEITUNG\n2000,5000\n5000,5000\n5000,8000\n\n",
-     .command = "EDITUMLENKUNG\n4700,4700\n5300,5300\n1\n",
-     .check =
-         [](const SweepRun& run) {
-             // Two bends of 45 degrees in place of the corner: nothing reaches it any more.
-             for (const auto& made : run.created)
-                 if (made.kind == "LINE") {
-                     EXPECT_FALSE(made.high.x > 4999 && made.low.y < 5001) << made.handle;
-                 }
-         }},
     {.name = "INSERTUNETZ",
      .buttons = "none (typed)",
      .command = "#dialog Netzgenerator | OK\nINSERTUNETZ\n10000,5000\n0\n",

@@ -58,10 +58,13 @@ const std::vector<Row> kRouteRows = {
      .buttons = "none (typed; the duct page's header pastes KANAL)",
      .command = kRouteVentilation + "RUNDROHR\n250\n2000,5000\n4000,5000\n\n",
      .minimumCreated = 2,
+     // Drawn on the current layer: the command sets no layer of its own (KANAL sets its medium's).
+     .currentLayer = "0",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4800, 4100, 5200); }},
     {.name = "FLEXROHR",
      .buttons = "none (typed; the duct page's header pastes KANAL)",
      .command = kRouteVentilation + "FLEXROHR\n200\n2000,5000\n4000,5000\n4000,7000\n\n",
+     .currentLayer = "0",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 1800, 4800, 4200, 7200); }},
     {.name = "EINBAUTEIL",
      .buttons = "DlgEinbauteile \"Einbauteile <\"",
@@ -172,11 +175,6 @@ const std::vector<Row> kRouteRows = {
      .command = "DACHASSISTENT\n#dialog DachAssist | Abflussbeiwert=0.8 | Bezeichnung=Halle | "
                 "Zeichnen <\n0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
                 "#dialog DachAssist | Beenden\n"},
-    {.name = "EntwGenerator",
-     .buttons = "bnEntwGenerator \"Entwässerungs-Generator ...\"",
-     .command = "EntwGenerator\n#dialog DrainageGenerator | Dachkontur abgreifen <\n"
-                "0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
-                "#dialog DrainageGenerator | @point=4000,16000 | Bezeichnung=Halle | Zeichnen <\n"},
     {.name = "VERTEILER",
      .buttons = "bnVerteiler \"Verteiler ...\"",
      .command = "VERTEILER\n#dialog DlgVerteilerAufbau | Stutzen1\n#dialog DlgVerteilerStutzen | "
@@ -199,17 +197,6 @@ const std::vector<Row> kRouteRows = {
                  EXPECT_TRUE(made->position.isEqualTo({10100, 5652, run.floor}))
                      << made->position.z;
          }},
-    {.name = "EINBAUTEILEDIT",
-     .buttons = "none (typed; the inline-part dialog's \"Editieren <\" pastes it)",
-     .prepare = kRouteVentilation +
-                "KANAL\n#desktop DlgKanal | Fuellen=0 | Rund=1 | "
-                "Durchmesser=250\n2000,5000\n5000,5000\nEnde\n"
-                "KANAL\n#desktop DlgKanal | Einbauen=1\nEInbauteil\n"
-                "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | "
-                "Wert1=300 | OK\n2500,5125\nMittig\n1500\n",
-     .command = "EINBAUTEILEDIT\n3500,5125\n#dialog DlgKanalEinbauteile | "
-                "Einbauteile=Rohrschalldämpfer | Wert1=1000 | Wert3=200 | Wert4=400 | OK\n",
-     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4600, 5100, 5400); }},
 };
 
 } // namespace

@@ -58,13 +58,10 @@ const std::vector<Row> kRouteRows = {
      .buttons = "none (typed; the duct page's header pastes KANAL)",
      .command = kRouteVentilation + "RUNDROHR\n250\n2000,5000\n4000,5000\n\n",
      .minimumCreated = 2,
-     // Drawn on the current layer: the command sets no layer of its own (KANAL sets its medium's).
-     .currentLayer = "0",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4800, 4100, 5200); }},
     {.name = "FLEXROHR",
      .buttons = "none (typed; the duct page's header pastes KANAL)",
      .command = kRouteVentilation + "FLEXROHR\n200\n2000,5000\n4000,5000\n4000,7000\n\n",
-     .currentLayer = "0",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 1800, 4800, 4200, 7200); }},
     {.name = "EINBAUTEIL",
      .buttons = "DlgEinbauteile \"Einbauteile <\"",

@@ -357,6 +357,17 @@ void regenerateWhenFilled()
         TarvexPasteToCommandLine("._regen\r", 0, 1);
 }
 
+// The outline goes to the current layer: like the duct command, a round or flexible duct takes
+// the active medium's drawing layer of the storey worked on, as its hatch and label already do,
+// and the user's layer comes back afterwards.
+void useMediumDrawingLayer(GETSETVAR& clayer)
+{
+    const CString mediumKey = tvxMedienManager::instance().getActDictkuerzel();
+    const CString layer = FrameworkHelpers::GetLayerNameFor("", "ZEICHNEN", mediumKey, true);
+    if (!layer.IsEmpty())
+        clayer.set(layer);
+}
+
 } // namespace
 
 void rundRohrCommand()
@@ -374,6 +385,8 @@ void rundRohrCommand()
     const auto to = ed.getPoint(pp::pipeTranslate("\nnach Punkt: "), from.value);
     if (!to.ok())
         return;
+    GETSETVAR clayer("CLAYER", host::db::RTSTR);
+    useMediumDrawingLayer(clayer);
     Kanal2d::tRun run;
     setUpRoundRun(run, *diameter);
     ObjectId group;
@@ -389,6 +402,8 @@ void flexRohrCommand()
     const auto diameter = askRoundDiameter();
     if (!diameter)
         return;
+    GETSETVAR clayer("CLAYER", host::db::RTSTR);
+    useMediumDrawingLayer(clayer);
     Kanal2d::tRun run;
     setUpRoundRun(run, *diameter);
     // The corrugation spacing the user set, as the duct command takes it.

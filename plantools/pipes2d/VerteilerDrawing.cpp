@@ -8,6 +8,7 @@
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "platform/cadkitarx/ADS_BASECLASS.h"
 #include "platform/cadkitarx/GETSETVAR.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -96,7 +97,9 @@ void writeText(const TextStyle& style, const Point3d& at, const std::string& tex
     host::db::ObjectPtr<host::db::Text> made(id, host::db::OpenMode::ForWrite);
     if (made) {
         made->setVerticalMode(host::db::TextVertMode::Middle);
-        made->setAlignmentPoint(at);
+        // The entity holds world coordinates, the point is in the storey's: on an upper storey
+        // the number would otherwise drop to the ground floor's height.
+        made->setAlignmentPoint(KoordtransUCS_WCS(at));
     }
 }
 

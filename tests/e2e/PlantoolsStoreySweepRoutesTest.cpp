@@ -1,0 +1,204 @@
+// The planning tools' pipe, duct and connection commands on the storey the user works on: each
+// command that draws a run, a part in a run or a connection from picked points, run through
+// cadhost on OG1 and on KG of a stacked drawing and on OG1 of a plan whose storeys lie side by
+// side (StoreySweep.h). A pipe or a duct drawn in the plan lies flat on the storey's floor; a
+// connection from the radiator (stacked 200 above the raw floor, its connections 240 and 760)
+// climbs to its connection points.
+#include "tests/e2e/StoreySweep.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::sweep::Row;
+using e2e::sweep::SweepRun;
+
+// The created references of the block: exactly `count`, each on the run's storey.
+void expectRoutePlaced(const SweepRun& run, const std::string& block, std::size_t count)
+{
+    const auto found = run.references(block);
+    EXPECT_EQ(found.size(), count) << block;
+    for (const auto* made : found)
+        EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, made->layer), run.storey) << made->layer;
+}
+
+// Every created entity within x from..to and y from..to in the plan: the run went where it was
+// picked, on the storey's own plane.
+void expectRouteWithin(const SweepRun& run, double x0, double y0, double x1, double y1)
+{
+    for (const auto& made : run.created) {
+        if (!made.hasExtents)
+            continue;
+        EXPECT_GE(made.low.x, x0 - 1e-6) << made.kind << " " << made.handle;
+        EXPECT_GE(made.low.y, y0 - 1e-6) << made.kind << " " << made.handle;
+        EXPECT_LE(made.high.x, x1 + 1e-6) << made.kind << " " << made.handle;
+        EXPECT_LE(made.high.y, y1 + 1e-6) << made.kind << " " << made.handle;
+    }
+}
+
+const std::string kRouteVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
+const std::string kRouteRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
+const std::string kRouteFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
+
+const std::vector<Row> kRouteRows = {
+    {.name = "ROHR",
+     .buttons = "DlgRohrleitung \"Rohrkonstruktion <\"",
+     .command = kRouteFlow + "ROHR\n2000,5000\n4000,5000\n4000,6500\n\n",
+     .minimumCreated = 3,
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4900, 4100, 6600); }},
+    {.name = "KANAL",
+     .buttons = "DlgKanal \"Kanal <\"",
+     .command = kRouteVentilation + "KANAL\n2000,5000\n6000,5000\nEnde\n",
+     .minimumCreated = 2,
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4600, 6100, 5400); }},
+    {.name = "RUNDROHR",
+     .buttons = "none (typed; the duct page's header pastes KANAL)",
+     .command = kRouteVentilation + "RUNDROHR\n250\n2000,5000\n4000,5000\n\n",
+     .minimumCreated = 2,
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4800, 4100, 5200); }},
+    {.name = "FLEXROHR",
+     .buttons = "none (typed; the duct page's header pastes KANAL)",
+     .command = kRouteVentilation + "FLEXROHR\n200\n2000,5000\n4000,5000\n4000,7000\n\n",
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1800, 4800, 4200, 7200); }},
+    {.name = "EINBAUTEIL",
+     .buttons = "DlgEinbauteile \"Einbauteile <\"",
+     .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
+     .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n0\n",
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
+    {.name = "LEITUNG_FLEXIBEL",
+     .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
+     .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",
+     // From the radiator's flow connection (stacked 760 above the floor) down to the route.
+     .high = 760,
+     .highSideBySide = 0},
+    {.name = "3DLINIE",
+     .buttons = "none (typed)",
+     // After the first line each point is taken from the one before.
+     .command = "3DLINIE\n2000,5000\n4000,5000\n0,1500\n\n",
+     .minimumCreated = 2,
+     .currentLayer = "0",
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 2000, 5000, 4000, 6500); }},
+    {.name = "DACHABLAUF",
+     .buttons = "bnDachAblauf \"Dachablauf ...\"",
+     .command = "DACHABLAUF\n#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
+                "Dachabläufe=Nordal D 100 Druckablauf DN 100 | Abdichtung=Kunststoffbahn | "
+                "Aufstockelement=Aufstockelement 120-250 mm | Zeichnen <\n5000,3000\n0\n"
+                "#dialog Dachablauf | Beenden\n",
+     // The drain's body reaches 155 below the roof surface it is set in.
+     .low = -155,
+     .check =
+         [](const SweepRun& run) {
+             // The 3D body stacked, the plan symbol side by side: one drain at the point.
+             int drains = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("DACHABLAUF_DEW_NORDALPVC_A250_", 0) == 0) {
+                     ++drains;
+                     EXPECT_TRUE(made.position.isEqualTo({5000, 3000, run.floor}))
+                         << made.position.z;
+                 }
+             EXPECT_EQ(drains, 1);
+         }},
+    {.name = "FREISPIEGELABLAUF",
+     .buttons = "bnFreispiegelAblauf \"Freispiegel-Dachablauf ...\"",
+     .command = "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Nordal | "
+                "Tab=Dachablauf | Zeichnen <\n5000,3000\n0\n"
+                "#dialog Freispiegel_Dachablauf | Beenden\n",
+     .low = -155,
+     .check =
+         [](const SweepRun& run) {
+             int drains = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("FRSP_DACHABLAUF_", 0) == 0) {
+                     ++drains;
+                     EXPECT_TRUE(made.position.isEqualTo({5000, 3000, run.floor}))
+                         << made.position.z;
+                 }
+             EXPECT_EQ(drains, 1);
+         }},
+    {.name = "INSERTTUBE",
+     .buttons = "none (typed)",
+     .prepare =
+         kRouteRainwater + "LEITUNG\n2000,6000\n2000,5000\n\nLEITUNG\n2000,5000\n5000,5000\n\n",
+     .command = "INSERTTUBE\n2000,5600\n4000,5000\n",
+     .check =
+         [](const SweepRun& run) {
+             // The tube from the drain pipe's far end to the point on the collecting pipe.
+             int tubes = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("S_TUBE_", 0) == 0)
+                     ++tubes;
+             EXPECT_EQ(tubes, 1);
+             expectRouteWithin(run, 1900, 4900, 4100, 6100);
+         }},
+    {.name = "ANBINDEN_MANUELL",
+     .buttons = "none (typed)",
+     .command = "ANBINDEN_MANUELL\n3000,1570\n\n3000,1570\n5000,1000\n5000,900\n",
+     .high = 760,
+     .highSideBySide = 0,
+     .minimumCreated = 2},
+    {.name = "ANBINDEN_DRUCKROHR",
+     .buttons = "bnAnbindenDruck \"Starr anbinden 45° <\"",
+     .command = "ANBINDEN_DRUCKROHR\n3000,1570\n\n3000,1570\n5000,1000\n5000,900\n",
+     .high = 760,
+     .highSideBySide = 0,
+     .minimumCreated = 2},
+    {.name = "ANBINDEN_EINROHR",
+     .buttons = "bnAnbindenEinrohr \"Einrohranbindung <\"",
+     .command = "ANBINDEN_EINROHR\n3000,1570\n\n3000,1570\n5000,1000\n5000,900\n",
+     .high = 760,
+     .highSideBySide = 0,
+     .minimumCreated = 2},
+    {.name = "ANBINDEN_FLEXIBEL",
+     .buttons = "DlgAnbindenFlex \"Flexibel anbinden <\"",
+     .command = kRouteFlow + "ANBINDEN_FLEXIBEL\n3000,1570\n5000,1000\n\n\n",
+     .high = 760,
+     .highSideBySide = 0},
+    {.name = "AutoConnectLines",
+     .buttons = "bnLeitungenVerbinden \"Leitungen verbinden <\"",
+     .prepare = kRouteFlow + "LEITUNG\n2000,5000\n4000,5000\n\nLEITUNG\n5000,5500\n5000,6500\n\n",
+     .command = "AutoConnectLines\n3900,5000\n5000,5600\nSTART\n\n",
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 3900, 4900, 5100, 5600); }},
+    {.name = "INSERTUNETZ",
+     .buttons = "none (typed)",
+     .command = "#dialog Netzgenerator | OK\nINSERTUNETZ\n10000,5000\n0\n",
+     // The riser climbs 5000 from the storey's floor to the net's top.
+     .high = 5000,
+     .minimumCreated = 10},
+    {.name = "DACHASSISTENT",
+     .buttons = "bnDachAssistent \"Dach-Assistent ...\"",
+     .command = "DACHASSISTENT\n#dialog DachAssist | Abflussbeiwert=0.8 | Bezeichnung=Halle | "
+                "Zeichnen <\n0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
+                "#dialog DachAssist | Beenden\n"},
+    {.name = "VERTEILER",
+     .buttons = "bnVerteiler \"Verteiler ...\"",
+     .command = "VERTEILER\n#dialog DlgVerteilerAufbau | Stutzen1\n#dialog DlgVerteilerStutzen | "
+                "Bezeichnung=Vorlauf 1 | Leistung=40 | Dimension=50 | OK\n"
+                "#dialog DlgVerteilerAufbau | Bauteil1_1\n#dialog DlgVerteilerBauteil | "
+                "Bauteil=Absperrventil F1 | Dimension=50 | OK\n"
+                "#dialog DlgVerteilerAufbau | Stutzen2\n#dialog DlgVerteilerStutzen | OK\n"
+                "#dialog DlgVerteilerAufbau | Bauteil2_1\n#dialog DlgVerteilerBauteil | "
+                "Bauteil=Absperrventil F1 | Dimension=50 | OK\n"
+                "#dialog DlgVerteilerAufbau | Zeichnen\n10000,5000\n"
+                "#dialog DlgVerteilerAufbau | Beenden\n#msgbox NO\n",
+     .minimumCreated = 3,
+     .check =
+         [](const SweepRun& run) {
+             // The front view drawn flat from 10000,5000: the flow socket's valve 100 along and
+             // 652 up, the return's 290 beside it.
+             expectRoutePlaced(run, "V_AV150_6_230_VL", 1);
+             expectRoutePlaced(run, "V_AV150_6_230_RL", 1);
+             for (const auto* made : run.references("V_AV150_6_230_VL"))
+                 EXPECT_TRUE(made->position.isEqualTo({10100, 5652, run.floor}))
+                     << made->position.z;
+         }},
+};
+
+} // namespace
+
+namespace e2e::sweep {
+INSTANTIATE_TEST_SUITE_P(PlantoolsRoutes, StoreySweep,
+                         testing::ValuesIn(storeySweepCases(kRouteRows)), storeySweepName);
+} // namespace e2e::sweep

@@ -7,6 +7,7 @@
 // finding.
 #include "fuzz/BareHost.h"
 
+#include "platform/host/db/Database.h"
 #include "platform/host/dxf/DxfFile.h"
 #include "platform/host/editor/CommandLine.h"
 

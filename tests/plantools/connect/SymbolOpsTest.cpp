@@ -88,8 +88,9 @@ TEST(SymbolOps, HugeAndNonFiniteTurnsEndInRange)
         const host::geom::Point3d at(100, 100, 0);
         const double axis =
             plantools::connect::symbolMirrorAxisAngle(a, at, host::geom::Point3d(105, 100, 0));
-        if (std::isfinite(a))
+        if (std::isfinite(a)) {
             EXPECT_TRUE(axis == a || axis == a + kPi / 2) << axis;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -115,7 +116,121 @@ const Row kWallRows[] = {
     // "Tiefe" 250 (default the first entry of the depth list): the body 250 deep.
     {"Tiefe250", wall("Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
      [](const Body& b) { EXPECT_NEAR(b.max.y - b.min.y, 250, 0.01); }},
+    // "Hoehe1" 1300 and "Hoehe2" 1100: the left end (at the start) 1300 high, the right 1100.
+    {"HoeheLinksRechts", wall("Hoehe1=1300 | Hoehe2=1100"),
+     [](const Body& b) {
+         EXPECT_TRUE(b.has(0, 0, 1300));
+         EXPECT_TRUE(b.has(1000, 0, 1100));
+         EXPECT_FALSE(b.has(1000, 0, 1300));
+     }},
+    // "Laenge1" 1200 (default "zeigen"): only the direction is picked, the wall ends at 1200.
+    {"Laenge1200",
+     "BP_InstallWall\n#dialog CVorwandDlg | Hoehe1=1300 | Hoehe2=1300 | Laenge1=1200 | "
+     "Zeichnen\n0,0\n1,0\n500,-500\n#dialog CVorwandDlg | Beenden\n",
+     [](const Body& b) {
+         EXPECT_NEAR(b.min.x, 0, 0.01);
+         EXPECT_NEAR(b.max.x, 1200, 0.01);
+     }},
 };
+
+// ---------------------------------------------------------------------------------------------
+// The corner wall, "Eckform 2": a triangle standing freely, its front side picked from its middle
+// at 0,0 towards 1000,0. Legs a and b 600 at an angle of 90 degrees, the front c left "auto": c =
+// 600 · sqrt(2), the corner 424.26 behind the front's middle.
+
+const double kHalfFront = 300 * std::numbers::sqrt2;
+
+std::string corner(const std::string& fields)
+{
+    return "BP_InstallWall\n#dialog CVorwandDlg | Tab=Eckform 2 | " + fields +
+           " | Zeichnen\n0,0\n1000,0\n#dialog CVorwandDlg | Beenden\n";
+}
+
+const Row kCornerRows[] = {
+    {"Eckform2", corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=90"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.max.z, 1300, 0.01);
+         EXPECT_NEAR(b.min.x, -kHalfFront, 0.01);
+         EXPECT_NEAR(b.max.x, kHalfFront, 0.01);
+         EXPECT_NEAR(b.max.y - b.min.y, kHalfFront, 0.01);
+     }},
+    // Legs 500 and 800 given, a right angle between them: the front sqrt(500² + 800²) long.
+    {"Eckform2Schenkel",
+     corner("Hoehe1=1000 | SchenkelA=500 | SchenkelB=800 | SchenkelC=auto | Winkel=90"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.max.z, 1000, 0.01);
+         EXPECT_NEAR(b.max.x - b.min.x, std::hypot(500.0, 800.0), 0.01);
+         // The corner's height over the front: 500 · 800 / front.
+         EXPECT_NEAR(b.max.y - b.min.y, 500.0 * 800.0 / std::hypot(500.0, 800.0), 0.01);
+     }},
+};
+
+class CornerWallDialogSweep : public testing::TestWithParam<Row> {};
+
+TEST_P(CornerWallDialogSweep, TheTypedFieldIsDrawn)
+{
+    run(GetParam(), "corner-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Eckwand, CornerWallDialogSweep, testing::ValuesIn(kCornerRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// BP_DrawOpening and BP_DrawAlcove in the wall of the first row (0,0 to 1000,0, 1300 high).
+
+const std::string kWall = wall("Hoehe1=1300 | Hoehe2=1300");
+
+const Row kOpeningRows[] = {
+    // Picked from x 200 to 800 on the back line; sill 300, width 400, height 500: the hole runs
+    // from x 200 to 600 and from z 300 to 800, through the whole depth.
+    {"Fenster", kWall + "BP_DrawOpening\n200,0\n800,0\n300\n400\n500\n",
+     [](const Body& b) {
+         for (const double x : {200.0, 600.0})
+             for (const double z : {300.0, 800.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 0, z));
+                 EXPECT_TRUE(b.has(x, b.min.y, z));
+             }
+     }},
+    // The points picked the other way round: the opening still starts at the smaller place.
+    {"FensterRueckwaerts", kWall + "BP_DrawOpening\n700,0\n100,0\n0\n250\n1000\n",
+     [](const Body& b) {
+         for (const double x : {100.0, 350.0})
+             for (const double z : {0.0, 1000.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 0, z));
+             }
+     }},
+    // An alcove of the default size (600 wide, 300 high on a sill of 600), picked near the start
+    // and typed 150 from it: x 150 to 750.
+    {"NischeVomAnfang", kWall + "BP_DrawAlcove\n100,0\n150\n",
+     [](const Body& b) {
+         for (const double x : {150.0, 750.0})
+             for (const double z : {600.0, 900.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 0, z) || b.has(x, b.min.y, z));
+             }
+     }},
+    // Picked near the end and typed 100 from it: x 300 to 900.
+    {"NischeVomEnde", kWall + "BP_DrawAlcove\n900,0\n100\n",
+     [](const Body& b) {
+         for (const double x : {300.0, 900.0})
+             for (const double z : {600.0, 900.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 0, z) || b.has(x, b.min.y, z));
+             }
+     }},
+};
+
+class PreWallOpeningSweep : public testing::TestWithParam<Row> {};
+
+TEST_P(PreWallOpeningSweep, TheTypedValueIsDrawn)
+{
+    run(GetParam(), "opening-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(BP_DrawOpening, PreWallOpeningSweep, testing::ValuesIn(kOpeningRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 class PreWallDialogSweep : public testing::TestWithParam<Row> {};
 

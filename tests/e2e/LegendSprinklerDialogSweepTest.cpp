@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -233,6 +234,38 @@ TEST_P(SprinklerAssistantSweep, TheTypedPlaceIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(SprinklerAssistent, SprinklerAssistantSweep,
                          testing::ValuesIn(kSprinklerRows), dialog_sweep::sweepRowName);
+
+// ---------------------------------------------------------------------------------------------
+// RAUMNUMMER: the room number's place and its rotation are typed at the insertion's prompts; the
+// block at the drawing scale (1:50).
+
+const SweepRow kRoomNumberRows[] = {
+    {"Gedreht", "RAUMNUMMER\n5000,3000\n30\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto rooms = d.named("Raumnr");
+         ASSERT_EQ(rooms.size(), 1u);
+         expectAt(rooms[0]->at, {5000, 3000, 0}, "room number");
+         EXPECT_NEAR(rooms[0]->rotation, std::numbers::pi / 6, 1e-9);
+         EXPECT_NEAR(rooms[0]->xScale, 50, 1e-9);
+     }},
+    {"Liegend", "RAUMNUMMER\n-2000,7000\n90\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto rooms = d.named("Raumnr");
+         ASSERT_EQ(rooms.size(), 1u);
+         expectAt(rooms[0]->at, {-2000, 7000, 0}, "room number");
+         EXPECT_NEAR(rooms[0]->rotation, std::numbers::pi / 2, 1e-9);
+     }},
+};
+
+class RoomNumberSweep : public testing::TestWithParam<SweepRow> {};
+
+TEST_P(RoomNumberSweep, TheTypedPlaceIsDrawn)
+{
+    dialog_sweep::runSweepRow(GetParam(), "roomnumber-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(RAUMNUMMER, RoomNumberSweep, testing::ValuesIn(kRoomNumberRows),
+                         dialog_sweep::sweepRowName);
 
 } // namespace
 } // namespace legend_sprinkler_sweep

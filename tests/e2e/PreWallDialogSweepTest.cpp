@@ -29,8 +29,9 @@ using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::geom::Point3d;
 
-// The first wall body of a drawing: its vertices and the box around them.
+// The wall body of a drawing: its vertices and the box around them.
 struct Body {
+    int count = 0; // wall bodies in the drawing; the vertices are the last one's
     std::vector<Point3d> vertices;
     Point3d min{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                 std::numeric_limits<double>::max()};
@@ -56,7 +57,7 @@ Body bodyOf(const fs::path& path)
     for (ObjectId id : space->entityIds())
         if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh) {
             body.vertices = mesh->vertexPositions();
-            break;
+            ++body.count;
         }
     for (const Point3d& v : body.vertices) {
         body.min = {std::min(body.min.x, v.x), std::min(body.min.y, v.y),
@@ -89,7 +90,12 @@ void run(const Row& row, const std::string& sweep)
     EXPECT_EQ(e2e::independentCheck(out), "");
     const Body body = bodyOf(out);
     ASSERT_FALSE(body.vertices.empty()) << result.transcript;
-    SCOPED_TRACE(result.transcript);
+    std::string vertices;
+    for (const Point3d& v : body.vertices)
+        vertices +=
+            std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z) + "\n";
+    SCOPED_TRACE("the body's vertices:\n" + vertices);
+    EXPECT_EQ(body.count, 1) << "a changed wall replaces its body";
     row.check(body);
     e2e::checkDrawingAndPicture(out, sweep + "-" + row.name + ".png");
 }
@@ -105,31 +111,46 @@ std::string wall(const std::string& fields)
 // BP_InstallWall, the "Vorwand" page. No storeys: no floor build-up is added to the heights.
 
 const Row kWallRows[] = {
-    // "Hoehe1"/"Hoehe2" 1300 (default a proposal of the list): the body 1300 high from the floor.
-    {"Hoehe1300", wall("Hoehe1=1300 | Hoehe2=1300"),
+    // "Hoehe1"/"Hoehe2" 1300 above the raw floor (default a proposal of the list): the body 1300
+    // high, 1000 long from the start, 185 deep (the depth list's default).
+    {"Hoehe1300", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
      [](const Body& b) {
          EXPECT_NEAR(b.min.z, 0, 0.01);
          EXPECT_NEAR(b.max.z, 1300, 0.01);
          EXPECT_NEAR(b.min.x, 0, 0.01);
          EXPECT_NEAR(b.max.x, 1000, 0.01);
+         EXPECT_NEAR(b.min.y, -185, 0.01);
+         EXPECT_NEAR(b.max.y, 0, 0.01);
      }},
-    // "Tiefe" 250 (default the first entry of the depth list): the body 250 deep.
-    {"Tiefe250", wall("Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
-     [](const Body& b) { EXPECT_NEAR(b.max.y - b.min.y, 250, 0.01); }},
+    // The same heights above the finished floor (the default reference): the fresh plan's storey
+    // has a floor build-up of 100, so the body stands 1400 above the raw floor.
+    {"HoeheFertigfussboden", wall("Fertigfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.min.z, 0, 0.01);
+         EXPECT_NEAR(b.max.z, 1400, 0.01);
+     }},
+    // "Tiefe" 250: the body 250 deep, built up towards the picked side.
+    {"Tiefe250", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.min.y, -250, 0.01);
+         EXPECT_NEAR(b.max.y, 0, 0.01);
+     }},
     // "Hoehe1" 1300 and "Hoehe2" 1100: the left end (at the start) 1300 high, the right 1100.
-    {"HoeheLinksRechts", wall("Hoehe1=1300 | Hoehe2=1100"),
+    {"HoeheLinksRechts", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1100"),
      [](const Body& b) {
          EXPECT_TRUE(b.has(0, 0, 1300));
          EXPECT_TRUE(b.has(1000, 0, 1100));
-         EXPECT_FALSE(b.has(1000, 0, 1300));
+         EXPECT_TRUE(b.has(1000, -185, 1100));
+         EXPECT_NEAR(b.max.z, 1300, 0.01);
      }},
-    // "Laenge1" 1200 (default "zeigen"): only the direction is picked, the wall ends at 1200.
-    {"Laenge1200",
-     "BP_InstallWall\n#dialog CVorwandDlg | Hoehe1=1300 | Hoehe2=1300 | Laenge1=1200 | "
-     "Zeichnen\n0,0\n1,0\n500,-500\n#dialog CVorwandDlg | Beenden\n",
+    // "Laenge1" 900 (default "zeigen"): only the direction is picked, the wall ends at 900. (A
+    // free-standing wall of part height may be at most 1000 long.)
+    {"Laenge900",
+     "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | "
+     "Laenge1=900 | Zeichnen\n0,0\n1,0\n500,-500\n#dialog CVorwandDlg | Beenden\n",
      [](const Body& b) {
          EXPECT_NEAR(b.min.x, 0, 0.01);
-         EXPECT_NEAR(b.max.x, 1200, 0.01);
+         EXPECT_NEAR(b.max.x, 900, 0.01);
      }},
 };
 
@@ -178,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Eckwand, CornerWallDialogSweep, testing::ValuesIn(kCorn
 // ---------------------------------------------------------------------------------------------
 // BP_DrawOpening and BP_DrawAlcove in the wall of the first row (0,0 to 1000,0, 1300 high).
 
-const std::string kWall = wall("Hoehe1=1300 | Hoehe2=1300");
+const std::string kWall = wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300");
 
 const Row kOpeningRows[] = {
     // Picked from x 200 to 800 on the back line; sill 300, width 400, height 500: the hole runs

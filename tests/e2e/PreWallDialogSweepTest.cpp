@@ -72,6 +72,7 @@ struct Row {
     const char* name;
     std::string script;
     std::function<void(const Body&)> check;
+    std::string input = {}; // a drawing to start from, else a new one
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row)
@@ -84,8 +85,11 @@ void run(const Row& row, const std::string& sweep)
     e2e::TempFolder folder;
     e2e::TempFolder home;
     const fs::path out = folder / "sweep.dxf";
+    std::vector<std::string> arguments = {"-o", out.string()};
+    if (!row.input.empty())
+        arguments = {"-i", row.input, "-o", out.string()};
     const e2e::CadhostResult result =
-        e2e::runCadhostFresh(folder, home.path(), row.script, {"-o", out.string()});
+        e2e::runCadhostFresh(folder, home.path(), row.script, arguments);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_EQ(e2e::independentCheck(out), "");
     const Body body = bodyOf(out);
@@ -98,6 +102,11 @@ void run(const Row& row, const std::string& sweep)
     EXPECT_EQ(body.count, 1) << "a changed wall replaces its body";
     row.check(body);
     e2e::checkDrawingAndPicture(out, sweep + "-" + row.name + ".png");
+}
+
+std::string shippedWall()
+{
+    return (fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf").string();
 }
 
 // A free-standing wall drawn with the dialog from 0,0 to 1000,0, built up towards -y.
@@ -163,7 +172,7 @@ const double kHalfFront = 300 * std::numbers::sqrt2;
 
 std::string corner(const std::string& fields)
 {
-    return "BP_InstallWall\n#dialog CVorwandDlg | Tab=Eckform 2 | " + fields +
+    return "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Tab=Eckform 2 | " + fields +
            " | Zeichnen\n0,0\n1000,0\n#dialog CVorwandDlg | Beenden\n";
 }
 
@@ -202,45 +211,53 @@ INSTANTIATE_TEST_SUITE_P(Eckwand, CornerWallDialogSweep, testing::ValuesIn(kCorn
 const std::string kWall = wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300");
 
 const Row kOpeningRows[] = {
-    // Picked from x 200 to 800 on the back line; sill 300, width 400, height 500: the hole runs
-    // from x 200 to 600 and from z 300 to 800, through the whole depth.
-    {"Fenster", kWall + "BP_DrawOpening\n200,0\n800,0\n300\n400\n500\n",
+    // Picked from x 300 to 800 on the back line; sill 300, width 400, height 500: the hole runs
+    // from x 300 to 700 and from z 300 to 800, through the whole depth. (An opening keeps 2 × the
+    // cladding + 180 from either end of the wall, else it is dropped.)
+    {"Fenster", kWall + "BP_DrawOpening\n300,0\n800,0\n300\n400\n500\n",
      [](const Body& b) {
-         for (const double x : {200.0, 600.0})
+         for (const double x : {300.0, 700.0})
              for (const double z : {300.0, 800.0}) {
                  SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
                  EXPECT_TRUE(b.has(x, 0, z));
-                 EXPECT_TRUE(b.has(x, b.min.y, z));
+                 EXPECT_TRUE(b.has(x, -185, z));
              }
      }},
-    // The points picked the other way round: the opening still starts at the smaller place.
-    {"FensterRueckwaerts", kWall + "BP_DrawOpening\n700,0\n100,0\n0\n250\n1000\n",
+    // The points picked the other way round: the opening still starts at the smaller place; a
+    // door from the floor, 300 wide and 1000 high.
+    {"FensterRueckwaerts", kWall + "BP_DrawOpening\n700,0\n400,0\n0\n300\n1000\n",
      [](const Body& b) {
-         for (const double x : {100.0, 350.0})
+         for (const double x : {400.0, 700.0})
              for (const double z : {0.0, 1000.0}) {
                  SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
                  EXPECT_TRUE(b.has(x, 0, z));
              }
      }},
-    // An alcove of the default size (600 wide, 300 high on a sill of 600), picked near the start
-    // and typed 150 from it: x 150 to 750.
-    {"NischeVomAnfang", kWall + "BP_DrawAlcove\n100,0\n150\n",
+    // BP_DrawAlcove in the shipped pre-wall (along X from 1000 to 2200, back at y 2000, front at
+    // 1800, standing free): an alcove of the default size (600 wide, 300 high on a sill of 600),
+    // open to the back and 2 short of the front. Picked near the start and typed 300 from it:
+    // x 1300 to 1900.
+    {"NischeVomAnfang", "BP_DrawAlcove\n1100,2000\n300\n",
      [](const Body& b) {
-         for (const double x : {150.0, 750.0})
+         for (const double x : {1300.0, 1900.0})
              for (const double z : {600.0, 900.0}) {
                  SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
-                 EXPECT_TRUE(b.has(x, 0, z) || b.has(x, b.min.y, z));
+                 EXPECT_TRUE(b.has(x, 2000, z));
+                 EXPECT_TRUE(b.has(x, 1802, z));
              }
-     }},
-    // Picked near the end and typed 100 from it: x 300 to 900.
-    {"NischeVomEnde", kWall + "BP_DrawAlcove\n900,0\n100\n",
+     },
+     shippedWall()},
+    // Picked near the end and typed 280 from it: x 1320 to 1920.
+    {"NischeVomEnde", "BP_DrawAlcove\n2100,2000\n280\n",
      [](const Body& b) {
-         for (const double x : {300.0, 900.0})
+         for (const double x : {1320.0, 1920.0})
              for (const double z : {600.0, 900.0}) {
                  SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
-                 EXPECT_TRUE(b.has(x, 0, z) || b.has(x, b.min.y, z));
+                 EXPECT_TRUE(b.has(x, 2000, z));
+                 EXPECT_TRUE(b.has(x, 1802, z));
              }
-     }},
+     },
+     shippedWall()},
 };
 
 class PreWallOpeningSweep : public testing::TestWithParam<Row> {};

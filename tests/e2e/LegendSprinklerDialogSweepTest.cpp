@@ -8,6 +8,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 
@@ -266,6 +267,78 @@ TEST_P(RoomNumberSweep, TheTypedPlaceIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(RAUMNUMMER, RoomNumberSweep, testing::ValuesIn(kRoomNumberRows),
                          dialog_sweep::sweepRowName);
+
+// ---------------------------------------------------------------------------------------------
+// TEXTLINIE from the reference-line palette (DlgBezugsLinie): "Durchmesser" sets the node dot at
+// the pipe, D millimetres across at the drawing scale (1:50). The dot is a filled ring: two
+// vertices D × 50 / 2 apart with that width, so its outer edge is D × 50 across. The text "VL 1"
+// at 2000,1500 above a flow pipe along y 0, picked at 2002,1501; the line from 2002 straight down.
+
+struct Dot {
+    Point3d centre;
+    double span = 0, width = 0;
+};
+
+std::vector<Dot> dotsOf(const fs::path& path)
+{
+    std::vector<Dot> dots;
+    auto db = e2e::readDrawing(path);
+    if (!db)
+        return dots;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::LwPolyline> p(id); p && p->numVerts() == 2) {
+            const Point3d a = p->getPoint3dAt(0);
+            const Point3d b = p->getPoint3dAt(1);
+            dots.push_back({Point3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0), a.distanceTo(b),
+                            p->constantWidth()});
+        }
+    return dots;
+}
+
+struct DotRow {
+    const char* name;
+    std::string fields;
+    double across; // the dot's outer diameter in drawing units
+};
+
+std::ostream& operator<<(std::ostream& out, const DotRow& row)
+{
+    return out << row.name;
+}
+
+const DotRow kDotRows[] = {
+    {"Durchmesser3", "Durchmesser=3", 150},
+    {"Durchmesser0_5", "Durchmesser=0.5", 25},
+};
+
+class ReferenceLineSweep : public testing::TestWithParam<DotRow> {};
+
+TEST_P(ReferenceLineSweep, TheTypedDiameterIsDrawn)
+{
+    const DotRow& row = GetParam();
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / "bezugslinie.dxf";
+    const std::string script = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\nLEITUNG\n0,0\n"
+                               "10000,0\n\nTVXTEXT\nVL 1\n2000,1500\n#desktop DlgBezugsLinie | " +
+                               row.fields + "\n#desktop press DlgBezugsLinie\n2002,1501\n\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::vector<Dot> dots = dotsOf(out);
+    ASSERT_EQ(dots.size(), 1u) << result.transcript;
+    expectAt(dots[0].centre, {2002, 0, 0}, "dot");
+    EXPECT_NEAR(dots[0].span, row.across / 2, 1e-6);
+    EXPECT_NEAR(dots[0].width, row.across / 2, 1e-6);
+    EXPECT_NEAR(dots[0].span + dots[0].width, row.across, 1e-6);
+    e2e::checkDrawingAndPicture(out, std::string("referenceline-sweep-") + row.name + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(TEXTLINIE, ReferenceLineSweep, testing::ValuesIn(kDotRows),
+                         [](const testing::TestParamInfo<DotRow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace legend_sprinkler_sweep

@@ -1,0 +1,284 @@
+// The pre-wall tools swept field by field, as a new user types them in cadhost: the wall dialog
+// (lengths, heights, depth), an opening drawn by hand (sill, width, height, its place along the
+// wall) and an alcove (its distance from the corner). What a row measures is the wall body drawn:
+// the corners of its polyface mesh, held against the typed values by hand.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace prewall_sweep {
+namespace {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+
+// The wall body of a drawing: its vertices and the box around them.
+struct Body {
+    int count = 0; // wall bodies in the drawing; the vertices are the last one's
+    std::vector<Point3d> vertices;
+    Point3d min{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                std::numeric_limits<double>::max()};
+    Point3d max{-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                -std::numeric_limits<double>::max()};
+
+    bool has(double x, double y, double z) const
+    {
+        return std::any_of(vertices.begin(), vertices.end(), [&](const Point3d& v) {
+            return std::fabs(v.x - x) < 0.01 && std::fabs(v.y - y) < 0.01 &&
+                   std::fabs(v.z - z) < 0.01;
+        });
+    }
+};
+
+Body bodyOf(const fs::path& path)
+{
+    Body body;
+    auto drawing = e2e::readDrawing(path);
+    if (!drawing)
+        return body;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh) {
+            body.vertices = mesh->vertexPositions();
+            ++body.count;
+        }
+    for (const Point3d& v : body.vertices) {
+        body.min = {std::min(body.min.x, v.x), std::min(body.min.y, v.y),
+                    std::min(body.min.z, v.z)};
+        body.max = {std::max(body.max.x, v.x), std::max(body.max.y, v.y),
+                    std::max(body.max.z, v.z)};
+    }
+    return body;
+}
+
+struct Row {
+    const char* name;
+    std::string script;
+    std::function<void(const Body&)> check;
+    std::string input = {}; // a drawing to start from, else a new one
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row)
+{
+    return out << row.name;
+}
+
+void run(const Row& row, const std::string& sweep)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / "sweep.dxf";
+    std::vector<std::string> arguments = {"-o", out.string()};
+    if (!row.input.empty())
+        arguments = {"-i", row.input, "-o", out.string()};
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), row.script, arguments);
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(out), "");
+    const Body body = bodyOf(out);
+    ASSERT_FALSE(body.vertices.empty()) << result.transcript;
+    std::string vertices;
+    for (const Point3d& v : body.vertices)
+        vertices +=
+            std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z) + "\n";
+    SCOPED_TRACE("the body's vertices:\n" + vertices);
+    EXPECT_EQ(body.count, 1) << "a changed wall replaces its body";
+    row.check(body);
+    e2e::checkDrawingAndPicture(out, sweep + "-" + row.name + ".png");
+}
+
+std::string shippedWall()
+{
+    return (fs::path(TVX_SOURCE_DIR) / "tests/fixtures/bathsuite/prewall.dxf").string();
+}
+
+// A free-standing wall drawn with the dialog from 0,0 to 1000,0, built up towards -y.
+std::string wall(const std::string& fields)
+{
+    return "BP_InstallWall\n#dialog CVorwandDlg | " + fields +
+           " | Zeichnen\n0,0\n1000,0\n500,-500\n#dialog CVorwandDlg | Beenden\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// BP_InstallWall, the "Vorwand" page. No storeys: no floor build-up is added to the heights.
+
+const Row kWallRows[] = {
+    // "Hoehe1"/"Hoehe2" 1300 above the raw floor (default a proposal of the list): the body 1300
+    // high, 1000 long from the start, 185 deep (the depth list's default).
+    {"Hoehe1300", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.min.z, 0, 0.01);
+         EXPECT_NEAR(b.max.z, 1300, 0.01);
+         EXPECT_NEAR(b.min.x, 0, 0.01);
+         EXPECT_NEAR(b.max.x, 1000, 0.01);
+         EXPECT_NEAR(b.min.y, -185, 0.01);
+         EXPECT_NEAR(b.max.y, 0, 0.01);
+     }},
+    // The same heights above the finished floor (the default reference): the fresh plan's storey
+    // has a floor build-up of 100, so the body stands 1400 above the raw floor.
+    {"HoeheFertigfussboden", wall("Fertigfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.min.z, 0, 0.01);
+         EXPECT_NEAR(b.max.z, 1400, 0.01);
+     }},
+    // "Tiefe" 250: the body 250 deep, built up towards the picked side.
+    {"Tiefe250", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.min.y, -250, 0.01);
+         EXPECT_NEAR(b.max.y, 0, 0.01);
+     }},
+    // "Hoehe1" 1300 and "Hoehe2" 1100: the left end (at the start) 1300 high, the right 1100.
+    {"HoeheLinksRechts", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1100"),
+     [](const Body& b) {
+         EXPECT_TRUE(b.has(0, 0, 1300));
+         EXPECT_TRUE(b.has(1000, 0, 1100));
+         EXPECT_TRUE(b.has(1000, -185, 1100));
+         EXPECT_NEAR(b.max.z, 1300, 0.01);
+     }},
+    // "Laenge1" 900 (default "zeigen"): only the direction is picked, the wall ends at 900. (A
+    // free-standing wall of part height may be at most 1000 long.)
+    {"Laenge900",
+     "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | "
+     "Laenge1=900 | Zeichnen\n0,0\n1,0\n500,-500\n#dialog CVorwandDlg | Beenden\n",
+     [](const Body& b) {
+         EXPECT_NEAR(b.min.x, 0, 0.01);
+         EXPECT_NEAR(b.max.x, 900, 0.01);
+     }},
+};
+
+// ---------------------------------------------------------------------------------------------
+// The corner wall, "Eckform 2": a triangle standing freely, its front side picked from its middle
+// at 0,0 towards 1000,0. Legs a and b 600 at an angle of 90 degrees, the front c left "auto": c =
+// 600 · sqrt(2), the corner 424.26 behind the front's middle.
+
+const double kHalfFront = 300 * std::numbers::sqrt2;
+
+std::string corner(const std::string& fields)
+{
+    return "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Tab=Eckform 2 | " + fields +
+           " | Zeichnen\n0,0\n1000,0\n#dialog CVorwandDlg | Beenden\n";
+}
+
+const Row kCornerRows[] = {
+    {"Eckform2", corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=90"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.max.z, 1300, 0.01);
+         EXPECT_NEAR(b.min.x, -kHalfFront, 0.01);
+         EXPECT_NEAR(b.max.x, kHalfFront, 0.01);
+         EXPECT_NEAR(b.max.y - b.min.y, kHalfFront, 0.01);
+     }},
+    // Legs 500 and 800 given, a right angle between them: the front sqrt(500² + 800²) long.
+    {"Eckform2Schenkel",
+     corner("Hoehe1=1000 | SchenkelA=500 | SchenkelB=800 | SchenkelC=auto | Winkel=90"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.max.z, 1000, 0.01);
+         EXPECT_NEAR(b.max.x - b.min.x, std::hypot(500.0, 800.0), 0.01);
+         // The corner's height over the front: 500 · 800 / front.
+         EXPECT_NEAR(b.max.y - b.min.y, 500.0 * 800.0 / std::hypot(500.0, 800.0), 0.01);
+     }},
+};
+
+class CornerWallDialogSweep : public testing::TestWithParam<Row> {};
+
+TEST_P(CornerWallDialogSweep, TheTypedFieldIsDrawn)
+{
+    run(GetParam(), "corner-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Eckwand, CornerWallDialogSweep, testing::ValuesIn(kCornerRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// BP_DrawOpening and BP_DrawAlcove in the wall of the first row (0,0 to 1000,0, 1300 high).
+
+const std::string kWall = wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300");
+
+const Row kOpeningRows[] = {
+    // Picked from x 300 to 800 on the back line; sill 300, width 400, height 500: the hole runs
+    // from x 300 to 700 and from z 300 to 800, through the whole depth. (An opening keeps 2 × the
+    // cladding + 180 from either end of the wall, else it is dropped.)
+    {"Fenster", kWall + "BP_DrawOpening\n300,0\n800,0\n300\n400\n500\n",
+     [](const Body& b) {
+         for (const double x : {300.0, 700.0})
+             for (const double z : {300.0, 800.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 0, z));
+                 EXPECT_TRUE(b.has(x, -185, z));
+             }
+     }},
+    // The points picked the other way round: the opening still starts at the smaller place; a
+    // door from the floor, 300 wide and 1000 high.
+    {"FensterRueckwaerts", kWall + "BP_DrawOpening\n700,0\n400,0\n0\n300\n1000\n",
+     [](const Body& b) {
+         for (const double x : {400.0, 700.0})
+             for (const double z : {0.0, 1000.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 0, z));
+             }
+     }},
+    // BP_DrawAlcove in the shipped pre-wall (along X from 1000 to 2200, back at y 2000, front at
+    // 1800, standing free): an alcove of the default size (600 wide, 300 high on a sill of 600),
+    // open to the back and 2 short of the front. Picked near the start and typed 300 from it:
+    // x 1300 to 1900.
+    {"NischeVomAnfang", "BP_DrawAlcove\n1100,2000\n300\n",
+     [](const Body& b) {
+         for (const double x : {1300.0, 1900.0})
+             for (const double z : {600.0, 900.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 2000, z));
+                 EXPECT_TRUE(b.has(x, 1802, z));
+             }
+     },
+     shippedWall()},
+    // Picked near the end and typed 280 from it: x 1320 to 1920.
+    {"NischeVomEnde", "BP_DrawAlcove\n2100,2000\n280\n",
+     [](const Body& b) {
+         for (const double x : {1320.0, 1920.0})
+             for (const double z : {600.0, 900.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 2000, z));
+                 EXPECT_TRUE(b.has(x, 1802, z));
+             }
+     },
+     shippedWall()},
+};
+
+class PreWallOpeningSweep : public testing::TestWithParam<Row> {};
+
+TEST_P(PreWallOpeningSweep, TheTypedValueIsDrawn)
+{
+    run(GetParam(), "opening-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(BP_DrawOpening, PreWallOpeningSweep, testing::ValuesIn(kOpeningRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+class PreWallDialogSweep : public testing::TestWithParam<Row> {};
+
+TEST_P(PreWallDialogSweep, TheTypedFieldIsDrawn)
+{
+    run(GetParam(), "prewall-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(BP_InstallWall, PreWallDialogSweep, testing::ValuesIn(kWallRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+} // namespace
+} // namespace prewall_sweep

@@ -55,6 +55,8 @@ const std::vector<Row> kHousedeskRows = {
      .buttons = "bnInputRoomContour",
      .command = "#dialog CDlgRoomData | Nr=1.01 | Bezeichnung=Wohnen | OK\n"
                 "InputRoomContour\n20000,0\n28000,0\n28000,6000\n20000,6000\n\n24000,3000\n",
+     // The room's label stands 5 above its contour.
+     .high = 5,
      .minimumCreated = 2,
      .check =
          [](const SweepRun& run) {
@@ -64,6 +66,8 @@ const std::vector<Row> kHousedeskRows = {
      .buttons = "bnInputRoomRectangle",
      .command = "#dialog CDlgRoomData | Nr=1.02 | Bezeichnung=Küche | OK\n"
                 "InputRoomRectangle\n20000,0\n24000,3000\n22000,1500\n",
+     // The room's label stands 5 above its contour.
+     .high = 5,
      .minimumCreated = 2,
      .check =
          [](const SweepRun& run) {
@@ -79,20 +83,21 @@ const std::vector<Row> kHousedeskRows = {
     {.name = "CreateWalls",
      .buttons = "bnCreateWalls",
      // Two rooms entered on the storey worked on only, then their walls: a partition of 115
-     // between them, 2550 high from the floor.
+     // between them.
      .command = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
                 "InputRoomRectangle\n20000,0\n24000,3000\n22000,1500\n"
                 "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Lager | OK\n"
                 "InputRoomRectangle\n24115,0\n28000,3000\n26000,1500\n"
                 "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\nCreateWalls\n",
-     .high = 2550,
+     // A wall reaches from the floor to the storey's ceiling: the storey's height less 200.
+     .high = 2600,
      .minimumCreated = 5,
      .check =
          [](const SweepRun& run) {
              int walls = 0;
              for (const auto& made : run.created)
                  if (made.kind != "INSERT" && made.hasExtents && made.low.x > 23999 &&
-                     made.high.x < 24116 && made.high.z - made.low.z > 2549) {
+                     made.high.x < 24116 && made.high.z - made.low.z > 2299) {
                      ++walls;
                      EXPECT_NEAR(made.low.z, run.floor, 1e-6) << made.kind;
                  }

@@ -80,6 +80,75 @@ const std::vector<Row> kHousedeskRows = {
          [](const SweepRun& run) {
              expectContour(run, 1, {20000, 21000}, {0, 1000});
          }},
+    {.name = "InputRoofContour",
+     .buttons = "bnInputRoofContour",
+     // A roof over 20000,0 to 28000,6000: its south eaves 2600 above the storey's floor, the
+     // ridge side 3600, the fourth corner in their plane.
+     .command = "#dialog CDlgContourPoint | RelativeHoehe=1 | Relativ=2600 | OK\n"
+                "#dialog CDlgContourPoint | RelativeHoehe=1 | Relativ=2600 | OK\n"
+                "#dialog CDlgContourPoint | RelativeHoehe=1 | Relativ=3600 | OK\n"
+                "InputRoofContour\n20000,0\n28000,0\n28000,6000\n20000,6000,0\nSchließen\n",
+     .low = 2600,
+     .high = 3600,
+     .check =
+         [](const SweepRun& run) {
+             int roofs = 0;
+             for (const auto& made : run.created) {
+                 tvxDbContourArea area;
+                 if (!area.open(made.id))
+                     continue;
+                 ++roofs;
+                 const auto outline = area.outline();
+                 ASSERT_EQ(outline.size(), 4u);
+                 const double heights[] = {2600, 2600, 3600, 3600};
+                 for (std::size_t i = 0; i < 4; ++i)
+                     EXPECT_NEAR(outline[i].z, run.floor + heights[i], 1e-6) << i;
+             }
+             EXPECT_EQ(roofs, 1);
+         }},
+    {.name = "InsertContourPoints",
+     .buttons = "bnInsertContourPoints",
+     // Every storey holds the same room; the bay goes into the current storey's only.
+     .prepare = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+                "InputRoomRectangle\n20000,0\n28000,6000\n24000,3000\n",
+     .command = "InsertContourPoints\n28000,2000\n30000,3000\n28000,4000\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             int bays = 0;
+             for (const auto& made : run.changed) {
+                 tvxDbContourArea area;
+                 if (!area.open(made.id))
+                     continue;
+                 for (const auto& point : area.outline())
+                     if (point.isEqualTo({30000, 3000, run.floor}))
+                         ++bays;
+             }
+             EXPECT_EQ(bays, 1);
+         }},
+    {.name = "RemoveContourPoints",
+     .buttons = "bnRemoveContourPoints",
+     // Every storey holds the same room with a bay; its tip goes on the current storey only.
+     .prepare = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+                "InputRoomContour\n20000,0\n28000,0\n28000,2000\n30000,3000\n28000,4000\n"
+                "28000,6000\n20000,6000\n\n24000,3000\n",
+     .command = "RemoveContourPoints\n30000,3000\n\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             int rooms = 0;
+             for (const auto& made : run.changed) {
+                 tvxDbContourArea area;
+                 if (!area.open(made.id))
+                     continue;
+                 ++rooms;
+                 for (const auto& point : area.outline()) {
+                     EXPECT_NEAR(point.z, run.floor, 1e-6);
+                     EXPECT_LT(point.x, 28000.5);
+                 }
+             }
+             EXPECT_EQ(rooms, 1);
+         }},
     {.name = "CreateWalls",
      .buttons = "bnCreateWalls",
      // Two rooms entered on the storey worked on only, then their walls: a partition of 115

@@ -4,6 +4,7 @@
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/ContourInputCommands.h"
+#include "housedesk/building/ContourLayers.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -185,6 +186,17 @@ Loop drawPathFrom(const tvxFlaecheMitPunkten& flaeche, const Point3d& start, con
     return path;
 }
 
+// The current storey's contours shown to be picked, as their input shows them: with the storeys
+// stacked, the other storeys' contour layers are hidden, so that a pick on the storey worked on
+// takes its contour and not the one of the storey last drawn in above or below it.
+void showContoursToEdit()
+{
+    if (getDrawingMode() == 1)
+        isolateStoreyContourLayers();
+    else
+        showStoreyContourLayers();
+}
+
 } // namespace
 
 std::optional<Loop> replaceContourStretch(const Loop& outline, int s, int e, Loop path)
@@ -215,6 +227,7 @@ std::optional<Loop> replaceContourStretch(const Loop& outline, int s, int e, Loo
 
 void cmdInsertContourPoints()
 {
+    showContoursToEdit();
     GETSETVAR osmode("OSMODE", 5003);
     osmode.set(kOsmodeEndAndNearest);
     const auto picked = askPoint("\nZusätzlichen Punkt auf der Kontur wählen: ", std::nullopt);
@@ -259,6 +272,7 @@ void cmdInsertContourPoints()
 
 void cmdRemoveContourPoints()
 {
+    showContoursToEdit();
     GETSETVAR osmode("OSMODE", 5003);
     osmode.set(kOsmodeEnd);
     while (const auto picked = askPoint("\nKonturpunkt wählen: ", std::nullopt)) {

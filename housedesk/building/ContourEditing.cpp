@@ -4,6 +4,7 @@
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/ContourInputCommands.h"
+#include "housedesk/building/ContourLayers.h"
 #include "housedesk/building/SharedOperations.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
@@ -12,8 +13,10 @@
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxFlaecheMitPunkten.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/frame3dui/OptionalMessages.h"
 #include "platform/host/db/Ads.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -111,16 +115,45 @@ void reportCrossingEdit()
             .GetString());
 }
 
-// The first contour area among the entities crossing the point (user coordinates).
-std::optional<tvxDbContourArea> contourAreaAt(const Point3d& ucs)
+// The contour areas crossing the point (user coordinates). Where storeys are drawn over one
+// another, the areas of several storeys lie under the point: those of the current storey are the
+// ones the user means, and only where none of them is there do the others count.
+std::vector<ObjectId> contourAreasAt(const Point3d& ucs)
 {
     std::vector<ObjectId> ids = selectCrossingAt(ucs);
     if (filterIdsByClass(ids, tvxDbContourArea::kClassName, CString()) == 0)
-        return std::nullopt;
+        return {};
+    const CString current = tvxGeschossManager::instance().getActDictkuerzel();
+    std::vector<ObjectId> own;
+    for (ObjectId id : ids) {
+        const host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (entity && !current.IsEmpty() &&
+            getStoreyIdFromLayer(CString(entity->layer().c_str())).CompareNoCase(current) == 0)
+            own.push_back(id);
+    }
+    return own.empty() ? ids : own;
+}
+
+// The first contour area among the entities crossing the point (user coordinates), the current
+// storey's first.
+std::optional<tvxDbContourArea> contourAreaAt(const Point3d& ucs)
+{
+    const std::vector<ObjectId> ids = contourAreasAt(ucs);
     tvxDbContourArea area;
-    if (!area.open(ids.front()))
+    if (ids.empty() || !area.open(ids.front()))
         return std::nullopt;
     return area;
+}
+
+// The index of the outline's point that lies in plan at `p`; -1 if none. The picked point lies on
+// the current storey's plane, the outline on its own storey's floor.
+int indexInPlan(const Loop& outline, const Point3d& p, double unit)
+{
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        if (std::abs(outline[i].x - p.x) < 1e-3 * unit &&
+            std::abs(outline[i].y - p.y) < 1e-3 * unit)
+            return static_cast<int>(i);
+    return -1;
 }
 
 // The path the user draws from the picked edge point: each further point moved onto the area;
@@ -153,6 +186,17 @@ Loop drawPathFrom(const tvxFlaecheMitPunkten& flaeche, const Point3d& start, con
     return path;
 }
 
+// The current storey's contours shown to be picked, as their input shows them: with the storeys
+// stacked, the other storeys' contour layers are hidden, so that a pick on the storey worked on
+// takes its contour and not the one of the storey last drawn in above or below it.
+void showContoursToEdit()
+{
+    if (getDrawingMode() == 1)
+        isolateStoreyContourLayers();
+    else
+        showStoreyContourLayers();
+}
+
 } // namespace
 
 std::optional<Loop> replaceContourStretch(const Loop& outline, int s, int e, Loop path)
@@ -183,6 +227,7 @@ std::optional<Loop> replaceContourStretch(const Loop& outline, int s, int e, Loo
 
 void cmdInsertContourPoints()
 {
+    showContoursToEdit();
     GETSETVAR osmode("OSMODE", 5003);
     osmode.set(kOsmodeEndAndNearest);
     const auto picked = askPoint("\nZusätzlichen Punkt auf der Kontur wählen: ", std::nullopt);
@@ -227,15 +272,17 @@ void cmdInsertContourPoints()
 
 void cmdRemoveContourPoints()
 {
+    showContoursToEdit();
     GETSETVAR osmode("OSMODE", 5003);
     osmode.set(kOsmodeEnd);
     while (const auto picked = askPoint("\nKonturpunkt wählen: ", std::nullopt)) {
         const Point3d corner = KoordtransUCS_WCS(*picked);
-        for (ObjectId id : selectCrossingAt(snapNearest(*picked))) {
+        const double unit = getDrawingUnit();
+        for (ObjectId id : contourAreasAt(snapNearest(*picked))) {
             tvxDbContourArea area;
             if (!area.open(id))
                 continue;
-            const int index = indexOf(area.outline(), corner);
+            const int index = indexInPlan(area.outline(), corner, unit);
             if (index < 0)
                 continue;
             if (area.outline().size() <= 3) {

@@ -10,6 +10,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <iostream>
@@ -60,6 +61,35 @@ struct DxfRecord {
     std::string layer;
 };
 
+// A text as UTF-8 with its \U+XXXX escapes read: a drawing saved in an older DXF version writes
+// "ö" so, one saved where the drawing holds walls writes it as it is. Both are the same text.
+std::string decodeUnicodeEscapes(const std::string& value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size();) {
+        if (value.compare(i, 3, "\\U+") == 0 && i + 7 <= value.size() &&
+            std::all_of(value.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                        value.begin() + static_cast<std::ptrdiff_t>(i + 7),
+                        [](unsigned char c) { return std::isxdigit(c) != 0; })) {
+            const unsigned long code = std::stoul(value.substr(i + 3, 4), nullptr, 16);
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            i += 7;
+            continue;
+        }
+        out += value[i++];
+    }
+    return out;
+}
+
 std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
 {
     std::istringstream in(readText(path));
@@ -74,7 +104,7 @@ std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
         trim(code);
         if (!value.empty() && value.back() == '\r')
             value.pop_back();
-        pairs.emplace_back(code, value);
+        pairs.emplace_back(code, decodeUnicodeEscapes(value));
     }
     std::map<std::string, DxfRecord> records;
     bool inEntities = false;

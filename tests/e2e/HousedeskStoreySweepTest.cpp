@@ -1,0 +1,182 @@
+// The house tools' rows of the storey sweep: each contour, room, shaft and wall a user enters on
+// the storey worked on lies on that storey's layers and floor, whether the storeys are stacked
+// (OG1 and the basement KG) or lie side by side (StoreySweep.h). Contours are entered away from
+// the content every storey holds, at x 20000 and beyond.
+#include "tests/e2e/StoreySweep.h"
+
+#include "platform/buildrec/tvxDbContourArea.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::sweep::Row;
+using e2e::sweep::SweepRun;
+
+// The outline of every contour area the run made, each point checked against the storey's floor
+// and the hand values given.
+void expectContour(const SweepRun& run, int areas, const std::vector<double>& xs,
+                   const std::vector<double>& ys)
+{
+    int found = 0;
+    for (const auto& made : run.created) {
+        tvxDbContourArea area;
+        if (!area.open(made.id))
+            continue;
+        ++found;
+        for (const auto& point : area.outline()) {
+            EXPECT_NEAR(point.z, run.floor, 1e-6) << made.layer;
+            bool onX = false;
+            for (double x : xs)
+                onX = onX || std::abs(point.x - x) < 1e-6;
+            bool onY = false;
+            for (double y : ys)
+                onY = onY || std::abs(point.y - y) < 1e-6;
+            EXPECT_TRUE(onX && onY) << point.x << "," << point.y;
+        }
+    }
+    EXPECT_EQ(found, areas);
+}
+
+const std::vector<Row> kHousedeskRows = {
+    {.name = "InputStoreyContour",
+     .buttons = "bnInputStoreyContour",
+     .command = "InputStoreyContour\n20000,0\n30000,0\n30000,8000\n20000,8000\nSchließen\n",
+     // Side by side the outline asks for its storey's reference point.
+     .commandSideBySide =
+         "InputStoreyContour\n20000,0\n30000,0\n30000,8000\n20000,8000\nSchließen\n20500,500\n",
+     .check =
+         [](const SweepRun& run) {
+             expectContour(run, 1, {20000, 30000}, {0, 8000});
+         }},
+    {.name = "InputRoomContour",
+     .buttons = "bnInputRoomContour",
+     .command = "#dialog CDlgRoomData | Nr=1.01 | Bezeichnung=Wohnen | OK\n"
+                "InputRoomContour\n20000,0\n28000,0\n28000,6000\n20000,6000\n\n24000,3000\n",
+     // The room's label stands 5 above its contour.
+     .high = 5,
+     .minimumCreated = 2,
+     .check =
+         [](const SweepRun& run) {
+             expectContour(run, 1, {20000, 28000}, {0, 6000});
+         }},
+    {.name = "InputRoomRectangle",
+     .buttons = "bnInputRoomRectangle",
+     .command = "#dialog CDlgRoomData | Nr=1.02 | Bezeichnung=Küche | OK\n"
+                "InputRoomRectangle\n20000,0\n24000,3000\n22000,1500\n",
+     // The room's label stands 5 above its contour.
+     .high = 5,
+     .minimumCreated = 2,
+     .check =
+         [](const SweepRun& run) {
+             expectContour(run, 1, {20000, 24000}, {0, 3000});
+         }},
+    {.name = "InputShaftRectangle",
+     .buttons = "bnInputShaftRectangle",
+     .command = "InputShaftRectangle\n20000,0\n21000,1000\n",
+     .check =
+         [](const SweepRun& run) {
+             expectContour(run, 1, {20000, 21000}, {0, 1000});
+         }},
+    {.name = "InputRoofContour",
+     .buttons = "bnInputRoofContour",
+     // A roof over 20000,0 to 28000,6000: its south eaves 2600 above the storey's floor, the
+     // ridge side 3600, the fourth corner in their plane.
+     .command = "#dialog CDlgContourPoint | RelativeHoehe=1 | Relativ=2600 | OK\n"
+                "#dialog CDlgContourPoint | RelativeHoehe=1 | Relativ=2600 | OK\n"
+                "#dialog CDlgContourPoint | RelativeHoehe=1 | Relativ=3600 | OK\n"
+                "InputRoofContour\n20000,0\n28000,0\n28000,6000\n20000,6000,0\nSchließen\n",
+     .low = 2600,
+     .high = 3600,
+     .check =
+         [](const SweepRun& run) {
+             int roofs = 0;
+             for (const auto& made : run.created) {
+                 tvxDbContourArea area;
+                 if (!area.open(made.id))
+                     continue;
+                 ++roofs;
+                 const auto outline = area.outline();
+                 ASSERT_EQ(outline.size(), 4u);
+                 const double heights[] = {2600, 2600, 3600, 3600};
+                 for (std::size_t i = 0; i < 4; ++i)
+                     EXPECT_NEAR(outline[i].z, run.floor + heights[i], 1e-6) << i;
+             }
+             EXPECT_EQ(roofs, 1);
+         }},
+    {.name = "InsertContourPoints",
+     .buttons = "bnInsertContourPoints",
+     // Every storey holds the same room; the bay goes into the current storey's only.
+     .prepare = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+                "InputRoomRectangle\n20000,0\n28000,6000\n24000,3000\n",
+     .command = "InsertContourPoints\n28000,2000\n30000,3000\n28000,4000\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             int bays = 0;
+             for (const auto& made : run.changed) {
+                 tvxDbContourArea area;
+                 if (!area.open(made.id))
+                     continue;
+                 for (const auto& point : area.outline())
+                     if (point.isEqualTo({30000, 3000, run.floor}))
+                         ++bays;
+             }
+             EXPECT_EQ(bays, 1);
+         }},
+    {.name = "RemoveContourPoints",
+     .buttons = "bnRemoveContourPoints",
+     // Every storey holds the same room with a bay; its tip goes on the current storey only.
+     .prepare = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+                "InputRoomContour\n20000,0\n28000,0\n28000,2000\n30000,3000\n28000,4000\n"
+                "28000,6000\n20000,6000\n\n24000,3000\n",
+     .command = "RemoveContourPoints\n30000,3000\n\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             int rooms = 0;
+             for (const auto& made : run.changed) {
+                 tvxDbContourArea area;
+                 if (!area.open(made.id))
+                     continue;
+                 ++rooms;
+                 for (const auto& point : area.outline()) {
+                     EXPECT_NEAR(point.z, run.floor, 1e-6);
+                     EXPECT_LT(point.x, 28000.5);
+                 }
+             }
+             EXPECT_EQ(rooms, 1);
+         }},
+    {.name = "CreateWalls",
+     .buttons = "bnCreateWalls",
+     // Two rooms entered on the storey worked on only, then their walls: a partition of 115
+     // between them.
+     .command = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | OK\n"
+                "InputRoomRectangle\n20000,0\n24000,3000\n22000,1500\n"
+                "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Lager | OK\n"
+                "InputRoomRectangle\n24115,0\n28000,3000\n26000,1500\n"
+                "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\nCreateWalls\n",
+     // A wall reaches from the floor to the storey's ceiling: the storey's height less 200.
+     .high = 2600,
+     .minimumCreated = 5,
+     .check =
+         [](const SweepRun& run) {
+             int walls = 0;
+             for (const auto& made : run.created)
+                 if (made.kind != "INSERT" && made.hasExtents && made.low.x > 23999 &&
+                     made.high.x < 24116 && made.high.z - made.low.z > 2299) {
+                     ++walls;
+                     EXPECT_NEAR(made.low.z, run.floor, 1e-6) << made.kind;
+                 }
+             EXPECT_EQ(walls, 1);
+         }},
+};
+
+} // namespace
+
+namespace e2e::sweep {
+INSTANTIATE_TEST_SUITE_P(Housedesk, StoreySweep,
+                         testing::ValuesIn(storeySweepCases(kHousedeskRows)), storeySweepName);
+} // namespace e2e::sweep

@@ -1,0 +1,37 @@
+// The pre-wall tools' commands on the storey the user works on: each command of the bathsuite
+// group that makes objects from a pick or a dialog run through cadhost on OG1 and on KG of a
+// stacked drawing and on OG1 of a plan whose storeys lie side by side (StoreySweep.h). The
+// commands that work on a pre-wall find one on every storey, drawn there with the storey current.
+#include "tests/e2e/StoreySweep.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::sweep::Row;
+using e2e::sweep::SweepRun;
+
+// A free-standing pre-wall 2400 long, 1500 high and 200 deep on the raw floor, its front along
+// y 5000 from x 1000 to 3400 and its body on the side towards y 4000.
+const std::string kPreWall =
+    "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=1 | Laenge1=2400 | "
+    "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1000,5000\n3400,5000\n2000,4000\n"
+    "#dialog CVorwandDlg | Beenden\n";
+
+const std::vector<Row> kBathsuiteRows = {
+    {.name = "BP_InstallWall",
+     .buttons = "bnVorwand",
+     .command = kPreWall,
+     // The body stands on the raw floor and is 1500 high.
+     .high = 1500},
+};
+
+} // namespace
+
+namespace e2e::sweep {
+INSTANTIATE_TEST_SUITE_P(Bathsuite, StoreySweep,
+                         testing::ValuesIn(storeySweepCases(kBathsuiteRows)), storeySweepName);
+} // namespace e2e::sweep

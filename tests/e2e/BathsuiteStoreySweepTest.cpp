@@ -14,11 +14,12 @@ namespace {
 using e2e::sweep::Row;
 using e2e::sweep::SweepRun;
 
-// A free-standing pre-wall 2400 long, 1500 high and 200 deep on the raw floor, its front along
-// y 5000 from x 1000 to 3400 and its body on the side towards y 4000.
+// A free-standing pre-wall 1000 long (the most a part-height free-standing wall may be), 1500 high
+// and 200 deep on the raw floor, its front along y 5000 from x 1000 to 2000 and its body on the
+// side towards y 4000.
 const std::string kPreWall =
-    "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=1 | Laenge1=2400 | "
-    "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1000,5000\n3400,5000\n2000,4000\n"
+    "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=1 | Laenge1=1000 | "
+    "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1000,5000\n2000,5000\n1500,4000\n"
     "#dialog CVorwandDlg | Beenden\n";
 
 const std::vector<Row> kBathsuiteRows = {

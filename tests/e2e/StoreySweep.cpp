@@ -60,6 +60,40 @@ struct DxfRecord {
     std::string layer;
 };
 
+// A value as UTF-8 whatever the file's version: a drawing saved before and after a name beyond
+// ASCII came in writes the same text once as "\\U+XXXX" escapes and once as UTF-8.
+std::string unescapedValue(const std::string& value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        unsigned unit = 0;
+        bool escape = i + 7 <= value.size() && value[i] == '\\' &&
+                      (value[i + 1] == 'U' || value[i + 1] == 'u') && value[i + 2] == '+';
+        for (std::size_t k = 3; escape && k < 7; ++k) {
+            const char c =
+                static_cast<char>(std::tolower(static_cast<unsigned char>(value[i + k])));
+            escape = std::isxdigit(static_cast<unsigned char>(c)) != 0;
+            unit = unit * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+        if (!escape || (unit >= 0xD800 && unit <= 0xDFFF)) {
+            out += value[i];
+            continue;
+        }
+        if (unit < 0x80) {
+            out += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            out += static_cast<char>(0xC0 | (unit >> 6));
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (unit >> 12));
+            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        i += 6;
+    }
+    return out;
+}
+
 std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
 {
     std::istringstream in(readText(path));
@@ -74,7 +108,7 @@ std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
         trim(code);
         if (!value.empty() && value.back() == '\r')
             value.pop_back();
-        pairs.emplace_back(code, value);
+        pairs.emplace_back(code, unescapedValue(value));
     }
     std::map<std::string, DxfRecord> records;
     bool inEntities = false;

@@ -18,15 +18,55 @@ using e2e::sweep::SweepRun;
 // and 200 deep on the raw floor, its front along y 5000 from x 1000 to 2000 and its body on the
 // side towards y 4000.
 const std::string kPreWall =
-    "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=1 | Laenge1=1000 | "
+    "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | Laenge1=1000 | "
     "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1000,5000\n2000,5000\n1500,4000\n"
     "#dialog CVorwandDlg | Beenden\n";
+
+// A wall-hung WC chosen from the catalogue and put into the pre-wall on its front face at x 1500.
+const std::string kWc = "(tvxsetvar \"AUTO_KOMPLETT\" 1)\nBP_ShowCatalog\n#dialog tvxCatalogDlg | "
+                        "Katalog=TALV_STAV | Artikel=4510100 | Waehlen\nBP_InsertComponent\n"
+                        "1500,4800\n1500,4800\n1500,4800\n";
 
 const std::vector<Row> kBathsuiteRows = {
     {.name = "BP_InstallWall",
      .buttons = "bnVorwand",
      .command = kPreWall,
      // The body stands on the raw floor and is 1500 high.
+     .high = 1500},
+    {.name = "BP_Construct",
+     .buttons = "bnKonstruktion",
+     .prepare = kPreWall,
+     .command = "BP_Construct\n1500,5000\n",
+     .high = 1500},
+    {.name = "BP_DrawOpening",
+     .buttons = "bnOeffnung",
+     .prepare = kPreWall,
+     .command = "BP_DrawOpening\n1400,5000\n1600,5000\n300\n200\n300\n",
+     .high = 1500},
+    {.name = "BP_DrawAlcove",
+     .buttons = "bnNische",
+     .prepare = kPreWall,
+     .command = "(tvxsetvar \"NISCHE_BREITE\" 300)\nBP_DrawAlcove\n1900,5000\n350\n",
+     .high = 1500},
+    {.name = "BP_CutWall",
+     .buttons = "bnTrennen",
+     .prepare = kPreWall,
+     .command = "BP_CutWall\n1500,5000\n1400,5000,100\n",
+     .high = 1500},
+    {.name = "BP_DimWall",
+     .buttons = "bnBemassen",
+     .prepare = kPreWall,
+     .command = "BP_DimWall\n1500,5000\n",
+     .high = 1500},
+    {.name = "BP_InsertComponent",
+     .buttons = "bnBauteil",
+     .prepare = kPreWall,
+     .command = kWc,
+     .high = 1500},
+    {.name = "BP_Label",
+     .buttons = "bnBeschriften",
+     .prepare = kPreWall + kWc,
+     .command = "BP_Label\n1500,4260\n1500,3000\n\n",
      .high = 1500},
 };
 

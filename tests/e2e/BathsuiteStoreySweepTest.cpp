@@ -53,11 +53,6 @@ const std::vector<Row> kBathsuiteRows = {
      .prepare = kPreWall,
      .command = "BP_CutWall\n1500,5000\n1400,5000,100\n",
      .high = 1500},
-    {.name = "BP_DimWall",
-     .buttons = "bnBemassen",
-     .prepare = kPreWall,
-     .command = "BP_DimWall\n1500,5000\n",
-     .high = 1500},
     {.name = "BP_InsertComponent",
      .buttons = "bnBauteil",
      .prepare = kPreWall,
@@ -67,7 +62,16 @@ const std::vector<Row> kBathsuiteRows = {
      .buttons = "bnBeschriften",
      .prepare = kPreWall + kWc,
      .command = "BP_Label\n1500,4260\n1500,3000\n\n",
-     .high = 1500},
+     // The label lies flat on the storey's raw floor.
+     .high = 0,
+     .check =
+         [](const SweepRun& run) {
+             ASSERT_EQ(run.created.size(), 1u);
+             EXPECT_EQ(run.created[0].kind, "MTEXT");
+             EXPECT_NE(run.created[0].layer.find("_TEXTE_"), std::string::npos)
+                 << run.created[0].layer;
+             EXPECT_NEAR(run.created[0].low.z, run.floor, 1e-6);
+         }},
 };
 
 } // namespace

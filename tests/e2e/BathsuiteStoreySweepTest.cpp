@@ -15,8 +15,8 @@ using e2e::sweep::Row;
 using e2e::sweep::SweepRun;
 
 // A free-standing pre-wall 1000 long (the most a part-height free-standing wall may be), 1500 high
-// and 200 deep on the raw floor, its front along y 5000 from x 1000 to 2000 and its body on the
-// side towards y 4000.
+// and 200 deep on the raw floor: its back along y 5000 from x 1000 to 2000, its front face at
+// y 4800.
 const std::string kPreWall =
     "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Trennwand=0 | Laenge1=1000 | "
     "Hoehe1=1500 | Hoehe2=1500 | Tiefe=200 | Zeichnen\n1000,5000\n2000,5000\n1500,4000\n"
@@ -29,37 +29,37 @@ const std::string kWc = "(tvxsetvar \"AUTO_KOMPLETT\" 1)\nBP_ShowCatalog\n#dialo
 
 const std::vector<Row> kBathsuiteRows = {
     {.name = "BP_InstallWall",
-     .buttons = "bnVorwand",
+     .buttons = "bnVorwand \"Vorwandkonstruktion ...\"",
      .command = kPreWall,
      // The body stands on the raw floor and is 1500 high.
      .high = 1500},
     {.name = "BP_Construct",
-     .buttons = "bnKonstruktion",
+     .buttons = "none (the frame is built again by typing the command)",
      .prepare = kPreWall,
      .command = "BP_Construct\n1500,5000\n",
      .high = 1500},
     {.name = "BP_DrawOpening",
-     .buttons = "bnOeffnung",
+     .buttons = "none (openings are typed)",
      .prepare = kPreWall,
      .command = "BP_DrawOpening\n1400,5000\n1600,5000\n300\n200\n300\n",
      .high = 1500},
     {.name = "BP_DrawAlcove",
-     .buttons = "bnNische",
+     .buttons = "none (alcoves are typed)",
      .prepare = kPreWall,
      .command = "(tvxsetvar \"NISCHE_BREITE\" 300)\nBP_DrawAlcove\n1900,5000\n350\n",
      .high = 1500},
     {.name = "BP_CutWall",
-     .buttons = "bnTrennen",
+     .buttons = "bnVorwandTeilen \"Vorwand teilen <\"",
      .prepare = kPreWall,
      .command = "BP_CutWall\n1500,5000\n1400,5000,100\n",
      .high = 1500},
     {.name = "BP_InsertComponent",
-     .buttons = "bnBauteil",
+     .buttons = "none (typed after the catalogue's choice)",
      .prepare = kPreWall,
      .command = kWc,
      .high = 1500},
     {.name = "BP_Label",
-     .buttons = "bnBeschriften",
+     .buttons = "bnLabelProduct \"Beschriften ...\"",
      .prepare = kPreWall + kWc,
      .command = "BP_Label\n1500,4260\n1500,3000\n\n",
      // The label lies flat on the storey's raw floor.

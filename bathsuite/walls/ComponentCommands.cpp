@@ -657,10 +657,12 @@ void labelCommand()
             entityLayer, static_cast<int>(frame3d::LayerPart::Geschoss));
         const CString planningType = FrameworkHelpers::DecomposeLayerPart(
             entityLayer, static_cast<int>(frame3d::LayerPart::Planart));
-        if (!storey.IsEmpty())
-            if (const auto points =
-                    frame3d::tvxGeschossManager::instance().getGeschossPunkte(storey))
-                SetUCSOrigin(Point3d(0, 0, (*points)[0].z));
+        // The label goes onto the product's storey's plane: its raw floor where the storeys are
+        // stacked, 0 where they lie side by side.
+        double rawFloor = 0.0;
+        double finishedFloor = 0.0;
+        if (!storey.IsEmpty() && getStoreyElevations(storey, rawFloor, finishedFloor))
+            SetUCSOrigin(Point3d(0, 0, rawFloor));
         frame3d::LayerNameParts parts;
         frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey;
         frame3d::partOf(parts, frame3d::LayerPart::Planart) = planningType;

@@ -214,9 +214,14 @@ void moveOrRotateBlock(bool rotate)
         blockCmdUnerase(id);
     GETSETVAR echo("CMDECHO", 5003);
     echo.set(1);
+    // The base point lies on the plane the user works on, as the point the user gives does: the
+    // block moves in the plan and keeps its height above that plane (a radiator 200 above its
+    // storey's floor stays there).
+    Point3d base = ed.worldToUcs(reference);
+    base.z = 0.0;
     const PromptStatus status = ed.commandS(
         {blockCmdText(rotate ? "._ROTATE" : "._MOVE"), blockCmdObjects({id}), blockCmdText(""),
-         blockCmdText(Editor::formatPoint(ed.worldToUcs(reference))), blockCmdText("\\")});
+         blockCmdText(Editor::formatPoint(base)), blockCmdText("\\")});
     const std::string pipeLayer = blockCmdBreakPipes(id);
     if (status == PromptStatus::Normal)
         blockCmdSymbolLayer(id, pipeLayer);

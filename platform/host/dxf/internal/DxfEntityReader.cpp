@@ -160,13 +160,13 @@ std::string straightenedNote(const std::string& type, size_t count)
                        : " bulges that are no finite number; their segments are straight");
 }
 
-// The values in hatch loops that are no finite number (bulges are straightened before).
-size_t nonFiniteIn(const std::vector<db::HatchLoop>& loops)
+// The values in a hatch loop that are no finite number (bulges are straightened before).
+size_t nonFiniteIn(const db::HatchLoop& loop)
 {
     size_t count = 0;
     auto point = [&](double x, double y) { count += !std::isfinite(x) + !std::isfinite(y); };
     auto value = [&](double v) { count += !std::isfinite(v); };
-    for (const db::HatchLoop& loop : loops) {
+    {
         for (const geom::Point2d& p : loop.vertices)
             point(p.x, p.y);
         for (const db::HatchEdge& e : loop.edges) {
@@ -300,10 +300,11 @@ bool readHatchEdge(const Items& items, size_t& i, bool last, db::HatchEdge& edge
 }
 
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
-// `straightened` counts the loop bulges that were no finite number and are now 0.
+// `straightened` counts the loop bulges that were no finite number and are now 0; `nonFinite`
+// the other values that were no finite number (a loop holding one is not made).
 template <typename Items, typename Decode, typename Refer>
 bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const Refer& refer,
-               db::ResultBuffer& pattern, size_t& straightened)
+               db::ResultBuffer& pattern, size_t& straightened, NonFinite& nonFinite)
 {
     size_t i = 0;
     const size_t n = items.size();
@@ -379,7 +380,9 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
                     for (int64_t k = 0; k < sources && code(i + 1) == 330; ++k)
                         loop.sources.push_back(refer(db::Handle(items[++i].group->handle())));
                 }
-                if (!hatch.appendLoop(std::move(loop)))
+                if (const size_t bad = nonFiniteIn(loop); bad > 0)
+                    nonFinite.refused += bad;
+                else if (!hatch.appendLoop(std::move(loop)))
                     return false;
             }
             break;
@@ -391,10 +394,16 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
             patternType = static_cast<int>(g.integer);
             break;
         case 52:
-            hatch.setPatternAngle(radiansFromDegrees(g.real));
+            if (std::isfinite(g.real))
+                hatch.setPatternAngle(radiansFromDegrees(g.real));
+            else
+                ++nonFinite.repaired;
             break;
         case 41:
-            hatch.setPatternScale(g.real);
+            if (std::isfinite(g.real))
+                hatch.setPatternScale(g.real);
+            else
+                ++nonFinite.refused;
             break;
         case 77:
             hatch.setPatternDouble(g.integer != 0);
@@ -408,14 +417,21 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
                 const Group& v = *items[i].group;
                 if (c == 79)
                     pattern.emplace_back(c, static_cast<std::int64_t>(v.integer));
-                else
+                else if (std::isfinite(v.real))
                     pattern.emplace_back(c, v.real);
+                else
+                    ++nonFinite.refused;
             }
             break;
         case 98: {
             const int64_t count = g.integer;
             for (int64_t k = 0; k < count && code(i + 1) == 10 && code(i + 2) == 20; ++k) {
-                seeds.emplace_back(items[i + 1].group->real, items[i + 2].group->real);
+                const double x = items[i + 1].group->real;
+                const double y = items[i + 2].group->real;
+                if (std::isfinite(x) && std::isfinite(y))
+                    seeds.emplace_back(x, y);
+                else
+                    ++nonFinite.refused;
                 i += 2;
             }
             break;
@@ -623,11 +639,10 @@ DxfReader::buildReferring(const Head& head, const std::vector<Item>& items, Look
             return refer(h, head.line, "a hatch boundary's source");
         };
         size_t straightened = 0;
-        const bool read = readHatch(*e, sequence, dec, source, pattern, straightened);
+        const bool read =
+            readHatch(*e, sequence, dec, source, pattern, straightened, lookups.nonFinite);
         if (read && straightened > 0)
             warn(head.line, straightenedNote(head.type, straightened));
-        if (read)
-            lookups.nonFinite.refused += nonFiniteIn(e->loops());
         if (!read) {
             warn(head.line, "HATCH has a boundary whose groups make no loop; it is kept as it was "
                             "written");

@@ -31,6 +31,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Matrix3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -71,7 +72,12 @@ std::vector<double> arcSampleAngles(double start, double end)
 {
     if (end < start)
         end += 2.0 * kPi;
-    const double sweep = end - start;
+    // Angles as a file wrote them may lie any distance apart (or be no number): the arc never
+    // sweeps more than a turn, and the part count stays an int.
+    double sweep = end - start;
+    if (!(sweep >= 0.0))
+        sweep = 0.0;
+    sweep = std::min(sweep, 2.0 * kPi);
     const int parts = std::max(1, static_cast<int>(std::floor(sweep / kStep + 1e-10)));
     const double step = sweep / parts;
     std::vector<double> angles;
@@ -450,7 +456,10 @@ int tTransform::transformOpenEntity(Entity& entity, std::unique_ptr<Entity>& rep
             return 1;
         }
         const double start = ellipse->startParam();
-        const double sweep = ellipse->endParam() - start;
+        // Parameters from a file may lie any distance apart: at most one turn is drawn.
+        double sweep = ellipse->endParam() - start;
+        if (!(sweep <= 2.0 * kPi))
+            sweep = 2.0 * kPi;
         const bool closed = sweep > 2.0 * kPi - 1e-10;
         const int parts = std::max(1, static_cast<int>(std::floor(sweep / kStep + 1e-10)));
         std::vector<Point3d> points;

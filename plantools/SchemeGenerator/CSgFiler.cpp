@@ -244,6 +244,17 @@ CString CSgFiler::getStrangLabelPath() const
 
 namespace {
 
+// A storey's measure in millimetres as the scheme counts them. The records come from the drawing
+// or the user's settings as written: a value that is no number, or beyond the 1000 m a storey
+// import accepts, is no measure and counts as 0 (rounding it into an int would be undefined).
+int storeyMillimetres(double value)
+{
+    constexpr double kMaxMillimetres = 1000.0 * 1000.0;
+    if (!(std::fabs(value) <= kMaxMillimetres))
+        return 0;
+    return static_cast<int>(std::lround(value));
+}
+
 // Default names go onto drawings, so they are taken in the print language.
 CString translateForPrint(const char* text)
 {
@@ -444,10 +455,10 @@ void CSgFiler::loadStoreysFromDrawing()
         storey.Name = record.designation.IsEmpty() ? record.dictKey : record.designation;
         if (!record.layerKey.IsEmpty())
             storey.LayerKey = record.layerKey;
-        storey.Height = static_cast<int>(std::lround(record.height));
-        storey.Bodenaufbau = static_cast<int>(std::lround(record.floorBuildUp));
-        storey.Abhangdecke = static_cast<int>(std::lround(record.suspendedCeiling));
-        storey.Deckendicke = static_cast<int>(std::lround(record.slabThickness));
+        storey.Height = storeyMillimetres(record.height);
+        storey.Bodenaufbau = storeyMillimetres(record.floorBuildUp);
+        storey.Abhangdecke = storeyMillimetres(record.suspendedCeiling);
+        storey.Deckendicke = storeyMillimetres(record.slabThickness);
     }
 }
 

@@ -169,6 +169,9 @@ void idsFromHandleList(const CString& text, IdArray& ids)
 
 int roundUpToLineWeight(double width)
 {
+    // A width as wide as a file makes it has no line weight; one that is no number neither.
+    if (!(std::fabs(width * 10.0) < 2147483647.0))
+        return 0;
     const int n = static_cast<int>(width * 10.0);
     for (int weight : kLineWeights)
         if (weight >= n)

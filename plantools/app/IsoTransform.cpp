@@ -32,6 +32,7 @@
 #include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Matrix3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>

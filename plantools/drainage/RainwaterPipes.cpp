@@ -130,14 +130,20 @@ namespace DG {
 
 std::string tubeBlockName(double firstLeg, double secondLeg, double angle)
 {
+    // The legs are lengths of lines in the drawing, which a file may make as long as a double
+    // allows: bounded to an int's range (no number: 0) before they are cut to whole units.
+    const auto whole = [](double v) {
+        if (std::isnan(v))
+            return 0;
+        return static_cast<int>(std::clamp(v, -2147483647.0, 2147483647.0));
+    };
     const long hundredths = std::lround(angle * 18000.0 / std::numbers::pi);
     char name[96];
     if (hundredths == 9000)
-        std::snprintf(name, sizeof name, "S_TUBE_%i_%i", static_cast<int>(firstLeg),
-                      static_cast<int>(secondLeg));
+        std::snprintf(name, sizeof name, "S_TUBE_%i_%i", whole(firstLeg), whole(secondLeg));
     else
-        std::snprintf(name, sizeof name, "S_TUBE_%i_%i_%ld", static_cast<int>(firstLeg),
-                      static_cast<int>(secondLeg), hundredths);
+        std::snprintf(name, sizeof name, "S_TUBE_%i_%i_%ld", whole(firstLeg), whole(secondLeg),
+                      hundredths);
     return name;
 }
 

@@ -154,6 +154,12 @@ double ductVelocity(int airFlow, double crossSection)
 int ductAirFlow(double crossSection, double velocity)
 {
     const double q = crossSection * velocity * 3600.0 / 1000000.0;
+    // The velocity is the user's or the drawing's: a flow that is no number is none, one beyond
+    // an int's range either way is that end of it (the plain conversion would be undefined).
+    if (std::isnan(q))
+        return 0;
+    if (q <= INT_MIN)
+        return INT_MIN;
     return q >= INT_MAX ? INT_MAX : static_cast<int>(q);
 }
 

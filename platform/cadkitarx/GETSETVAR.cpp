@@ -3,6 +3,10 @@
 
 #include "platform/host/editor/Editor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using host::editor::SysVarValue;
@@ -113,8 +117,16 @@ int GETSETVAR::getInt() const
 {
     if (const int* v = std::get_if<int>(&m_current))
         return *v;
-    if (const double* d = std::get_if<double>(&m_current))
-        return static_cast<int>(*d);
+    // A real variable may hold any double (a drawing's header, a typed value): one that is no
+    // number reads as 0, one beyond an int's range as the nearest int, where the plain
+    // conversion would be undefined.
+    if (const double* d = std::get_if<double>(&m_current)) {
+        if (std::isnan(*d))
+            return 0;
+        constexpr double kLow = std::numeric_limits<int>::min();
+        constexpr double kHigh = std::numeric_limits<int>::max();
+        return static_cast<int>(std::clamp(*d, kLow, kHigh));
+    }
     return 0;
 }
 

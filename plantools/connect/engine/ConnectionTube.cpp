@@ -19,6 +19,7 @@
 #include "platform/host/geom/Matrix3d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -102,8 +103,14 @@ ObjectId defineConnectionTubeBlock(host::db::Database& database, const std::stri
 std::string connectionTubeBlockName(double firstLeg, double secondLeg)
 {
     char name[64];
-    std::snprintf(name, sizeof name, "S_TUBE_%i_%i", static_cast<int>(firstLeg),
-                  static_cast<int>(secondLeg));
+    // Legs are lengths of drawn lines, as long as a file makes them: bounded to an int's range
+    // (no number: 0) before they are cut to whole units.
+    const auto whole = [](double v) {
+        if (std::isnan(v))
+            return 0;
+        return static_cast<int>(std::clamp(v, -2147483647.0, 2147483647.0));
+    };
+    std::snprintf(name, sizeof name, "S_TUBE_%i_%i", whole(firstLeg), whole(secondLeg));
     return name;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -46,7 +47,14 @@ int getTradeKeyOfLayer(const CString& layerName, CString& key)
 int getMediumDimension(const CString& mediumKey)
 {
     const auto record = tvxMedienManager::instance().getAtDictkuerzel(mediumKey);
-    return record ? static_cast<int>(std::lround(record->dimension)) : 0;
+    if (!record)
+        return 0;
+    // The dimension comes from the media file as written: one that is no number or beyond an
+    // int's range is no nominal size, and counts as none.
+    const double rounded = std::round(record->dimension);
+    if (!(std::fabs(rounded) <= static_cast<double>(std::numeric_limits<int>::max())))
+        return 0;
+    return static_cast<int>(rounded);
 }
 
 int filterLinesByMedium(const std::vector<host::db::ObjectId>& lineIds, const CString& mediumKey,

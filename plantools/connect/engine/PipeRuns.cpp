@@ -281,7 +281,11 @@ public:
     std::pair<std::uint64_t, std::uint64_t> keyRange(const PlanBox& extent) const
     {
         auto cellAt = [&](double v) {
-            return static_cast<std::int64_t>(std::clamp(std::floor(v * m_perCell), -2.0e9, 2.0e9));
+            // An extent that is no number keeps its NaN through the clamp; it names no cell.
+            const double f = std::floor(v * m_perCell);
+            if (std::isnan(f))
+                return std::int64_t{0};
+            return static_cast<std::int64_t>(std::clamp(f, -2.0e9, 2.0e9));
         };
         return {packed(cellAt(extent.minX), cellAt(extent.minY)),
                 packed(cellAt(extent.maxX), cellAt(extent.maxY))};

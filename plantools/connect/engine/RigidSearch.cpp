@@ -2,6 +2,7 @@
 #include "plantools/connect/engine/RigidSearch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <set>
@@ -39,7 +40,10 @@ double rigidSearchDistance(double drawingUnit, const std::vector<double>& storey
 {
     double distance = drawingUnit * 2000.0;
     for (const double height : storeyHeights)
-        distance = std::max(distance, static_cast<double>(static_cast<int>(height)) * drawingUnit);
+        // Heights come from the drawing's storey records: whole units, and one that is no
+        // number or beyond an int's range is no height.
+        if (std::fabs(height) < 2147483647.0)
+            distance = std::max(distance, std::trunc(height) * drawingUnit);
     return distance;
 }
 

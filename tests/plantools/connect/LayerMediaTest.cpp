@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace host::db;
 
 namespace {
@@ -70,6 +72,31 @@ TEST(LayerMedia, KeysOfLayerNames)
     }
     EXPECT_EQ(getMediumDimension("PRÜF"), 28);
     EXPECT_EQ(getMediumDimension("FEHLT"), 0);
+}
+
+// A media file may hold any number as a dimension: one that is no number or beyond an int's
+// range counts as no dimension; the largest int and a half below it still round.
+TEST(LayerMedia, DimensionsBeyondAnIntCountAsNone)
+{
+    MediaDrawing drawing;
+    const struct {
+        const char* key;
+        double dimension;
+        int expected;
+    } rows[] = {
+        {"NAN", std::nan(""), 0}, {"INF", INFINITY, 0},      {"NINF", -INFINITY, 0},
+        {"HUGE", 1e300, 0},       {"OVER", 2147483648.0, 0}, {"MAX", 2147483647.0, 2147483647},
+        {"HALF", 27.5, 28},       {"NEG", -27.5, -28},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        frame3d::tvxMediumRecord medium;
+        medium.dictKey = row.key;
+        medium.layerKey = row.key;
+        medium.dimension = row.dimension;
+        ASSERT_TRUE(tvxMedienManager::instance().appendRec(medium, &drawing.database).ok());
+        EXPECT_EQ(getMediumDimension(row.key), row.expected);
+    }
 }
 
 TEST(LayerMedia, TheShippedRingLineHasNoDimensionSoThatBoxesLoopItThrough)

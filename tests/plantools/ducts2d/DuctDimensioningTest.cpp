@@ -180,6 +180,11 @@ TEST(DuctDimensioningFigures, CrossSectionsVelocitiesAndLengths)
     EXPECT_DOUBLE_EQ(Kanal2d::ductVelocity(1000, 150000), 1.9); // 1.85 shown to one decimal
     EXPECT_EQ(Kanal2d::ductAirFlow(150000, 10.0), 5400);
     EXPECT_EQ(Kanal2d::ductAirFlow(150000, 1.85), 999); // 999.0 truncated
+    // A velocity that is no number, or so large either way that the flow leaves an int's range.
+    EXPECT_EQ(Kanal2d::ductAirFlow(150000, std::nan("")), 0);
+    EXPECT_EQ(Kanal2d::ductAirFlow(150000, 1e300), INT_MAX);
+    EXPECT_EQ(Kanal2d::ductAirFlow(150000, -1e300), INT_MIN);
+    EXPECT_EQ(Kanal2d::ductAirFlow(150000, -INFINITY), INT_MIN);
     EXPECT_EQ(Kanal2d::equivalentDiameter(500, 300), 375);
     EXPECT_EQ(Kanal2d::equivalentDiameter(300, 300), 300);
     EXPECT_EQ(Kanal2d::equivalentDiameter(0, 300), 0);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using host::editor::SysVarValue;
 
 namespace {
@@ -100,4 +103,28 @@ TEST(GETSETVAR, ARefusedValueChangesNothingAndAnUnknownNameOnlyHoldsItsValue)
     EXPECT_EQ(unknown.set(3), -5001);
     EXPECT_EQ(unknown.getInt(), 3);
     EXPECT_FALSE(vars.get("ROHR_MODUS").has_value());
+}
+
+// A real variable read as an int: one beyond an int's range is the nearest int, one that is no
+// number is 0, where the plain conversion would be undefined.
+TEST(GETSETVAR, ARealBeyondAnIntReadsAsTheNearestInt)
+{
+    const struct {
+        double value;
+        int expected;
+    } rows[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {1e300, std::numeric_limits<int>::max()},
+        {-1e300, std::numeric_limits<int>::min()},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()},
+        {-std::numeric_limits<double>::infinity(), std::numeric_limits<int>::min()},
+        {std::nan(""), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        GETSETVAR unknown("ROHR_WERT", 5001);
+        unknown.set(row.value);
+        EXPECT_EQ(unknown.getInt(), row.expected);
+    }
 }

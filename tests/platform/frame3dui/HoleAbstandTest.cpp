@@ -42,6 +42,29 @@ TEST(SendHoleAbstand, PutsTheMeasuredDistanceIntoTheEdit)
     ed.reset();
 }
 
+// Distances beyond an integer's range keep their digits; one beyond a double's range (two
+// points at the ends of the double's range) has none and leaves the edit as it was.
+TEST(SendHoleAbstand, DistancesBeyondTheIntegersRange)
+{
+    auto& ed = host::editor::editor();
+    const std::vector<std::string> typed = {"1e20"};
+    ed.reset();
+    {
+        Page page;
+        ed.commandLine().appendScript(typed, "test");
+        EXPECT_EQ(SendHoleAbstand(page.edit, 0), TRUE);
+        EXPECT_EQ(page.edit->GetWindowText(), CString("100000000000000000000"));
+    }
+    ed.reset();
+    {
+        Page page;
+        ed.commandLine().appendScript({"-1e308,0", "1e308,0"}, "test");
+        EXPECT_EQ(SendHoleAbstand(page.edit, 0), FALSE);
+        EXPECT_EQ(page.edit->GetWindowText(), CString("40"));
+    }
+    ed.reset();
+}
+
 TEST(SendHoleAbstand, CancelOrNoEditLeavesEverythingAsItWas)
 {
     auto& ed = host::editor::editor();

@@ -35,7 +35,9 @@ void DxfReader::applyEntityHead(db::Entity& e, const Head& head)
     if (!e.setLineWeight(head.lineWeight))
         warn(head.line, head.type + " has lineweight " + std::to_string(head.lineWeight) +
                             ", which is not valid; ByLayer is used");
-    if (head.linetypeScale != 1.0)
+    if (!std::isfinite(head.linetypeScale))
+        warn(head.line, head.type + " has a linetype scale that is no finite number; 1 is used");
+    else if (head.linetypeScale != 1.0)
         e.setLinetypeScale(head.linetypeScale);
     if (head.invisible)
         e.setVisibility(false);
@@ -91,8 +93,8 @@ namespace {
 
 // Reads the table's fields; groups nobody takes are kept on the object to be written back.
 template <typename T, typename Decode, typename Extra, typename Items>
-void readFields(const TypeTable<T>& table, T& object, const Decode& decode, const Extra& extra,
-                const Items& items)
+NonFinite readFields(const TypeTable<T>& table, T& object, const Decode& decode, const Extra& extra,
+                     const Items& items)
 {
     FieldReader<T> fields(table);
     db::RawGroups kept;
@@ -134,9 +136,10 @@ void readFields(const TypeTable<T>& table, T& object, const Decode& decode, cons
         }
         keep(g.code, g.value, common);
     }
-    fields.apply(object);
+    const NonFinite found = fields.apply(object);
     if constexpr (std::is_base_of_v<db::DbObject, T>)
         object.setKeptGroups(std::move(kept));
+    return found;
 }
 
 // A bulge that is no finite number has no arc: every drawing, pick and print of it would
@@ -155,6 +158,35 @@ std::string straightenedNote(const std::string& type, size_t count)
     return type + " has " + std::to_string(count) +
            (count == 1 ? " bulge that is no finite number; its segment is straight"
                        : " bulges that are no finite number; their segments are straight");
+}
+
+// The values in a hatch loop that are no finite number (bulges are straightened before).
+size_t nonFiniteIn(const db::HatchLoop& loop)
+{
+    size_t count = 0;
+    auto point = [&](double x, double y) { count += !std::isfinite(x) + !std::isfinite(y); };
+    auto value = [&](double v) { count += !std::isfinite(v); };
+    {
+        for (const geom::Point2d& p : loop.vertices)
+            point(p.x, p.y);
+        for (const db::HatchEdge& e : loop.edges) {
+            point(e.start.x, e.start.y);
+            point(e.end.x, e.end.y);
+            point(e.center.x, e.center.y);
+            point(e.majorAxis.x, e.majorAxis.y);
+            for (double v : {e.radius, e.ratio, e.startAngle, e.endAngle})
+                value(v);
+            for (double k : e.spline.knots)
+                value(k);
+            for (double w : e.spline.weights)
+                value(w);
+            for (const geom::Point2d& p : e.spline.controlPoints)
+                point(p.x, p.y);
+            for (const geom::Point2d& p : e.spline.fitPoints)
+                point(p.x, p.y);
+        }
+    }
+    return count;
 }
 
 // Reads the edge whose type group follows items[i], leaving i on its last group; false when its
@@ -268,10 +300,11 @@ bool readHatchEdge(const Items& items, size_t& i, bool last, db::HatchEdge& edge
 }
 
 // Reads hatch loops and pattern; false when the hatch has edges this model cannot hold.
-// `straightened` counts the loop bulges that were no finite number and are now 0.
+// `straightened` counts the loop bulges that were no finite number and are now 0; `nonFinite`
+// the other values that were no finite number (a loop holding one is not made).
 template <typename Items, typename Decode, typename Refer>
 bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const Refer& refer,
-               db::ResultBuffer& pattern, size_t& straightened)
+               db::ResultBuffer& pattern, size_t& straightened, NonFinite& nonFinite)
 {
     size_t i = 0;
     const size_t n = items.size();
@@ -347,7 +380,9 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
                     for (int64_t k = 0; k < sources && code(i + 1) == 330; ++k)
                         loop.sources.push_back(refer(db::Handle(items[++i].group->handle())));
                 }
-                if (!hatch.appendLoop(std::move(loop)))
+                if (const size_t bad = nonFiniteIn(loop); bad > 0)
+                    nonFinite.refused += bad;
+                else if (!hatch.appendLoop(std::move(loop)))
                     return false;
             }
             break;
@@ -359,10 +394,16 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
             patternType = static_cast<int>(g.integer);
             break;
         case 52:
-            hatch.setPatternAngle(radiansFromDegrees(g.real));
+            if (std::isfinite(g.real))
+                hatch.setPatternAngle(radiansFromDegrees(g.real));
+            else
+                ++nonFinite.repaired;
             break;
         case 41:
-            hatch.setPatternScale(g.real);
+            if (std::isfinite(g.real))
+                hatch.setPatternScale(g.real);
+            else
+                ++nonFinite.refused;
             break;
         case 77:
             hatch.setPatternDouble(g.integer != 0);
@@ -376,14 +417,21 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
                 const Group& v = *items[i].group;
                 if (c == 79)
                     pattern.emplace_back(c, static_cast<std::int64_t>(v.integer));
-                else
+                else if (std::isfinite(v.real))
                     pattern.emplace_back(c, v.real);
+                else
+                    ++nonFinite.refused;
             }
             break;
         case 98: {
             const int64_t count = g.integer;
             for (int64_t k = 0; k < count && code(i + 1) == 10 && code(i + 2) == 20; ++k) {
-                seeds.emplace_back(items[i + 1].group->real, items[i + 2].group->real);
+                const double x = items[i + 1].group->real;
+                const double y = items[i + 2].group->real;
+                if (std::isfinite(x) && std::isfinite(y))
+                    seeds.emplace_back(x, y);
+                else
+                    ++nonFinite.refused;
                 i += 2;
             }
             break;
@@ -407,8 +455,8 @@ bool DxfReader::builtOnAppend(std::string_view type)
     return type == "IMAGE" || type == "VIEWPORT" || type == "HATCH";
 }
 
-std::unique_ptr<db::Entity> DxfReader::buildReferring(const Head& head,
-                                                      const std::vector<Item>& items)
+std::unique_ptr<db::Entity>
+DxfReader::buildReferring(const Head& head, const std::vector<Item>& items, Lookups& lookups)
 {
     using namespace db;
     auto dec = [this](std::string_view raw) { return decode(raw); };
@@ -585,13 +633,14 @@ std::unique_ptr<db::Entity> DxfReader::buildReferring(const Head& head,
             }
             sequence.push_back(it);
         }
-        fields.apply(*e);
+        lookups.nonFinite += fields.apply(*e);
         ResultBuffer pattern;
         auto source = [&](db::Handle h) {
             return refer(h, head.line, "a hatch boundary's source");
         };
         size_t straightened = 0;
-        const bool read = readHatch(*e, sequence, dec, source, pattern, straightened);
+        const bool read =
+            readHatch(*e, sequence, dec, source, pattern, straightened, lookups.nonFinite);
         if (read && straightened > 0)
             warn(head.line, straightenedNote(head.type, straightened));
         if (!read) {
@@ -624,7 +673,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
     // Types whose fields the table covers entirely.
     auto simple = [&]<typename T>(const TypeTable<T>& table) -> std::unique_ptr<Entity> {
         auto e = std::make_unique<T>();
-        readFields(table, *e, dec, none, items);
+        lookups.nonFinite += readFields(table, *e, dec, none, items);
         return e;
     };
     if (type == "LINE")
@@ -643,7 +692,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         return simple(faceTable());
     if (type == "ELLIPSE") {
         EllipseRecord r;
-        readFields(ellipseTable(), r, dec, none, items);
+        lookups.nonFinite += readFields(ellipseTable(), r, dec, none, items);
         auto e = std::make_unique<Ellipse>();
         e->set(r.center, {r.normal.x, r.normal.y, r.normal.z},
                {r.majorAxis.x, r.majorAxis.y, r.majorAxis.z}, r.ratio, r.startParam, r.endParam);
@@ -674,7 +723,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
     };
     if (type == "TEXT") {
         auto e = std::make_unique<Text>();
-        readFields(textTable(), *e, dec, styleOf, items);
+        lookups.nonFinite += readFields(textTable(), *e, dec, styleOf, items);
         return withStyle(std::move(e));
     }
     // A multi-line attribute (or definition) follows its own fields with its text as a text part
@@ -684,7 +733,8 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         auto e = std::make_unique<T>();
         const auto embedded = std::find_if(items.begin(), items.end(),
                                            [](const Item& it) { return it.group->code == 101; });
-        readFields(table, *e, dec, styleOf, std::span<const Item>(items.begin(), embedded));
+        lookups.nonFinite +=
+            readFields(table, *e, dec, styleOf, std::span<const Item>(items.begin(), embedded));
         keepFrom(*e, embedded, items.end());
         return withStyle(std::move(e));
     };
@@ -709,14 +759,17 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
                 return true;
             }
             if (g.code == 50) {
-                rotation = radiansFromDegrees(g.real);
+                if (std::isfinite(g.real))
+                    rotation = radiansFromDegrees(g.real);
+                else
+                    ++lookups.nonFinite.repaired;
                 return true;
             }
             if (g.code == 11)
                 direction = true;
             return styleOf(g, {});
         };
-        readFields(mtextTable(), *e, dec, extra, textItems);
+        lookups.nonFinite += readFields(mtextTable(), *e, dec, extra, textItems);
         keepFrom(*e, embedded, items.end());
         e->setContents(decode(contents));
         if (rotation && !direction)
@@ -741,9 +794,9 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
             for (Item& it : own)
                 if (array(it))
                     it.subclass = "AcDbBlockReference";
-            readFields(insertTable(), *e, dec, extra, own);
+            lookups.nonFinite += readFields(insertTable(), *e, dec, extra, own);
         } else {
-            readFields(insertTable(), *e, dec, extra, items);
+            lookups.nonFinite += readFields(insertTable(), *e, dec, extra, items);
         }
         lookups.block = true;
         lookups.blockName = std::move(block);
@@ -786,10 +839,13 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
                 return false;
             }
         };
-        readFields(lwpolylineTable(), *e, dec, extra, items);
+        lookups.nonFinite += readFields(lwpolylineTable(), *e, dec, extra, items);
         size_t straightened = 0;
-        for (LwVertex& v : vertices)
+        for (LwVertex& v : vertices) {
             straightened += straightenBulge(v.bulge);
+            lookups.nonFinite.refused += !std::isfinite(v.point.x) + !std::isfinite(v.point.y) +
+                                         !std::isfinite(v.startWidth) + !std::isfinite(v.endWidth);
+        }
         if (straightened > 0)
             warn(head.line, straightenedNote(head.type, straightened));
         e->setClosed(flags & 1);
@@ -992,25 +1048,32 @@ void DxfReader::prepare(Entry& entry) const
                 FieldReader<db::Polyline3d> fields(polyline3dTable());
                 for (const Item& it : main.items)
                     fields.take(*it.group, it.subclass, dec);
-                fields.apply(*p3);
+                main.lookups.nonFinite += fields.apply(*p3);
                 p3->setClosed(polylineFlags & 1);
                 main.entity = std::move(p3);
             } else {
                 auto p2 = std::make_unique<db::Polyline2d>();
                 FieldReader<db::Polyline2d> fields(polyline2dTable());
                 for (const Item& it : main.items) {
-                    if (it.group->code == 30)
-                        p2->setElevation(it.group->real);
-                    else if (it.group->code != 10 && it.group->code != 20)
+                    if (it.group->code == 30) {
+                        if (std::isfinite(it.group->real))
+                            p2->setElevation(it.group->real);
+                        else
+                            ++main.lookups.nonFinite.refused;
+                    } else if (it.group->code != 10 && it.group->code != 20)
                         fields.take(*it.group, it.subclass, dec);
                 }
-                fields.apply(*p2);
+                main.lookups.nonFinite += fields.apply(*p2);
                 main.entity = std::move(p2);
             }
+            if (noteNonFinite(main.head, main.lookups.nonFinite))
+                main.entity.reset();
         } else if (!builtOnAppend(type)) {
             const NotesTo notes(main.buildNotes);
             main.entity = buildEntity(main.head, main.items, main.lookups);
-            if (!main.entity)
+            if (noteNonFinite(main.head, main.lookups.nonFinite))
+                main.entity.reset();
+            else if (!main.entity)
                 main.entity = proxyEntity(main.head, main.items);
         }
         for (size_t k = 0; k < entry.subCount; ++k) {
@@ -1018,6 +1081,8 @@ void DxfReader::prepare(Entry& entry) const
             const NotesTo notes(sub.buildNotes);
             if (sub.head.type == "ATTRIB") {
                 sub.entity = buildEntity(sub.head, sub.items, sub.lookups);
+                if (noteNonFinite(sub.head, sub.lookups.nonFinite))
+                    sub.entity.reset();
                 continue;
             }
             auto v = std::make_unique<db::Vertex>();
@@ -1031,7 +1096,11 @@ void DxfReader::prepare(Entry& entry) const
             FieldReader<db::Vertex> fields(*table);
             for (const Item& it : sub.items)
                 fields.take(*it.group, it.subclass, dec);
-            fields.apply(*v);
+            sub.lookups.nonFinite = fields.apply(*v);
+            if (noteNonFinite(sub.head, sub.lookups.nonFinite)) {
+                sub.entity.reset();
+                continue;
+            }
             if (double bulge = v->bulge(); straightenBulge(bulge)) {
                 v->setBulge(bulge);
                 warn(sub.head.line, straightenedNote(sub.head.type, 1));
@@ -1041,6 +1110,25 @@ void DxfReader::prepare(Entry& entry) const
     } catch (...) {
         entry.failure = std::current_exception();
     }
+}
+
+bool DxfReader::noteNonFinite(const Head& head, const NonFinite& found) const
+{
+    auto values = [](size_t n) {
+        return std::to_string(n) + (n == 1 ? " value that is" : " values that are");
+    };
+    if (found.refused > 0) {
+        warn(head.line,
+             head.type + " has " + values(found.refused) + " no finite number; it is left out");
+        return true;
+    }
+    if (found.repaired > 0)
+        warn(head.line,
+             head.type + " has " +
+                 (found.repaired == 1 ? std::string("1 angle that is")
+                                      : std::to_string(found.repaired) + " angles that are") +
+                 " no finite number; read as 0");
+    return false;
 }
 
 void DxfReader::lookUp(db::Entity& entity, const Lookups& lookups, size_t line)
@@ -1120,12 +1208,19 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
             return true;
         }
         passOn(main->buildNotes, main->head.line);
+        if (main->lookups.nonFinite.refused > 0)
+            return true;
         entity = std::move(main->entity);
     } else {
         passOn(main->buildNotes, main->head.line);
+        if (main->lookups.nonFinite.refused > 0)
+            return true;
         entity = std::move(main->entity);
-        if (!entity)
-            entity = buildReferring(main->head, main->items);
+        if (!entity) {
+            entity = buildReferring(main->head, main->items, main->lookups);
+            if (entity && noteNonFinite(main->head, main->lookups.nonFinite))
+                return true;
+        }
         if (!entity)
             entity = proxyEntity(main->head, main->items);
         else {

@@ -5,6 +5,7 @@
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/TextCodec.h"
+#include "platform/host/dxf/internal/FieldTable.h"
 #include "platform/host/dxf/internal/PreparedHeap.h"
 
 #include <exception>
@@ -107,6 +108,8 @@ private:
         std::string style;
         bool block = false;
         std::string blockName;
+        // Values no finite number among the fields: the entity is left out when one is refused.
+        NonFinite nonFinite;
     };
 
     // One entity's groups, parsed; kept between entities so their buffers are reused.
@@ -189,8 +192,11 @@ private:
                                             Lookups& lookups) const;
     void lookUp(db::Entity& entity, const Lookups& lookups, size_t line);
     // The types built only when appended, as they refer to other objects by handle.
-    std::unique_ptr<db::Entity> buildReferring(const Head& head, const std::vector<Item>& items);
+    std::unique_ptr<db::Entity> buildReferring(const Head& head, const std::vector<Item>& items,
+                                               Lookups& lookups);
     void applyEntityHead(db::Entity& entity, const Head& head);
+    // Names what `found` counts in the entity of `head`; true when the entity is left out.
+    bool noteNonFinite(const Head& head, const NonFinite& found) const;
     // Whether the type is built only when appended: it refers to other objects by handle.
     static bool builtOnAppend(std::string_view type);
     db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,

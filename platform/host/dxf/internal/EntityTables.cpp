@@ -495,7 +495,7 @@ const TypeTable<db::Vertex>& vertex2dTable()
             point<T, &T::position, &T::setPosition>(1, 10),
             {1, 40, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
             {1, 41, FieldKind::Real, Release::R12, false, FieldValue{}, nullptr, nullptr},
-            real<T, &T::bulge, &T::setBulge>(1, 42),
+            real<T, &T::bulge, &T::setBulge>(1, 42, 0.0, false, FieldKind::Bulge),
             integer<T, &T::flags, &T::setFlags>(1, 70, 0, true),
             angle<T, &T::tangent, &T::setTangent>(1, 50),
         };

@@ -101,6 +101,7 @@ bool sameValue(FieldKind kind, const FieldValue& a, const FieldValue& b)
 {
     switch (kind) {
     case FieldKind::Real:
+    case FieldKind::Bulge:
     case FieldKind::Angle:
         return a.real == b.real;
     case FieldKind::Int:
@@ -120,6 +121,7 @@ void writeFieldValue(GroupWriter& w, int code, FieldKind kind, const FieldValue&
 {
     switch (kind) {
     case FieldKind::Real:
+    case FieldKind::Bulge:
         w.writeDouble(code, value.real);
         break;
     case FieldKind::Angle:

@@ -9,6 +9,8 @@
 #include "platform/host/geom/Vector3d.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <span>
@@ -24,6 +26,7 @@ inline constexpr Release kWriteRelease = Release::R2000;
 
 enum class FieldKind {
     Real,   // a double
+    Bulge,  // a double the reader straightens itself when it is no finite number
     Angle,  // radians inside, degrees in the file
     Int,    // any integer code
     Text,   // UTF-8 inside, escaped in the file
@@ -122,6 +125,20 @@ void writeFields(GroupWriter& w, const TypeTable<T>& table, const T& object, int
         w.writeRaw(100, table.subclasses[static_cast<size_t>(++current)]);
 }
 
+// What the fields of one object held that was no finite number: an angle is read as its
+// fallback (`repaired`); a point, size or other real has no stand-in that keeps the object where
+// and as large as it was drawn (`refused`), and the object is left out.
+struct NonFinite {
+    size_t repaired = 0;
+    size_t refused = 0;
+    NonFinite& operator+=(const NonFinite& o)
+    {
+        repaired += o.repaired;
+        refused += o.refused;
+        return *this;
+    }
+};
+
 // Collects field values from groups and sets them on the object at the end. A group belongs to a
 // field when the codes match and the subclass marker in force names the field's subclass (or no
 // marker has been seen: files without markers are read by code alone).
@@ -159,6 +176,7 @@ public:
             FieldValue& v = value(i);
             switch (f.kind) {
             case FieldKind::Real:
+            case FieldKind::Bulge:
                 v.real = g.real;
                 break;
             case FieldKind::Angle:
@@ -182,13 +200,47 @@ public:
     }
 
     // The normal goes first: points in the object's coordinate system are converted with it.
-    void apply(T& object)
+    // Nothing is set on an object with a refused value: it is left out, and its setters never
+    // see a value no drawing can hold.
+    NonFinite apply(T& object)
     {
+        NonFinite found;
+        for (size_t i = 0; i < m_table.fields.size() && i < kMaxFields; ++i) {
+            if (!(m_seen & (std::uint64_t(1) << i)))
+                continue;
+            FieldValue& v = *slot(i);
+            const geom::Point3d& p = v.point;
+            switch (m_table.fields[i].kind) {
+            case FieldKind::Angle:
+                if (!std::isfinite(v.real)) {
+                    v.real = m_table.fields[i].fallback.real;
+                    ++found.repaired;
+                }
+                break;
+            case FieldKind::Real:
+                found.refused += !std::isfinite(v.real);
+                break;
+            case FieldKind::Point:
+            case FieldKind::Normal:
+                found.refused += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                break;
+            case FieldKind::Point2:
+                found.refused += !(std::isfinite(p.x) && std::isfinite(p.y));
+                break;
+            case FieldKind::Bulge:
+            case FieldKind::Int:
+            case FieldKind::Text:
+                break;
+            }
+        }
+        if (found.refused > 0)
+            return found;
         for (bool normals : {true, false})
             for (size_t i = 0; i < m_table.fields.size() && i < kMaxFields; ++i)
                 if ((m_seen & (std::uint64_t(1) << i)) &&
                     (m_table.fields[i].kind == FieldKind::Normal) == normals)
                     m_table.fields[i].set(object, *slot(i));
+        return found;
     }
 
     // The table's subclass markers that read `subclass` (one bit each). The groups of one part

@@ -5,6 +5,7 @@
 #include "platform/host/app/UiDriver.h"
 #include "tests/plantools/SchemeGenerator/drawing/TradeSchemeFixture.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -133,6 +134,33 @@ TEST_F(SgStoreyRecordsTest, LoadingTakesTheDrawingsStoreys)
     ASSERT_TRUE(manager.eraseRec("R2").ok());
     m_doc.loadStoreysFromDrawing();
     EXPECT_EQ(m_doc.getStoreyCount(), 2);
+}
+
+// A drawing's storey records hold what its file held: a measure that is no number or far beyond
+// any storey's is no measure, and the scheme's storey takes 0 for it rather than an undefined
+// conversion.
+TEST_F(SgStoreyRecordsTest, LoadingCountsMeasuresThatAreNoNumberAsZero)
+{
+    const auto& manager = tvxGeschossManager::instance();
+    const double values[] = {std::nan(""), INFINITY, -INFINITY, 1e300, -3e9, 2750.4};
+    for (int i = 0; i < 6; ++i) {
+        tvxGeschossRecord r = record(numbered("R", i), i, values[i]);
+        r.elevation = 3000.0 * i;
+        r.floorBuildUp = values[5 - i];
+        r.suspendedCeiling = values[i];
+        r.slabThickness = values[5 - i];
+        ASSERT_TRUE(manager.appendRec(r).ok());
+    }
+    m_doc.loadStoreysFromDrawing();
+    ASSERT_EQ(m_doc.getStoreyCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const SG::tStorey& storey = m_doc.storey(i);
+        EXPECT_EQ(storey.Height, i == 5 ? 2750 : 0);
+        EXPECT_EQ(storey.Abhangdecke, i == 5 ? 2750 : 0);
+        EXPECT_EQ(storey.Bodenaufbau, i == 0 ? 2750 : 0);
+        EXPECT_EQ(storey.Deckendicke, i == 0 ? 2750 : 0);
+    }
 }
 
 // The scheme's storeys are the drawing's by height, a basement below the ground floor as its

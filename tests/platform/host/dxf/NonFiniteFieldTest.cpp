@@ -234,12 +234,15 @@ TEST(NonFiniteField, FiniteValuesAndHugeOnesAreKeptWithoutANote)
             ASSERT_EQ(ids.size(), 1u);
             const db::Entity* e = db::cast<db::Entity>(ids[0].object());
             // A negative radius meets a bound of its own (the hatch is kept as written).
-            if (std::string(value) != "-1e300")
+            if (std::string(value) != "-1e300") {
                 EXPECT_EQ(db::cast<db::ProxyEntity>(e), nullptr);
-            if (c.outcome == Outcome::VertexLeftOut)
+            }
+            if (c.outcome == Outcome::VertexLeftOut) {
                 EXPECT_EQ(vertexCount(e), 3u);
-            if (c.outcome == Outcome::AttributeLeftOut)
+            }
+            if (c.outcome == Outcome::AttributeLeftOut) {
                 EXPECT_EQ(attributeCount(e), 1u);
+            }
             for (const std::string& w : warnings)
                 EXPECT_EQ(w.find("no finite number"), std::string::npos) << w;
         }

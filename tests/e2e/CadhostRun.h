@@ -114,6 +114,9 @@ inline constexpr double kInstrumentedMemory = 1.0;
 #else
 inline constexpr double kInstrumentedMemory = 1.0;
 #endif
+// The same for time: AddressSanitizer's checks of every access make a run about three times as
+// slow. Guards on runs that take seconds even when shipped are multiplied by it.
+inline constexpr double kInstrumentedTime = kInstrumentedMemory > 1.0 ? 3.0 : 1.0;
 
 // A guard on a run that may go astray on hostile or concurrent input: it ends within `seconds` and
 // stays below `megabytes` of resident memory. Generous bounds: a run that went wrong takes minutes

@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kMostSeconds = 20.0;
-constexpr long kMostMegabytes = 500;
+constexpr double kMostSeconds = 20.0 * e2e::kInstrumentedTime;
+constexpr long kMostMegabytes = static_cast<long>(500 * e2e::kInstrumentedMemory);
 
 // The file written into the folder and imported through the building manager's page, the summary
 // answered "Nein".

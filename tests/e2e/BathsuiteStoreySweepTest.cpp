@@ -4,7 +4,12 @@
 // commands that work on a pre-wall find one on every storey, drawn there with the storey current.
 #include "tests/e2e/StoreySweep.h"
 
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/ObjectPtr.h"
+
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include <string>
 #include <vector>
@@ -26,6 +31,18 @@ const std::string kPreWall =
 const std::string kWc = "(tvxsetvar \"AUTO_KOMPLETT\" 1)\nBP_ShowCatalog\n#dialog tvxCatalogDlg | "
                         "Katalog=TALV_STAV | Artikel=4510100 | Waehlen\nBP_InsertComponent\n"
                         "1500,4800\n1500,4800\n1500,4800\n";
+
+const std::string kFrame = "BP_Construct\n1500,5000\n";
+
+void dump(const SweepRun& run)
+{
+    for (const auto& m : run.created) {
+        std::cout << "DUMP " << m.kind << " " << m.block << " " << m.position.x << "," << m.position.y << "," << m.position.z << " " << m.low.z << ".." << m.high.z << " " << m.layer << "\n";
+    }
+    for (const auto& m : run.changed) {
+        std::cout << "DUMPCH " << m.kind << " " << m.block << " " << m.position.x << "," << m.position.y << "," << m.position.z << " " << m.low.z << ".." << m.high.z << " " << m.layer << "\n";
+    }
+}
 
 const std::vector<Row> kBathsuiteRows = {
     {.name = "BP_InstallWall",
@@ -72,6 +89,32 @@ const std::vector<Row> kBathsuiteRows = {
                  << run.created[0].layer;
              EXPECT_NEAR(run.created[0].low.z, run.floor, 1e-6);
          }},
+    {.name = "BP_DrawProfile",
+     .prepare = kPreWall + kFrame,
+     .command = "BP_DrawProfile\n1500,4900\n\n300,0\n",
+     .high = 1500,
+     .check = dump},
+    {.name = "BP_DrawConnector",
+     .prepare = kPreWall + kFrame,
+     .command = "BP_DrawConnector\n1500,4900\n1500,4840,1460\n",
+     .high = 1500,
+     .check = dump},
+    {.name = "BP_DrawDoubleConnector",
+     .prepare = kPreWall + kFrame,
+     .command = "BP_DrawDoubleConnector\n1200,4840,1460\n180,0\n1200,4960,1460\n",
+     .high = 1500,
+     .check = dump},
+    {.name = "BP_ChangeProfileLength",
+     .prepare = kPreWall + kFrame,
+     .command = "BP_ChangeProfileLength\n1500,4900\nPunkt\n60,0\n",
+     .high = 1500,
+     .minimumCreated = 0,
+     .check = dump},
+    {.name = "BP_DimWall",
+     .prepare = kPreWall + kFrame,
+     .command = "BP_DimWall\n1500,4800\n",
+     .high = 1500,
+     .check = dump},
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -51,18 +52,20 @@ const e2e::sweep::Made* onlyOf(const std::vector<e2e::sweep::Made>& made, const 
     return found;
 }
 
-// What a pre-wall row made reaches from the storey's floor exactly up to the wall's top.
-void reachesTheWallsTop(const SweepRun& run)
+// What a row made reaches from the storey's floor exactly up to the top given (mm above it).
+std::function<void(const SweepRun&)> reachesFromTheFloorTo(double top)
 {
-    double low = INFINITY;
-    double high = -INFINITY;
-    for (const e2e::sweep::Made& made : run.created)
-        if (made.hasExtents) {
-            low = std::min(low, made.low.z);
-            high = std::max(high, made.high.z);
-        }
-    EXPECT_NEAR(low, run.floor, 1e-6);
-    EXPECT_NEAR(high, run.floor + 1500, 1e-6);
+    return [top](const SweepRun& run) {
+        double low = INFINITY;
+        double high = -INFINITY;
+        for (const e2e::sweep::Made& made : run.created)
+            if (made.hasExtents) {
+                low = std::min(low, made.low.z);
+                high = std::max(high, made.high.z);
+            }
+        EXPECT_NEAR(low, run.floor, 1e-6);
+        EXPECT_NEAR(high, run.floor + top, 1e-6);
+    };
 }
 
 const std::vector<Row> kBathsuiteRows = {
@@ -71,27 +74,31 @@ const std::vector<Row> kBathsuiteRows = {
      .command = kPreWall,
      // The body stands on the raw floor and is 1500 high.
      .high = 1500,
-     .check = reachesTheWallsTop},
+     .check = reachesFromTheFloorTo(1500)},
     {.name = "BP_Construct",
      .buttons = "none (the frame is built again by typing the command)",
      .prepare = kPreWall,
      .command = "BP_Construct\n1500,5000\n",
-     .high = 1500},
+     .high = 1500,
+     .check = reachesFromTheFloorTo(1480)},
     {.name = "BP_DrawOpening",
      .buttons = "none (openings are typed)",
      .prepare = kPreWall,
      .command = "BP_DrawOpening\n1400,5000\n1600,5000\n300\n200\n300\n",
-     .high = 1500},
+     .high = 1500,
+     .check = reachesFromTheFloorTo(1500)},
     {.name = "BP_DrawAlcove",
      .buttons = "none (alcoves are typed)",
      .prepare = kPreWall,
      .command = "(tvxsetvar \"NISCHE_BREITE\" 300)\nBP_DrawAlcove\n1900,5000\n350\n",
-     .high = 1500},
+     .high = 1500,
+     .check = reachesFromTheFloorTo(1500)},
     {.name = "BP_CutWall",
      .buttons = "bnVorwandTeilen \"Vorwand teilen <\"",
      .prepare = kPreWall,
      .command = "BP_CutWall\n1500,5000\n1400,5000,100\n",
-     .high = 1500},
+     .high = 1500,
+     .check = reachesFromTheFloorTo(1500)},
     {.name = "BP_InsertComponent",
      .buttons = "none (typed after the catalogue's choice)",
      .prepare = kPreWall,

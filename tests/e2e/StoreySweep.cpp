@@ -317,6 +317,8 @@ SweepRun runStoreySweep(const Row& row, Case which)
         // An attribute definition whose default is empty shows nothing and has no extents: its
         // insertion point tells its height.
         const bool placedOnly = !made.hasExtents && made.kind == "ATTDEF";
+        if (!made.hasExtents && made.kind == "DIMENSION" && row.dimensionsByCheck)
+            return;
         EXPECT_TRUE(made.hasExtents || placedOnly) << describe(made);
         if (!made.hasExtents && !placedOnly)
             return;

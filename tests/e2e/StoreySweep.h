@@ -104,6 +104,9 @@ struct Row {
     // Set where the command draws on the current layer, which the user chooses: what it makes
     // lies on that layer (in the swept drawing "0") in place of the storey's.
     std::string currentLayer{};
+    // Set where the command makes dimensions, which carry no extents: the row's `check` measures
+    // their definition points against the storey's floor in place of the band.
+    bool dimensionsByCheck = false;
     // Further checks with hand values of what the command drew.
     std::function<void(const SweepRun&)> check{};
 };

@@ -3,6 +3,9 @@
 // side by side (StoreySweep.h). The moved block is the storey's radiator of the shared content.
 #include "tests/e2e/StoreySweep.h"
 
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,6 +106,11 @@ const std::vector<Row> kMoreRows = {
      .minimumCreated = 0,
      .check =
          [](const SweepRun& run) {
+             // Side by side the radiator lies on the floor already.
+             if (!e2e::sweep::stacked(run.which)) {
+                 expectNothingDrawn(run);
+                 return;
+             }
              const auto found = referencesOf(run);
              ASSERT_EQ(found.size(), 1u) << run.result.transcript;
              EXPECT_TRUE(found[0]->position.isEqualTo({3000, 1570, run.floor}))
@@ -113,17 +121,20 @@ const std::vector<Row> kMoreRows = {
      .buttons = "none (typed)",
      .prepare = kLeftwardRoute,
      .prepareSideBySide = kLeftwardRouteSideBySide,
-     .command = "LINIENAUSRICHTEN\nW\n1900,4700\n6100,5300\n\n",
+     .command = "LINIENAUSRICHTEN\n3000,5000\n3000,4900\n\n",
      .minimumCreated = 0,
      .check =
          [](const SweepRun& run) {
              // Each line of the route now points to the right, on the storey's floor.
              const auto lines = linesOf(run);
-             EXPECT_FALSE(lines.empty()) << run.result.transcript;
+             EXPECT_EQ(lines.size(), 2u) << run.result.transcript;
              for (const auto* line : lines) {
                  EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, line->layer), run.storey);
                  EXPECT_NEAR(line->low.z, run.floor, 1e-6);
                  EXPECT_NEAR(line->high.z, run.floor, 1e-6);
+                 host::db::ObjectPtr<host::db::Line> drawn(line->id);
+                 ASSERT_TRUE(drawn);
+                 EXPECT_LT(drawn->start().x, drawn->end().x) << line->handle;
              }
          }},
     {.name = "ATTMOVE",
@@ -151,7 +162,7 @@ const std::vector<Row> kMoreRows = {
      .buttons = "none (typed)",
      // Picked right of the radiator along its axis: mirrored about its own Y axis through the
      // insertion point, in place of the original.
-     .command = "SymbolSpiegeln\n3500,1600\n",
+     .command = "SymbolSpiegeln\n3400,1570\n",
      .low = 200,
      .high = 800,
      .lowSideBySide = 0,

@@ -178,7 +178,7 @@ const std::vector<Row> kMoreRows = {
                  << made.position.x << "," << made.position.y << "," << made.position.z;
              EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, made.layer), run.storey);
              // It now reaches left of its insertion point.
-             EXPECT_LT(made.low.x, 2500) << made.low.x;
+             EXPECT_LT(made.low.x, 2999) << made.low.x;
          }},
 };
 

@@ -374,8 +374,11 @@ void ebnenCommand()
     double height = 0.0;
     if (entered.status == PromptStatus::Cancel)
         return;
-    if (entered.ok()) {
-        height = entered.value;
+    if (entered.ok() || entered.status == PromptStatus::None) {
+        // A typed height (Enter for 0) counts from the plane the user works on, as a typed point
+        // does: on an upper storey of a stacked drawing 0 is that storey's floor, not the ground
+        // floor's. The storey-table input below gives an absolute height already.
+        height = ed.ucsToWorld(Point3d(0.0, 0.0, entered.ok() ? entered.value : 0.0)).z;
     } else if (entered.status == PromptStatus::Keyword) {
         host::geom::Plane plane;
         Point3d point;

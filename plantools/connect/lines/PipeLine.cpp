@@ -142,7 +142,7 @@ int getMediumChamferDistance(const CString& mediumKey)
     const auto medium = frame3d::tvxMedienManager::instance().getAtDictkuerzel(mediumKey);
     // The distance comes from the media file as written: one that is no number or beyond an
     // int's range is no distance, and counts as none.
-    if (!medium || !(std::fabs(medium->chamferDistance) < 2147483647.0))
+    if (!medium || !(std::fabs(medium->chamferDistance) <= 2147483647.0))
         return 0;
     return static_cast<int>(medium->chamferDistance);
 }

@@ -566,8 +566,8 @@ bool modelerEdgesShared(const std::vector<std::pair<Point3d, Point3d>>& edges, d
     using Key = std::array<long long, 6>;
     // Points far beyond any drawing's reach share the grid's last cell, which only makes the
     // count stricter there.
-    constexpr double kGridEdge = 9e18;
     const auto cell = [tolerance](double v) {
+        constexpr double kGridEdge = 9e18;
         return std::llround(std::clamp(v / tolerance, -kGridEdge, kGridEdge));
     };
     const auto grid = [&cell](const Point3d& p) {

@@ -213,7 +213,9 @@ CString CIwKonsConnector::blockName() const
     if (m_is45 && std::fabs(m_angle - std::numbers::pi / 4) <= kAngleTolerance)
         return elementBlocks().connector45;
     CString name;
-    name.Format("Stavverbinder_%d", static_cast<int>(std::trunc(m_angle * 10000.0)));
+    // Written from the double: the angle follows the wall's slope as stored, and one beyond an
+    // int's range keeps its digits in the name.
+    name.Format("Stavverbinder_%.0f", std::trunc(m_angle * 10000.0) + 0.0);
     return name;
 }
 

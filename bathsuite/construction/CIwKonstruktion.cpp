@@ -189,9 +189,15 @@ CIwKonstruktion::moduleArrangement() const
             it->second = it->second + move.offset;
     }
     std::vector<std::pair<ObjectId, std::array<long long, 3>>> out;
+    // The moves come from the drawing's walls and may sum to anything: a sum that is no number
+    // counts as no move, one beyond the integers' range as the farthest.
+    const auto centimetres = [](double v) {
+        constexpr double kFarthest = 9e18;
+        return std::isnan(v) ? 0LL : std::llround(std::clamp(v * 100.0, -kFarthest, kFarthest));
+    };
     for (const auto& [module, sum] : sums) {
-        const std::array<long long, 3> at{std::llround(sum.x * 100.0), std::llround(sum.y * 100.0),
-                                          std::llround(sum.z * 100.0)};
+        const std::array<long long, 3> at{centimetres(sum.x), centimetres(sum.y),
+                                          centimetres(sum.z)};
         if (at != std::array<long long, 3>{0, 0, 0})
             out.emplace_back(module, at);
     }

@@ -25,7 +25,7 @@ constexpr double kParallelDistance = 133.0;
 // The intermediate fixings of a row of the length d: n of them, s apart.
 void rowSpacing(double d, int& n, double& s)
 {
-    n = d > 0.0 ? static_cast<int>(std::floor(std::floor(d) / kRowSpacing)) : 0;
+    n = d > 0.0 ? frame::countOf(std::floor(std::floor(d) / kRowSpacing)) : 0;
     s = d / (n + 1);
 }
 

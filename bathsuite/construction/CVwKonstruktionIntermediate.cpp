@@ -221,7 +221,7 @@ void CVwKonstruktion::stiffenEndsStavik(const std::array<CIwKonsProfil*, 2>& flo
             step = kShallowSpacing;
         }
         lastSpacing = step;
-        const int n = static_cast<int>(std::ceil((z1 - z0) / step)) - 1;
+        const int n = frame::countOf(std::ceil((z1 - z0) / step)) - 1;
         for (int k = 1; k <= n; ++k) {
             const double z = z0 + k * (z1 - z0) / (n + 1);
             if (!stiff) {
@@ -287,7 +287,7 @@ bool CVwKonstruktion::stiffenLevelsStavik(double spacing, double lastSpacing, bo
     const double span = std::max({m_top[0].z, m_top[1].z, m_top[4].z, m_top[5].z}) - B;
     if (partition) {
         if (anyBound || bothEnds) {
-            const int n = static_cast<int>(std::ceil(span / spacing));
+            const int n = frame::countOf(std::ceil(span / spacing));
             const double step = n > 0 ? span / n : 0.0;
             for (int k = 1; k <= n - 1; ++k)
                 if (!(k == 1 && bothEnds && wall.topBounded[0] == 0))
@@ -296,7 +296,7 @@ bool CVwKonstruktion::stiffenLevelsStavik(double spacing, double lastSpacing, bo
     } else if (span > spacing) {
         levels.push_back(B + spacing);
         const double rest = span - spacing;
-        const int m = static_cast<int>(std::ceil(rest / kUpperSpacing));
+        const int m = frame::countOf(std::ceil(rest / kUpperSpacing));
         for (int k = 1; k <= m - 1; ++k)
             levels.push_back(B + spacing + k * rest / m);
     }
@@ -718,7 +718,7 @@ void CVwKonstruktion::stiffenTop()
     // Connectors under a rail at the heights fitStiffenerPosition accepts.
     auto alongRail = [&](const CIwKonsProfil& rail, double from, double to) {
         const double length = to - from;
-        const int n = static_cast<int>(std::ceil(length / kRailSpacing)) - 1;
+        const int n = frame::countOf(std::ceil(length / kRailSpacing)) - 1;
         if (n < 1)
             return;
         const double step = length / (n + 1);
@@ -738,7 +738,7 @@ void CVwKonstruktion::stiffenTop()
     if (stiff && wall.topBounded[0] == 0) {
         if (partition && !montaro && frontLeft) {
             const Point3d p = frontLeft->getEndAxisPoint();
-            const int n = static_cast<int>(std::ceil((L / 2) / kTopSpacingPartition)) - 1;
+            const int n = frame::countOf(std::ceil((L / 2) / kTopSpacingPartition)) - 1;
             double x = kTopSpacingPartition;
             for (int k = 0; k < n; ++k) {
                 if (shiftOffVProfs(p, x, true, 0.0, 0.0))
@@ -753,7 +753,7 @@ void CVwKonstruktion::stiffenTop()
             }
         } else if (!partition && !montaro && wall.startContactId.isNull() && frontLeft) {
             const Point3d p = frontLeft->getEndPoint();
-            const int n = static_cast<int>(std::ceil(L / kTopSpacingPreWall)) - 1;
+            const int n = frame::countOf(std::ceil(L / kTopSpacingPreWall)) - 1;
             const double T = L / (n + 1);
             std::vector<double> middles;
             for (const CIwBlocker& m : m_elements[0])

@@ -194,7 +194,7 @@ void CVwKonstruktion::calcEndProfiles()
         if (condition != 0 || !back || !front)
             continue;
         const double L = back->length();
-        const int n = static_cast<int>(std::ceil(L / spacing)) - 1;
+        const int n = frame::countOf(std::ceil(L / spacing)) - 1;
         const double step = L / (n + 1);
         double z = back->getEndPoint().z - step;
         for (int i = 0; i < n; ++i, z -= step) {

@@ -148,7 +148,9 @@ void setElementLayers(const CString& layer)
 ObjectId ensureAngleConnectorBlock(double angle)
 {
     CString name;
-    name.Format("Stavverbinder_%d", static_cast<int>(std::trunc(angle * 10000.0)));
+    // Written from the double: the angle follows the wall's slope as stored, and one beyond an
+    // int's range keeps its digits in the name.
+    name.Format("Stavverbinder_%.0f", std::trunc(angle * 10000.0) + 0.0);
     host::db::Database* db = host::db::workingDatabase();
     if (!db)
         return {};

@@ -152,8 +152,9 @@ ObjectId CIfcImporter::makeMultiLayerStyle(IfcWall& wall)
         if (std::find(gathered.begin(), gathered.end(), part->wallStyle) == gathered.end())
             gathered.push_back(part->wallStyle);
         char suffix[64];
-        std::snprintf(suffix, sizeof suffix, "_%i",
-                      static_cast<int>(std::round(width * 10.0) / 10.0));
+        // Written from the double: a width of the file beyond an int's range keeps its digits.
+        std::snprintf(suffix, sizeof suffix, "_%.0f",
+                      std::trunc(std::round(width * 10.0) / 10.0) + 0.0);
         name += suffix;
     }
     AecDictWallStyle dictionary;

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace housedesk::rooms {
@@ -62,6 +63,16 @@ std::int64_t roomCaptureCellKey(long long x, long long y)
 {
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(x) << 32) ^
                                      (static_cast<std::uint64_t>(y) & 0xffffffffULL));
+}
+
+// The grid cell of a coordinate, or none for one that is no number or beyond any drawing's
+// reach (the walls' coordinates come from the drawing as stored).
+std::optional<long long> roomCaptureCell(double v, double cell)
+{
+    const double at = std::floor(v / cell);
+    if (!(std::fabs(at) < 1e15))
+        return std::nullopt;
+    return static_cast<long long>(at);
 }
 
 // The point lies within the outline's plan extents, with a margin for the edge tolerance: the
@@ -681,20 +692,18 @@ void CRoomAnalysis::buildWallGrid()
         }
         const Point3d& p = e.axis.startPoint();
         const Point3d& q = e.axis.endPoint();
-        const long long x0 =
-            static_cast<long long>(std::floor((std::min(p.x, q.x) - reach) / m_wallGridCell));
-        const long long x1 =
-            static_cast<long long>(std::floor((std::max(p.x, q.x) + reach) / m_wallGridCell));
-        const long long y0 =
-            static_cast<long long>(std::floor((std::min(p.y, q.y) - reach) / m_wallGridCell));
-        const long long y1 =
-            static_cast<long long>(std::floor((std::max(p.y, q.y) + reach) / m_wallGridCell));
+        const auto cx0 = roomCaptureCell(std::min(p.x, q.x) - reach, m_wallGridCell);
+        const auto cx1 = roomCaptureCell(std::max(p.x, q.x) + reach, m_wallGridCell);
+        const auto cy0 = roomCaptureCell(std::min(p.y, q.y) - reach, m_wallGridCell);
+        const auto cy1 = roomCaptureCell(std::max(p.y, q.y) + reach, m_wallGridCell);
         // A wall over a very large stretch (or with broken coordinates) is not gridded: the
         // segment walk then takes the plain list.
-        if (!(x1 - x0 < 4096 && y1 - y0 < 4096 && x0 <= x1 && y0 <= y1)) {
+        if (!cx0 || !cx1 || !cy0 || !cy1 ||
+            !(*cx1 - *cx0 < 4096 && *cy1 - *cy0 < 4096 && *cx0 <= *cx1 && *cy0 <= *cy1)) {
             m_wallGrid.clear();
             return;
         }
+        const long long x0 = *cx0, x1 = *cx1, y0 = *cy0, y1 = *cy1;
         for (long long x = x0; x <= x1; ++x)
             for (long long y = y0; y <= y1; ++y)
                 m_wallGrid[roomCaptureCellKey(x, y)].push_back(static_cast<int>(k));
@@ -762,16 +771,17 @@ void CRoomAnalysis::wallsNear(const LineSeg3d& segment, double reach,
 {
     const Point3d& p = segment.startPoint();
     const Point3d& q = segment.endPoint();
-    const auto cell = [&](double v) {
-        return static_cast<long long>(std::floor(v / m_wallGridCell));
-    };
-    const long long x0 = cell(std::min(p.x, q.x) - reach), x1 = cell(std::max(p.x, q.x) + reach);
-    const long long y0 = cell(std::min(p.y, q.y) - reach), y1 = cell(std::max(p.y, q.y) + reach);
-    if (!(x1 - x0 < 4096 && y1 - y0 < 4096 && x0 <= x1 && y0 <= y1)) {
+    const auto cx0 = roomCaptureCell(std::min(p.x, q.x) - reach, m_wallGridCell);
+    const auto cx1 = roomCaptureCell(std::max(p.x, q.x) + reach, m_wallGridCell);
+    const auto cy0 = roomCaptureCell(std::min(p.y, q.y) - reach, m_wallGridCell);
+    const auto cy1 = roomCaptureCell(std::max(p.y, q.y) + reach, m_wallGridCell);
+    if (!cx0 || !cx1 || !cy0 || !cy1 ||
+        !(*cx1 - *cx0 < 4096 && *cy1 - *cy0 < 4096 && *cx0 <= *cx1 && *cy0 <= *cy1)) {
         for (int k = 0; k < static_cast<int>(walls.size()); ++k)
             indices.push_back(k);
         return;
     }
+    const long long x0 = *cx0, x1 = *cx1, y0 = *cy0, y1 = *cy1;
     for (long long x = x0; x <= x1; ++x)
         for (long long y = y0; y <= y1; ++y)
             if (const auto found = m_wallGrid.find(roomCaptureCellKey(x, y));

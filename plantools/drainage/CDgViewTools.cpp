@@ -326,7 +326,11 @@ DG::tViewEvent CDgView::nextEvent()
         double x = 0, y = 0;
         if (control == "@click" && dgParsePair(value, x, y)) {
             ev.kind = DG::tViewEvent::kLeftDown;
-            ev.at = POINT{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+            // A click is a point on the canvas: one typed beyond the screen's integers lands on
+            // its edge.
+            constexpr double kEdge = 1e9;
+            ev.at = POINT{static_cast<int>(std::lround(std::clamp(x, -kEdge, kEdge))),
+                          static_cast<int>(std::lround(std::clamp(y, -kEdge, kEdge)))};
             return ev;
         }
         if (control == "@point" && dgParsePair(value, x, y)) {

@@ -12,6 +12,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/mfc/Controls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -40,7 +41,11 @@ int hygKeyNumber(const CString& key)
 // Centimetres of a length in metres, rounded.
 long hygCentimetres(double metres)
 {
-    return static_cast<long>(std::floor(100.0 * metres + 0.5));
+    // The lengths come from the drawing's pipes as stored: one that is no number is no length,
+    // one beyond any building's reach the farthest one.
+    if (std::isnan(metres))
+        return 0;
+    return static_cast<long>(std::floor(std::clamp(100.0 * metres, -1e15, 1e15) + 0.5));
 }
 
 } // namespace

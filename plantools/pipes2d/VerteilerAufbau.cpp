@@ -67,10 +67,16 @@ double fieldNumber(const std::vector<std::string>& fields, std::size_t n)
     }
 }
 
+// Measures come from the catalogue files and the user's dialog as written: one that is no
+// number or beyond an int's range is no measure, and counts as 0.
+int truncatedInt(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int>(v) : 0;
+}
+
 int fieldInt(const std::vector<std::string>& fields, std::size_t n)
 {
-    const double v = fieldNumber(fields, n);
-    return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int>(v) : 0;
+    return truncatedInt(fieldNumber(fields, n));
 }
 
 // The largest magnitude a number of the type data may have: sizes in millimetres and loads in
@@ -169,7 +175,7 @@ int requiredDiameter(double load, double spread, double velocity)
 {
     if (!(spread > 0) || !(velocity > 0) || !(load > 0))
         return 0;
-    return static_cast<int>(
+    return truncatedInt(
         2 * std::sqrt(load / (spread * 1.163) / 3600 / velocity * 1000000 / std::numbers::pi));
 }
 
@@ -370,7 +376,7 @@ int fittingPieceLength(tVerteilerAufbau& aufbau, int dnLower, int pnLower, int d
         pp::internal::showDataError(kFlangeDataError);
         return 0;
     }
-    int length = lower.length + upper.length + static_cast<int>(aufbau.weldGap);
+    int length = lower.length + upper.length + truncatedInt(aufbau.weldGap);
     if (dnLower != dnUpper) {
         tReduzierungDaten reducer;
         if (!aufbau.context.readReducerData(dnLower, dnUpper, reducer)) {
@@ -402,7 +408,7 @@ int roundStutzenDistance(int pitch)
         step = whole + 1;
     else if (fraction >= 0.19999)
         step = whole + 0.5;
-    return static_cast<int>(step * 10);
+    return truncatedInt(step * 10);
 }
 
 void placeStutzenBauteil(tStutzenBauteil& slot, double height, double gasket)
@@ -422,7 +428,7 @@ void computeVerteilerLayout(tVerteilerAufbau& a)
         if (candidate > value)
             value = candidate;
     };
-    const int gasketInt = static_cast<int>(a.gasket);
+    const int gasketInt = truncatedInt(a.gasket);
 
     int longest0 = 0;
     for (int i = 0; i < n; ++i)
@@ -449,8 +455,8 @@ void computeVerteilerLayout(tVerteilerAufbau& a)
                 slot.noFitting
                     ? gasketInt
                     : fittingPieceLength(a, below.dn, below.pn, slot.dn, slot.pn) + 2 * gasketInt;
-            const double value = static_cast<int>(slot.length * 0.5) +
-                                 static_cast<int>(below.length * 0.5) + fitting;
+            const double value =
+                truncatedInt(slot.length * 0.5) + truncatedInt(below.length * 0.5) + fitting;
             step = std::max(step.value_or(value), value);
         }
         if (step)
@@ -468,9 +474,9 @@ void computeVerteilerLayout(tVerteilerAufbau& a)
     // typed stays, as the other level heights do.
     if (topLevel >= 0)
         raise(a.levelHeights[topLevel + 1],
-              static_cast<int>(a.restHeight + topLength * 0.5 + a.gasket));
+              truncatedInt(a.restHeight + topLength * 0.5 + a.gasket));
     else
-        raise(a.levelHeights[0], static_cast<int>(a.restHeight + a.gasket));
+        raise(a.levelHeights[0], truncatedInt(a.restHeight + a.gasket));
 
     a.spindleHeight = 0.0;
     for (int level = 0; level <= kStutzenLevels; ++level)
@@ -515,7 +521,7 @@ bool StutzenWalker::next(tStutzenSegment& s)
         s.lowerPn = socket.pn;
         s.start = 0.0;
         s.end = slots[0].length > 0 ? slots[0].lower : 150.0;
-        s.length = static_cast<int>(s.end - s.start);
+        s.length = truncatedInt(s.end - s.start);
         return true;
     }
     int c = std::min(m_current + 1, kStutzenLevels);
@@ -536,7 +542,7 @@ bool StutzenWalker::next(tStutzenSegment& s)
         s.lowerPn = last.pn;
         s.start = last.kind == kBauteilLeer ? 150.0 : last.upper;
         s.end = m_aufbau.spindleHeight;
-        s.length = static_cast<int>(s.end - s.start);
+        s.length = truncatedInt(s.end - s.start);
         return false;
     }
     const tStutzenBauteil& slot = slots[c];
@@ -569,7 +575,7 @@ bool StutzenWalker::next(tStutzenSegment& s)
         if (slot.kind == kBauteilAnschlussLinksSeitlich ||
             slot.kind == kBauteilAnschlussRechtsSeitlich) {
             s.horizontalLength =
-                static_cast<int>(centreDistance - mixer.length * 0.5 - m_aufbau.gasket);
+                truncatedInt(centreDistance - mixer.length * 0.5 - m_aufbau.gasket);
         } else {
             tFlanschDaten flange;
             m_aufbau.context.readFlangeData(mixer.dn, mixer.pn, flange);
@@ -588,8 +594,8 @@ bool StutzenWalker::next(tStutzenSegment& s)
         s.pipeDiameter = pipe.outerDiameter;
         s.start = h < 0 ? 150.0 : slots[h].upper;
         s.end = top ? m_aufbau.spindleHeight : slots[u].lower;
-        s.length = static_cast<int>(s.end - s.start);
-        s.branchOffset = static_cast<int>(s.branchHeight - s.start);
+        s.length = truncatedInt(s.end - s.start);
+        s.branchOffset = truncatedInt(s.branchHeight - s.start);
         s.kind = slot.kind;
         m_current = m_last = u;
         return true;

@@ -61,11 +61,12 @@ void fillPnList(CWnd& dialog, int id, int pn)
 
 int selectStutzenDN(tVerteilerAufbau& aufbau, double load, int& dn)
 {
-    const double d =
-        aufbau.spread > 0 && aufbau.velocity > 0 && load > 0
-            ? static_cast<int>(2 * std::sqrt(load / (aufbau.spread * 1.163) / 3600 /
-                                             aufbau.velocity * 1000000 / std::numbers::pi))
-            : 0;
+    const double d = aufbau.spread > 0 && aufbau.velocity > 0 && load > 0
+                         // Kept a double: a load typed beyond every diameter compares as such,
+                         // where an int could not hold it.
+                         ? std::trunc(2 * std::sqrt(load / (aufbau.spread * 1.163) / 3600 /
+                                                    aufbau.velocity * 1000000 / std::numbers::pi))
+                         : 0;
     int index = 0;
     for (int candidate :
          {15, 20, 25, 32, 40, 50, 65, 80, 100, 125, 150, 200, 250, 300, 350, 400, 450, 500}) {

@@ -564,13 +564,21 @@ bool modelerEdgesShared(const std::vector<std::pair<Point3d, Point3d>>& edges, d
 {
     constexpr int kMostLoopsAtAnEdge = 4;
     using Key = std::array<long long, 6>;
-    const auto grid = [tolerance](const Point3d& p) {
-        return std::array<long long, 3>{std::llround(p.x / tolerance),
-                                        std::llround(p.y / tolerance),
-                                        std::llround(p.z / tolerance)};
+    // Points far beyond any drawing's reach share the grid's last cell, which only makes the
+    // count stricter there.
+    const auto cell = [tolerance](double v) {
+        constexpr double kGridEdge = 9e18;
+        return std::llround(std::clamp(v / tolerance, -kGridEdge, kGridEdge));
+    };
+    const auto grid = [&cell](const Point3d& p) {
+        return std::array<long long, 3>{cell(p.x), cell(p.y), cell(p.z)};
     };
     std::map<Key, int> loopsAtEdge;
     for (const auto& [from, to] : edges) {
+        // A face with a point that is no number has no place on the grid, and no solid to make.
+        if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z) ||
+            !std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(to.z))
+            return false;
         std::array<long long, 3> a = grid(from);
         std::array<long long, 3> b = grid(to);
         if (b < a)

@@ -4,6 +4,7 @@
 
 #include "platform/host/geom/Vector3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bathsuite::construction::frame {
@@ -26,6 +27,15 @@ inline constexpr double kConnectorReach = 65.0;
 inline bool isZero(double v)
 {
     return std::fabs(v) <= kEps;
+}
+
+// A count of profiles over a span, from a quotient of the wall's measures as stored: one that is
+// no number counts none, one beyond an int's range as far as an int reaches.
+inline int countOf(double quotient)
+{
+    if (std::isnan(quotient))
+        return 0;
+    return static_cast<int>(std::clamp(quotient, -2.0e9, 2.0e9));
 }
 
 } // namespace bathsuite::construction::frame

@@ -78,7 +78,10 @@ int CSgDrawing::countSheetPages(const Vector2d& page, const Vector2d& frame)
         return 1;
     const double r = pageRatio(page, frame);
     // A frame fitted to whole pages must not count a page more for the rounding of its width.
-    return std::max(1, static_cast<int>(std::ceil(r * frame.x / page.x - 1e-9)));
+    // The frame spans the scheme as drawn and may be any size: a count that is no number is one
+    // page, one beyond an int's range as many as an int holds.
+    const double pages = std::ceil(r * frame.x / page.x - 1e-9);
+    return pages >= 1.0 ? static_cast<int>(std::min(pages, 2.0e9)) : 1;
 }
 
 ObjectId CSgDrawing::getRasterImageDef(const CString& path)

@@ -140,7 +140,11 @@ bool alignSymbolToLine(host::db::ObjectId blockRef, host::db::ObjectId lineId, b
 int getMediumChamferDistance(const CString& mediumKey)
 {
     const auto medium = frame3d::tvxMedienManager::instance().getAtDictkuerzel(mediumKey);
-    return medium ? static_cast<int>(medium->chamferDistance) : 0;
+    // The distance comes from the media file as written: one that is no number or beyond an
+    // int's range is no distance, and counts as none.
+    if (!medium || !(std::fabs(medium->chamferDistance) <= 2147483647.0))
+        return 0;
+    return static_cast<int>(medium->chamferDistance);
 }
 
 void restoreUcsKeepElevation(TvxUcs& keeper)

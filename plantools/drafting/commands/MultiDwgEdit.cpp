@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <strings.h>
 #include <unistd.h>
 
@@ -135,7 +136,12 @@ int lineweightOfText(const std::string& text)
         return -2;
     if (text == "VORGABE")
         return -3;
-    return static_cast<int>(std::strtod(text.c_str(), nullptr) * 100.0 + 1e-9);
+    // The weight is typed into the dialog: one that is no number or beyond any offered weight
+    // matches no entity and is refused as a new one.
+    const double hundredths = std::strtod(text.c_str(), nullptr) * 100.0 + 1e-9;
+    if (!(std::fabs(hundredths) < 1e9))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(hundredths);
 }
 
 std::string linetypeOfText(const std::string& text)

@@ -345,7 +345,12 @@ void ltBuchstabeCommand()
     const double textHeight = textCmdSetting("TEXTHOEHE", 3.5);
     const double h =
         textHeight * textCmdSetting("MASSSTAB", 1.0) * textCmdSetting("ZEICHNUNGSEINHEIT", 1.0);
-    const int lineWeight = static_cast<int>(std::lround(textHeight * 10.0));
+    // The text height is a user's setting and may be any number: a weight beyond every offered
+    // one (or no number) is left as the block has it, as the entity refuses it anyway.
+    const double weight = std::round(textHeight * 10.0);
+    const std::optional<int> lineWeight = weight >= 0.0 && weight <= 10000.0
+                                              ? std::optional<int>(static_cast<int>(weight))
+                                              : std::nullopt;
     const CString last = settings->getString("LTKENNUNG", 2, CString());
     auto entered =
         ed.getString(textCmdFormat(translate("\nZeichenkette <%s>: "), last.GetString()), true);
@@ -393,7 +398,8 @@ void ltBuchstabeCommand()
                 attribute->setHeight(h);
                 attribute->setTextString(letters);
                 attribute->setTextStyle(style);
-                (void)attribute->setLineWeight(lineWeight);
+                if (lineWeight)
+                    (void)attribute->setLineWeight(*lineWeight);
                 if (!pipeLayer.empty())
                     (void)attribute->setLayer(pipeLayer);
             }

@@ -1,5 +1,6 @@
 // Tests of trade and medium keys read from layer names and of lines filtered by them.
 #include "plantools/connect/engine/LayerMedia.h"
+#include "plantools/connect/lines/PipeLine.h"
 #include "tests/plantools/connect/ConnTestDrawing.h"
 
 #include "platform/frame3d/tvxLayerPartManagers.h"
@@ -83,10 +84,12 @@ TEST(LayerMedia, DimensionsBeyondAnIntCountAsNone)
         const char* key;
         double dimension;
         int expected;
+        int chamfer;
     } rows[] = {
-        {"NAN", std::nan(""), 0}, {"INF", INFINITY, 0},      {"NINF", -INFINITY, 0},
-        {"HUGE", 1e300, 0},       {"OVER", 2147483648.0, 0}, {"MAX", 2147483647.0, 2147483647},
-        {"HALF", 27.5, 28},       {"NEG", -27.5, -28},
+        {"NAN", std::nan(""), 0, 0},  {"INF", INFINITY, 0, 0},
+        {"NINF", -INFINITY, 0, 0},    {"HUGE", 1e300, 0, 0},
+        {"OVER", 2147483648.0, 0, 0}, {"MAX", 2147483647.0, 2147483647, 2147483647},
+        {"HALF", 27.5, 28, 27},       {"NEG", -27.5, -28, -27},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
@@ -94,8 +97,10 @@ TEST(LayerMedia, DimensionsBeyondAnIntCountAsNone)
         medium.dictKey = row.key;
         medium.layerKey = row.key;
         medium.dimension = row.dimension;
+        medium.chamferDistance = row.dimension;
         ASSERT_TRUE(tvxMedienManager::instance().appendRec(medium, &drawing.database).ok());
         EXPECT_EQ(getMediumDimension(row.key), row.expected);
+        EXPECT_EQ(plantools::connect::getMediumChamferDistance(row.key), row.chamfer);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ TEST(MultiDwgEditTest, ComboTextsAndLayerFieldCharacters)
     EXPECT_EQ(dr::lineweightOfText("0.25"), 25);
     EXPECT_EQ(dr::lineweightOfText("0.13"), 13);
     EXPECT_EQ(dr::lineweightOfText("2.00"), 200);
+    // A weight typed as no number or beyond every offered one matches nothing and is refused,
+    // where rounding it into an int overflowed.
+    for (const char* unbounded : {"1e20", "-1e300", "inf", "-inf", "nan", "1e400"})
+        EXPECT_EQ(dr::lineweightOfText(unbounded), std::numeric_limits<int>::min()) << unbounded;
     EXPECT_EQ(dr::linetypeOfText("VONLAYER"), "BYLAYER");
     EXPECT_EQ(dr::linetypeOfText("VONBLOCK"), "BYBLOCK");
     EXPECT_EQ(dr::linetypeOfText("CONTINUOUS"), "CONTINUOUS");

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 using host::db::ObjectId;
@@ -53,6 +54,21 @@ TEST(SgSheetPages, TheFrameWidthBecomesWholePages)
         const Vector2d fitted(CSgDrawing::fitSheetWidth(c.page, c.frame), c.frame.y);
         EXPECT_EQ(CSgDrawing::countSheetPages(c.page, fitted), c.pages);
     }
+}
+
+// A scheme's frame as drawn may reach any size: its page count stays an int, and a frame that is
+// no number counts one page.
+TEST(SgSheetPages, FramesBeyondAnIntCountWithinIt)
+{
+    const Vector2d page(21000, 14850);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double width;
+        int pages;
+    } cases[] = {{1e300, 2000000000}, {inf, 2000000000}, {nan, 1}, {-1e300, 1}, {-inf, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CSgDrawing::countSheetPages(page, Vector2d(c.width, 14000)), c.pages) << c.width;
 }
 
 class SgSheetTest : public TradeSchemeFixture {

@@ -141,7 +141,11 @@ ObjectId tDrawData::redrawRadiator(const CString& connectionSetText, bool reconn
         else if (name.rfind("O_HK_", 0) == 0)
             view = kTopView;
     }
-    const ObjectId newReference = drawRadiator(position, rotation, connectionSetText, ObjectId());
+    // A plan or front-view radiator's layer names no storey of its own: composed afresh it would
+    // take the storey current now, and a radiator redrawn while another storey is worked on would
+    // move there. It keeps the layer it stands on; a 3D radiator's storey follows its height.
+    const ObjectId layerSource = view == k3dView ? ObjectId() : oldReference;
+    const ObjectId newReference = drawRadiator(position, rotation, connectionSetText, layerSource);
     blockId = oldReference;
     if (newReference.isNull())
         return {};

@@ -1,13 +1,19 @@
 // The planning tools' translation of texts on the storey the user works on (StoreySweep.h): a
 // translated copy of the storey's text, dragged to a new point or set beside each text, lies on
-// the text's storey layer and on its plane, stacked and side by side.
+// the text's storey layer and on its plane, stacked and side by side. A radiator of a plan whose
+// storeys lie side by side, redrawn by the heating calculation while another storey is current,
+// stays on its own storey.
 #include "tests/e2e/StoreySweep.h"
 
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,8 +78,95 @@ const std::vector<Row> kRedrawRows = {
          }},
 };
 
+// A heating surface as the heating calculation writes it: height 600, length `length`, depth 100,
+// code "ABU", 850 W, room 0.12 Küche on storey 1; `redraw` asks for the radiator drawn last to be
+// redrawn.
+void writeHeatingSurface(const std::filesystem::path& file, int length, bool redraw)
+{
+    std::ostringstream gd;
+    for (int k = 1; k <= 60; ++k) {
+        std::string value = "0";
+        if (k == 4)
+            value = "1";
+        else if (k == 5)
+            value = "600";
+        else if (k == 6 || k == 18 || k == 58)
+            value = std::to_string(length);
+        else if (k == 7)
+            value = "100";
+        else if (k == 25)
+            value = "ABU";
+        else if (k == 33)
+            value = "850";
+        gd << (k == 1 ? "" : ":") << value;
+    }
+    std::ofstream out(file);
+    out << "<HEIZFLAECHE>\n\tExp=TARVEX:PK:Typ22:5.4:0\n\tGD=" << gd.str()
+        << "\n\traumNrName=0.12:Küche:20:x:1\n";
+    if (redraw)
+        out << "\tRedraw=1\n";
+    out << "</HEIZFLAECHE>\n";
+}
+
+// The handles the heating calculation was answered with, in order.
+std::vector<std::string> answeredHandles(const std::string& transcript)
+{
+    std::vector<std::string> out;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tag, leaf, handle;
+        if (words >> tag >> leaf >> handle && tag == "Heizkoerper")
+            out.push_back(handle);
+    }
+    return out;
+}
+
 } // namespace
 } // namespace storey_sweep_redraw
+
+// A plan of storeys side by side: the calculation's radiator is drawn on EG (a plan radiator,
+// whose layer names its storey by the one current), then OG1 is made current and the calculation
+// has it redrawn 200 longer. The radiator keeps its handle, EG's layer and its plane, and OG1 has
+// nothing.
+TEST(PlantoolsRedrawStoreys, APlanRadiatorRedrawnWithAnotherStoreyCurrentStaysOnItsOwn)
+{
+    namespace fs = std::filesystem;
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path first = folder / "heizflaeche.txt";
+    const fs::path longer = folder / "heizflaeche-lang.txt";
+    storey_sweep_redraw::writeHeatingSurface(first, 1000, false);
+    storey_sweep_redraw::writeHeatingSurface(longer, 1200, true);
+    const fs::path out = folder / "plan.dxf";
+    const std::string script = "#desktop DlgDrawingMode | Nebeneinander=1\n"
+                               "TvxGeschosse\nAktuell\nEG\n"
+                               "HKZEICHNEN\n" +
+                               first.string() +
+                               "\n7500,900\n\n"
+                               "TvxGeschosse\nAktuell\nOG1\n"
+                               "HKZEICHNEN\n" +
+                               longer.string() + "\n";
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home, script, {"--module", TVX_SERVICECALLER, "-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    const std::vector<std::string> handles =
+        storey_sweep_redraw::answeredHandles(result.transcript);
+    ASSERT_EQ(handles.size(), 2u) << result.transcript;
+    EXPECT_EQ(handles[0], handles[1]) << "the redraw keeps the radiator's handle";
+
+    auto drawing = e2e::readDrawing(out);
+    ASSERT_TRUE(drawing);
+    const auto handle = host::db::Handle::fromString(handles[0]);
+    ASSERT_TRUE(handle);
+    host::db::ObjectPtr<host::db::BlockReference> radiator(drawing->getObjectId(*handle));
+    ASSERT_TRUE(radiator);
+    EXPECT_EQ(radiator->blockName(), "O_HK_0600_1200_100_ABU");
+    EXPECT_EQ(e2e::sweep::storeyOfLayer(*drawing, radiator->layer()), "EG") << radiator->layer();
+    EXPECT_NEAR(radiator->position().z, 0, 1e-6);
+    EXPECT_EQ(e2e::independentCheck(out), "");
+}
 
 namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(PlantoolsRedraw, StoreySweep,

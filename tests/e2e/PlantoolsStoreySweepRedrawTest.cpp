@@ -2,15 +2,20 @@
 // translated copy of the storey's text, dragged to a new point or set beside each text, lies on
 // the text's storey layer and on its plane, stacked and side by side. A radiator of a plan whose
 // storeys lie side by side, redrawn by the heating calculation while another storey is current,
-// stays on its own storey.
+// stays on its own storey. A scheme drawn at a corner picked in a coordinate system of the user's
+// lands at that corner.
 #include "tests/e2e/StoreySweep.h"
 
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +127,27 @@ std::vector<std::string> answeredHandles(const std::string& transcript)
     return out;
 }
 
+// What model space holds, each entity as its kind, layer and extents rounded to 0.01 mm, sorted.
+std::vector<std::string> modelSpaceShapes(host::db::Database& drawing)
+{
+    std::vector<std::string> shapes;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (const host::db::ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        if (!entity)
+            continue;
+        std::ostringstream shape;
+        shape << entity->dxfName() << " " << entity->layer();
+        if (const auto box = entity->getGeomExtents(); box.ok())
+            for (const double v : {box->minPoint().x, box->minPoint().y, box->minPoint().z,
+                                   box->maxPoint().x, box->maxPoint().y, box->maxPoint().z})
+                shape << " " << std::round(v * 100) / 100;
+        shapes.push_back(shape.str());
+    }
+    std::sort(shapes.begin(), shapes.end());
+    return shapes;
+}
+
 } // namespace
 } // namespace storey_sweep_redraw
 
@@ -166,6 +192,51 @@ TEST(PlantoolsRedrawStoreys, APlanRadiatorRedrawnWithAnotherStoreyCurrentStaysOn
     EXPECT_EQ(e2e::sweep::storeyOfLayer(*drawing, radiator->layer()), "EG") << radiator->layer();
     EXPECT_NEAR(radiator->position().z, 0, 1e-6);
     EXPECT_EQ(e2e::independentCheck(out), "");
+}
+
+// The demo's heating scheme drawn again with "Zeichnen <" at a corner shown by the user: once at
+// 5000,3000 in the world, once with a storey made current and the coordinate system moved to
+// 1000,500, at 4000,2500 in it, which is the same world point. Both drawings hold the same scheme
+// in the same place.
+TEST(PlantoolsRedrawStoreys, ASchemeDrawnAtACornerInAMovedCoordinateSystemLandsThere)
+{
+    namespace fs = std::filesystem;
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path scheme = folder / "scheme.dxf";
+    {
+        const fs::path project =
+            fs::path(TVX_SOURCE_DIR) / "tests/fixtures/plantools/heating-project.pro";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home, "PROJEKTSCHEMA\n" + project.string() + "\n0,0\n",
+                                 {"--module", TVX_SCHEME_EXAMPLE, "-o", scheme.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    }
+    const auto drawAt = [&](const std::string& name, const std::string& before,
+                            const std::string& corner) {
+        const fs::path out = folder / name;
+        const std::string script = "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n" + before +
+                                   "#desktop press bnSchemaAssistentH\n"
+                                   "#dialog DlgSchemeGenerator | Einfuegepunkt=1 | Zeichnen\n" +
+                                   corner +
+                                   "\n"
+                                   "#dialog DlgSchemeGenerator | Beenden\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home, script, {"-i", scheme.string(), "-o", out.string()});
+        EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_TRUE(result.hasLine("Position der linken unteren Ecke zeigen: " + corner))
+            << result.transcript;
+        EXPECT_EQ(e2e::independentCheck(out), "");
+        auto drawing = e2e::readDrawing(out);
+        return drawing ? storey_sweep_redraw::modelSpaceShapes(*drawing)
+                       : std::vector<std::string>{};
+    };
+    const auto world = drawAt("world.dxf", "", "5000,3000");
+    const auto moved =
+        drawAt("moved.dxf", "TvxGeschosse\nAktuell\nEG\nUCS\n1000,500\n", "4000,2500");
+    ASSERT_FALSE(world.empty());
+    EXPECT_EQ(moved, world);
 }
 
 namespace e2e::sweep {

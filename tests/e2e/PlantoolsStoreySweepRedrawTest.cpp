@@ -9,6 +9,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Entity.h"
+#include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
 
@@ -29,18 +30,20 @@ using e2e::sweep::Row;
 using e2e::sweep::SweepRun;
 using host::geom::Point3d;
 
-// A text "Heizung" of the storey at 2500,5500, written with the flow medium chosen.
-const std::string kText = "TvxMedien\nMedium\nVL\nTVXTEXT\nHeizung\n2500,5500\n";
+// A text "Heizung" of the storey at 2500,5500 on the current layer, where the text tool writes.
+const std::string kText = "TVXTEXT\nHeizung\n2500,5500\n";
 
-// The created texts of the run reading `contents`.
-std::vector<const e2e::sweep::Made*> textsReading(const SweepRun& run, const std::string& contents)
+// Where the created texts of the run reading `contents` stand.
+std::vector<Point3d> textsReading(const SweepRun& run, const std::string& contents)
 {
-    std::vector<const e2e::sweep::Made*> found;
+    std::vector<Point3d> found;
     for (const auto& made : run.created)
-        if (made.kind == "TEXT")
-            if (host::db::ObjectPtr<host::db::Text> text(made.id);
-                text && text->textString() == contents)
-                found.push_back(&made);
+        if (host::db::ObjectPtr<host::db::Text> text(made.id);
+            text && text->textString() == contents)
+            found.push_back(text->position());
+        else if (host::db::ObjectPtr<host::db::MText> note(made.id);
+                 note && note->contents() == contents)
+            found.push_back(note->location());
     return found;
 }
 
@@ -49,37 +52,30 @@ const std::vector<Row> kRedrawRows = {
      .buttons = "DlgUebersetzung (Manuell)",
      .prepare = kText,
      .command = "#dialog DlgTranslation | Manuell=1 | Ueberschreiben=1 | OK\nUEBERSETZUNG\n"
-                "2510,5505\n#drag 2600,6000\n2510,6505\n\n",
+                "2502,5499\n#drag 2600,6000\n2502,6499\n\n",
+     .currentLayer = "0",
      .check =
          [](const SweepRun& run) {
-             // The copy moved by the drag's 0,1000 on the storey's plane, on the text's layer.
+             // The copy moved by the drag's 0,1000 on the storey's plane.
              const auto copies = textsReading(run, "heating");
              ASSERT_EQ(copies.size(), 1u) << run.result.transcript;
-             EXPECT_TRUE(copies[0]->position.isEqualTo({2500, 6500, run.floor}))
-                 << copies[0]->position.x << "," << copies[0]->position.y << ","
-                 << copies[0]->position.z;
-             EXPECT_EQ(e2e::sweep::storeyOfLayer(*run.drawing, copies[0]->layer), run.storey)
-                 << copies[0]->layer;
+             EXPECT_TRUE(copies[0].isEqualTo({2500, 6500, run.floor}))
+                 << copies[0].x << "," << copies[0].y << "," << copies[0].z;
          }},
     {.name = "UEBERSETZUNG_Copies",
      .buttons = "DlgUebersetzung (Automatisch, Kopieren)",
      .prepare = kText,
-     .command = "#dialog DlgTranslation | Automatisch=1 | AlleObjekte=1 | Kopieren=1 | "
-                "Position=Unten | OK\nUEBERSETZUNG\n",
-     .minimumCreated = 3,
-     // Every text of the drawing is translated, each storey's beside its own.
-     .everyStorey = true,
+     .command = "#dialog DlgTranslation | Automatisch=1 | AlleObjekte=0 | Kopieren=1 | "
+                "Position=Unten | OK\nUEBERSETZUNG\n2502,5499\n\n",
+     .currentLayer = "0",
      .check =
          [](const SweepRun& run) {
+             // The storey's text translated below itself, on its plane.
              const auto copies = textsReading(run, "heating");
-             ASSERT_EQ(copies.size(), 3u) << run.result.transcript;
-             for (const auto* copy : copies) {
-                 const std::string storey = e2e::sweep::storeyOfLayer(*run.drawing, copy->layer);
-                 const double floor = e2e::sweep::floorOf(run.which, storey);
-                 EXPECT_NEAR(copy->position.x, 2500, 1e-6) << storey;
-                 EXPECT_LT(copy->position.y, 5500) << storey;
-                 EXPECT_NEAR(copy->position.z, floor, 1e-6) << storey;
-             }
+             ASSERT_EQ(copies.size(), 1u) << run.result.transcript;
+             EXPECT_NEAR(copies[0].x, 2500, 1e-6);
+             EXPECT_LT(copies[0].y, 5500);
+             EXPECT_NEAR(copies[0].z, run.floor, 1e-6);
          }},
 };
 

@@ -127,10 +127,12 @@ ObjectId tDrawData::redrawRadiator(const CString& connectionSetText, bool reconn
     const ObjectId oldReference = blockId;
     Point3d position;
     double rotation = 0;
+    std::string oldLayer;
     {
         ObjectPtr<host::db::BlockReference> old(oldReference);
         if (!old)
             return {};
+        oldLayer = old->layer();
         position = old->position();
         rotation = old->rotation();
         const std::string name = old->blockName();
@@ -174,6 +176,11 @@ ObjectId tDrawData::redrawRadiator(const CString& connectionSetText, bool reconn
             radiatorErase(newReference);
             return {};
         }
+        // A plan or front-view radiator's composed layer names no storey of its own and took the
+        // storey current now: redrawn while another storey is worked on, the radiator would move
+        // there. It keeps the layer it stood on; a 3D radiator's storey follows its height.
+        if (view != k3dView)
+            (void)old->setLayer(oldLayer);
     }
     radiatorErase(newReference);
     // The data goes with the geometry; the label stays linked.

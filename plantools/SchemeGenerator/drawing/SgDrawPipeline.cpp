@@ -17,6 +17,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTableRecord.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
 
@@ -392,7 +393,10 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
             return false;
         if (!otherTrade && !deletePreviousScheme())
             return false;
-        schemeExtents.point = Point3d(picked[0], picked[1], picked[2]);
+        // The corner is shown in the user's coordinate system; the scheme is laid out in the
+        // world's.
+        schemeExtents.point =
+            host::editor::editor().ucsToWorld(Point3d(picked[0], picked[1], picked[2]));
         schemeExtents.pointFlag = 1;
     } else if (!deletePreviousScheme()) {
         return false;

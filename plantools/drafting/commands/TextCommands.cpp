@@ -348,9 +348,8 @@ void ltBuchstabeCommand()
     // The text height is a user's setting and may be any number: a weight beyond every offered
     // one (or no number) is left as the block has it, as the entity refuses it anyway.
     const double weight = std::round(textHeight * 10.0);
-    const std::optional<int> lineWeight = weight >= 0.0 && weight <= 10000.0
-                                              ? std::optional<int>(static_cast<int>(weight))
-                                              : std::nullopt;
+    const bool weighed = weight >= 0.0 && weight <= 10000.0;
+    const int lineWeight = weighed ? static_cast<int>(weight) : 0;
     const CString last = settings->getString("LTKENNUNG", 2, CString());
     auto entered =
         ed.getString(textCmdFormat(translate("\nZeichenkette <%s>: "), last.GetString()), true);
@@ -398,8 +397,8 @@ void ltBuchstabeCommand()
                 attribute->setHeight(h);
                 attribute->setTextString(letters);
                 attribute->setTextStyle(style);
-                if (lineWeight)
-                    (void)attribute->setLineWeight(*lineWeight);
+                if (weighed)
+                    (void)attribute->setLineWeight(lineWeight);
                 if (!pipeLayer.empty())
                     (void)attribute->setLayer(pipeLayer);
             }

@@ -13,6 +13,7 @@
 namespace {
 
 using e2e::sweep::Row;
+using e2e::sweep::stacked;
 using e2e::sweep::SweepRun;
 
 // The outline of every contour area the run made, each point checked against the storey's floor
@@ -39,6 +40,10 @@ void expectContour(const SweepRun& run, int areas, const std::vector<double>& xs
     }
     EXPECT_EQ(found, areas);
 }
+
+// One room of 8 x 6 m at x 20000 with its label.
+const std::string kOneRoom = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+                             "InputRoomRectangle\n20000,0\n28000,6000\n24000,3000\n";
 
 const std::vector<Row> kHousedeskRows = {
     {.name = "InputStoreyContour",
@@ -171,6 +176,47 @@ const std::vector<Row> kHousedeskRows = {
                      EXPECT_NEAR(made.low.z, run.floor, 1e-6) << made.kind;
                  }
              EXPECT_EQ(walls, 1);
+         }},
+    {.name = "CopyStoreys",
+     .buttons = "bnCopyStoreys",
+     // Every storey holds the same room; EG's goes onto the storey worked on, which the dialog
+     // offers as the target. The room already there stays ("Nein").
+     .prepare = kOneRoom,
+     .command = "#msgbox NO\n"
+                "#dialog CDlgCopyStoreys | vonGeschoss=Erdgeschoss | Raumkonturen=1 | Kopieren\n"
+                "#dialog CDlgCopyStoreys | Schliessen\n"
+                "CopyStoreys\n",
+     // Side by side the user picks the room, its corner and where it goes on the plan.
+     .commandSideBySide = "CopyStoreys\nW\n19900,-100\n28100,6100\n\n20000,0\n40000,0\n",
+     .high = 5,
+     .minimumCreated = 2,
+     .check =
+         [](const SweepRun& run) {
+             if (stacked(run.which))
+                 expectContour(run, 1, {20000, 28000}, {0, 6000});
+             else
+                 expectContour(run, 1, {40000, 48000}, {0, 6000});
+         }},
+    {.name = "EditRoomData",
+     .buttons = "bnEditRoomData",
+     // Every storey holds a room whose data the user cancelled: no label. Picking the room on
+     // the storey worked on places its label, then edits its data.
+     .prepare = "#dialog CDlgRoomData | Nr=1 | Abbrechen\n"
+                "InputRoomRectangle\n20000,0\n28000,6000\n24000,3000\n",
+     .command = "#dialog CDlgRoomData | Nr=1.01 | Bezeichnung=Büro | OK\n"
+                "#dialog CDlgRoomData | Kuehltemperatur=22 | OK\n"
+                "EditRoomData\n20000,1000\n23000,1500\n\n",
+     .high = 5,
+     .check =
+         [](const SweepRun& run) {
+             int labels = 0;
+             for (const auto& made : run.created)
+                 if (made.kind == "INSERT") {
+                     ++labels;
+                     EXPECT_NEAR(made.position.x, 23000, 1e-6);
+                     EXPECT_NEAR(made.position.y, 1500, 1e-6);
+                 }
+             EXPECT_EQ(labels, 1);
          }},
 };
 

@@ -45,6 +45,21 @@ void expectContour(const SweepRun& run, int areas, const std::vector<double>& xs
 const std::string kOneRoom = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
                              "InputRoomRectangle\n20000,0\n28000,6000\n24000,3000\n";
 
+// A storey outline of 8 x 6 m at x 20000 holding one room, as a user enters them; side by side
+// the outline asks for its storey's reference point.
+const std::string kRoomInOutline = "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+                                   "InputRoomRectangle\n20240,240\n27760,5760\n24000,3000\n";
+const std::string kStoreyWithRoom =
+    "InputStoreyContour\n20000,0\n28000,0\n28000,6000\n20000,6000\nSchließen\n" + kRoomInOutline;
+const std::string kStoreyWithRoomSideBySide =
+    "InputStoreyContour\n20000,0\n28000,0\n28000,6000\n20000,6000\nSchließen\n20500,500\n" +
+    kRoomInOutline;
+// The same with its walls made: outer walls 240 thick on axes 120 inside the outline.
+const std::string kMakeWalls =
+    "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\nCreateWalls\n";
+const std::string kWalledRoom = kStoreyWithRoom + kMakeWalls;
+const std::string kWalledRoomSideBySide = kStoreyWithRoomSideBySide + kMakeWalls;
+
 const std::vector<Row> kHousedeskRows = {
     {.name = "InputStoreyContour",
      .buttons = "bnInputStoreyContour",
@@ -218,6 +233,46 @@ const std::vector<Row> kHousedeskRows = {
                  }
              EXPECT_EQ(labels, 1);
          }},
+    {.name = "FindRoomContour",
+     .buttons = "bnFindRoomContour",
+     // Every storey holds the walls of one room; a click into it on the storey worked on finds
+     // the room along the walls' inner faces there and places its label.
+     .prepare = kWalledRoom,
+     .prepareSideBySide = kWalledRoomSideBySide,
+     .command = "#dialog CDlgRoomData | Nr=1.01 | Bezeichnung=Büro | OK\n"
+                "FindRoomContour\n24000,3000\n24000,3000\n\n",
+     .high = 5,
+     .minimumCreated = 2,
+     .check =
+         [](const SweepRun& run) {
+             expectContour(run, 1, {20240, 27760}, {240, 5760});
+         }},
+    {.name = "ConnectWalls",
+     .buttons = "bnConnectWalls",
+     // Every storey holds the walls of one room; the south and the east wall picked on their
+     // inner faces on the storey worked on are joined there.
+     .prepare = kWalledRoom,
+     .prepareSideBySide = kWalledRoomSideBySide,
+     .command = "ConnectWalls\n24000,240\n27760,3000\n\n",
+     .high = 2600,
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_NE(run.result.transcript.find("fertig"), std::string::npos);
+             for (const auto& made : run.changed)
+                 if (made.hasExtents)
+                     EXPECT_NEAR(made.low.z, run.floor, 1e-6) << made.kind << " " << made.layer;
+         }},
+    {
+        .name = "RoomSearch",
+        .buttons = "bnRoomSearch",
+        // Every storey holds its outline and one room; the search marks the rooms.
+        .prepare = kStoreyWithRoom,
+        .prepareSideBySide = kStoreyWithRoomSideBySide,
+        .command = "RoomSearch\n",
+        .high = 2800,
+        .minimumCreated = 1,
+    },
 };
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "platform/buildrec/tvxDbContourArea.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +63,60 @@ const std::string kMakeWalls =
     "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\nCreateWalls\n";
 const std::string kWalledRoom = kStoreyWithRoom + kMakeWalls;
 const std::string kWalledRoomSideBySide = kStoreyWithRoomSideBySide + kMakeWalls;
+
+// The light planner's file: the room Wohnen of each storey with one downlight 300 x 200 x 100
+// at 24000,3000, 2200 above the room's floor. It names another drawing, as a file sent back by
+// the planner may; the user reads it all the same.
+std::string dialuxStf()
+{
+    std::string rooms;
+    std::string list;
+    int n = 0;
+    for (const char* storey : {"Kellergeschoss", "Erdgeschoss", "1. Obergeschoss"}) {
+        const std::string name = "Room" + std::to_string(++n);
+        list += name + "=" + name + "\r\n";
+        rooms += "[" + name + "]\r\nName=Wohnen\r\nDescription=\\\\" + storey +
+                 "\\Wohnung 1\\Wohnen\r\nHeight=2.300\r\nNrLums=1\r\nLum1=LUMINAIRE.L1\r\n"
+                 "Lum1.Pos=24 3 2.2\r\nLum1.Rot=0 0 0\r\n";
+    }
+    return "[VERSION]\r\nSTFF=1.0.5\r\nProgname=DIALux\r\nProgvers=4.7.0.0\r\n\r\n"
+           "[PROJECT]\r\nName=Haus\r\nDescription=~~~~Zeichnung: geplant.dxf\r\nNrRooms=3\r\n" +
+           list + "\r\n" + rooms +
+           "[LUMINAIRE.L1]\r\nName=Downlight\r\nBox=0.3 0.2 0.1\r\nShape=1\r\nNrLamps=1\r\n";
+}
+
+// Where the file lies while the tests run.
+const std::filesystem::path& dialuxStfPath()
+{
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("housedesk-sweep-" + std::to_string(::getpid()) + ".STF");
+    return path;
+}
+
+class DialuxStfFile : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        std::ofstream(dialuxStfPath(), std::ios::binary | std::ios::trunc) << dialuxStf();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove(dialuxStfPath(), ignored);
+    }
+};
+[[maybe_unused]] testing::Environment* const kDialuxStfFile =
+    testing::AddGlobalTestEnvironment(new DialuxStfFile);
+
+// The file read and the room of the storey named drawn.
+std::string dialuxDrawScript(const std::string& storey)
+{
+    return "#file " + dialuxStfPath().string() +
+           "\n#msgbox YES\nDialuxIn\n"
+           "#dialog CRoomSelectDlg | Tree1=Bild:" +
+           storey + "\\1 Wohnen | OK\nDialuxDraw\n";
+}
 
 const std::vector<Row> kHousedeskRows = {
     {.name = "InputStoreyContour",
@@ -259,9 +317,11 @@ const std::vector<Row> kHousedeskRows = {
      .check =
          [](const SweepRun& run) {
              EXPECT_NE(run.result.transcript.find("fertig"), std::string::npos);
-             for (const auto& made : run.changed)
-                 if (made.hasExtents)
+             for (const auto& made : run.changed) {
+                 if (made.hasExtents) {
                      EXPECT_NEAR(made.low.z, run.floor, 1e-6) << made.kind << " " << made.layer;
+                 }
+             }
          }},
     {
         .name = "RoomSearch",
@@ -273,6 +333,24 @@ const std::vector<Row> kHousedeskRows = {
         .high = 2800,
         .minimumCreated = 1,
     },
+    {.name = "DialuxDraw",
+     .buttons = "bnDialuxIn bnDialuxDraw",
+     // Every storey holds its outline and one room, captured; the light planner's file gives
+     // each storey's room a downlight. The user reads it and draws the luminaires of the room
+     // on the storey worked on.
+     .prepare = kStoreyWithRoom + "RoomSearch\n",
+     .prepareSideBySide = kStoreyWithRoomSideBySide + "RoomSearch\n",
+     .command = dialuxDrawScript("1. Obergeschoss"),
+     .commandBasement = dialuxDrawScript("Kellergeschoss"),
+     .high = 2300,
+     .check =
+         [](const SweepRun& run) {
+             const auto lamps = run.references("CylinderLamp");
+             ASSERT_EQ(lamps.size(), 1u);
+             EXPECT_TRUE(lamps[0]->position.isEqualTo({24000, 3000, run.floor + 2200}))
+                 << lamps[0]->position.x << "," << lamps[0]->position.y << ","
+                 << lamps[0]->position.z;
+         }},
 };
 
 } // namespace

@@ -64,7 +64,8 @@ const std::string kMakeWalls =
 const std::string kWalledRoom = kStoreyWithRoom + kMakeWalls;
 const std::string kWalledRoomSideBySide = kStoreyWithRoomSideBySide + kMakeWalls;
 
-// The light planner's file: the room Wohnen of each storey with one downlight 300 x 200 x 100
+// The light planner's file: the room Wohnen of each storey (one flat on each: the path leaves it
+// out) with one downlight 300 x 200 x 100
 // at 24000,3000, 2200 above the room's floor. It names another drawing, as a file sent back by
 // the planner may; the user reads it all the same.
 std::string dialuxStf()
@@ -76,7 +77,7 @@ std::string dialuxStf()
         const std::string name = "Room" + std::to_string(++n);
         list += name + "=" + name + "\r\n";
         rooms += "[" + name + "]\r\nName=Wohnen\r\nDescription=\\\\" + storey +
-                 "\\Wohnung 1\\Wohnen\r\nHeight=2.300\r\nNrLums=1\r\nLum1=LUMINAIRE.L1\r\n"
+                 "\\\\Wohnen\r\nHeight=2.300\r\nNrLums=1\r\nLum1=LUMINAIRE.L1\r\n"
                  "Lum1.Pos=24 3 2.2\r\nLum1.Rot=0 0 0\r\n";
     }
     return "[VERSION]\r\nSTFF=1.0.5\r\nProgname=DIALux\r\nProgvers=4.7.0.0\r\n\r\n"
@@ -260,7 +261,7 @@ const std::vector<Row> kHousedeskRows = {
                 "#dialog CDlgCopyStoreys | Schliessen\n"
                 "CopyStoreys\n",
      // Side by side the user picks the room, its corner and where it goes on the plan.
-     .commandSideBySide = "CopyStoreys\nW\n19900,-100\n28100,6100\n\n20000,0\n40000,0\n",
+     .commandSideBySide = "CopyStoreys\n20000,3000\n\n20000,0\n40000,0\n\n",
      .high = 5,
      .minimumCreated = 2,
      .check =
@@ -326,12 +327,14 @@ const std::vector<Row> kHousedeskRows = {
     {
         .name = "RoomSearch",
         .buttons = "bnRoomSearch",
-        // Every storey holds its outline and one room; the search marks the rooms.
+        // Every storey holds its outline and one room; the search captures them, and nothing of the
+        // plan changes.
         .prepare = kStoreyWithRoom,
         .prepareSideBySide = kStoreyWithRoomSideBySide,
         .command = "RoomSearch\n",
         .high = 2800,
-        .minimumCreated = 1,
+        // The rooms and their markers are records of the building, no entities of the plan.
+        .minimumCreated = 0,
     },
     {.name = "DialuxDraw",
      .buttons = "bnDialuxIn bnDialuxDraw",

@@ -261,7 +261,7 @@ const std::vector<Row> kHousedeskRows = {
                 "#dialog CDlgCopyStoreys | Schliessen\n"
                 "CopyStoreys\n",
      // Side by side the user picks the room, its corner and where it goes on the plan.
-     .commandSideBySide = "CopyStoreys\n20000,3000\n\n20000,0\n40000,0\n\n",
+     .commandSideBySide = "CopyStoreys\n20000,3000\n24000,3000\n\n20000,0\n40000,0\n\n",
      .high = 5,
      .minimumCreated = 2,
      .check =

@@ -260,10 +260,12 @@ const std::vector<Row> kHousedeskRows = {
                 "#dialog CDlgCopyStoreys | vonGeschoss=Erdgeschoss | Raumkonturen=1 | Kopieren\n"
                 "#dialog CDlgCopyStoreys | Schliessen\n"
                 "CopyStoreys\n",
-     // Side by side the user picks the room, its corner and where it goes on the plan.
-     .commandSideBySide = "CopyStoreys\n20000,3000\n24000,3000\n\n20000,0\n40000,0\n\n",
+     // Side by side the user picks the room's contour on the plan (the storeys lie at one place
+     // there: the one picked first), its corner and where it goes; the height is kept.
+     .commandSideBySide = "CopyStoreys\n20000,3000\n\n20000,0\n40000,0\n\n",
      .high = 5,
-     .minimumCreated = 2,
+     // Stacked the room comes with its label; side by side the user picks its contour only.
+     .minimumCreated = 1,
      .check =
          [](const SweepRun& run) {
              if (stacked(run.which))

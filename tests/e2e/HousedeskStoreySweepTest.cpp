@@ -5,10 +5,13 @@
 #include "tests/e2e/StoreySweep.h"
 
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/buildrec/tvxGTecRecords.h"
+#include "tests/housedesk/HousedeskTestDrawing.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -337,6 +340,31 @@ const std::vector<Row> kHousedeskRows = {
         .high = 2800,
         // The rooms and their markers are records of the building, no entities of the plan.
         .minimumCreated = 0,
+        // Each storey's room goes under that storey, also where the storeys lie side by side
+        // with their outlines at one place.
+        .check =
+            [](const SweepRun& run) {
+                std::map<host::db::ObjectId, const tvxGTecBaseRecord*> byId;
+                const auto records =
+                    housedesk::test::housedeskTestBuildingRecords(run.drawing.get());
+                for (const auto& record : records)
+                    byId[record->id()] = record.get();
+                std::map<std::string, int> roomsOf;
+                for (const auto& record : records) {
+                    if (record->kind() != tvxGTecKind::Raum)
+                        continue;
+                    const tvxGTecBaseRecord* up = record.get();
+                    while (up && up->kind() != tvxGTecKind::Geschoss) {
+                        const auto parent = byId.find(up->getParentId());
+                        up = parent == byId.end() ? nullptr : parent->second;
+                    }
+                    ASSERT_NE(up, nullptr) << record->getName().GetString();
+                    ++roomsOf[up->getName().GetString()];
+                }
+                const std::map<std::string, int> expected = {
+                    {"Kellergeschoss", 1}, {"Erdgeschoss", 1}, {"1. Obergeschoss", 1}};
+                EXPECT_EQ(roomsOf, expected);
+            },
     },
     {.name = "DialuxDraw",
      .buttons = "bnDialuxIn bnDialuxDraw",

@@ -3,6 +3,7 @@
 
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/building/ContourInput.h"
+#include "housedesk/building/ContourLayers.h"
 #include "housedesk/building/DlgRoomData.h"
 #include "housedesk/building/GebaeudeNavigatorDlg.h"
 #include "housedesk/building/GebaeudeStruktur.h"
@@ -67,6 +68,11 @@ ObjectId buildingCmdPickFirstSingle()
 // The next object to edit: a pick of a label or contour; null when the user picked nothing.
 ObjectId buildingCmdPickLabel()
 {
+    // With the storeys stacked, a room of the storey worked on lies under or over the rooms of
+    // the others at the same place: theirs are hidden, as contour input hides them, so that the
+    // pick takes the room of the storey worked on.
+    if (getDrawingMode() == 1)
+        isolateStoreyContourLayers();
     const CString prompt = app::translate("Raumbeschrifter zeigen: ");
     for (;;) {
         host::db::ads_name entity = {0, 0};

@@ -3,6 +3,7 @@
 
 #include "housedesk/app/CApp.h"
 #include "housedesk/app/ModuleGlobals.h"
+#include "housedesk/building/BuildingCommands.h"
 #include "housedesk/building/GebaeudeStruktur.h"
 #include "housedesk/rooms/CRoomSelectDlg.h"
 
@@ -388,13 +389,17 @@ void cmdDialuxDraw()
     if (!db->isAppRegistered(kLuminaireApp) && !db->registerApp(kLuminaireApp).ok())
         return;
     std::vector<ObjectId> ids;
+    const bool sideBySide = building::getDrawingMode() == 0;
     for (const auto& room : document.rooms) {
         if (!room->selected)
             continue;
+        // The luminaires hang from the storey's floor in the drawing: its elevation where the
+        // storeys are stacked, 0 where they lie side by side (the room's record still holds the
+        // storey's elevation).
         double elevation = 0.0;
         tvxGTecRaumRecord record;
-        if (record.open(
-                building::CGebaeudeStruktur::instance().findRecordByPath(room->description)))
+        if (!sideBySide && record.open(building::CGebaeudeStruktur::instance().findRecordByPath(
+                               room->description)))
             elevation = record.elevation;
         for (const auto& structure : room->structures)
             drawStfLuminaires(document, *room, structure.get(), nullptr, elevation, ids);

@@ -14,6 +14,8 @@
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
+#include "platform/cadkitdb/tvxLayerUtil.h"
+#include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/db/Database.h"
@@ -81,6 +83,21 @@ bool CRoomAnalysis::findRoomContourAt(const Point3d& point, building::CContour& 
         walls.items = std::move(kept);
         if (walls.items.empty())
             return false;
+    } else {
+        // Storeys side by side: where the storey worked on has walls of its own, the room lies
+        // between those; the walls of another storey drawn at the same place would cut it up.
+        // Walls on no storey's layers (an architect's plan) are taken as they are.
+        const CString current = tvxGeschossManager::instance().getActDictkuerzel();
+        std::vector<tKantenPaar> own;
+        for (const tKantenPaar& element : walls.items) {
+            frame3d::LayerNameParts parts;
+            if (tvxFrameworkManager::instance().deComposeLayername(
+                    tvxLayerUtil::getLayername(element.id), parts) &&
+                frame3d::partOf(parts, frame3d::LayerPart::Geschoss).CompareNoCase(current) == 0)
+                own.push_back(element);
+        }
+        if (!own.empty())
+            walls.items = std::move(own);
     }
 
     // The search looks at the walls within a window round the point, widened until the ring it

@@ -533,12 +533,24 @@ int CRoomAnalysis::findStoreyOfContour(const CContour& contour) const
     if (contour.segments().empty())
         return -1;
     const Point3d start = contour.segments()[0].edge.startPoint();
-    for (std::size_t s = 0; s < storeys.size(); ++s)
+    const auto covers = [&](std::size_t s) {
         for (const tUmrissInfo& outline : storeys[s].outlines.items)
             if (std::abs(outlineElevation(outline.outline) - start.z) <= 10.0 * drawingUnit &&
                 roomCaptureNearExtents(outline.outline, start, drawingUnit) &&
                 outline.outline.isPointInside(start, true, false, true))
+                return true;
+        return false;
+    };
+    // Side by side every storey's floor is at 0, and a storey drawn over another has its outline
+    // at the same place: the contour's layers name its storey. An architect's plan whose layers
+    // name none is still placed by where its contours lie.
+    if (drawingMode == 0 && !contour.storeyKey().IsEmpty())
+        for (std::size_t s = 0; s < storeys.size(); ++s)
+            if (storeys[s].storeyKey.CompareNoCase(contour.storeyKey()) == 0 && covers(s))
                 return static_cast<int>(s);
+    for (std::size_t s = 0; s < storeys.size(); ++s)
+        if (covers(s))
+            return static_cast<int>(s);
     return -1;
 }
 

@@ -280,8 +280,10 @@ SweepRun runStoreySweep(const Row& row, Case which)
     const bool plan = !stacked(which);
     const std::string& prepare =
         plan && !row.prepareSideBySide.empty() ? row.prepareSideBySide : row.prepare;
-    const std::string& command =
-        plan && !row.commandSideBySide.empty() ? row.commandSideBySide : row.command;
+    const std::string& command = plan && !row.commandSideBySide.empty() ? row.commandSideBySide
+                                 : which == Case::BasementStacked && !row.commandBasement.empty()
+                                     ? row.commandBasement
+                                     : row.command;
     std::string script = sweepStoreys(which);
     for (const Storey& storey : kStoreys)
         script += std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +

@@ -89,6 +89,9 @@ struct Row {
     // The command with its answers, run on the current storey.
     std::string command{};
     std::string commandSideBySide{};
+    // The command on the basement where it names the storey worked on (a dialog's tree of
+    // storeys), else the stacked one.
+    std::string commandBasement{};
     // The tool's own height band above the current storey's floor (mm), computed by hand; side by
     // side where it differs (a tool that draws a plan symbol flat there), else the same.
     double low = 0;

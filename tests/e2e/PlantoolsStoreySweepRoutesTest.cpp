@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,41 @@ const std::string kRouteVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\n
 const std::string kRouteRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
 const std::string kRouteFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
 
+// Two flow lines of the storey meeting at a right angle in 4000,5000, drawn on every storey at the
+// same spot of the plan.
+const std::string kRouteCorner = "TvxMedien\nMedium\nVL\nLEITUNG\n2000,5000\n4000,5000\n\n"
+                                 "LEITUNG\n4000,5000\n4000,7000\n\n";
+
+// The run's created or changed line from a to b on the storey's plane, either way round.
+bool routeHasLine(const SweepRun& run, double ax, double ay, double bx, double by)
+{
+    for (const auto* list : {&run.created, &run.changed})
+        for (const auto& made : *list) {
+            if (made.kind != "LINE" || !made.hasExtents)
+                continue;
+            const host::geom::Point3d low{std::min(ax, bx), std::min(ay, by), run.floor};
+            const host::geom::Point3d high{std::max(ax, bx), std::max(ay, by), run.floor};
+            if (made.low.distanceTo(low) < 1e-6 && made.high.distanceTo(high) < 1e-6)
+                return e2e::sweep::storeyOfLayer(*run.drawing, made.layer) == run.storey;
+        }
+    return false;
+}
+
 const std::vector<Row> kRouteRows = {
+    {.name = "EDITUMLENKUNG",
+     .buttons = "none (typed)",
+     .prepare = kRouteCorner,
+     // The corner enclosed by a crossing window, which stacked or side by side also meets the
+     // other storeys' lines there; made two 45 degree bends.
+     .command = "EDITUMLENKUNG\n3700,4700\n4300,5300\n1\n",
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_FALSE(run.result.hasLine("Ungültige Auswahl")) << run.result.transcript;
+             // 100 from the corner on each leg, the chamfer between them.
+             EXPECT_TRUE(routeHasLine(run, 3900, 5000, 4000, 5100)) << run.result.transcript;
+             EXPECT_TRUE(routeHasLine(run, 2000, 5000, 3900, 5000));
+             EXPECT_TRUE(routeHasLine(run, 4000, 5100, 4000, 7000));
+         }},
     {.name = "ROHR",
      .buttons = "DlgRohrleitung \"Rohrkonstruktion <\"",
      .command = kRouteFlow + "ROHR\n2000,5000\n4000,5000\n4000,6500\n\n",

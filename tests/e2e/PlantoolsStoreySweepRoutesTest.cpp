@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,19 @@ const std::vector<Row> kRouteRows = {
      .check =
          [](const SweepRun& run) {
              EXPECT_FALSE(run.result.hasLine("Ungültige Auswahl")) << run.result.transcript;
-             // 100 from the corner on each leg, the chamfer between them.
-             EXPECT_TRUE(routeHasLine(run, 3900, 5000, 4000, 5100)) << run.result.transcript;
-             EXPECT_TRUE(routeHasLine(run, 2000, 5000, 3900, 5000));
-             EXPECT_TRUE(routeHasLine(run, 4000, 5100, 4000, 7000));
+             // The chamfer from 100 along one leg to 100 along the other, 3900,5000 to
+             // 4000,5100; the 45 degree bends at its ends take 20 of each leg and of the chamfer.
+             EXPECT_TRUE(routeHasLine(run, 2000, 5000, 3880, 5000)) << run.result.transcript;
+             EXPECT_TRUE(routeHasLine(run, 4000, 5120, 4000, 7000));
+             int chamfers = 0;
+             for (const auto& made : run.created)
+                 if (made.kind == "LINE" && made.hasExtents && made.low.x > 3900 &&
+                     made.high.x < 4000 && std::fabs(made.low.y - made.low.x - 1100) < 1e-6 &&
+                     std::fabs(made.high.y - made.high.x - 1100) < 1e-6 &&
+                     std::fabs(made.low.z - run.floor) < 1e-6 &&
+                     e2e::sweep::storeyOfLayer(*run.drawing, made.layer) == run.storey)
+                     ++chamfers;
+             EXPECT_EQ(chamfers, 1);
          }},
     {.name = "ROHR",
      .buttons = "DlgRohrleitung \"Rohrkonstruktion <\"",

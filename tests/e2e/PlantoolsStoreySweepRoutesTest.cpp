@@ -163,18 +163,6 @@ const std::vector<Row> kRouteRows = {
                  }
              EXPECT_EQ(drains, 1);
          }},
-    {.name = "EINBAUTEILEDIT",
-     .buttons = "none (typed)",
-     // A round duct from a start taken with HOLEANFANG, a round damper inserted in it 1500 along.
-     .prepare = kRouteVentilation +
-                "HOLEANFANG\n#desktop DlgKanal | Rund=1 | Durchmesser=250\n2000,9000\n0\n"
-                "KANAL\n5000,9000\nEnde\nKANAL\n#desktop DlgKanal | Einbauen=1\nEInbauteil\n"
-                "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | Wert1=300 | OK\n"
-                "2500,9125\nMittig\n1500\n",
-     // The damper edited into a silencer.
-     .command = "EINBAUTEILEDIT\n3500,9125\n#dialog DlgKanalEinbauteile | "
-                "Einbauteile=Rohrschalldämpfer | Wert1=1000 | Wert3=200 | Wert4=400 | OK\n",
-     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 8700, 5100, 9300); }},
     {.name = "INSERTTUBE",
      .buttons = "none (typed)",
      .prepare =

@@ -163,6 +163,22 @@ const std::vector<Row> kRouteRows = {
                  }
              EXPECT_EQ(drains, 1);
          }},
+    {.name = "ANBINDEN_SCHLAUCH",
+     .buttons = "none (typed)",
+     // A washbasin above a waste pipe along y 4300.
+     .prepare = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Schmutzwasser\n"
+                "LEITUNG\n2000,4300\n9000,4300\n\n"
+                "#desktop DlgSymbols | Symbol=Waschtisch | Einfügen\n2500,5200\n0\n#esc\n",
+     // Connected by a hose to the waste pipe, cold and warm water declined.
+     .command = "ANBINDEN_SCHLAUCH\n2700,5200\n\n2700,5200\nNicht\nNicht\n3000,4300\n",
+     .check =
+         [](const SweepRun& run) {
+             int tubes = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("S_TUBE_", 0) == 0)
+                     ++tubes;
+             EXPECT_EQ(tubes, 1) << run.result.transcript;
+         }},
     {.name = "INSERTTUBE",
      .buttons = "none (typed)",
      .prepare =

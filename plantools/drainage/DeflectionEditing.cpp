@@ -5,6 +5,8 @@
 #include "plantools/connect/fittings/CFittingsContext.h"
 #include "plantools/connect/symbols/SymbolInsert.h"
 
+#include "shared/storeys/StoreyPick.h"
+
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -141,12 +143,18 @@ void editUmlenkungCommand()
     std::vector<ObjectId> fittings;
     int count = 0;
     ed::acedSSLength(set, &count);
+    // Where the storeys' plans lie over one another the window also catches the other storeys'
+    // pipes at that spot: the deflection is the storey worked on's own (or on layers of no storey).
+    const CString storey = shared::storeys::currentStorey();
     for (int k = 0; k < count; ++k) {
         ed::ads_name name = {0, 0};
         ObjectId id;
         if (ed::acedSSName(set, k, name) != host::db::RTNORM)
             continue;
         (void)host::db::acdbGetObjectId(id, name);
+        if (const CString on = shared::storeys::storeyOf(id);
+            !storey.IsEmpty() && !on.IsEmpty() && on != storey)
+            continue;
         if (host::db::ObjectPtr<host::db::Line> line(id); line)
             lines.push_back({id, line->start(), line->end()});
         else if (host::db::ObjectPtr<host::db::Circle> circle(id); circle)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,50 @@ const std::string kRouteVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\n
 const std::string kRouteRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
 const std::string kRouteFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
 
+// Two flow lines of the storey meeting at a right angle in 4000,5000, drawn on every storey at the
+// same spot of the plan.
+const std::string kRouteCorner = "TvxMedien\nMedium\nVL\nLEITUNG\n2000,5000\n4000,5000\n\n"
+                                 "LEITUNG\n4000,5000\n4000,7000\n\n";
+
+// The run's created or changed line from a to b on the storey's plane, either way round.
+bool routeHasLine(const SweepRun& run, double ax, double ay, double bx, double by)
+{
+    for (const auto* list : {&run.created, &run.changed})
+        for (const auto& made : *list) {
+            if (made.kind != "LINE" || !made.hasExtents)
+                continue;
+            const host::geom::Point3d low{std::min(ax, bx), std::min(ay, by), run.floor};
+            const host::geom::Point3d high{std::max(ax, bx), std::max(ay, by), run.floor};
+            if (made.low.distanceTo(low) < 1e-6 && made.high.distanceTo(high) < 1e-6)
+                return e2e::sweep::storeyOfLayer(*run.drawing, made.layer) == run.storey;
+        }
+    return false;
+}
+
 const std::vector<Row> kRouteRows = {
+    {.name = "EDITUMLENKUNG",
+     .buttons = "none (typed)",
+     .prepare = kRouteCorner,
+     // The corner enclosed by a crossing window, which stacked or side by side also meets the
+     // other storeys' lines there; made two 45 degree bends.
+     .command = "EDITUMLENKUNG\n3700,4700\n4300,5300\n1\n",
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_FALSE(run.result.hasLine("Ungültige Auswahl")) << run.result.transcript;
+             // The chamfer from 100 along one leg to 100 along the other, 3900,5000 to
+             // 4000,5100; the 45 degree bends at its ends take 20 of each leg and of the chamfer.
+             EXPECT_TRUE(routeHasLine(run, 2000, 5000, 3880, 5000)) << run.result.transcript;
+             EXPECT_TRUE(routeHasLine(run, 4000, 5120, 4000, 7000));
+             int chamfers = 0;
+             for (const auto& made : run.created)
+                 if (made.kind == "LINE" && made.hasExtents && made.low.x > 3900 &&
+                     made.high.x < 4000 && std::fabs(made.low.y - made.low.x - 1100) < 1e-6 &&
+                     std::fabs(made.high.y - made.high.x - 1100) < 1e-6 &&
+                     std::fabs(made.low.z - run.floor) < 1e-6 &&
+                     e2e::sweep::storeyOfLayer(*run.drawing, made.layer) == run.storey)
+                     ++chamfers;
+             EXPECT_EQ(chamfers, 1);
+         }},
     {.name = "ROHR",
      .buttons = "DlgRohrleitung \"Rohrkonstruktion <\"",
      .command = kRouteFlow + "ROHR\n2000,5000\n4000,5000\n4000,6500\n\n",
@@ -117,6 +162,22 @@ const std::vector<Row> kRouteRows = {
                          << made.position.z;
                  }
              EXPECT_EQ(drains, 1);
+         }},
+    {.name = "ANBINDEN_SCHLAUCH",
+     .buttons = "none (typed)",
+     // A washbasin above a waste pipe along y 4300.
+     .prepare = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Schmutzwasser\n"
+                "LEITUNG\n2000,4300\n9000,4300\n\n"
+                "#desktop DlgSymbols | Symbol=Waschtisch | Einfügen\n2500,5200\n0\n#esc\n",
+     // Connected by a hose to the waste pipe, cold and warm water declined.
+     .command = "ANBINDEN_SCHLAUCH\n2700,5200\n\n2700,5200\nNicht\nNicht\n3000,4300\n",
+     .check =
+         [](const SweepRun& run) {
+             int tubes = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("S_TUBE_", 0) == 0)
+                     ++tubes;
+             EXPECT_EQ(tubes, 1) << run.result.transcript;
          }},
     {.name = "INSERTTUBE",
      .buttons = "none (typed)",

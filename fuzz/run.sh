@@ -147,6 +147,9 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 # blocks, no fill of new ones and no allocation stacks run about three times as many inputs. The
 # checks stay; a finding run again alone (target and input) gets the full report.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=0:malloc_context_size=0}"
+# Memory outside libraries keep for the process's life (fontconfig's caches, reached through cairo
+# when a target prints) is no leak of ours: the same list the sanitizer run leaves out.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}"
 
 # Each target that finds something names itself here: the shell may have forgotten a finished
 # background run by the time it is waited for, and its status with it.
@@ -162,7 +165,12 @@ run_one() {
     # never into the checkout the run was started from.
     mkdir -p "$build/fuzz/work/$t"
     cd "$build/fuzz/work/$t"
-    if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=1048576 \
+    # The commands target runs a dozen commands on each drawing, each of which may walk references up
+    # to the expansion bound (a million objects): under AddressSanitizer such an input takes half a
+    # minute where a shipped build takes seconds.
+    local timeout=10
+    [ "$t" = commands ] && timeout=60
+    if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout="$timeout" -rss_limit_mb=2048 -max_len=1048576 \
         -dict="$root/fuzz/numbers.dict" -close_fd_mask=3 \
         -artifact_prefix="$out/" -print_final_stats=1 ${FUZZ_FLAGS:-} "$build/fuzz/corpus/$t" \
         >"$build/fuzz/logs/$t.log" 2>&1; then

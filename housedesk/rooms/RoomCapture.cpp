@@ -75,6 +75,25 @@ std::optional<long long> roomCaptureCell(double v, double cell)
     return static_cast<long long>(at);
 }
 
+// The grid cells a stretch from p to q covers, `reach` round it: none where a corner has no cell
+// or the stretch covers 4096 cells or more across (a wall over a very large stretch, or with
+// broken coordinates, is not gridded; a look-up then takes the plain list).
+struct RoomCaptureCells {
+    long long x0, x1, y0, y1;
+};
+std::optional<RoomCaptureCells> roomCaptureCells(const Point3d& p, const Point3d& q, double reach,
+                                                 double cell)
+{
+    const auto cx0 = roomCaptureCell(std::min(p.x, q.x) - reach, cell);
+    const auto cx1 = roomCaptureCell(std::max(p.x, q.x) + reach, cell);
+    const auto cy0 = roomCaptureCell(std::min(p.y, q.y) - reach, cell);
+    const auto cy1 = roomCaptureCell(std::max(p.y, q.y) + reach, cell);
+    if (!cx0 || !cx1 || !cy0 || !cy1 ||
+        !(*cx1 - *cx0 < 4096 && *cy1 - *cy0 < 4096 && *cx0 <= *cx1 && *cy0 <= *cy1))
+        return std::nullopt;
+    return RoomCaptureCells{*cx0, *cx1, *cy0, *cy1};
+}
+
 // The point lies within the outline's plan extents, with a margin for the edge tolerance: the
 // cheap test before the exact one.
 bool roomCaptureNearExtents(const tvxFlaecheMitPunkten& outline, const Point3d& p, double unit)
@@ -704,20 +723,15 @@ void CRoomAnalysis::buildWallGrid()
         }
         const Point3d& p = e.axis.startPoint();
         const Point3d& q = e.axis.endPoint();
-        const auto cx0 = roomCaptureCell(std::min(p.x, q.x) - reach, m_wallGridCell);
-        const auto cx1 = roomCaptureCell(std::max(p.x, q.x) + reach, m_wallGridCell);
-        const auto cy0 = roomCaptureCell(std::min(p.y, q.y) - reach, m_wallGridCell);
-        const auto cy1 = roomCaptureCell(std::max(p.y, q.y) + reach, m_wallGridCell);
         // A wall over a very large stretch (or with broken coordinates) is not gridded: the
         // segment walk then takes the plain list.
-        if (!cx0 || !cx1 || !cy0 || !cy1 ||
-            !(*cx1 - *cx0 < 4096 && *cy1 - *cy0 < 4096 && *cx0 <= *cx1 && *cy0 <= *cy1)) {
+        const auto cells = roomCaptureCells(p, q, reach, m_wallGridCell);
+        if (!cells) {
             m_wallGrid.clear();
             return;
         }
-        const long long x0 = *cx0, x1 = *cx1, y0 = *cy0, y1 = *cy1;
-        for (long long x = x0; x <= x1; ++x)
-            for (long long y = y0; y <= y1; ++y)
+        for (long long x = cells->x0; x <= cells->x1; ++x)
+            for (long long y = cells->y0; y <= cells->y1; ++y)
                 m_wallGrid[roomCaptureCellKey(x, y)].push_back(static_cast<int>(k));
     }
     m_wallGridCount = walls.size();
@@ -783,19 +797,14 @@ void CRoomAnalysis::wallsNear(const LineSeg3d& segment, double reach,
 {
     const Point3d& p = segment.startPoint();
     const Point3d& q = segment.endPoint();
-    const auto cx0 = roomCaptureCell(std::min(p.x, q.x) - reach, m_wallGridCell);
-    const auto cx1 = roomCaptureCell(std::max(p.x, q.x) + reach, m_wallGridCell);
-    const auto cy0 = roomCaptureCell(std::min(p.y, q.y) - reach, m_wallGridCell);
-    const auto cy1 = roomCaptureCell(std::max(p.y, q.y) + reach, m_wallGridCell);
-    if (!cx0 || !cx1 || !cy0 || !cy1 ||
-        !(*cx1 - *cx0 < 4096 && *cy1 - *cy0 < 4096 && *cx0 <= *cx1 && *cy0 <= *cy1)) {
+    const auto cells = roomCaptureCells(p, q, reach, m_wallGridCell);
+    if (!cells) {
         for (int k = 0; k < static_cast<int>(walls.size()); ++k)
             indices.push_back(k);
         return;
     }
-    const long long x0 = *cx0, x1 = *cx1, y0 = *cy0, y1 = *cy1;
-    for (long long x = x0; x <= x1; ++x)
-        for (long long y = y0; y <= y1; ++y)
+    for (long long x = cells->x0; x <= cells->x1; ++x)
+        for (long long y = cells->y0; y <= cells->y1; ++y)
             if (const auto found = m_wallGrid.find(roomCaptureCellKey(x, y));
                 found != m_wallGrid.end())
                 indices.insert(indices.end(), found->second.begin(), found->second.end());

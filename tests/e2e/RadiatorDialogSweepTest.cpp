@@ -11,7 +11,17 @@
 // those of the letters (front view: H = (L/2, H − 40) with a flow stub of 100 and a return stub
 // of 70 to the right for HGU, C = (−L/2 + 40, 0) and F = (L/2 − 40, 0) with stubs of 30 down;
 // top view at y D/2: H = L/2 + 110, G = L/2 + 40, C = −L/2 + 40, F = L/2 − 40).
+//
+// Its labels (HKBESCHRIFTEN, or "Be&schriften <" of the dialog): the label drawing
+// "Heizung_Heizkoerper3" is a frame 40 × 12.5 from its base point with texts 2.5 high, so the
+// label is scaled by MASSSTAB (× 2.5 / 2.5) and its room name stands at (15, 9.5) × scale from
+// the picked point, turned by the typed angle. Without a picked point it stands above the
+// body's top left corner, 100 higher.
 #include "tests/e2e/DialogSweep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace radiator_sweep {
 namespace {
@@ -28,6 +38,39 @@ std::string radiator(const std::string& fields, const std::string& point, const 
     return "HEIZKOERPER\n#dialog Heizkörper | " + fields + " | &Zeichnen <\n" + point + "\n" +
            (angle ? std::string(angle) + "\n" : std::string()) +
            "\n#dialog Heizkörper | &Beenden\n";
+}
+
+// Where a point (x, y) of the label drawing lands for a label at `at`, turned by `angle` and
+// scaled by `scale`.
+Point3d labelPoint(const Point3d& at, double angle, double scale, double x, double y)
+{
+    return {at.x + scale * (x * std::cos(angle) - y * std::sin(angle)),
+            at.y + scale * (x * std::sin(angle) + y * std::cos(angle)), at.z};
+}
+
+// The one label of the drawing at `at`, turned by `angle` and scaled by `scale`: its frame's far
+// corner and its room name where the turn and the scale put them.
+void expectLabel(const SweepDrawing& d, const Point3d& at, double angle, double scale)
+{
+    const auto labels = d.named("Heizung_Heizkoerper3");
+    ASSERT_EQ(labels.size(), 1u);
+    const auto& label = *labels[0];
+    expectAt(label.at, at, "the label");
+    EXPECT_NEAR(label.rotation, angle, 1e-9);
+    EXPECT_NEAR(label.xScale, scale, 1e-9);
+    ASSERT_EQ(label.points.count("RNAME"), 1u);
+    expectAt(label.points.at("RNAME"), labelPoint(at, angle, scale, 15, 9.5), "its room name");
+    EXPECT_NEAR(label.heights.at("RNAME"), 2.5 * scale, 1e-9);
+    // The frame's corners bound the label: the far one (40, 12.5) and the base point.
+    const Point3d far = labelPoint(at, angle, scale, 40, 12.5);
+    const Point3d side = labelPoint(at, angle, scale, 40, 0);
+    const Point3d top = labelPoint(at, angle, scale, 0, 12.5);
+    const double xs[] = {at.x, far.x, side.x, top.x};
+    const double ys[] = {at.y, far.y, side.y, top.y};
+    EXPECT_NEAR(label.extents.minPoint().x, *std::min_element(xs, xs + 4), 0.05);
+    EXPECT_NEAR(label.extents.maxPoint().x, *std::max_element(xs, xs + 4), 0.05);
+    EXPECT_NEAR(label.extents.minPoint().y, *std::min_element(ys, ys + 4), 0.05);
+    EXPECT_NEAR(label.extents.maxPoint().y, *std::max_element(ys, ys + 4), 0.05);
 }
 
 // The one radiator of the drawing: its block, its insertion point and its two points.
@@ -117,6 +160,30 @@ const SweepRow kRows[] = {
          expectRadiator(d, "HK_0600_1200_080_HGU", {1000, 940, 350}, "VLA1.00K",
                         {1000 + 710, 940 - 40, 350 + 560}, "RLA1.00K",
                         {1000 + 640, 940 - 40, 350 + 40});
+     }},
+    // HKBESCHRIFTEN on a front view radiator at 1000,0 (body 500..1500 × 100..600): the label
+    // at 3000,2000 turned by the typed 30 degrees, at the scale 50 of a new drawing.
+    {"BeschriftungDrehwinkel",
+     radiator("vorne=1", "1000,0", nullptr) + "HKBESCHRIFTEN\n1000,100\n3000,2000\n30\n\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectLabel(d, {3000, 2000, 0}, std::numbers::pi / 6, 50);
+     }},
+    // Enter at the label's point takes the point offered: the body's left edge, 100 above its
+    // top (500, 700); Enter at the angle keeps 0. MASSSTAB 100 doubles the label.
+    {"BeschriftungVorgabepunktUndMassstab",
+     "(tvxsetvar \"MASSSTAB\" 100)\n" + radiator("vorne=1", "1000,0", nullptr) +
+         "HKBESCHRIFTEN\n1000,100\n\n\n\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectLabel(d, {500, 700, 0}, 0, 100);
+     }},
+    // "Be&schriften <" of the dialog after a top view radiator at 1000,2000 turned by 90: its
+    // label at 4000,2500 turned by the typed 90 degrees.
+    {"BeschriftenImDialog",
+     "HEIZKOERPER\n#dialog Heizkörper | oben=1 | &Zeichnen <\n1000,2000\n90\n\n"
+     "#dialog Heizkörper | Be&schriften <\n1030,2000\n4000,2500\n90\n\n"
+     "#dialog Heizkörper | &Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectLabel(d, {4000, 2500, 0}, std::numbers::pi / 2, 50);
      }},
 };
 

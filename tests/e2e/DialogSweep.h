@@ -13,6 +13,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Text.h"
+#include "platform/host/db/TypedValue.h"
 #include "platform/host/geom/Extents3d.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,9 @@ struct SweepBlock {
     std::map<std::string, host::geom::Point3d> points; // attribute positions by tag
     std::map<std::string, double> heights;             // attribute text heights by tag
     host::geom::Extents3d extents;
+    // The roof-drainage data of roofs, gutters and drains: its texts and its reals, in order.
+    std::vector<std::string> designTexts;
+    std::vector<double> designReals;
 };
 
 struct SweepLine {
@@ -106,6 +110,11 @@ inline SweepDrawing readSweep(const std::filesystem::path& path)
                 }
             if (const auto box = ref->getGeomExtents(); box.ok())
                 b.extents = box.value();
+            for (const host::db::TypedValue& group : ref->xData("TARVEX_DRE"))
+                if (group.code() == 1000)
+                    b.designTexts.push_back(group.asString());
+                else if (group.code() == 1040)
+                    b.designReals.push_back(group.asDouble());
             d.blocks.push_back(b);
         }
     }

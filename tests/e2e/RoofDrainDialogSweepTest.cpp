@@ -6,9 +6,14 @@
 // along a guide line of length L, n of them, stand at L/2n, 3L/2n, ... from its start. A box
 // gutter of width b, height h and wall angle a is a trough below its start point: its bottom b
 // wide at depth h, its top (h·tan a + b) wide at the start point's height, as long as the two
-// picks are apart.
+// picks are apart. A circular flat roof through its centre C and a point P (or the two ends of a
+// diameter) is a 100-gon of radius |P − C| with a corner at P, inserted at P, whose area is
+// 50 r² sin 3.6°; its drains stand on the grid of the square inscribed in the circle, √2 r wide.
+// A gravity drain is placed on the roof at the construction height; along a guide line in 3D it
+// stands across the line.
 #include "tests/e2e/DialogSweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
@@ -26,6 +31,19 @@ std::string blocksText(const SweepDrawing& d)
     for (const auto& b : d.blocks)
         out << b.name << " at " << b.at.x << "," << b.at.y << " turned " << b.rotation << "\n";
     return out.str();
+}
+
+// The angle a, taken round to [0, 2π), as the drawing keeps a reference's turn.
+double turn(double a)
+{
+    const double full = 2 * std::numbers::pi;
+    return a - full * std::floor(a / full);
+}
+
+// The area of the 100-gon of radius r drawn for a circular roof, in m².
+double circleRoofArea(double r)
+{
+    return 50 * r * r * std::sin(2 * std::numbers::pi / 100) / 1e6;
 }
 
 const std::string kNordal = "DACHABLAUF\n#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf "
@@ -69,6 +87,143 @@ const SweepRow kRows[] = {
          const double t = (250 * std::tan(std::numbers::pi / 6) + 400) / 2;
          expectAt(box.minPoint(), {0, 25000 - t, -250}, "the gutter's lowest corner");
          expectAt(box.maxPoint(), {20000, 25000 + t, 0}, "the gutter's highest corner");
+     }},
+    // "kreisrundes Flachdach" with the centre 10000,10000 and the point 29000,10000: the roof a
+    // circle of radius 19000 inserted at the point, 1133.4 m²; sized with Nordal D 100 (12 l/s
+    // at the overflow edge's 55 mm): Q = 1133.4 × 300 / 10000 = 34.0 l/s, 34.0 / 12 / 0.8 + 0.9
+    // → 4 drains on a 2 × 2 grid of the inscribed square, ±√2 · 19000 / 4 off the centre.
+    {"KreisrundesFlachdach",
+     "#desktop press bnDachAssistent\n"
+     "#dialog DachAssist | kreisrundes Flachdach=1 | Bezeichnung=Rund | Zeichnen <\n"
+     "10000,10000\n29000,10000\n#dialog DachAssist | @describe=1 | Beenden\n" +
+         kNordal +
+         "Auslegung <\n29000,10000\n#dialog Dachablauf | @describe=1 | "
+         "Automatisch zeichnen\n#dialog Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto roofs = d.named("Flachdach_");
+         ASSERT_EQ(roofs.size(), 1u) << blocksText(d) << result.transcript;
+         expectAt(roofs[0]->at, {29000, 10000, 0}, "the roof");
+         expectAt(roofs[0]->extents.minPoint(), {-9000, -9000, 0}, "the roof's lowest corner");
+         expectAt(roofs[0]->extents.maxPoint(), {29000, 29000, 0}, "the roof's highest corner");
+         ASSERT_EQ(roofs[0]->designReals.size(), 6u);
+         EXPECT_NEAR(roofs[0]->designReals[0], circleRoofArea(19000), 1e-6);
+         EXPECT_EQ(roofs[0]->designTexts.at(1), "Rund");
+         EXPECT_TRUE(result.hasLine("Eingefügte Fläche: 1133.4 m²")) << result.transcript;
+         EXPECT_TRUE(result.hasLine("Empfohlene Anzahl Abläufe: 4 Stck. (Min. 3 Stck.)"));
+         auto drains = d.named("DACHABLAUF_");
+         ASSERT_EQ(drains.size(), 4u) << blocksText(d);
+         const double q = std::sqrt(2.0) * 19000 / 4;
+         for (const double x : {10000 - q, 10000 + q})
+             for (const double y : {10000 - q, 10000 + q})
+                 EXPECT_EQ(std::count_if(drains.begin(), drains.end(),
+                                         [&](const auto* b) {
+                                             return b->at.distanceTo({x, y, 0}) < 0.05;
+                                         }),
+                           1)
+                     << x << "," << y << "\n"
+                     << blocksText(d);
+     }},
+    // The same roof by "Kreispunkte", the diameter from -1000,0 to 1000,0, in 3D at the
+    // construction height 3000, with every value of the page typed: backwater 150, overflow
+    // edge 70, facade 25 m², runoff coefficient 0.5. The roof is inserted at the second point at
+    // that height; its one drain (a tiny flow) stands at the centre, on the roof.
+    {"KreisrundesFlachdachKreispunkte3D",
+     "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n(tvxsetvar \"KONSTRUKTIONSHOEHE\" 3000)\n"
+     "#desktop press bnDachAssistent\n"
+     "#dialog DachAssist | Abflussbeiwert=0.5 | kreisrundes Flachdach=1 | Bezeichnung=Kuppel | "
+     "maximal zulässige Stauhöhe=150 | Höhe bis Überlaufkante=70 | zus. Fassadenfläche=25 | "
+     "Zeichnen <\nKreispunkte\n-1000,0\n1000,0\n#dialog DachAssist | Beenden\n" +
+         kNordal +
+         "Auslegung <\n1000,0\n#dialog Dachablauf | Automatisch zeichnen\n"
+         "#dialog Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto roofs = d.named("Flachdach_");
+         ASSERT_EQ(roofs.size(), 1u) << blocksText(d) << result.transcript;
+         expectAt(roofs[0]->at, {1000, 0, 3000}, "the roof");
+         expectAt(roofs[0]->extents.minPoint(), {-1000, -1000, 3000}, "the roof's lowest corner");
+         expectAt(roofs[0]->extents.maxPoint(), {1000, 1000, 3000}, "the roof's highest corner");
+         EXPECT_EQ(roofs[0]->designTexts.at(1), "Kuppel");
+         ASSERT_EQ(roofs[0]->designReals.size(), 6u);
+         EXPECT_NEAR(roofs[0]->designReals[0], circleRoofArea(1000), 1e-9);
+         const double typed[] = {0.5, 70, 0, 150, 25};
+         for (std::size_t k = 0; k < 5; ++k)
+             EXPECT_DOUBLE_EQ(roofs[0]->designReals[k + 1], typed[k]) << k;
+         const auto drains = d.named("DACHABLAUF_");
+         ASSERT_EQ(drains.size(), 1u) << blocksText(d) << result.transcript;
+         EXPECT_EQ(drains[0]->name, "DACHABLAUF_DEW_NORDALBIT_A120_3D");
+         expectAt(drains[0]->at, {0, 0, 3000}, "the drain");
+     }},
+    // FREISPIEGELABLAUF: Nordal F 125 on a plastic sheet with the raising element 120-250 mm
+    // (defaults F 100, bitumen, 60-120 mm), placed at 5000,3000 turned by 30 degrees, on the
+    // roof at the construction height 2500.
+    {"FreispiegelAbdichtungAufstockelementWinkel",
+     "(tvxsetvar \"KONSTRUKTIONSHOEHE\" 2500)\nFREISPIEGELABLAUF\n"
+     "#dialog Freispiegel_Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
+     "Dachabläufe=Nordal F 125 Freispiegelablauf DN 125 | Abdichtung=Kunststoffbahn | "
+     "Aufstockelement=Aufstockelement 120-250 mm | Zeichnen <\n5000,3000\n30\n"
+     "#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto drains = d.named("FRSP_");
+         ASSERT_EQ(drains.size(), 1u) << blocksText(d) << result.transcript;
+         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_NORDALPVC_A250_2D");
+         expectAt(drains[0]->at, {5000, 3000, 2500}, "the drain");
+         EXPECT_NEAR(turn(drains[0]->rotation), std::numbers::pi / 6, 1e-9);
+         ASSERT_GE(drains[0]->designTexts.size(), 2u);
+         EXPECT_EQ(drains[0]->designTexts[1], "DACHABLAUF");
+     }},
+    // The gravity emergency drain without raising element ("Ohne") along a guide line from 0,0
+    // to 3000,4000 in 3D, 500 kept free at both ends: three drains at 500, 2500 and 4500 of the
+    // 5000 along the line, at the construction height 3000, standing across the line (its angle
+    // 53.13° less 90°).
+    {"FreispiegelHilfslinieMitAbstaenden3D",
+     "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n(tvxsetvar \"KONSTRUKTIONSHOEHE\" 3000)\n"
+     "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Nordal | "
+     "Tab=Not-Dachablauf | Aufstockelement=Ohne | mit Hilfslinie=1 | Zeichnen <\n"
+     "Abstand\n500\n500\n0,0\n3000,4000\n3\n#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto drains = d.named("FRSP_");
+         ASSERT_EQ(drains.size(), 3u) << blocksText(d) << result.transcript;
+         for (std::size_t k = 0; k < 3; ++k) {
+             const double along = 500 + 2000 * static_cast<double>(k);
+             EXPECT_EQ(drains[k]->name, "FRSP_NOTDACHABLAUF_DEW_NORDALBIT_3D");
+             expectAt(drains[k]->at, {0.6 * along, 0.8 * along, 3000},
+                      "drain " + std::to_string(k));
+             EXPECT_NEAR(turn(drains[k]->rotation),
+                         turn(std::atan2(4000.0, 3000.0) - std::numbers::pi / 2), 1e-9);
+             ASSERT_GE(drains[k]->designTexts.size(), 2u);
+             EXPECT_EQ(drains[k]->designTexts[1], "NOTDACHABLAUF");
+         }
+     }},
+    // The gravity balcony drain (a kind only gravity drainage has) of Ostwerk with liquid
+    // sealing and the frame 20-80 mm, at 1000,7000 turned by 45 degrees.
+    {"FreispiegelBalkonablauf",
+     "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Ostwerk | "
+     "Tab=Balkonablauf | Abdichtung=Flüssigabdichtung | Aufstockelement=Aufsatzrahmen 20-80 mm "
+     "| Zeichnen <\n1000,7000\n45\n#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto drains = d.named("FRSP_");
+         ASSERT_EQ(drains.size(), 1u) << blocksText(d) << result.transcript;
+         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_OSTWERKFLS_B80_2D");
+         expectAt(drains[0]->at, {1000, 7000, 0}, "the drain");
+         EXPECT_NEAR(turn(drains[0]->rotation), std::numbers::pi / 4, 1e-9);
+     }},
+    // Ostwerk F 70, whose block has connection points, dropped turned by 90 degrees onto a
+    // rain-water pipe along y at 2000,5000: the pipe is cut and runs on to the drain's points,
+    // 225 either side along the pipe.
+    {"FreispiegelInDieLeitungGedreht",
+     "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n"
+     "LEITUNG\n2000,0\n2000,10000\n\nFREISPIEGELABLAUF\n"
+     "#dialog Freispiegel_Dachablauf | Hersteller=Ostwerk | Tab=Dachablauf | Zeichnen <\n"
+     "2000,5000\n90\n#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto drains = d.named("FRSP_");
+         ASSERT_EQ(drains.size(), 1u) << blocksText(d) << result.transcript;
+         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_OSTWERKBIT_2D");
+         expectAt(drains[0]->at, {2000, 5000, 0}, "the drain");
+         EXPECT_NEAR(turn(drains[0]->rotation), std::numbers::pi / 2, 1e-9);
+         EXPECT_TRUE(d.hasLine({2000, 0, 0}, {2000, 4775, 0}, "RW")) << result.transcript;
+         EXPECT_TRUE(d.hasLine({2000, 5225, 0}, {2000, 10000, 0}, "RW"));
+         EXPECT_EQ(d.lines.size(), 2u);
      }},
 };
 

@@ -442,8 +442,15 @@ ObjectId labelRadiator(ObjectId radiator, ObjectId label, bool interactive)
         host::db::ads_point base = {shown.x, shown.y, shown.z};
         host::db::ads_point picked = {0, 0, 0};
         const CString prompt = plantools::app::translate("\nEinfügepunkt der Beschriftung: ");
-        if (host::editor::acedGetPoint(base, prompt.GetString(), picked) != host::db::RTNORM)
+        // Enter takes the point offered: above the radiator, or where the old label stood.
+        const int pointStatus = host::editor::acedGetPoint(base, prompt.GetString(), picked);
+        if (pointStatus == host::db::RTNONE) {
+            picked[0] = shown.x;
+            picked[1] = shown.y;
+            picked[2] = shown.z;
+        } else if (pointStatus != host::db::RTNORM) {
             return {};
+        }
         point = ed.ucsToWorld(Point3d(picked[0], picked[1], picked[2]));
         point.z = height;
         double angle = rotation;

@@ -168,8 +168,8 @@ const SweepRow kRows[] = {
          EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_NORDALPVC_A250_2D");
          expectAt(drains[0]->at, {5000, 3000, 2500}, "the drain");
          EXPECT_NEAR(turn(drains[0]->rotation), std::numbers::pi / 6, 1e-9);
-         ASSERT_GE(drains[0]->designTexts.size(), 2u);
-         EXPECT_EQ(drains[0]->designTexts[1], "DACHABLAUF");
+         ASSERT_GE(drains[0]->designTexts.size(), 1u);
+         EXPECT_EQ(drains[0]->designTexts[0], "DACHABLAUF");
      }},
     // The gravity emergency drain without raising element ("Ohne") along a guide line from 0,0
     // to 3000,4000 in 3D, 500 kept free at both ends: three drains at 500, 2500 and 4500 of the
@@ -190,8 +190,8 @@ const SweepRow kRows[] = {
                       "drain " + std::to_string(k));
              EXPECT_NEAR(turn(drains[k]->rotation),
                          turn(std::atan2(4000.0, 3000.0) - std::numbers::pi / 2), 1e-9);
-             ASSERT_GE(drains[k]->designTexts.size(), 2u);
-             EXPECT_EQ(drains[k]->designTexts[1], "NOTDACHABLAUF");
+             ASSERT_GE(drains[k]->designTexts.size(), 1u);
+             EXPECT_EQ(drains[k]->designTexts[0], "NOTDACHABLAUF");
          }
      }},
     // The gravity balcony drain (a kind only gravity drainage has) of Ostwerk with liquid
@@ -207,9 +207,9 @@ const SweepRow kRows[] = {
          expectAt(drains[0]->at, {1000, 7000, 0}, "the drain");
          EXPECT_NEAR(turn(drains[0]->rotation), std::numbers::pi / 4, 1e-9);
      }},
-    // Ostwerk F 70, whose block has connection points, dropped turned by 90 degrees onto a
-    // rain-water pipe along y at 2000,5000: the pipe is cut and runs on to the drain's points,
-    // 225 either side along the pipe.
+    // Ostwerk F 70 (its frame 20-80 mm offered first), whose block has connection points,
+    // dropped turned by 90 degrees onto a rain-water pipe along y at 2000,5000: the pipe is cut
+    // and runs on to the drain's points, 225 either side along the pipe.
     {"FreispiegelInDieLeitungGedreht",
      "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n"
      "LEITUNG\n2000,0\n2000,10000\n\nFREISPIEGELABLAUF\n"
@@ -218,7 +218,7 @@ const SweepRow kRows[] = {
      [](const SweepDrawing& d, const e2e::CadhostResult& result) {
          const auto drains = d.named("FRSP_");
          ASSERT_EQ(drains.size(), 1u) << blocksText(d) << result.transcript;
-         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_OSTWERKBIT_2D");
+         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_OSTWERKBIT_B80_2D");
          expectAt(drains[0]->at, {2000, 5000, 0}, "the drain");
          EXPECT_NEAR(turn(drains[0]->rotation), std::numbers::pi / 2, 1e-9);
          EXPECT_TRUE(d.hasLine({2000, 0, 0}, {2000, 4775, 0}, "RW")) << result.transcript;

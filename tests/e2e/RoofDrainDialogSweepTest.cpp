@@ -153,6 +153,27 @@ const SweepRow kRows[] = {
          EXPECT_EQ(drains[0]->name, "DACHABLAUF_DEW_NORDALBIT_A120_3D");
          expectAt(drains[0]->at, {0, 0, 3000}, "the drain");
      }},
+    // The circular roof of radius 10000 sized for gravity drains, Nordal F 100 (4.5 l/s at the
+    // overflow edge's 55 mm, full load): 314.0 m² give Q = 9.4 l/s and 9.4 / 4.5 + 0.9 → 2
+    // drains, side by side across the inscribed square: ±√2 · 10000 / 4 off the centre in x.
+    {"KreisrundesFlachdachFreispiegel",
+     "#desktop press bnDachAssistent\n"
+     "#dialog DachAssist | kreisrundes Flachdach=1 | Bezeichnung=Rund | Zeichnen <\n"
+     "0,0\n0,10000\n#dialog DachAssist | Beenden\nFREISPIEGELABLAUF\n"
+     "#dialog Freispiegel_Dachablauf | Hersteller=Nordal | Tab=Dachablauf | Auslegung <\n"
+     "0,10000\n#dialog Freispiegel_Dachablauf | @describe=1 | Automatisch zeichnen\n"
+     "#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto roofs = d.named("Flachdach_");
+         ASSERT_EQ(roofs.size(), 1u) << blocksText(d) << result.transcript;
+         expectAt(roofs[0]->at, {0, 10000, 0}, "the roof");
+         EXPECT_TRUE(result.hasLine("Anzahl Abläufe: 2 Stck.")) << result.transcript;
+         const auto drains = d.named("FRSP_DACHABLAUF_");
+         ASSERT_EQ(drains.size(), 2u) << blocksText(d);
+         const double q = std::sqrt(2.0) * 10000 / 4;
+         expectAt(drains[0]->at, {-q, 0, 0}, "the first drain");
+         expectAt(drains[1]->at, {q, 0, 0}, "the second drain");
+     }},
     // FREISPIEGELABLAUF: Nordal F 125 on a plastic sheet with the raising element 120-250 mm
     // (defaults F 100, bitumen, 60-120 mm), placed at 5000,3000 turned by 30 degrees, on the
     // roof at the construction height 2500.
@@ -192,6 +213,23 @@ const SweepRow kRows[] = {
                          turn(std::atan2(4000.0, 3000.0) - std::numbers::pi / 2), 1e-9);
              ASSERT_GE(drains[k]->designTexts.size(), 1u);
              EXPECT_EQ(drains[k]->designTexts[0], "NOTDACHABLAUF");
+         }
+     }},
+    // The gravity gutter drain along a guide line from 2000,0 back to 0,0 in 3D: two drains at
+    // a quarter and three quarters, across the line (180° less 90°), left at the picked height
+    // 0 (a gutter drain does not go onto the roof at the construction height).
+    {"FreispiegelRinnenablaufHilfslinie3D",
+     "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n(tvxsetvar \"KONSTRUKTIONSHOEHE\" 3000)\n"
+     "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Nordal | "
+     "Tab=Rinnenablauf | Abdichtung=Klemmflansch | mit Hilfslinie=1 | Zeichnen <\n"
+     "2000,0\n0,0\n2\n#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto drains = d.named("FRSP_");
+         ASSERT_EQ(drains.size(), 2u) << blocksText(d) << result.transcript;
+         for (std::size_t k = 0; k < 2; ++k) {
+             EXPECT_EQ(drains[k]->name, "FRSP_DACHABLAUF_DEW_NORDALFLA_3D");
+             expectAt(drains[k]->at, {k == 0 ? 1500.0 : 500.0, 0, 0}, "drain " + std::to_string(k));
+             EXPECT_NEAR(turn(drains[k]->rotation), std::numbers::pi / 2, 1e-9);
          }
      }},
     // The gravity balcony drain (a kind only gravity drainage has) of Ostwerk with liquid

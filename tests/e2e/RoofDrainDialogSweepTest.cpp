@@ -174,6 +174,44 @@ const SweepRow kRows[] = {
          expectAt(drains[0]->at, {-q, 0, 0}, "the first drain");
          expectAt(drains[1]->at, {q, 0, 0}, "the second drain");
      }},
+    // The circular roof of the first row in a drawing kept in metres (ZEICHNUNGSEINHEIT
+    // 0.001): the same 1133.4 m² and four drains, now at 10 ± 6.7175 m, drawn at 1/1000.
+    {"KreisrundesFlachdachInMetern",
+     "(tvxsetvar \"ZEICHNUNGSEINHEIT\" 0.001)\n#desktop press bnDachAssistent\n"
+     "#dialog DachAssist | kreisrundes Flachdach=1 | Zeichnen <\n"
+     "10,10\n29,10\n#dialog DachAssist | Beenden\n" +
+         kNordal +
+         "Auslegung <\n29,10\n#dialog Dachablauf | Automatisch zeichnen\n"
+         "#dialog Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto roofs = d.named("Flachdach_");
+         ASSERT_EQ(roofs.size(), 1u) << blocksText(d) << result.transcript;
+         ASSERT_EQ(roofs[0]->designReals.size(), 6u);
+         EXPECT_NEAR(roofs[0]->designReals[0], circleRoofArea(19000), 1e-6);
+         auto drains = d.named("DACHABLAUF_");
+         ASSERT_EQ(drains.size(), 4u) << blocksText(d) << result.transcript;
+         const double q = std::sqrt(2.0) * 19 / 4;
+         for (const auto* b : drains) {
+             EXPECT_NEAR(std::fabs(b->at.x - 10), q, 1e-6) << blocksText(d);
+             EXPECT_NEAR(std::fabs(b->at.y - 10), q, 1e-6);
+             EXPECT_NEAR(b->xScale, 0.001, 1e-12);
+         }
+     }},
+    // A guide line of 1 m in a drawing kept in metres, 100 mm kept free at both ends: five
+    // gravity drains 0.2 m apart from 0.1 to 0.9.
+    {"FreispiegelHilfslinieInMetern",
+     "(tvxsetvar \"ZEICHNUNGSEINHEIT\" 0.001)\nFREISPIEGELABLAUF\n"
+     "#dialog Freispiegel_Dachablauf | Hersteller=Nordal | Tab=Dachablauf | mit Hilfslinie=1 | "
+     "Zeichnen <\nAbstand\n100\n100\n0,0\n1,0\n5\n#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto drains = d.named("FRSP_");
+         ASSERT_EQ(drains.size(), 5u) << blocksText(d) << result.transcript;
+         for (std::size_t k = 0; k < 5; ++k) {
+             expectAt(drains[k]->at, {0.1 + 0.2 * static_cast<double>(k), 0, 0},
+                      "drain " + std::to_string(k), 1e-6);
+             EXPECT_NEAR(drains[k]->xScale, 0.001, 1e-12);
+         }
+     }},
     // FREISPIEGELABLAUF: Nordal F 125 on a plastic sheet with the raising element 120-250 mm
     // (defaults F 100, bitumen, 60-120 mm), placed at 5000,3000 turned by 30 degrees, on the
     // roof at the construction height 2500.

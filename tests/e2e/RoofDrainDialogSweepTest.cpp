@@ -270,6 +270,20 @@ const SweepRow kRows[] = {
              EXPECT_NEAR(turn(drains[k]->rotation), std::numbers::pi / 2, 1e-9);
          }
      }},
+    // In a scheme drawing the gravity drain is placed unturned at the picked point, from its 2D
+    // block.
+    {"FreispiegelImStrangschema",
+     "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n(tvxsetvar \"KONSTRUKTIONSHOEHE\" 3000)\n"
+     "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Nordal | "
+     "Tab=Dachablauf | Abdichtung=Kunststoffbahn | Zeichnen <\n5000,3000\n"
+     "#dialog Freispiegel_Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto drains = d.named("FRSP_");
+         ASSERT_EQ(drains.size(), 1u) << blocksText(d) << result.transcript;
+         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_NORDALPVC_A120_2D");
+         expectAt(drains[0]->at, {5000, 3000, 0}, "the drain");
+         EXPECT_NEAR(turn(drains[0]->rotation), 0, 1e-9);
+     }},
     // The gravity balcony drain (a kind only gravity drainage has) of Ostwerk with liquid
     // sealing and the frame 20-80 mm, at 1000,7000 turned by 45 degrees.
     {"FreispiegelBalkonablauf",

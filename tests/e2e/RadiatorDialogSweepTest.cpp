@@ -55,11 +55,14 @@ void expectLabel(const SweepDrawing& d, const Point3d& at, double angle, double 
     const auto labels = d.named("Heizung_Heizkoerper3");
     ASSERT_EQ(labels.size(), 1u);
     const auto& label = *labels[0];
-    expectAt(label.at, at, "the label");
+    // Measured to a thousandth of the label's scale: 0.05 at the scale 50.
+    const double tolerance = scale / 1000;
+    expectAt(label.at, at, "the label", tolerance);
     EXPECT_NEAR(label.rotation, angle, 1e-9);
     EXPECT_NEAR(label.xScale, scale, 1e-9);
     ASSERT_EQ(label.points.count("RNAME"), 1u);
-    expectAt(label.points.at("RNAME"), labelPoint(at, angle, scale, 15, 9.5), "its room name");
+    expectAt(label.points.at("RNAME"), labelPoint(at, angle, scale, 15, 9.5), "its room name",
+             tolerance);
     EXPECT_NEAR(label.heights.at("RNAME"), 2.5 * scale, 1e-9);
     // The frame's corners bound the label: the far one (40, 12.5) and the base point.
     const Point3d far = labelPoint(at, angle, scale, 40, 12.5);
@@ -67,10 +70,10 @@ void expectLabel(const SweepDrawing& d, const Point3d& at, double angle, double 
     const Point3d top = labelPoint(at, angle, scale, 0, 12.5);
     const double xs[] = {at.x, far.x, side.x, top.x};
     const double ys[] = {at.y, far.y, side.y, top.y};
-    EXPECT_NEAR(label.extents.minPoint().x, *std::min_element(xs, xs + 4), 0.05);
-    EXPECT_NEAR(label.extents.maxPoint().x, *std::max_element(xs, xs + 4), 0.05);
-    EXPECT_NEAR(label.extents.minPoint().y, *std::min_element(ys, ys + 4), 0.05);
-    EXPECT_NEAR(label.extents.maxPoint().y, *std::max_element(ys, ys + 4), 0.05);
+    EXPECT_NEAR(label.extents.minPoint().x, *std::min_element(xs, xs + 4), tolerance);
+    EXPECT_NEAR(label.extents.maxPoint().x, *std::max_element(xs, xs + 4), tolerance);
+    EXPECT_NEAR(label.extents.minPoint().y, *std::min_element(ys, ys + 4), tolerance);
+    EXPECT_NEAR(label.extents.maxPoint().y, *std::max_element(ys, ys + 4), tolerance);
 }
 
 // The one radiator of the drawing: its block, its insertion point and its two points.
@@ -175,6 +178,14 @@ const SweepRow kRows[] = {
          "HKBESCHRIFTEN\n1000,100\n\n\n\n",
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectLabel(d, {500, 700, 0}, 0, 100);
+     }},
+    // In a drawing kept in metres (ZEICHNUNGSEINHEIT 0.001) the radiator at 1,0 is 1 × 0.5
+    // and the label offered 0.1 above its top left corner (0.5, 0.7), at 50 / 1000.
+    {"BeschriftungInMetern",
+     "(tvxsetvar \"ZEICHNUNGSEINHEIT\" 0.001)\n" + radiator("vorne=1", "1,0", nullptr) +
+         "HKBESCHRIFTEN\n1,0.1\n\n\n\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectLabel(d, {0.5, 0.7, 0}, 0, 0.05);
      }},
     // Labelling a labelled radiator again with Enter at the point and the angle: the label
     // keeps the place and turn it was given (3000,2000 and 30 degrees); the old one is gone.

@@ -26,8 +26,10 @@
 #include "platform/namedvalues/CQxRnHeizung2.h"
 #include "shared/storeys/StoreyPick.h"
 
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 
 using host::db::ObjectId;
 using host::db::ObjectPtr;
@@ -454,7 +456,11 @@ ObjectId labelRadiator(ObjectId radiator, ObjectId label, bool interactive)
         point = ed.ucsToWorld(Point3d(picked[0], picked[1], picked[2]));
         point.z = height;
         double angle = rotation;
-        const CString anglePrompt = plantools::app::translate("\nDrehwinkel <0>: ");
+        // The angle offered is the old label's when there is one: the prompt names it.
+        CString anglePrompt = plantools::app::translate("\nDrehwinkel <0>: ");
+        if (const double degrees = std::round(rotation * 180.0 / std::numbers::pi * 1e4) / 1e4;
+            degrees != 0.0)
+            anglePrompt.Replace("<0>", radiatorLabelFormat("<%g>", degrees));
         const int status = host::editor::acedGetAngle(picked, anglePrompt.GetString(), &angle);
         if (status == host::db::RTNONE)
             angle = rotation;

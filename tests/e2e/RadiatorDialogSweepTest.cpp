@@ -188,12 +188,15 @@ const SweepRow kRows[] = {
          expectLabel(d, {0.5, 0.7, 0}, 0, 0.05);
      }},
     // Labelling a labelled radiator again with Enter at the point and the angle: the label
-    // keeps the place and turn it was given (3000,2000 and 30 degrees); the old one is gone.
+    // keeps the place and turn it was given (3000,2000 and 30 degrees, which the prompt
+    // offers); the old one is gone.
     {"BeschriftungErneuert",
      radiator("vorne=1", "1000,0", nullptr) +
          "HKBESCHRIFTEN\n1000,100\n3000,2000\n30\n\nHKBESCHRIFTEN\n1000,100\n\n\n\n",
-     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
          expectLabel(d, {3000, 2000, 0}, std::numbers::pi / 6, 50);
+         EXPECT_NE(result.transcript.find("Drehwinkel <30>: "), std::string::npos)
+             << result.transcript;
      }},
     // "Be&schriften <" of the dialog after a top view radiator at 1000,2000 turned by 90: its
     // label at 4000,2500 turned by the typed 90 degrees.

@@ -284,18 +284,28 @@ const SweepRow kRows[] = {
          expectAt(drains[0]->at, {5000, 3000, 0}, "the drain");
          EXPECT_NEAR(turn(drains[0]->rotation), 0, 1e-9);
      }},
-    // The gravity balcony drain (a kind only gravity drainage has) of Ostwerk with liquid
-    // sealing and the frame 20-80 mm, at 1000,7000 turned by 45 degrees.
+    // The gravity balcony drains (kinds only gravity drainage has) of Ostwerk: the balcony
+    // drain with liquid sealing and without its frame 20-80 mm ("Ohne") at 1000,7000 turned by
+    // 45 degrees, then the emergency balcony drain as offered (bitumen; it has no frame) at
+    // 3000,7000 turned by 135; the emergency one's data say so.
     {"FreispiegelBalkonablauf",
      "FREISPIEGELABLAUF\n#dialog Freispiegel_Dachablauf | Hersteller=Ostwerk | "
-     "Tab=Balkonablauf | Abdichtung=Flüssigabdichtung | Aufstockelement=Aufsatzrahmen 20-80 mm "
-     "| Zeichnen <\n1000,7000\n45\n#dialog Freispiegel_Dachablauf | Beenden\n",
+     "Tab=Balkonablauf | Abdichtung=Flüssigabdichtung | Aufstockelement=Ohne | Zeichnen <\n"
+     "1000,7000\n45\n#dialog Freispiegel_Dachablauf | Tab=Not-Balkonablauf | Zeichnen <\n"
+     "3000,7000\n135\n#dialog Freispiegel_Dachablauf | Beenden\n",
      [](const SweepDrawing& d, const e2e::CadhostResult& result) {
          const auto drains = d.named("FRSP_");
-         ASSERT_EQ(drains.size(), 1u) << blocksText(d) << result.transcript;
-         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_OSTWERKFLS_B80_2D");
-         expectAt(drains[0]->at, {1000, 7000, 0}, "the drain");
+         ASSERT_EQ(drains.size(), 2u) << blocksText(d) << result.transcript;
+         EXPECT_EQ(drains[0]->name, "FRSP_DACHABLAUF_DEW_OSTWERKFLS_2D");
+         expectAt(drains[0]->at, {1000, 7000, 0}, "the balcony drain");
          EXPECT_NEAR(turn(drains[0]->rotation), std::numbers::pi / 4, 1e-9);
+         EXPECT_EQ(drains[1]->name, "FRSP_NOTDACHABLAUF_DEW_OSTWERKBIT_2D");
+         expectAt(drains[1]->at, {3000, 7000, 0}, "the emergency balcony drain");
+         EXPECT_NEAR(turn(drains[1]->rotation), 3 * std::numbers::pi / 4, 1e-9);
+         ASSERT_FALSE(drains[0]->designTexts.empty());
+         ASSERT_FALSE(drains[1]->designTexts.empty());
+         EXPECT_EQ(drains[0]->designTexts[0], "DACHABLAUF");
+         EXPECT_EQ(drains[1]->designTexts[0], "NOTDACHABLAUF");
      }},
     // Ostwerk F 70 (its frame 20-80 mm offered first), whose block has connection points,
     // dropped turned by 90 degrees onto a rain-water pipe along y at 2000,5000: the pipe is cut

@@ -219,10 +219,11 @@ const std::string kBath = "#desktop DlgDrawingMode | Nebeneinander=1\n"
                           "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\n"
                           "CreateWalls\n";
 
-std::string cornerInRoom(const std::string& fields)
+std::string cornerInRoom(const std::string& fields, const std::string& pick = "1000,240",
+                         const std::string& floor = "Rohfussboden=1")
 {
-    return kBath + "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Tab=Eckform 1 | " +
-           fields + " | Zeichnen\n1000,240\n#dialog CVorwandDlg | Beenden\n";
+    return kBath + "BP_InstallWall\n#dialog CVorwandDlg | " + floor + " | Tab=Eckform 1 | " +
+           fields + " | Zeichnen\n" + pick + "\n#dialog CVorwandDlg | Beenden\n";
 }
 
 // The corner wall's six vertices: the corner, the end of leg a along +x and of leg b along +y,
@@ -259,6 +260,15 @@ const Row kCornerInRoomRows[] = {
     {"Eckform1SchenkelBFront",
      cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=800 | SchenkelC=1000"),
      cornerOf(600, 800, 1000)},
+    // The west wall's face picked instead: the legs keep their sides, a along the south face.
+    {"Eckform1WestwandGewaehlt",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "240,1000"),
+     cornerOf(800, 600, 1200)},
+    // The height above the finished floor: the plan's floor build-up of 100 is added.
+    {"Eckform1Fertigfussboden",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "1000,240",
+                  "Fertigfussboden=1"),
+     cornerOf(800, 600, 1300)},
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -220,10 +220,11 @@ const std::string kBath = "#desktop DlgDrawingMode | Nebeneinander=1\n"
                           "CreateWalls\n";
 
 std::string cornerInRoom(const std::string& fields, const std::string& pick = "1000,240",
-                         const std::string& floor = "Rohfussboden=1")
+                         const std::string& floor = "Rohfussboden=1",
+                         const std::string& answers = "")
 {
     return kBath + "BP_InstallWall\n#dialog CVorwandDlg | " + floor + " | Tab=Eckform 1 | " +
-           fields + " | Zeichnen\n" + pick + "\n#dialog CVorwandDlg | Beenden\n";
+           fields + " | Zeichnen\n" + pick + "\n" + answers + "#dialog CVorwandDlg | Beenden\n";
 }
 
 // The corner wall's six vertices: the corner, the end of leg a along +x and of leg b along +y,
@@ -263,6 +264,11 @@ const Row kCornerInRoomRows[] = {
     // The west wall's face picked instead: the legs keep their sides, a along the south face.
     {"Eckform1WestwandGewaehlt",
      cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "240,1000"),
+     cornerOf(800, 600, 1200)},
+    // Leg a "zeigen": asked on the command line after the wall pick and typed there, 800.
+    {"Eckform1SchenkelAZeigen",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=zeigen | SchenkelB=600 | SchenkelC=auto", "1000,240",
+                  "Rohfussboden=1", "800\n"),
      cornerOf(800, 600, 1200)},
     // The height above the finished floor: the plan's floor build-up of 100 is added.
     {"Eckform1Fertigfussboden",
@@ -310,6 +316,28 @@ const Row kRoofRows[] = {
          }
          EXPECT_NEAR(b.max.z, top, 0.01);
      }},
+    // "Neigung" typed after two different heights: the slope wins, the right end takes the left
+    // one's 1300 and the front rises by 185 · tan 20°.
+    {"NeigungNachHoehen", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1100 | Neigung=20"),
+     [](const Body& b) {
+         const double front = 1300 + 185 * std::tan(20 * kDeg);
+         for (const double x : {0.0, 1000.0}) {
+             SCOPED_TRACE(x);
+             EXPECT_TRUE(b.has(x, 0, 1300));
+             EXPECT_TRUE(b.has(x, -185, front));
+         }
+     }},
+    // Two different heights typed after a slope: the heights win, the top falls along the wall
+    // from 1300 to 1100 and is level across it.
+    {"HoehenNachNeigung", wall("Rohfussboden=1 | Neigung=20 | Hoehe1=1300 | Hoehe2=1100"),
+     [](const Body& b) {
+         for (const double y : {0.0, -185.0}) {
+             SCOPED_TRACE(y);
+             EXPECT_TRUE(b.has(0, y, 1300));
+             EXPECT_TRUE(b.has(1000, y, 1100));
+         }
+         EXPECT_NEAR(b.max.z, 1300, 0.01);
+     }},
     // "Dachform 1": 1100 at the start, 1000 at the end 900 along, the ridge 1400 high 400 from the
     // start; 250 deep. ("Hoehe2" follows "Hoehe1" as it is typed, so it is typed after it.)
     {"Dachform1",
@@ -341,6 +369,21 @@ const Row kRoofRows[] = {
          }
          EXPECT_NEAR(b.min.y, -200, 0.01);
          EXPECT_EQ(b.vertices.size(), 12u);
+     }},
+    // The ridges' places and heights "zeigen": each asked on the command line and typed there
+    // (the places from the start, the heights as distances), then the side picked.
+    {"Dachform2Zeigen",
+     roof("Rohfussboden=1 | Tab=Dachform 2 | Hoehe1=1100 | Hoehe2=1000 | Hoehe3=zeigen | "
+          "Hoehe4=zeigen | Laenge1=1000 | Laenge2=zeigen | Laenge3=zeigen | Tiefe=200",
+          "0,0\n1,0\n300\n700\n1400\n1300\n500,-500\n"),
+     [](const Body& b) {
+         for (const double y : {0.0, -200.0}) {
+             SCOPED_TRACE(y);
+             EXPECT_TRUE(b.has(0, y, 1100));
+             EXPECT_TRUE(b.has(300, y, 1400));
+             EXPECT_TRUE(b.has(700, y, 1300));
+             EXPECT_TRUE(b.has(1000, y, 1000));
+         }
      }},
     // The same heights above the finished floor: every one of the four, the ridges too, stands
     // the fresh plan's floor build-up of 100 higher.

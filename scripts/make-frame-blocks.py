@@ -67,12 +67,16 @@ def simple_line(length):
 
 
 def double_connector(msp):
-    # The body spans 133 mm between the two clamps (scaled for shorter distances).
-    box(msp, -20, 20, -20, 20, -66.5, 66.5)
+    # A strap 3 thick lying on the faces of the two profiles it couples (the insertion point lies
+    # on them, x points away from the profiles), spanning 133 mm across them (scaled for shorter
+    # distances). Like the joint plate of the angle connector it stays within the cladding that
+    # covers the frame: a strap on the top rails must not stand out of the wall's top.
+    box(msp, 0, 3, -20, 20, -66.5, 66.5)
 
 
 def clamp(msp):
-    box(msp, -25, 25, -25, 25, -4, 4)
+    # Hooks into a profile's channel from the strap.
+    box(msp, -25, 3, -25, 25, -4, 4)
 
 
 def bracket(msp):

@@ -395,6 +395,8 @@ TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
         auto drawing = readDrawing(output);
         ASSERT_NE(drawing, nullptr);
         EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
+        // The straps under the free top and along the ends stay inside the wall as well.
+        EXPECT_GE(expectParallelConnectorsInsideBody(*drawing, wall), 16);
     }
 
     // Without cladding the inner depth is 200: the connectors sit 80 behind the front axis
@@ -483,6 +485,11 @@ TEST(BathsuiteFrame, AWindowInAPreAssembledWallIsClampedAboveAndBelow)
             EXPECT_TRUE(at("Parallelverbinder_200_20", 1150));
             EXPECT_TRUE(at("Parallelverbinder_133_20", 150));
         }
+    auto drawing = readDrawing(output);
+    ASSERT_NE(drawing, nullptr);
+    // The opening redrew the wall: its clamps name the body they belong to. The wall has no
+    // cladding, so the straps of the back frame plane lie on its bare back face, 3 thick.
+    EXPECT_EQ(expectParallelConnectorsInsideBody(*drawing, clamps.front().link, 3.5), 8);
     checkDrawingAndPicture(output, "prefabricated-window.png");
 }
 

@@ -157,9 +157,9 @@ const std::vector<Row> kBathsuiteRows = {
      // The front top rail 180 from its end at x 1020, then the back one, picked in the plane
      // across the first (its y towards the back).
      .command = "BP_DrawDoubleConnector\n1200,4840,1460\n180,0\n0,120,0\n",
-     // The connector faces the viewer: it lies on the rails' top faces (1480) and stands 25 over
-     // them, 5 over the wall's top.
-     .high = 1505,
+     // The connector faces the viewer: its strap lies on the rails' top faces (1480), within the
+     // wall's top (1500).
+     .high = 1500,
      .check =
          [](const SweepRun& run) {
              ASSERT_EQ(run.created.size(), 1u);
@@ -170,6 +170,9 @@ const std::vector<Row> kBathsuiteRows = {
                  connector->position.isEqualTo(host::geom::Point3d(1200, 4900, run.floor + 1480)))
                  << connector->position.x << "," << connector->position.y << ","
                  << connector->position.z;
+             // The strap 3 thick on the rails, its clamps 25 down into their channels.
+             EXPECT_NEAR(connector->high.z, run.floor + 1483, 1e-6);
+             EXPECT_NEAR(connector->low.z, run.floor + 1455, 1e-6);
          }},
     {.name = "BP_ChangeProfileLength",
      .buttons = "bnChangeProfileLength \"Profillänge ändern <\"",

@@ -1,5 +1,6 @@
 // The drawn bodies of a frame checked against the body of its wall: every line of every profile
-// block linked to the wall, carried into the drawing, must lie inside the wall.
+// or parallel-connector block linked to the wall, carried into the drawing, must lie inside the
+// wall.
 #pragma once
 
 #include "platform/host/db/BlockReference.h"
@@ -92,10 +93,11 @@ inline WallPrism wallPrism(const std::vector<host::geom::Point3d>& vertices)
     return prism;
 }
 
-// Every profile block linked to the body (its handle) draws inside the body, within the
-// tolerance; the count of profiles checked.
-inline int expectProfilesInsideBody(host::db::Database& drawing, const std::string& bodyHandle,
-                                    double tolerance = 0.5)
+// Every block linked to the body (its handle) whose name the test accepts draws inside the body,
+// within the tolerance; the count of blocks checked.
+template <typename Accept>
+int expectBlocksInsideBody(host::db::Database& drawing, const std::string& bodyHandle,
+                           Accept accept, double tolerance)
 {
     host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
     WallPrism prism;
@@ -104,10 +106,10 @@ inline int expectProfilesInsideBody(host::db::Database& drawing, const std::stri
             mesh.ok() && mesh->handle().toString() == bodyHandle)
             prism = wallPrism(mesh->vertexPositions());
     EXPECT_FALSE(prism.outline.empty()) << "no body " << bodyHandle;
-    int profiles = 0;
+    int blocks = 0;
     for (host::db::ObjectId id : space->entityIds()) {
         host::db::ObjectPtr<host::db::BlockReference> ref(id);
-        if (!ref.ok() || (ref->blockName() != "Profil" && ref->blockName() != "_Profil"))
+        if (!ref.ok() || !accept(ref->blockName()))
             continue;
         std::string link;
         for (const auto& item : ref->xData("TARVEX_IwEinricht"))
@@ -115,17 +117,37 @@ inline int expectProfilesInsideBody(host::db::Database& drawing, const std::stri
                 link = item.asHandle().toString();
         if (link != bodyHandle)
             continue;
-        ++profiles;
+        ++blocks;
         std::vector<host::geom::Point3d> points;
         drawnPoints(ref->blockTableRecord(), ref->blockTransform(), points);
         EXPECT_FALSE(points.empty());
         for (const host::geom::Point3d& p : points)
             EXPECT_LE(prism.outside(p), tolerance)
-                << "profile at " << ref->position().x << "," << ref->position().y << ","
-                << ref->position().z << " (length " << ref->scaleFactors().sx << ") draws at "
-                << p.x << "," << p.y << "," << p.z;
+                << ref->blockName() << " at " << ref->position().x << "," << ref->position().y
+                << "," << ref->position().z << " (x scale " << ref->scaleFactors().sx
+                << ") draws at " << p.x << "," << p.y << "," << p.z;
     }
-    return profiles;
+    return blocks;
+}
+
+// Every profile block linked to the body draws inside it; the count of profiles checked.
+inline int expectProfilesInsideBody(host::db::Database& drawing, const std::string& bodyHandle,
+                                    double tolerance = 0.5)
+{
+    return expectBlocksInsideBody(
+        drawing, bodyHandle,
+        [](const std::string& name) { return name == "Profil" || name == "_Profil"; }, tolerance);
+}
+
+// Every parallel connector linked to the body, its strap and clamps, draws inside it; the count
+// checked.
+inline int expectParallelConnectorsInsideBody(host::db::Database& drawing,
+                                              const std::string& bodyHandle, double tolerance = 0.5)
+{
+    return expectBlocksInsideBody(
+        drawing, bodyHandle,
+        [](const std::string& name) { return name.rfind("Parallelverbinder_", 0) == 0; },
+        tolerance);
 }
 
 } // namespace e2e

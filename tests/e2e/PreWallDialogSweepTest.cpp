@@ -206,6 +206,199 @@ INSTANTIATE_TEST_SUITE_P(Eckwand, CornerWallDialogSweep, testing::ValuesIn(kCorn
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
+// The corner wall, "Eckform 1", in the corner of two building walls that the user made: a bath
+// 3760 x 2760 inside outer walls of 240 (room faces x 240 .. 4000, y 240 .. 3000), its walls
+// generated from the room. The south wall's room face is picked at 1000,240; the corner wall
+// stands in the room's south-west corner, leg a along the south face (+x), leg b up the west
+// face (+y).
+
+const std::string kBath = "#desktop DlgDrawingMode | Nebeneinander=1\n"
+                          "InputStoreyContour\n0,0\n4240,0\n4240,3240\n0,3240\nSchließen\n500,500\n"
+                          "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Bad | OK\n"
+                          "InputRoomRectangle\n240,240\n4000,3000\n2000,1500\n"
+                          "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\n"
+                          "CreateWalls\n";
+
+std::string cornerInRoom(const std::string& fields, const std::string& pick = "1000,240",
+                         const std::string& floor = "Rohfussboden=1",
+                         const std::string& answers = "")
+{
+    return kBath + "BP_InstallWall\n#dialog CVorwandDlg | " + floor + " | Tab=Eckform 1 | " +
+           fields + " | Zeichnen\n" + pick + "\n" + answers + "#dialog CVorwandDlg | Beenden\n";
+}
+
+// The corner wall's six vertices: the corner, the end of leg a along +x and of leg b along +y,
+// on the floor and at the height.
+std::function<void(const Body&)> cornerOf(double a, double b, double height)
+{
+    return [=](const Body& body) {
+        EXPECT_EQ(body.vertices.size(), 6u);
+        for (const double z : {0.0, height}) {
+            SCOPED_TRACE(z);
+            EXPECT_TRUE(body.has(240, 240, z));
+            EXPECT_TRUE(body.has(240 + a, 240, z));
+            EXPECT_TRUE(body.has(240, 240 + b, z));
+        }
+        EXPECT_NEAR(body.max.z, height, 0.01);
+    };
+}
+
+const Row kCornerInRoomRows[] = {
+    // Legs a 800 and b 600 typed (default "auto"), the front left "auto": it closes the
+    // triangle. "Hoehe1" 1200.
+    {"Eckform1Schenkel",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto"),
+     cornerOf(800, 600, 1200)},
+    // The front 1200 typed (default 1000), both legs "auto": equal legs 1200 / sqrt 2.
+    {"Eckform1Front",
+     cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=auto | SchenkelC=1200"),
+     cornerOf(1200 / std::numbers::sqrt2, 1200 / std::numbers::sqrt2, 1000)},
+    // Leg a 800 and the front 1000: leg b comes out at 600 in the right-angled corner.
+    {"Eckform1SchenkelAFront",
+     cornerInRoom("Hoehe1=1000 | SchenkelA=800 | SchenkelB=auto | SchenkelC=1000"),
+     cornerOf(800, 600, 1000)},
+    // Leg b 800 and the front 1000: leg a 600.
+    {"Eckform1SchenkelBFront",
+     cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=800 | SchenkelC=1000"),
+     cornerOf(600, 800, 1000)},
+    // The west wall's face picked instead: the legs keep their sides, a along the south face.
+    {"Eckform1WestwandGewaehlt",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "240,1000"),
+     cornerOf(800, 600, 1200)},
+    // Leg a "zeigen": asked on the command line after the wall pick and typed there, 800.
+    {"Eckform1SchenkelAZeigen",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=zeigen | SchenkelB=600 | SchenkelC=auto", "1000,240",
+                  "Rohfussboden=1", "800\n"),
+     cornerOf(800, 600, 1200)},
+    // The height above the finished floor: the plan's floor build-up of 100 is added.
+    {"Eckform1Fertigfussboden",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "1000,240",
+                  "Fertigfussboden=1"),
+     cornerOf(800, 600, 1300)},
+};
+
+// ---------------------------------------------------------------------------------------------
+// The top of a pre-wall: "Neigung" on the "Vorwand" page (the only page that has it) and the two
+// roof forms, each on the free-standing wall from 0,0 towards +x, built up towards -y.
+
+std::string roof(const std::string& fields, const std::string& points = "0,0\n1,0\n500,-500\n")
+{
+    return "BP_InstallWall\n#dialog CVorwandDlg | " + fields + " | Zeichnen\n" + points +
+           "#dialog CVorwandDlg | Beenden\n";
+}
+
+const double kDeg = std::numbers::pi / 180;
+
+const Row kRoofRows[] = {
+    // "Neigung" 30 (default empty, no slope): the top rises across the depth, from 1300 on the
+    // back line to 1300 + 185 · tan 30° on the front, at both ends.
+    {"Neigung30", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Neigung=30"),
+     [](const Body& b) {
+         const double front = 1300 + 185 * std::tan(30 * kDeg);
+         for (const double x : {0.0, 1000.0}) {
+             SCOPED_TRACE(x);
+             EXPECT_TRUE(b.has(x, 0, 1300));
+             EXPECT_TRUE(b.has(x, -185, front));
+         }
+         EXPECT_NEAR(b.max.z, front, 0.01);
+     }},
+    // "Neigung" 60 on a wall 250 deep: from 50 degrees on the top rises only up to 130 before the
+    // front and runs flat for the last 130: 1300 on the back line, 1300 + 120 · tan 60° from 120
+    // in front of it to the front face.
+    {"Neigung60", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Tiefe=250 | Neigung=60"),
+     [](const Body& b) {
+         const double top = 1300 + 120 * std::tan(60 * kDeg);
+         for (const double x : {0.0, 1000.0}) {
+             SCOPED_TRACE(x);
+             EXPECT_TRUE(b.has(x, 0, 1300));
+             EXPECT_TRUE(b.has(x, -120, top));
+             EXPECT_TRUE(b.has(x, -250, top));
+         }
+         EXPECT_NEAR(b.max.z, top, 0.01);
+     }},
+    // "Neigung" typed after two different heights: the slope wins, the right end takes the left
+    // one's 1300 and the front rises by 185 · tan 20°.
+    {"NeigungNachHoehen", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1100 | Neigung=20"),
+     [](const Body& b) {
+         const double front = 1300 + 185 * std::tan(20 * kDeg);
+         for (const double x : {0.0, 1000.0}) {
+             SCOPED_TRACE(x);
+             EXPECT_TRUE(b.has(x, 0, 1300));
+             EXPECT_TRUE(b.has(x, -185, front));
+         }
+     }},
+    // Two different heights typed after a slope: the heights win, the top falls along the wall
+    // from 1300 to 1100 and is level across it.
+    {"HoehenNachNeigung", wall("Rohfussboden=1 | Neigung=20 | Hoehe1=1300 | Hoehe2=1100"),
+     [](const Body& b) {
+         for (const double y : {0.0, -185.0}) {
+             SCOPED_TRACE(y);
+             EXPECT_TRUE(b.has(0, y, 1300));
+             EXPECT_TRUE(b.has(1000, y, 1100));
+         }
+         EXPECT_NEAR(b.max.z, 1300, 0.01);
+     }},
+    // "Dachform 1": 1100 at the start, 1000 at the end 900 along, the ridge 1400 high 400 from the
+    // start; 250 deep. ("Hoehe2" follows "Hoehe1" as it is typed, so it is typed after it.)
+    {"Dachform1",
+     roof("Rohfussboden=1 | Tab=Dachform 1 | Hoehe1=1100 | Hoehe2=1000 | Hoehe3=1400 | "
+          "Laenge1=900 | Laenge2=400 | Tiefe=250"),
+     [](const Body& b) {
+         for (const double y : {0.0, -250.0}) {
+             SCOPED_TRACE(y);
+             EXPECT_TRUE(b.has(0, y, 1100));
+             EXPECT_TRUE(b.has(400, y, 1400));
+             EXPECT_TRUE(b.has(900, y, 1000));
+         }
+         EXPECT_NEAR(b.max.x, 900, 0.01);
+         EXPECT_NEAR(b.min.y, -250, 0.01);
+         EXPECT_NEAR(b.max.z, 1400, 0.01);
+     }},
+    // "Dachform 2": 1100 at the start, the first ridge 1400 high at 300, the second 1300 high at
+    // 700, 1000 at the end 1000 along; 200 deep.
+    {"Dachform2",
+     roof("Rohfussboden=1 | Tab=Dachform 2 | Hoehe1=1100 | Hoehe2=1000 | Hoehe3=1400 | "
+          "Hoehe4=1300 | Laenge1=1000 | Laenge2=300 | Laenge3=700 | Tiefe=200"),
+     [](const Body& b) {
+         for (const double y : {0.0, -200.0}) {
+             SCOPED_TRACE(y);
+             EXPECT_TRUE(b.has(0, y, 1100));
+             EXPECT_TRUE(b.has(300, y, 1400));
+             EXPECT_TRUE(b.has(700, y, 1300));
+             EXPECT_TRUE(b.has(1000, y, 1000));
+         }
+         EXPECT_NEAR(b.min.y, -200, 0.01);
+         EXPECT_EQ(b.vertices.size(), 12u);
+     }},
+    // The ridges' places and heights "zeigen": each asked on the command line and typed there
+    // (the places from the start, the heights as distances), then the side picked.
+    {"Dachform2Zeigen",
+     roof("Rohfussboden=1 | Tab=Dachform 2 | Hoehe1=1100 | Hoehe2=1000 | Hoehe3=zeigen | "
+          "Hoehe4=zeigen | Laenge1=1000 | Laenge2=zeigen | Laenge3=zeigen | Tiefe=200",
+          "0,0\n1,0\n300\n700\n1400\n1300\n500,-500\n"),
+     [](const Body& b) {
+         for (const double y : {0.0, -200.0}) {
+             SCOPED_TRACE(y);
+             EXPECT_TRUE(b.has(0, y, 1100));
+             EXPECT_TRUE(b.has(300, y, 1400));
+             EXPECT_TRUE(b.has(700, y, 1300));
+             EXPECT_TRUE(b.has(1000, y, 1000));
+         }
+     }},
+    // The same heights above the finished floor: every one of the four, the ridges too, stands
+    // the fresh plan's floor build-up of 100 higher.
+    {"Dachform2Fertigfussboden",
+     roof("Fertigfussboden=1 | Tab=Dachform 2 | Hoehe1=1100 | Hoehe2=1000 | Hoehe3=1400 | "
+          "Hoehe4=1300 | Laenge1=1000 | Laenge2=300 | Laenge3=700 | Tiefe=200"),
+     [](const Body& b) {
+         EXPECT_TRUE(b.has(0, 0, 1200));
+         EXPECT_TRUE(b.has(300, 0, 1500));
+         EXPECT_TRUE(b.has(700, 0, 1400));
+         EXPECT_TRUE(b.has(1000, 0, 1100));
+     }},
+};
+
+// ---------------------------------------------------------------------------------------------
 // BP_DrawOpening and BP_DrawAlcove in the wall of the first row (0,0 to 1000,0, 1300 high).
 
 const std::string kWall = wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300");
@@ -258,6 +451,20 @@ const Row kOpeningRows[] = {
              }
      },
      shippedWall()},
+    // The alcove's size from the settings a user sets on the command line: 400 wide, 450 high on
+    // a sill of 300, typed 300 from the start: x 1300 to 1700, z 300 to 750.
+    {"NischeEinstellungen",
+     "(tvxsetvar \"NISCHE_BREITE\" 400)\n(tvxsetvar \"NISCHE_HOEHE\" 450)\n"
+     "(tvxsetvar \"NISCHE_BRUESTUNG\" 300)\nBP_DrawAlcove\n1100,2000\n300\n",
+     [](const Body& b) {
+         for (const double x : {1300.0, 1700.0})
+             for (const double z : {300.0, 750.0}) {
+                 SCOPED_TRACE(std::to_string(x) + " " + std::to_string(z));
+                 EXPECT_TRUE(b.has(x, 2000, z));
+                 EXPECT_TRUE(b.has(x, 1802, z));
+             }
+     },
+     shippedWall()},
 };
 
 class PreWallOpeningSweep : public testing::TestWithParam<Row> {};
@@ -278,6 +485,12 @@ TEST_P(PreWallDialogSweep, TheTypedFieldIsDrawn)
 }
 
 INSTANTIATE_TEST_SUITE_P(BP_InstallWall, PreWallDialogSweep, testing::ValuesIn(kWallRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Dachform, PreWallDialogSweep, testing::ValuesIn(kRoofRows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(EckwandImRaum, CornerWallDialogSweep, testing::ValuesIn(kCornerInRoomRows),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 } // namespace

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +162,25 @@ TEST(FbhManifoldLabel, TextsAreRoundedAndConverted)
     EXPECT_EQ(Fbh::manifoldLabelTexts(data)[4].second, "10.3");
     data.massFlow = 10.249;
     EXPECT_EQ(Fbh::manifoldLabelTexts(data)[4].second, "10.2");
+
+    // A loss from the project file that is no number is none; one beyond the label's whole
+    // numbers is shown at their end.
+    const std::tuple<double, const char*, const char*> losses[] = {
+        {std::nan(""), "0", "0"},
+        {INFINITY, "2000000000", "2000000000"},
+        {-INFINITY, "-2000000000", "-2000000000"},
+        {1e300, "2000000000", "2000000000"},
+        {-1e300, "-2000000000", "-2000000000"},
+    };
+    for (const auto& [loss, mbar, pascal] : losses) {
+        SCOPED_TRACE(loss);
+        data.pressureLoss = loss;
+        const auto texts = Fbh::manifoldLabelTexts(data);
+        EXPECT_EQ(texts[6].first, "DP_MBAR");
+        EXPECT_EQ(texts[6].second, mbar);
+        EXPECT_EQ(texts[8].first, "DP");
+        EXPECT_EQ(texts[8].second, pascal);
+    }
 }
 
 TEST_F(FbhVerteilerDialogTest, CircuitsAreCheckedAndTheConnectionsFollow)

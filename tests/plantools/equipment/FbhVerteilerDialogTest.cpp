@@ -225,6 +225,34 @@ TEST_F(FbhVerteilerDialogTest, ACallersBlockIsReplacedOnlyByAManifoldTheUserChos
     EXPECT_EQ(std::string(data.number), "3");
 }
 
+TEST_F(FbhVerteilerDialogTest, ListedMeasuresNoWholeNumberHoldsShowAsNone)
+{
+    // A project file may give any number: the list shows one no int holds as 0.
+    chooseProjectManifold();
+    CFBHVerteiler other = projectManifolds()[0];
+    other.name = "HKV West";
+    other.pressureLoss = std::nan("");
+    other.flowTemperature = 1e300;
+    projectManifolds().push_back(other);
+    other.name = "HKV Nord";
+    other.pressureLoss = -INFINITY;
+    other.flowTemperature = 55.9;
+    projectManifolds().push_back(other);
+    std::string shown;
+    host::app::uiDriver().setPrinter([&shown](std::string_view line) {
+        shown += line;
+        shown += '\n';
+    });
+    tFbhVerteilerData data = callerBlock();
+    answer({{"Liste", "1"}, {"@describe", ""}}, "Cancel");
+    EXPECT_FALSE(selectFbhVerteilerByDialog(nullptr, data, 55, 45));
+    host::app::uiDriver().setPrinter(nullptr);
+    for (const char* row :
+         {"0 | 3 | HKV Ost | 120.50 | 250 | 6 | 40\n", "0 | 3 | HKV West | 120.50 | 0 | 6 | 0\n",
+          "0 | 3 | HKV Nord | 120.50 | 0 | 6 | 55\n"})
+        EXPECT_NE(shown.find(row), std::string::npos) << row << shown;
+}
+
 TEST_F(FbhVerteilerDialogTest, OkStoresOnlyValidValuesAndEscapeNothing)
 {
     // The command's dialog: 25 circuits are refused at "Beenden" and the dialog stays open;

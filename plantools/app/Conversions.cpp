@@ -21,6 +21,12 @@ CString intToString(int i)
     return text;
 }
 
+int truncatedInt(double v, int fallback)
+{
+    // The open bounds keep every value whose whole part is an int, and refuse NaN as well.
+    return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : fallback;
+}
+
 int splitString(const CString& text, const char* separator, CStringArray& items)
 {
     items.RemoveAll();

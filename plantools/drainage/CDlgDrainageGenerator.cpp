@@ -485,12 +485,16 @@ tvx::Status CDlgDrainageGenerator::scriptedInput(const std::string& name, const 
     if (!m_view)
         return tvx::Error{ERROR_INVALID_PARAMETER, "the canvas is not open"};
     double x = 0, y = 0;
-    const bool pair = std::sscanf(value.c_str(), "%lf,%lf", &x, &y) == 2;
+    // Scripted points are typed: one that is no finite number is no point, and a click beyond the
+    // screen's integers lands on its edge, as on the canvas.
+    const bool pair =
+        std::sscanf(value.c_str(), "%lf,%lf", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y);
     if ((name == "@click" || name == "@point") && pair) {
         // A click on the canvas while no tool runs: selection.
         m_view->redraw();
         const POINT at = name == "@point" ? m_view->modelToScreen(DG::Point2d(x, y))
-                                          : POINT{static_cast<int>(x), static_cast<int>(y)};
+                                          : POINT{static_cast<int>(std::clamp(x, -1e9, 1e9)),
+                                                  static_cast<int>(std::clamp(y, -1e9, 1e9))};
         m_view->OnLButtonDown(at, false);
         m_view->OnLButtonUp(at, false);
         return tvx::success();

@@ -50,7 +50,7 @@ double sizingReal(const char* key, double fallback)
 int sizingCount(double quotient)
 {
     const double v = quotient + 0.9;
-    return std::isfinite(v) && v < INT_MAX ? static_cast<int>(std::floor(v)) : 0;
+    return v > INT_MIN && v < INT_MAX ? static_cast<int>(std::floor(v)) : 0;
 }
 
 // The design list of a roof or gutter, read by position after the application name.

@@ -137,7 +137,9 @@ std::string tubeBlockName(double firstLeg, double secondLeg, double angle)
             return 0;
         return static_cast<int>(std::clamp(v, -2147483647.0, 2147483647.0));
     };
-    const long hundredths = std::lround(angle * 18000.0 / std::numbers::pi);
+    // An angle that is no number, or one turned beyond any a drawing keeps, names no turn.
+    const double turn = angle * 18000.0 / std::numbers::pi;
+    const long hundredths = std::fabs(turn) < 1e15 ? std::lround(turn) : 0;
     char name[96];
     if (hundredths == 9000)
         std::snprintf(name, sizeof name, "S_TUBE_%i_%i", whole(firstLeg), whole(secondLeg));

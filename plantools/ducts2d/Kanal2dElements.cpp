@@ -1,6 +1,7 @@
 // The shared part of the duct element routines, and the arrow at the end of a duct run.
 #include "plantools/ducts2d/internal/ElementDrawing.h"
 
+#include "plantools/app/Conversions.h"
 #include "plantools/app/PipeEnvironment.h"
 #include "platform/cadkitarx/ADS_BASECLASS.h"
 #include "platform/cadkitarx/GETSETVAR.h"
@@ -218,7 +219,9 @@ void ElementDrawing::label(const Point3d& at, double angle, const CString& text)
     const Point3d keep = m_dc.m_point;
     const double keepAngle = m_dc.m_angle;
     m_dc.SelectFontLayer(m_run.textLayer, nullptr, "0.25", 7, 0);
-    m_dc.SelectFont(nullptr, labelSize(), static_cast<int>(m_run.textHeight * 10), 1, 0);
+    // A text height from the settings beyond any line weight gives none.
+    m_dc.SelectFont(nullptr, labelSize(), plantools::app::truncatedInt(m_run.textHeight * 10), 1,
+                    0);
     m_dc.SelectFontAngle(angle);
     m_dc.SelectFontColor(m_run.textColour);
     m_dc.m_point = at;

@@ -1,5 +1,6 @@
 // The tools that work on drawn straight ducts: labelling an element, the straight-duct scan,
 // removing an inline part and inserting one into a straight duct, reading a picked part.
+#include "plantools/app/Conversions.h"
 #include "plantools/app/EntityProps.h"
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/Kanal2dPartCatalogue.h"
@@ -562,7 +563,8 @@ bool tRun::labelElement()
     AcDbDrawContext dc;
     dc.SelectFontLayer(layer, nullptr, "0.25", 7, 0);
     const double s = textHeight * scale * unitFactor;
-    dc.SelectFont(nullptr, s, static_cast<int>(textHeight * 10), 1, 0);
+    // A text height from the settings beyond any line weight gives none.
+    dc.SelectFont(nullptr, s, plantools::app::truncatedInt(textHeight * 10), 1, 0);
     dc.SelectFontAngle(textAngle);
     dc.SelectFontColor(textColour);
     std::vector<ObjectId> written;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -150,10 +151,12 @@ void runRadiatorCommand(const char* name)
     (void)host::editor::acedCommandS(host::db::RTSTR, name, host::db::RTNONE);
 }
 
-// The whole part of a dimension, for the range checks of the mounting edits.
+// The whole part of a dimension, for the range checks of the mounting edits. The checks run
+// when the fields are filled too, with a radiator's record as its drawing holds it: one that is
+// no number counts as 0 there (clamping leaves it as it is).
 int radiatorWholePart(double value)
 {
-    return static_cast<int>(std::clamp(value, -2.0e9, 2.0e9));
+    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -2.0e9, 2.0e9));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The two pages of the manifold dialog: the single page, on which one manifold's data is typed
 // with heat output and mass flow kept consistent, and the list page, which shows the manifolds of
 // a heating project and hands the chosen one to the dialog.
+#include "plantools/app/Conversions.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/equipment/CDlgHeizkoerperPages.h"
 #include "plantools/equipment/CFbhVerteiler.h"
@@ -63,13 +64,13 @@ CString fbhListCell(const CFBHVerteiler& m, int column)
         text.Format("%.2f", m.massFlow);
         break;
     case 4:
-        text.Format("%d", static_cast<int>(m.pressureLoss));
+        text.Format("%d", plantools::app::truncatedInt(m.pressureLoss));
         break;
     case 5:
         text.Format("%d", m.circuits);
         break;
     case 6:
-        text.Format("%d", static_cast<int>(m.flowTemperature));
+        text.Format("%d", plantools::app::truncatedInt(m.flowTemperature));
         break;
     default:
         break;

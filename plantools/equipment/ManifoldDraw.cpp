@@ -135,9 +135,12 @@ namespace Fbh {
 std::vector<std::pair<std::string, CString>> manifoldLabelTexts(const tFbhVerteilerData& d)
 {
     const double massFlow = std::floor(d.massFlow * 10.0 + 0.5) / 10.0;
-    const double clampedLoss = std::clamp(d.pressureLoss, -2.0e11, 2.0e11);
+    // The loss comes from the project file as written: one that is no number is none (clamping
+    // leaves a NaN as it is).
+    const double loss = std::isnan(d.pressureLoss) ? 0.0 : d.pressureLoss;
+    const double clampedLoss = std::clamp(loss, -2.0e11, 2.0e11);
     const int mbar = static_cast<int>(std::trunc(clampedLoss / 100.0));
-    const int pascal = static_cast<int>(std::clamp(std::trunc(d.pressureLoss), -2.0e9, 2.0e9));
+    const int pascal = static_cast<int>(std::clamp(std::trunc(loss), -2.0e9, 2.0e9));
     return {
         {"VE_NR", fixedFieldText(d.number, sizeof d.number)},
         {"VE_NAME", d.GetName()},

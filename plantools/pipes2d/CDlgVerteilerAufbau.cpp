@@ -2,6 +2,7 @@
 #include "plantools/pipes2d/CDlgVerteilerAufbau.h"
 
 #include "plantools/app/CApp.h"
+#include "plantools/app/Conversions.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/PipeRun.h"
@@ -236,7 +237,7 @@ void CDlgVerteilerAufbau::showSpindleHeights()
 {
     // All eight fields, levels 0 to 7: a field that shows a height also takes one typed into it.
     for (std::size_t i = 0; i < m_levelHeights.size(); ++i)
-        m_levelHeights[i] = static_cast<int>(m_aufbau->levelHeights[i]);
+        m_levelHeights[i] = plantools::app::truncatedInt(m_aufbau->levelHeights[i]);
     UpdateData(FALSE);
 }
 

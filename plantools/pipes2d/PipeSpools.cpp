@@ -2,6 +2,7 @@
 // sizes from the drawing and DN labels.
 #include "plantools/pipes2d/PipeSpools.h"
 
+#include "plantools/app/Conversions.h"
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/CPipeContext.h"
 #include "plantools/pipes2d/EdgeSearch.h"
@@ -481,7 +482,7 @@ int CPipeContext::labelPipes()
         label.m_rotation = rotation;
         label.m_color = intSetting("TEXTFARBE", 7);
         label.m_height = height * m_unit * textSetting("MASSSTAB", 1.0);
-        label.m_lineWeight = static_cast<int>(height * 10);
+        label.m_lineWeight = plantools::app::truncatedInt(height * 10);
         label.Make();
     }
 }

@@ -1,6 +1,7 @@
 // The manifold composition: defaults, sockets and slots, layout, segments, type data, capacity.
 #include "plantools/pipes2d/VerteilerAufbau.h"
 
+#include "plantools/app/Conversions.h"
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "platform/host/editor/AcEd.h"
@@ -69,10 +70,7 @@ double fieldNumber(const std::vector<std::string>& fields, std::size_t n)
 
 // Measures come from the catalogue files and the user's dialog as written: one that is no
 // number or beyond an int's range is no measure, and counts as 0.
-int truncatedInt(double v)
-{
-    return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? static_cast<int>(v) : 0;
-}
+using plantools::app::truncatedInt;
 
 int fieldInt(const std::vector<std::string>& fields, std::size_t n)
 {

@@ -1,6 +1,7 @@
 // The manifold's drawing: body, consoles, sockets segment by segment, position numbers, label.
 #include "plantools/pipes2d/VerteilerDrawing.h"
 
+#include "plantools/app/Conversions.h"
 #include "plantools/app/DrawingUtils.h"
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/pipes2d/FittingBlockGeometry.h"
@@ -175,7 +176,7 @@ std::vector<double> consoleCentres(double bodyLength, int count, bool wholeMilli
         return centres;
     double e = bodyLength / (2.0 * count);
     if (wholeMillimetres)
-        e = static_cast<int>(e);
+        e = std::trunc(e);
     for (int j = 0; j < count; ++j)
         centres.push_back(e * (2 * j + 1));
     return centres;
@@ -432,7 +433,14 @@ bool drawVerteiler(tVerteilerAufbau& a, const Point3d& p)
             return false;
         }
     }
-    a.bodyLength = static_cast<int>(verteilerBodyLength(a, n, cap.height));
+    // The lengths add up from the catalogue and the user's measures: a body no whole millimetre
+    // count can hold is a fault in those data, and nothing is drawn.
+    const double bodyLength = verteilerBodyLength(a, n, cap.height);
+    if (!(std::fabs(bodyLength) < 2147483648.0)) {
+        showDataError(kPipeDataError);
+        return false;
+    }
+    a.bodyLength = static_cast<int>(bodyLength);
     const double x0 = a.kind == 0 ? p.x + cap.height : p.x;
     const double y0 = p.y + a.consoleHeight + (a.kind == 0 ? body.outerDiameter : a.compactHeight);
 
@@ -569,7 +577,7 @@ bool labelVerteiler(tVerteilerAufbau& a, const Point3d& start, double angle)
     }
     line("%%UVerteiler-Aufbau%%U", true);
     line(kindLine, true);
-    line(formatDrawing(trDrawing("Länge: %d mm"), static_cast<int>(length)), true);
+    line(formatDrawing(trDrawing("Länge: %d mm"), plantools::app::truncatedInt(length)), true);
     line(formatDrawing(trDrawing("Gesamt-Wärmeleistung: %.0f kW"), a.load), true);
     for (int i = 0; i < n; ++i) {
         const tVerteilerStutzen& s = a.sockets[i];

@@ -10,6 +10,7 @@
 #include "plantools/SchemeGenerator/editor/SgCellTexts.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/CalcModules.h"
+#include "plantools/app/Conversions.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/app/ScopeGuards.h"
 
@@ -1671,9 +1672,12 @@ void CDlgSchemeGenerator::readStoreysFromBuilding()
         SG::tStorey& storey = m_document->getStorey(i);
         storey.Name = record->designation;
         storey.LayerKey = record->layerKey;
-        storey.Height = static_cast<int>(record->height);
-        storey.Bodenaufbau = static_cast<int>(record->floorBuildUp);
-        storey.Abhangdecke = static_cast<int>(record->suspendedCeiling);
+        // The drawing's measures are as its file has them: one that is no whole millimetre
+        // count the scheme can hold leaves the scheme's own.
+        storey.Height = plantools::app::truncatedInt(record->height, storey.Height);
+        storey.Bodenaufbau = plantools::app::truncatedInt(record->floorBuildUp, storey.Bodenaufbau);
+        storey.Abhangdecke =
+            plantools::app::truncatedInt(record->suspendedCeiling, storey.Abhangdecke);
     }
 }
 

@@ -808,7 +808,9 @@ bool CDlgSchemeGenerator::runSymbolCommand(const CString& key, int checkColumn,
                                  : "Höhe über Fußboden";
         basekit::CDlgInput dialog(translate(prompt), translate("Einbauhöhe"), translate("mm"),
                                   static_cast<double>(h), this);
-        if (dialog.DoModal() != IDOK || dialog.value() == h)
+        // The dialog takes any finite number; a height no whole millimetre count can hold leaves
+        // the symbol as it was.
+        if (dialog.DoModal() != IDOK || dialog.value() == h || !(dialog.value() < 2147483648.0))
             return false;
         SG::tSymbol& symbol = symbolInSlot();
         if (dialog.value() <= 0)

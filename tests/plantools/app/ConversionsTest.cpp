@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace plantools::app {
@@ -24,6 +26,32 @@ TEST(Conversions, IntToString)
 {
     EXPECT_EQ(intToString(-42), CString("-42"));
     EXPECT_EQ(intToString(0), CString("0"));
+}
+
+TEST(Conversions, TruncatedIntKeepsWholePartsAndRefusesTheRest)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, int> rows[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {0.0, 0},
+        {2147483647.0, 2147483647},
+        {2147483647.9, 2147483647},
+        {-2147483648.0, -2147483647 - 1},
+        {-2147483648.9, -2147483647 - 1},
+        {2147483648.0, -7},
+        {-2147483649.0, -7},
+        {std::nan(""), -7},
+        {inf, -7},
+        {-inf, -7},
+        {1e300, -7},
+        {-1e300, -7},
+    };
+    for (const auto& [v, expected] : rows) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(truncatedInt(v, -7), expected);
+    }
+    EXPECT_EQ(truncatedInt(std::nan("")), 0);
 }
 
 TEST(Conversions, SplitStringCases)

@@ -668,6 +668,26 @@ TEST_F(DgGeneratorDialog, DrainsPlacedOnTheCanvasAreBalancedAndUndone)
                              "Ablaufleistung: 4.8 l/s\r\nDeckungsgrad: 160 %");
 }
 
+TEST_F(DgGeneratorDialog, ScriptedClicksThatAreNoFiniteNumberAreRefusedAndFarOnesLandOnTheEdge)
+{
+    answer({}, "Beenden");
+    CDlgDrainageGenerator dialog(nullptr);
+    dialog.DoModal();
+    ASSERT_NE(dialog.view(), nullptr);
+    // Far off the window: a click on its edge, which selects nothing and is no fault.
+    for (const char* value : {"1e300,-1e300", "-3e9,3e9", "20,30"}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(dialog.scriptedInput("@click", value));
+    }
+    for (const char* value : {"nan,5", "5,inf", "-inf,0", "nan,nan"}) {
+        SCOPED_TRACE(value);
+        const auto status = dialog.scriptedInput("@click", value);
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error().message,
+                  std::string("the canvas cannot take @click=\"") + value + "\"");
+    }
+}
+
 TEST_F(DgGeneratorDialog, EmergencyNetTakesTheDrainageHeightsOnlyWhenItHasNone)
 {
     answer({}, "Dachgröße eingeben...");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -26,10 +27,19 @@ TEST(DrainCounts, EachCountRoundsUpOncePastATenth)
         int minimum, recommended;
     };
     const Case cases[] = {
-        {4.5, 2.0, 100, 3, 3},                         // 2.25 + 0.9
-        {4.1, 2.0, 100, 2, 2},                         // 2.05 + 0.9 = 2.95
-        {8.0, 2.0, 80, 4, 5},                          // 4 / 0.8 + 0.9 = 5.9
-        {0.01, 2.0, 100, 0, 0}, {4.0, 0.0, 100, 0, 0}, // no capacity: nothing counted
+        {4.5, 2.0, 100, 3, 3}, // 2.25 + 0.9
+        {4.1, 2.0, 100, 2, 2}, // 2.05 + 0.9 = 2.95
+        {8.0, 2.0, 80, 4, 5},  // 4 / 0.8 + 0.9 = 5.9
+        {0.01, 2.0, 100, 0, 0},
+        {4.0, 0.0, 100, 0, 0},    // no capacity: nothing counted
+        {-4.0, 2.0, 100, -2, -2}, // -2 + 0.9 = -1.1, as before
+        // A load that is no finite number, or beyond any count, counts nothing.
+        {std::nan(""), 2.0, 100, 0, 0},
+        {INFINITY, 2.0, 100, 0, 0},
+        {-INFINITY, 2.0, 100, 0, 0},
+        {1e300, 2.0, 100, 0, 0},
+        {-1e300, 2.0, 100, 0, 0},
+        {1.0, 1e-320, 100, 0, 0},
     };
     for (const Case& c : cases) {
         const DrainCounts counts = drainCounts(c.q, c.qa, c.load);

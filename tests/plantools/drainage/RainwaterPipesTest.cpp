@@ -213,6 +213,33 @@ std::vector<std::pair<P, P>> uNetLines(db::Database& database, double chamfer)
     return out;
 }
 
+TEST(RainwaterTubeName, LegsAndTurnsThatAreNoFiniteNumberOrBeyondAnIntStayDefined)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    const double quarter = std::numbers::pi / 2;
+    struct Row {
+        double first, second, angle;
+        const char* name;
+    };
+    const Row rows[] = {
+        {1000, 2000, quarter, "S_TUBE_1000_2000"},
+        {1000.9, 2000, 0.9273, "S_TUBE_1000_2000_5313"},
+        {nan, 2000, quarter, "S_TUBE_0_2000"},
+        {inf, -inf, quarter, "S_TUBE_2147483647_-2147483647"},
+        {1e300, -1e300, quarter, "S_TUBE_2147483647_-2147483647"},
+        // A turn that is no number, or beyond any a drawing keeps, names none.
+        {1000, 2000, nan, "S_TUBE_1000_2000_0"},
+        {1000, 2000, inf, "S_TUBE_1000_2000_0"},
+        {1000, 2000, -inf, "S_TUBE_1000_2000_0"},
+        {1000, 2000, 1e300, "S_TUBE_1000_2000_0"},
+        {1000, 2000, -1e300, "S_TUBE_1000_2000_0"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(DG::tubeBlockName(r.first, r.second, r.angle), r.name);
+    }
+}
+
 TEST(UNetz, SixLinesWithoutChamferTenWithIt)
 {
     EXPECT_EQ(DG::uNetzBlockName(5000, 3000, 3000, 200), "UNETZ_5000_3000_3000_200");

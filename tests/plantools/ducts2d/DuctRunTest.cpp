@@ -279,6 +279,36 @@ TEST_F(DuctRun, TheTextColourFollowsTheTextHeight)
     }
 }
 
+TEST_F(DuctRun, TheTextLineWeightFollowsTheTextHeightAndAHeightBeyondAnyWeightStillDraws)
+{
+    // Tenths of the height give the weight.
+    define("KANAL2D_BESCHRIFTEN", 1, 1);
+    for (const auto& [height, weight] : {std::pair{2.5, 25}, std::pair{3.5, 35}}) {
+        SCOPED_TRACE(height);
+        define("KANAL2D_TEXTHOEHE", height, 1);
+        runKanal({"KANAL", "0,0", "2000,0", ""});
+        host::db::Database* db = host::db::workingDatabase();
+        host::db::ObjectPtr<host::db::BlockTableRecord> model(db->modelSpaceId());
+        int texts = 0;
+        for (ObjectId id : model->entityIds())
+            if (host::db::ObjectPtr<host::db::Text> text(id); text && !text->isErased()) {
+                EXPECT_EQ(text->lineWeight(), weight);
+                ++texts;
+            }
+        EXPECT_EQ(texts, 2);
+        model.close();
+        eraseAllDucts();
+    }
+    // A height whose tenths no int holds is no line weight; the duct is drawn all the same.
+    for (double height : {2.2e8, 1e300}) {
+        SCOPED_TRACE(height);
+        define("KANAL2D_TEXTHOEHE", height, 1);
+        runKanal({"KANAL", "0,0", "2000,0", ""});
+        EXPECT_EQ(drawnInModelSpace().endLines.size(), 2u);
+        eraseAllDucts();
+    }
+}
+
 // A drawing whose settings lack the axis offset and the transition length.
 class DuctRunWithoutOffsets : public DuctRun {
 protected:

@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +162,25 @@ TEST(FbhManifoldLabel, TextsAreRoundedAndConverted)
     EXPECT_EQ(Fbh::manifoldLabelTexts(data)[4].second, "10.3");
     data.massFlow = 10.249;
     EXPECT_EQ(Fbh::manifoldLabelTexts(data)[4].second, "10.2");
+
+    // A loss from the project file that is no number is none; one beyond the label's whole
+    // numbers is shown at their end.
+    const std::tuple<double, const char*, const char*> losses[] = {
+        {std::nan(""), "0", "0"},
+        {INFINITY, "2000000000", "2000000000"},
+        {-INFINITY, "-2000000000", "-2000000000"},
+        {1e300, "2000000000", "2000000000"},
+        {-1e300, "-2000000000", "-2000000000"},
+    };
+    for (const auto& [loss, mbar, pascal] : losses) {
+        SCOPED_TRACE(loss);
+        data.pressureLoss = loss;
+        const auto texts = Fbh::manifoldLabelTexts(data);
+        EXPECT_EQ(texts[6].first, "DP_MBAR");
+        EXPECT_EQ(texts[6].second, mbar);
+        EXPECT_EQ(texts[8].first, "DP");
+        EXPECT_EQ(texts[8].second, pascal);
+    }
 }
 
 TEST_F(FbhVerteilerDialogTest, CircuitsAreCheckedAndTheConnectionsFollow)
@@ -202,6 +223,34 @@ TEST_F(FbhVerteilerDialogTest, ACallersBlockIsReplacedOnlyByAManifoldTheUserChos
     EXPECT_EQ(data.circuits, 6);
     EXPECT_EQ(data.connections, 12);
     EXPECT_EQ(std::string(data.number), "3");
+}
+
+TEST_F(FbhVerteilerDialogTest, ListedMeasuresNoWholeNumberHoldsShowAsNone)
+{
+    // A project file may give any number: the list shows one no int holds as 0.
+    chooseProjectManifold();
+    CFBHVerteiler other = projectManifolds()[0];
+    other.name = "HKV West";
+    other.pressureLoss = std::nan("");
+    other.flowTemperature = 1e300;
+    projectManifolds().push_back(other);
+    other.name = "HKV Nord";
+    other.pressureLoss = -INFINITY;
+    other.flowTemperature = 55.9;
+    projectManifolds().push_back(other);
+    std::string shown;
+    host::app::uiDriver().setPrinter([&shown](std::string_view line) {
+        shown += line;
+        shown += '\n';
+    });
+    tFbhVerteilerData data = callerBlock();
+    answer({{"Liste", "1"}, {"@describe", ""}}, "Cancel");
+    EXPECT_FALSE(selectFbhVerteilerByDialog(nullptr, data, 55, 45));
+    host::app::uiDriver().setPrinter(nullptr);
+    for (const char* row :
+         {"0 | 3 | HKV Ost | 120.50 | 250 | 6 | 40\n", "0 | 3 | HKV West | 120.50 | 0 | 6 | 0\n",
+          "0 | 3 | HKV Nord | 120.50 | 0 | 6 | 55\n"})
+        EXPECT_NE(shown.find(row), std::string::npos) << row << shown;
 }
 
 TEST_F(FbhVerteilerDialogTest, OkStoresOnlyValidValuesAndEscapeNothing)

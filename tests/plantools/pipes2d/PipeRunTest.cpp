@@ -588,6 +588,21 @@ TEST_F(PipeRun, LabelsTakeTheSizeOfThePickedPartAndTheTableLabel)
     EXPECT_EQ(label->lineWeight(), 25);
     EXPECT_EQ(label->colorIndex(), 3);
     EXPECT_DOUBLE_EQ(label->rotation(), 0.0);
+    label.close();
+
+    // A text height whose tenths no int holds gives the label no line weight of its own.
+    define("TEXTHOEHE", 3e8, 3);
+    run({"ROHR", "BEschriften", "0,0", "300,200", ""});
+    const auto after = all<Text>();
+    ASSERT_EQ(after.size(), 2u);
+    int placed = 0;
+    for (ObjectId id : after) {
+        if (ObjectPtr<Text> text(id); text->position().isEqualTo({300, 200, 0})) {
+            EXPECT_EQ(text->lineWeight(), 0);
+            ++placed;
+        }
+    }
+    EXPECT_EQ(placed, 1);
 }
 
 } // namespace

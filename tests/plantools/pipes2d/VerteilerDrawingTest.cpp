@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 using namespace host::db;
 using host::geom::Point3d;
 
@@ -65,6 +71,41 @@ TEST_F(VerteilerDrawing, BodyLengthAxesAndConsoles)
     m_a->kind = 0;
     EXPECT_DOUBLE_EQ(verteilerBodyLength(*m_a, 3, 60), 820.0);
     EXPECT_EQ(stutzenAxes(*m_a, 1, 60.0).front(), 160.0);
+}
+
+TEST_F(VerteilerDrawing, ConsolesOfABodyBeyondAnyWholeLengthStayDefined)
+{
+    // Whole millimetres cut the spacing without going through an int.
+    EXPECT_EQ(consoleCentres(1e300, 1, true), (std::vector<double>{5e299}));
+    EXPECT_EQ(consoleCentres(-701, 2, true), (std::vector<double>{-175, -525}));
+    for (double body : {std::nan(""), double(INFINITY)}) {
+        const std::vector<double> centres = consoleCentres(body, 2, true);
+        ASSERT_EQ(centres.size(), 2u);
+        EXPECT_FALSE(std::isfinite(centres[0]));
+    }
+}
+
+TEST_F(VerteilerDrawing, ABodyNoWholeLengthCanHoldIsADataErrorAndDrawsNothing)
+{
+    // Each distance is a whole number, but their sum may pass an int's range either way.
+    const std::pair<std::int32_t, std::int32_t> rows[] = {
+        {INT_MAX, 1}, {INT_MAX, INT_MAX}, {INT_MIN, -1}, {INT_MIN, INT_MIN}};
+    for (const auto& [first, second] : rows) {
+        SCOPED_TRACE(testing::Message() << first << " " << second);
+        m_messages.clear();
+        m_a->edgeDistance = 100;
+        m_a->sockets[0].name = "Vorlauf";
+        m_a->sockets[0].dn = 50;
+        m_a->sockets[0].pn = 6;
+        computeVerteilerLayout(*m_a);
+        m_a->distances[0] = first;
+        m_a->distances[1] = second;
+        const std::size_t before = modelEntities().size();
+        EXPECT_FALSE(drawVerteiler(*m_a, Point3d(0, 0, 0)));
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "Fehler beim Lesen der Rohrdaten!");
+        EXPECT_EQ(modelEntities().size(), before);
+    }
 }
 
 TEST_F(VerteilerDrawing, SocketWithoutDimensionIsRefused)

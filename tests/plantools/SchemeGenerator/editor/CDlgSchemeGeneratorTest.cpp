@@ -19,6 +19,8 @@
 #include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/drawing/TradeSchemeFixture.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -555,6 +557,45 @@ TEST_F(CDlgSchemeGeneratorTest, ANewSchemeTakesTheBuildingsStoreysOnceTheDialogS
     // The timer ran once: a second wait changes nothing.
     host::app::eventLoop().advance(1000);
     EXPECT_EQ(document.getStoreyCount(), records);
+}
+
+TEST_F(CDlgSchemeGeneratorTest, StoreyMeasuresNoWholeMillimetreCountHoldsLeaveTheSchemesOwn)
+{
+    host::app::eventLoop().reset();
+    const frame3d::tvxGeschossManager& storeys = frame3d::tvxGeschossManager::instance();
+    // The drawing's file may hold any number: the lowest storey's three measures are no such
+    // count, the next storey's are.
+    tvxGeschossRecord low;
+    low.dictKey = low.layerKey = low.designation = "U9";
+    low.number = -9;
+    low.elevation = -900000.0;
+    low.height = std::nan("");
+    low.floorBuildUp = 1e300;
+    low.suspendedCeiling = -INFINITY;
+    tvxGeschossRecord next = low;
+    next.dictKey = next.layerKey = next.designation = "U8";
+    next.number = -8;
+    next.elevation = -800000.0;
+    next.height = 3000.7;
+    next.floorBuildUp = -2147483648.5;
+    next.suspendedCeiling = 0.0;
+    ASSERT_TRUE(storeys.appendRec(low).ok());
+    ASSERT_TRUE(storeys.appendRec(next).ok());
+    const std::vector<tvxGeschossRecord> byHeight = frame3d::storeysByHeight();
+    ASSERT_GE(byHeight.size(), 2u);
+    ASSERT_EQ(byHeight[0].dictKey, "U9");
+
+    CDlgSchemeGenerator& dialog = open();
+    CSgFiler& document = *dialog.document();
+    const SG::tStorey own = document.storey(0);
+    host::app::eventLoop().advance(100);
+    ASSERT_EQ(document.getStoreyCount(), static_cast<int>(byHeight.size()));
+    EXPECT_EQ(document.storey(0).Name, byHeight[0].designation);
+    EXPECT_EQ(document.storey(0).Height, own.Height);
+    EXPECT_EQ(document.storey(0).Bodenaufbau, own.Bodenaufbau);
+    EXPECT_EQ(document.storey(0).Abhangdecke, own.Abhangdecke);
+    EXPECT_EQ(document.storey(1).Height, 3000);
+    EXPECT_EQ(document.storey(1).Bodenaufbau, INT_MIN);
 }
 
 TEST_F(CDlgSchemeGeneratorTest, ABuildingOfOneStoreyLeavesTheNewSchemeAsItIs)

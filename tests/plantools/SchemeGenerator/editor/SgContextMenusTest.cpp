@@ -629,6 +629,16 @@ TEST_F(SgContextMenuTest, TheHeightIsEnteredAndZeroGivesTheBlocksHeightBack)
     symbolMenuChoice(at, "Height", {{"DlgEingabe", {{"Text", "900"}}, "Cancel"}});
     EXPECT_EQ(dialog.undoManager().undoCount(), 1);
     EXPECT_EQ(symbol()->findOwnProps()->Height, 1150);
+    // A height no whole millimetre count holds leaves the symbol as it was; the largest one
+    // that fits is taken.
+    for (const char* text : {"2147483648", "1e300"}) {
+        SCOPED_TRACE(text);
+        symbolMenuChoice(at, "Height", {{"DlgEingabe", {{"Text", text}}, "OK"}});
+        EXPECT_EQ(symbol()->findOwnProps()->Height, 1150);
+        EXPECT_EQ(dialog.undoManager().undoCount(), 1);
+    }
+    symbolMenuChoice(at, "Height", {{"DlgEingabe", {{"Text", "2147483647.9"}}, "OK"}});
+    EXPECT_EQ(symbol()->findOwnProps()->Height, 2147483647);
     // 0 removes the own height.
     symbolMenuChoice(at, "Height", {{"DlgEingabe", {{"Text", "0"}}, "OK"}});
     EXPECT_FALSE(symbol()->hasOwnProps());

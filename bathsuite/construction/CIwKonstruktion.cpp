@@ -76,6 +76,16 @@ std::vector<Measure> frameMeasures(walls::CInstwand& wall, double floorBuildUp)
         measures.insert(
             measures.end(),
             {{"Höhe", e->height}, {"Seite a", e->a}, {"Seite b", e->b}, {"Seite c", e->c}});
+        // A corner's frame stands on its body's corners as drawn, its stiffening counted up
+        // from the elevation of the storey its foot lies in.
+        if (e->net.vertexCount() >= 6) {
+            double elevation = 0.0;
+            if (const auto storey =
+                    tvxGeschossManager::instance().getGeschossDatenFromAbsolut(e->net.vertex(1).z))
+                elevation = storey->elevation;
+            for (int n = 1; n <= 6; ++n)
+                measures.push_back({"Eckpunkt über dem Geschoss", e->net.vertex(n).z - elevation});
+        }
     }
     return measures;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 using namespace bathsuite;
 using namespace bathsuite::construction;
@@ -96,6 +97,7 @@ TEST(FrameSize, ACornerWallIsHeldToTheBoundByItsSidesAndHeight)
         for (double v : {kNaN, kInf, 1e300, -1e300}) {
             SCOPED_TRACE(testing::Message() << m.name << " " << v);
             walls::CEcke corner;
+            corner.wallType = 5;
             corner.claddingThickness = 12.5;
             corner.height = 2000;
             corner.a = corner.b = 800;
@@ -106,6 +108,28 @@ TEST(FrameSize, ACornerWallIsHeldToTheBoundByItsSidesAndHeight)
                       std::string::npos)
                 << refusalOf(corner);
         }
+}
+
+// The corner's body as drawn: a wall standing 2000 high at the given floor height, in a
+// drawing without storeys.
+TEST(FrameSize, ACornerWallFarAboveItsStoreyIsRefused)
+{
+    for (const auto& [floor, refused] :
+         {std::pair{0.0, false}, {50000.0, false}, {1e9, true}, {-1e9, true}, {kNaN, true}}) {
+        SCOPED_TRACE(floor);
+        walls::CEcke corner;
+        corner.wallType = 5;
+        corner.claddingThickness = 12.5;
+        corner.height = 2000;
+        corner.a = corner.b = 800;
+        corner.c = 1131;
+        for (const double z : {floor, floor, floor, floor + 2000, floor + 2000, floor + 2000})
+            corner.net.addVertex(host::geom::Point3d(0, 0, z));
+        const std::string refusal = refusalOf(corner);
+        EXPECT_EQ(refusal.find("Konstruktion: Eckpunkt über dem Geschoss ") != std::string::npos,
+                  refused)
+            << refusal;
+    }
 }
 
 } // namespace

@@ -394,8 +394,9 @@ TEST(SchemeEditor, ASchemeOverMoreThanAHundredPagesIsDrawnWithoutItsSheet)
                 pageLines += line->linetype() == "ACAD_ISO02W100" ? 1 : 0;
         }
         EXPECT_EQ(titleBlocks, c.sheet ? 1 : 0);
-        if (!c.sheet)
+        if (!c.sheet) {
             EXPECT_EQ(pageLines, 0);
+        }
         EXPECT_GT(space->entityIds().size(), 20u) << "the scheme itself is drawn";
         EXPECT_EQ(independentCheck(out), "");
     }

@@ -7,6 +7,7 @@
 #include "bathsuite/construction/CEwKonstruktion.h"
 #include "bathsuite/construction/CVwKonstruktion.h"
 #include "bathsuite/construction/internal/LinkedEntities.h"
+#include "bathsuite/walls/CEcke.h"
 #include "bathsuite/walls/CInstwand.h"
 #include "bathsuite/walls/CVorwand.h"
 #include "bathsuite/walls/WallUtilities.h"
@@ -29,7 +30,83 @@ namespace {
 
 using host::db::ObjectId;
 
+// The finished floor's height over the raw floor: of the wall's storey when it names one, else
+// of the current storey.
+double floorBuildUpOf(const walls::CInstwand& wall)
+{
+    auto& storeys = tvxGeschossManager::instance();
+    if (!wall.storeyId.IsEmpty()) {
+        if (const auto points = storeys.getGeschossPunkte(wall.storeyId))
+            return (*points)[1].z - (*points)[0].z;
+    } else if (const auto levels = storeys.getCurGeschossHoehenMM()) {
+        return (*levels)[1] - (*levels)[0];
+    }
+    return 0.0;
+}
+
+struct Measure {
+    const char* name;
+    double value;
+};
+
+// The measures the frame is counted from, by the wall's kind.
+std::vector<Measure> frameMeasures(walls::CInstwand& wall, double floorBuildUp)
+{
+    std::vector<Measure> measures{{"Fußbodenaufbau", floorBuildUp},
+                                  {"Beplankung", wall.claddingThickness}};
+    if (const walls::CVorwand* w = wall.asVorwand()) {
+        measures.insert(measures.end(), {{"Länge", w->length},
+                                         {"Gesamtlänge", w->fullLength},
+                                         {"Tiefe", w->depth},
+                                         {"Höhe 1", w->height1},
+                                         {"Höhe 2", w->height2},
+                                         {"Höhe 3", w->height3},
+                                         {"Höhe 4", w->height4},
+                                         {"Firstpunkt 1", w->kink1Position},
+                                         {"Firstpunkt 2", w->kink2Position},
+                                         {"Aufkantung", w->topRise},
+                                         {"Anfangsverlängerung", w->startExtension},
+                                         {"Endverlängerung", w->endExtension}});
+        for (const walls::CVorwand::tOpening& o : w->openings)
+            measures.insert(measures.end(), {{"Öffnung X", o.x},
+                                             {"Öffnung Z", o.z},
+                                             {"Öffnungsbreite", o.width},
+                                             {"Öffnungshöhe", o.height}});
+    } else if (const walls::CEcke* e = wall.asEcke()) {
+        measures.insert(
+            measures.end(),
+            {{"Höhe", e->height}, {"Seite a", e->a}, {"Seite b", e->b}, {"Seite c", e->c}});
+        // A corner's frame stands on its body's corners as drawn, its stiffening counted up
+        // from the elevation of the storey its foot lies in.
+        if (e->net.vertexCount() >= 6) {
+            double elevation = 0.0;
+            if (const auto storey =
+                    tvxGeschossManager::instance().getGeschossDatenFromAbsolut(e->net.vertex(1).z))
+                elevation = storey->elevation;
+            for (int n = 1; n <= 6; ++n)
+                measures.push_back({"Eckpunkt über dem Geschoss", e->net.vertex(n).z - elevation});
+        }
+    }
+    return measures;
+}
+
 } // namespace
+
+CString frameSizeRefusal(walls::CInstwand& wall, double floorBuildUp)
+{
+    for (const Measure& m : frameMeasures(wall, floorBuildUp)) {
+        if (std::isfinite(m.value) && std::fabs(m.value) <= kMaxFrameMeasure)
+            continue;
+        CString text;
+        text.Format(app::translate("Die Installationswand ist zu groß für eine Konstruktion: "
+                                   "%s %g mm liegt nicht zwischen -%.0f und %.0f mm.")
+                        .GetString(),
+                    app::translate(m.name).GetString(), m.value, kMaxFrameMeasure,
+                    kMaxFrameMeasure);
+        return text;
+    }
+    return {};
+}
 
 CIwKonstruktion::~CIwKonstruktion() = default;
 
@@ -54,14 +131,7 @@ void CIwKonstruktion::init(bool interactive)
     wall->getLayerName(layer, "S", "BEFEST", true);
     setElementLayers(layer);
 
-    m_floorBuildUp = 0.0;
-    auto& storeys = tvxGeschossManager::instance();
-    if (!wall->storeyId.IsEmpty()) {
-        if (const auto points = storeys.getGeschossPunkte(wall->storeyId))
-            m_floorBuildUp = (*points)[1].z - (*points)[0].z;
-    } else if (const auto levels = storeys.getCurGeschossHoehenMM()) {
-        m_floorBuildUp = (*levels)[1] - (*levels)[0];
-    }
+    m_floorBuildUp = floorBuildUpOf(*wall);
     m_prefabricated = wall->prefabricated != 0;
     if (interactive)
         eraseOldFrame();
@@ -115,8 +185,15 @@ void CIwKonstruktion::insertElement(ObjectId& id, CIwKonsGeo* element)
 
 std::unique_ptr<CIwKonstruktion> CIwKonstruktion::create(walls::CInstwand* wall, bool interactive)
 {
-    if (!wall)
+    if (!wall || (!wall->asVorwand() && !wall->asEcke()))
         return nullptr;
+    // Refused before the couplings are updated or the old frame erased: the drawing stays as
+    // it was.
+    if (const CString refusal = frameSizeRefusal(*wall, floorBuildUpOf(*wall));
+        !refusal.IsEmpty()) {
+        host::editor::acutPrintf("\n%s\n", refusal.GetString());
+        return nullptr;
+    }
     std::unique_ptr<CIwKonstruktion> construction;
     if (walls::CVorwand* preWall = wall->asVorwand()) {
         construction = std::make_unique<CVwKonstruktion>(wall);

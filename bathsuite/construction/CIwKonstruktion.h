@@ -8,6 +8,7 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Vector3d.h"
+#include "platform/mfc/CString.h"
 
 #include <array>
 #include <memory>
@@ -27,6 +28,17 @@ using ProfileList = std::vector<std::unique_ptr<CIwKonsProfil>>;
 // How often the factory initialises a wall again after its module check changed something, before
 // it gives the wall up: a check whose changes never settle must not hold the user forever.
 inline constexpr int kMaxModuleCheckRounds = 20;
+
+// The largest measure, in millimetres, of a wall whose frame is built: its length, heights,
+// depth and cladding, its openings and its floor build-up. The frame's rows, verticals and
+// connectors are counted from these measures over fixed spacings; a wall read from a drawing
+// may claim any size, and one of a hundred metres already lies far beyond any room.
+inline constexpr double kMaxFrameMeasure = 100000.0;
+
+// Why the wall's frame is not built: the first measure that is no number or lies beyond
+// kMaxFrameMeasure either way, named with its value and the limit. Empty when every measure
+// is within.
+CString frameSizeRefusal(walls::CInstwand& wall, double floorBuildUp);
 
 class CIwKonstruktion {
 public:
@@ -49,6 +61,8 @@ public:
     // The construction of the wall, run through its fixed sequence (interactively with checks
     // and insertion); null for a wall of no known kind, or (with a message) when its modules
     // never settle.
+    // Null too, with a message and before anything changes, for a wall with a measure beyond
+    // kMaxFrameMeasure (`frameSizeRefusal`).
     static std::unique_ptr<CIwKonstruktion> create(walls::CInstwand* wall, bool interactive);
     // The fixed sequence on a construction: init, (checkModules, init)* when interactive,
     // calculate, and insert when interactive. False (with a message, nothing calculated) when

@@ -163,7 +163,8 @@ void CStueckliste::countElement(const CString& name, double xScale,
         case 2: {
             tStabStueck piece;
             const double whole = std::trunc(length);
-            piece.length = whole >= 4294967295.0 ? 4294967295u : static_cast<unsigned>(whole);
+            // Beyond the rails' type, or no number, is the longest piece, which no rail takes.
+            piece.length = !(whole < 4294967295.0) ? 4294967295u : static_cast<unsigned>(whole);
             piece.position = position;
             pieces.push_back(std::move(piece));
             break;

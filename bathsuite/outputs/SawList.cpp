@@ -241,8 +241,10 @@ bool collectSawPieces(tSaegeliste& list, const std::vector<ObjectId>& given)
         piece.position = positionText(static_cast<int>(record[2].asInt()));
         // A mirrored profile has a negative X scale; its cut length is the same.
         const double length = std::trunc(std::fabs(reference->scaleFactors().sx));
+        // A length beyond the rails' type, or none at all (an infinite scale times nothing),
+        // counts as the longest, which no rail takes.
         piece.length =
-            length >= static_cast<double>(UINT_MAX) ? UINT_MAX : static_cast<unsigned>(length);
+            !(length < static_cast<double>(UINT_MAX)) ? UINT_MAX : static_cast<unsigned>(length);
         list.pieces.push_back(std::move(piece));
     }
     CMinStabVerschnitt optimiser;

@@ -76,8 +76,10 @@ std::optional<long long> roomCaptureCell(double v, double cell)
 }
 
 // The grid cells a stretch from p to q covers, `reach` round it: none where a corner has no cell
-// or the stretch covers 4096 cells or more across (a wall over a very large stretch, or with
-// broken coordinates, is not gridded; a look-up then takes the plain list).
+// or the box of the stretch holds more than kRoomCaptureMostCells cells (a wall over a very large
+// stretch, or with broken coordinates, is not gridded; a look-up then takes the plain list). The
+// box is bounded, not each side: a wall 4000 cells across both ways would fill 16 million.
+constexpr long long kRoomCaptureMostCells = 65536;
 struct RoomCaptureCells {
     long long x0, x1, y0, y1;
 };
@@ -88,8 +90,9 @@ std::optional<RoomCaptureCells> roomCaptureCells(const Point3d& p, const Point3d
     const auto cx1 = roomCaptureCell(std::max(p.x, q.x) + reach, cell);
     const auto cy0 = roomCaptureCell(std::min(p.y, q.y) - reach, cell);
     const auto cy1 = roomCaptureCell(std::max(p.y, q.y) + reach, cell);
-    if (!cx0 || !cx1 || !cy0 || !cy1 ||
-        !(*cx1 - *cx0 < 4096 && *cy1 - *cy0 < 4096 && *cx0 <= *cx1 && *cy0 <= *cy1))
+    if (!cx0 || !cx1 || !cy0 || !cy1 || !(*cx0 <= *cx1 && *cy0 <= *cy1) ||
+        !(*cx1 - *cx0 < kRoomCaptureMostCells && *cy1 - *cy0 < kRoomCaptureMostCells &&
+          (*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= kRoomCaptureMostCells))
         return std::nullopt;
     return RoomCaptureCells{*cx0, *cx1, *cy0, *cy1};
 }

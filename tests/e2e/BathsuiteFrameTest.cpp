@@ -751,4 +751,61 @@ TEST(BathsuiteFrame, AFetchedWallTakesTheMeasuresAnsweredAfterTheFetch)
     EXPECT_EQ(changed, 1) << result.transcript;
 }
 
+// Model space as handles with the entity's kind and, for a wall body, its corners: what a
+// refused command must leave as it found it.
+std::vector<std::string> modelSpaceOf(const fs::path& path)
+{
+    std::vector<std::string> found;
+    auto drawing = readDrawing(path);
+    if (!drawing)
+        return {"(unreadable)"};
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        host::db::ObjectPtr<host::db::Entity> entity(id);
+        std::string row = entity->handle().toString() + " " + entity->className();
+        if (host::db::ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh.ok())
+            for (const Point3d& p : mesh->vertexPositions())
+                row += " " + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                       std::to_string(p.z);
+        found.push_back(row);
+    }
+    return found;
+}
+
+// A wall read from a drawing may claim any size: one a thousand kilometres long or high would
+// have the frame count its rows and verticals into the billions. BP_Construct refuses it at
+// once, naming the measure and the limit, and the drawing keeps the wall without a frame.
+TEST(BathsuiteFrame, AWallBeyondAHundredMetresIsRefusedAndTheDrawingKeptAsItWas)
+{
+    struct Case {
+        const char* measure;
+        double length;
+        double height;
+    } cases[] = {{"Länge", 1e9, 1400}, {"Höhe", 1200, 1e9}, {"Länge", 150000, 1400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.measure << " " << c.length << " x " << c.height);
+        TempFolder folder;
+        TempFolder home;
+        const fs::path input = folder / "riesig.dxf";
+        std::string wall;
+        ASSERT_NO_FATAL_FAILURE(writeFrameWall(input, c.length, c.height, false, {}, wall));
+        const fs::path output = folder / "unveraendert.dxf";
+        const CadhostResult result =
+            runCadhostFresh(folder, home.path(), "BP_Construct\n1600,1800\n",
+                            {"-i", input.string(), "-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        expectWithinGuards(result, "a frame refused for a huge wall", 20.0 * kInstrumentedTime,
+                           static_cast<long>(400 * kInstrumentedMemory));
+        EXPECT_TRUE(result.hasLine(std::string("Die Installationswand ist zu groß für eine "
+                                               "Konstruktion: ") +
+                                   c.measure))
+            << result.transcript;
+        EXPECT_TRUE(result.hasLine("liegt nicht zwischen -100000 und 100000 mm."))
+            << result.transcript;
+        EXPECT_FALSE(result.hasLine("Gewicht der Installationswand")) << result.transcript;
+        EXPECT_EQ(modelSpaceOf(output), modelSpaceOf(input));
+        EXPECT_EQ(independentCheck(output), "");
+    }
+}
+
 } // namespace

@@ -325,4 +325,30 @@ TEST(HousedeskRoomSearch, AColumnStandingInARoomIsNoFloorOfIt)
         << result.transcript;
 }
 
+// A wall of the drawing running 25 km across the plan, far off the house: the look-up grid of
+// the walls does not lay it into the 13 million cells of its box, and the house's rooms are
+// found as ever, within a run's ordinary time and memory.
+TEST(HousedeskRoomSearch, AWallAcrossKilometresFarOffTheHouseLeavesItsRoomsAsTheyAre)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path input = folder / "haus-fernwand.dxf";
+    ASSERT_NO_FATAL_FAILURE(e2e::roomSearchE2eWriteHouse(input));
+    {
+        auto drawing = e2e::readDrawing(input);
+        ASSERT_NE(drawing, nullptr);
+        e2e::roomSearchE2eWall(*drawing, {1e6, 1e6, 0}, {1.9e7, 1.9e7, 0}, 240);
+        ASSERT_TRUE(host::dxf::writeDxfFile(*drawing, input).ok());
+    }
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home.path(), "#desktop DlgDrawingMode | Uebereinander=1\nRoomSearch\n",
+        {"-i", input.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    e2e::expectWithinGuards(result, "room search beside a wall 25 km long",
+                            20.0 * e2e::kInstrumentedTime,
+                            static_cast<long>(300 * e2e::kInstrumentedMemory));
+    EXPECT_TRUE(result.hasLine("  Wohnen: 35.36 m² netto, 40.00 m² brutto, 4 Wände\n"))
+        << result.transcript;
+}
+
 } // namespace

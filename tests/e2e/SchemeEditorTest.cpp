@@ -9,7 +9,12 @@
 #include "platform/basekit/CNode.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +340,66 @@ TEST(SchemeEditor, SymbolsArePlacedSelectedDeletedAndMovedWithTheMouse)
     EXPECT_EQ(countOf(readText(after), ">1000<"), 1);
     renderSchemeEditorPng(before);
     renderSchemeEditorPng(after);
+}
+
+// A drawing from elsewhere whose settings give a page a millimetre wide: the demo's scheme
+// would span hundreds of pages, each with its dashed page line, and a wider scheme up to two
+// billion. Drawing it again, the scheme is drawn without its sheet and the user told the
+// limit; on an A3 page it keeps its frame and title block.
+TEST(SchemeEditor, ASchemeOverMoreThanAHundredPagesIsDrawnWithoutItsSheet)
+{
+    struct Case {
+        int width;
+        int height;
+        bool sheet;
+    } cases[] = {{1, 100000, false}, {420, 297, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        TempFolder folder;
+        const fs::path home = folder / "home";
+        fs::create_directories(home);
+        const fs::path scheme = drawDemoScheme(folder, home);
+        {
+            auto db = readDrawing(scheme);
+            ASSERT_TRUE(db);
+            TARVEXVARS store(db.get());
+            store.make_set("FORMAT_BREITE", c.width, 0);
+            store.make_set("FORMAT_HOEHE", c.height, 0);
+            ASSERT_TRUE(host::dxf::writeDxfFile(*db, scheme).ok());
+        }
+        const fs::path out = folder / "redrawn.dxf";
+        const CadhostResult result = runCadhostFresh(folder, home,
+                                                     std::string(kSchemeDrawingType) +
+                                                         "#desktop press bnSchemaAssistentH\n"
+                                                         "#dialog DlgSchemeGenerator | Zeichnen\n",
+                                                     {"-i", scheme.string(), "-o", out.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        expectWithinGuards(result, "a scheme drawn on pages a millimetre wide",
+                           30.0 * kInstrumentedTime, static_cast<long>(600 * kInstrumentedMemory));
+        EXPECT_EQ(result.hasLine("Der Rahmen des Schemas reicht über mehr als 100 Seiten; das "
+                                 "Schema wird ohne Blatt gezeichnet."),
+                  !c.sheet)
+            << result.transcript;
+
+        auto drawing = readDrawing(out);
+        ASSERT_TRUE(drawing);
+        int titleBlocks = 0;
+        int pageLines = 0;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (host::db::ObjectId id : space->entityIds()) {
+            if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref.ok()) {
+                titleBlocks += ref->blockName() == "Schriftfeld_Handwerker" ? 1 : 0;
+            }
+            if (host::db::ObjectPtr<host::db::Line> line(id); line.ok())
+                pageLines += line->linetype() == "ACAD_ISO02W100" ? 1 : 0;
+        }
+        EXPECT_EQ(titleBlocks, c.sheet ? 1 : 0);
+        if (!c.sheet) {
+            EXPECT_EQ(pageLines, 0);
+        }
+        EXPECT_GT(space->entityIds().size(), 20u) << "the scheme itself is drawn";
+        EXPECT_EQ(independentCheck(out), "");
+    }
 }
 
 TEST(SchemeEditor, ABuildingFileIsImportedAndABrokenOneChangesNothing)

@@ -578,6 +578,9 @@ public:
     static int countSheetPages(const host::geom::Vector2d& page, const host::geom::Vector2d& frame);
     // The frame's margin around the scheme, in drawing units.
     static constexpr double kSheetMargin = 400;
+    // The most pages a frame spans: a scheme wider than this many pages, or a page far too
+    // narrow for it, gets no sheet (with a message) rather than a page line for every page.
+    static constexpr int kMaxSheetPages = 100;
     // Steps that other parts of the generator supply; nothing happens while none is set.
     using tSheetHook = std::function<void(CSgDrawing&, const SG::tDrawOptions&)>;
     using tStepHook = std::function<void(CSgDrawing&)>;

@@ -13,9 +13,11 @@
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/RasterImage.h"
+#include "platform/host/editor/AcEd.h"
 
 #include <algorithm>
 #include <climits>
@@ -195,6 +197,19 @@ void CSgDrawing::drawSheet(const SG::tDrawOptions& options)
     if (options.fitSheetHeight && page.y > S.y) {
         R += (page.y - S.y) / 2;
         S.y = page.y;
+    }
+    // Refused before anything of the sheet is drawn: the page count stays as it was.
+    if (countSheetPages(page, S) > kMaxSheetPages) {
+        if (!legend.isNull())
+            if (ObjectPtr<host::db::BlockTableRecord> record(legend, OpenMode::ForWrite); record)
+                (void)record->erase();
+        CString text;
+        text.Format(plantools::app::translate("Der Rahmen des Schemas reicht über mehr als %d "
+                                              "Seiten; das Schema wird ohne Blatt gezeichnet.")
+                        .GetString(),
+                    kMaxSheetPages);
+        host::editor::acutPrintf("\n%s\n", text.GetString());
+        return;
     }
 
     const Point3d A(M.x + c, m.y - R, 0);

@@ -13,6 +13,7 @@
 #include "platform/namedvalues/NamedValueStore.h"
 #include "tests/plantools/SchemeGenerator/drawing/TradeSchemeFixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -278,6 +279,56 @@ TEST_F(SgSheetTest, WithoutMeasurableTitleBlockNothingOfTheSheetIsDrawn)
     EXPECT_EQ(modelSpace().size(), before);
     EXPECT_TRUE(drawing->sheetBlock.isNull());
     EXPECT_EQ(m_doc.settings.sheetValue, 3);
+}
+
+// A scheme as wide as a hundred pages of 420 mm at 1:50 gets its frame and page lines; one a
+// unit wider, or any size far beyond, gets no sheet at all and a message that names the limit,
+// instead of a page line for each of up to two billion pages.
+TEST_F(SgSheetTest, AFrameOverMoreThanAHundredPagesIsRefusedWithNothingOfTheSheetDrawn)
+{
+    writeTitleBlock();
+    setPage(420, 297);
+    const double inf = std::numeric_limits<double>::infinity();
+    // The frame is the scheme's width and the margins (800): a hundred pages of 21000 exactly.
+    const double hundredPages = 100 * 21000.0 - 800;
+    struct Case {
+        double width;
+        bool drawn;
+    } cases[] = {{hundredPages, true},
+                 {hundredPages + 1, false},
+                 {1e12, false},
+                 {1e300, false},
+                 {inf, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width);
+        const std::size_t before = modelSpace().size();
+        const std::size_t printed = host::editor::editor().commandLine().transcript().size();
+        CSgDrawing* drawing = prepared({0, 0, 0}, {c.width, 11200, 0});
+        m_doc.settings.sheetValue = 3;
+        drawing->drawSheet(SG::tDrawOptions());
+        const auto& transcript = host::editor::editor().commandLine().transcript();
+        const bool told = std::any_of(
+            transcript.begin() + static_cast<long>(printed), transcript.end(),
+            [](const std::string& line) {
+                return line.find("Der Rahmen des Schemas reicht über mehr als 100 Seiten; das "
+                                 "Schema wird ohne Blatt gezeichnet.") != std::string::npos;
+            });
+        EXPECT_EQ(told, !c.drawn);
+        if (c.drawn) {
+            EXPECT_EQ(dashedLines(*drawing).size(), 99u);
+            EXPECT_EQ(m_doc.settings.sheetValue, 100);
+            EXPECT_FALSE(drawing->sheetBlock.isNull());
+        } else {
+            EXPECT_EQ(modelSpace().size(), before);
+            EXPECT_TRUE(dashedLines(*drawing).empty());
+            EXPECT_TRUE(drawing->sheetBlock.isNull());
+            EXPECT_EQ(m_doc.settings.sheetValue, 3);
+        }
+        // The next case starts from an empty model space.
+        for (ObjectId id : modelSpace())
+            if (host::db::ObjectPtr<host::db::Entity> e(id, host::db::OpenMode::ForWrite); e)
+                (void)e->erase();
+    }
 }
 
 } // namespace

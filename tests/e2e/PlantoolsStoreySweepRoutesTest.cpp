@@ -6,10 +6,15 @@
 // climbs to its connection points.
 #include "tests/e2e/StoreySweep.h"
 
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,18 @@ void expectRouteWithin(const SweepRun& run, double x0, double y0, double x1, dou
         EXPECT_LE(made.high.x, x1 + 1e-6) << made.kind << " " << made.handle;
         EXPECT_LE(made.high.y, y1 + 1e-6) << made.kind << " " << made.handle;
     }
+}
+
+// How many references of the block model space holds on each storey after the run.
+std::map<std::string, int> routeReferencesByStorey(const SweepRun& run, const std::string& block)
+{
+    std::map<std::string, int> counts{{"KG", 0}, {"EG", 0}, {"OG1", 0}};
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(run.drawing->modelSpaceId());
+    for (const host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::BlockReference> reference(id);
+            reference && reference->blockName() == block)
+            ++counts[e2e::sweep::storeyOfLayer(*run.drawing, reference->layer())];
+    return counts;
 }
 
 const std::string kRouteVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
@@ -113,6 +130,36 @@ const std::vector<Row> kRouteRows = {
      .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
      .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n0\n",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
+    {.name = "EINBAUTEILEDIT",
+     .buttons = "DlgKanal \"Editieren <\"",
+     // A round duct of 250 from 2000,5000 to 6000,5000 with a damper of 300 in its middle, at the
+     // same spot of the plan on every storey.
+     .prepare = kRouteVentilation +
+                "HOLEANFANG\n#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250\n"
+                "2000,5000\n0\nKANAL\n6000,5000\nEnde\n"
+                "KANAL\n#desktop DlgKanal | Einbauen=1\nEInbauteil\n"
+                "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | Wert1=300 | OK\n"
+                "2500,5125\nMittig\n2000\n",
+     // The damper picked on its edge and made a silencer of 1000 with reduced ends of 200 and a
+     // housing of 400.
+     .command = "EINBAUTEILEDIT\n4000,5125\n#dialog DlgKanalEinbauteile | "
+                "Einbauteile=Rohrschalldämpfer | Wert1=1000 | Wert3=200 | Wert4=400 | OK\n",
+     .minimumCreated = 4,
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_FALSE(run.result.hasLine("Kein Einbauteil gewählt!")) << run.result.transcript;
+             // The silencer centred where the damper was, 3500 to 4500; its housing 75 beyond
+             // the duct on either side, from 3700 to 4300.
+             EXPECT_TRUE(routeHasLine(run, 3700, 5200, 4300, 5200)) << run.result.transcript;
+             EXPECT_TRUE(routeHasLine(run, 3700, 4800, 4300, 4800));
+             expectRouteWithin(run, 1900, 4700, 6100, 5300);
+             // The damper is gone from the storey worked on only.
+             EXPECT_EQ(
+                 routeReferencesByStorey(run, "DK"),
+                 (std::map<std::string, int>{{"KG", run.storey == std::string("KG") ? 0 : 1},
+                                             {"EG", 1},
+                                             {"OG1", run.storey == std::string("OG1") ? 0 : 1}}));
+         }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
      .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",

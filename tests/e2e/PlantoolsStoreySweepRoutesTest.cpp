@@ -46,21 +46,40 @@ void expectRouteWithin(const SweepRun& run, double x0, double y0, double x1, dou
     }
 }
 
-// How many references of the block model space holds on each storey after the run.
-std::map<std::string, int> routeReferencesByStorey(const SweepRun& run, const std::string& block)
+// The references of the block model space holds after the run: its storey and insertion point.
+std::multimap<std::string, host::geom::Point3d> routeReferencesByStorey(const SweepRun& run,
+                                                                        const std::string& block)
 {
-    std::map<std::string, int> counts{{"KG", 0}, {"EG", 0}, {"OG1", 0}};
+    std::multimap<std::string, host::geom::Point3d> found;
     host::db::ObjectPtr<host::db::BlockTableRecord> space(run.drawing->modelSpaceId());
     for (const host::db::ObjectId id : space->entityIds())
         if (host::db::ObjectPtr<host::db::BlockReference> reference(id);
             reference && reference->blockName() == block)
-            ++counts[e2e::sweep::storeyOfLayer(*run.drawing, reference->layer())];
-    return counts;
+            found.emplace(e2e::sweep::storeyOfLayer(*run.drawing, reference->layer()),
+                          reference->position());
+    return found;
 }
 
 const std::string kRouteVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
 const std::string kRouteRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
 const std::string kRouteFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
+
+// The drainage generator on a roof of 8 m x 6 m from 0,10000, its outline picked in the drawing,
+// of the height typed, with one roof drain at 4000,13000; the net drawn.
+std::string drainageRoof(const std::string& height)
+{
+    return "EntwGenerator\n"
+           "#dialog DrainageGenerator | Dachkontur abgreifen <\n"
+           "0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
+           "#dialog DrainageGenerator | @point=4000,16000 | Dachhöhe, über 0=" +
+           height +
+           " | Sammelleitung, bezogen auf Dach=500 | Grundleitungshöhe=1000 | -\n"
+           "#dialog DrainageGenerator | Dachablauf zeichnen...\n"
+           "#dialog Dachablauf | Dachabläufe=Nordal D 70 Druckablauf DN 70 | Zeichnen <\n"
+           "#dialog DrainageGenerator | @point=4000,13000 | -\n"
+           "#dialog DrainageGenerator | @key=Escape | -\n"
+           "#dialog DrainageGenerator | Zeichnen <\n";
+}
 
 // Two flow lines of the storey meeting at a right angle in 4000,5000, drawn on every storey at the
 // same spot of the plan.
@@ -153,12 +172,15 @@ const std::vector<Row> kRouteRows = {
              EXPECT_TRUE(routeHasLine(run, 3700, 5200, 4300, 5200)) << run.result.transcript;
              EXPECT_TRUE(routeHasLine(run, 3700, 4800, 4300, 4800));
              expectRouteWithin(run, 1900, 4700, 6100, 5300);
-             // The damper is gone from the storey worked on only.
-             EXPECT_EQ(
-                 routeReferencesByStorey(run, "DK"),
-                 (std::map<std::string, int>{{"KG", run.storey == std::string("KG") ? 0 : 1},
-                                             {"EG", 1},
-                                             {"OG1", run.storey == std::string("OG1") ? 0 : 1}}));
+             // The damper is gone from the storey worked on only; the others keep theirs where
+             // they were drawn, in the duct's middle on their own floor.
+             const auto dampers = routeReferencesByStorey(run, "DK");
+             EXPECT_EQ(dampers.size(), 2u);
+             for (const auto& [storey, at] : dampers) {
+                 EXPECT_NE(storey, run.storey);
+                 EXPECT_TRUE(at.isEqualTo({4000, 5000, e2e::sweep::floorOf(run.which, storey)}))
+                     << storey << " " << at.x << "," << at.y << "," << at.z;
+             }
          }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
@@ -280,6 +302,36 @@ const std::vector<Row> kRouteRows = {
      .command = "DACHASSISTENT\n#dialog DachAssist | Abflussbeiwert=0.8 | Bezeichnung=Halle | "
                 "Zeichnen <\n0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
                 "#dialog DachAssist | Beenden\n"},
+    {.name = "EntwGenerator",
+     .buttons = "bnEntwGenerator \"Netzgenerator ...\"",
+     // A roof of 8 m x 6 m picked as a closed outline, its height typed above the building's ±0:
+     // 2600 above the storey's raw floor (OG1 at 2800, KG at -2500); one roof drain on it.
+     .command = drainageRoof("5400"),
+     .commandBasement = drainageRoof("100"),
+     // The drain's body reaches 155 below the roof surface it is set in.
+     .low = 2600 - 155,
+     .high = 2600,
+     .check =
+         [](const SweepRun& run) {
+             // Stacked the roof stands at its height in the building; side by side, where the
+             // storey's floor lies at 0, as high above that floor.
+             const double roof = run.floor + 2600;
+             int outlines = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("*U", 0) == 0) {
+                     ++outlines;
+                     EXPECT_TRUE(made.position.isEqualTo({0, 10000, roof})) << made.position.z;
+                     EXPECT_NE(made.layer.find("DACH"), std::string::npos) << made.layer;
+                 }
+             EXPECT_EQ(outlines, 1) << run.result.transcript;
+             int drains = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("DACHABLAUF_", 0) == 0) {
+                     ++drains;
+                     EXPECT_TRUE(made.position.isEqualTo({4000, 13000, roof})) << made.position.z;
+                 }
+             EXPECT_EQ(drains, 1);
+         }},
     {.name = "VERTEILER",
      .buttons = "bnVerteiler \"Verteiler ...\"",
      .command = "VERTEILER\n#dialog DlgVerteilerAufbau | Stutzen1\n#dialog DlgVerteilerStutzen | "

@@ -182,6 +182,22 @@ const std::vector<Row> kRouteRows = {
                      << storey << " " << at.x << "," << at.y << "," << at.z;
              }
          }},
+    {.name = "HOLEANSCHLUSS",
+     .buttons = "DlgKanal \"Anschluss <\"",
+     // A round duct of 250 from 2000,5000 to 6000,5000 on every storey at the same spot.
+     .prepare = kRouteVentilation +
+                "HOLEANFANG\n#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250\n"
+                "2000,5000\n0\nKANAL\n6000,5000\nEnde\n",
+     // Its end line picked, not turned; the run goes on from there to 8000,5000.
+     .command = "HOLEANSCHLUSS\n6000,5050\n\nKANAL\n8000,5000\nEnde\n",
+     .minimumCreated = 2,
+     .check =
+         [](const SweepRun& run) {
+             // The new straight of 250 from the picked end, on the storey worked on.
+             EXPECT_TRUE(routeHasLine(run, 6000, 5125, 8000, 5125)) << run.result.transcript;
+             EXPECT_TRUE(routeHasLine(run, 6000, 4875, 8000, 4875));
+             expectRouteWithin(run, 6000, 4875, 8000, 5125);
+         }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
      .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",

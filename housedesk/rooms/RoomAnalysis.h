@@ -151,6 +151,7 @@ struct tGeschossInfo {
 struct tKantenPaar {
     int kind = -1; // 0 wall, 1 curtain wall, 2 column
     host::db::ObjectId id;
+    CString storeyKey; // the storey its layers name; empty for none
     host::geom::LineSeg3d axis;
     host::geom::LineSeg3d topLine;
     double width = 0.0;
@@ -311,6 +312,8 @@ public:
     tRaList<tGeschossInfo> storeys;
     std::vector<std::vector<int>> sections;
     std::vector<host::db::ObjectId> type2WallIds;
+    // The storeys whose layers hold wall elements, each once.
+    std::vector<CString> wallStoreys;
     std::vector<host::db::ObjectId> spaceIds;
     std::unordered_map<host::db::ObjectId, host::db::ObjectId> ownerMap;
     std::unordered_map<host::db::ObjectId, host::geom::Point3d> offsetMap;

@@ -424,6 +424,7 @@ int CRoomAnalysis::collectWallElements()
     walls.items.reserve(1000);
     walls.growLength = 5000;
     type2WallIds.clear();
+    wallStoreys.clear();
     ownerMap.clear();
     offsetMap.clear();
     host::db::Database* db = host::db::workingDatabase();
@@ -483,6 +484,13 @@ int CRoomAnalysis::collectWallElementsOf(ObjectId record, const Point3d& offset)
         }
         element.axis =
             LineSeg3d(element.axis.startPoint() + shift, element.axis.endPoint() + shift);
+        if (ObjectPtr<host::db::Entity> entity(id, OpenMode::ForRead); entity)
+            element.storeyKey = building::getStoreyIdFromLayer(CString(entity->layer().c_str()));
+        if (!element.storeyKey.IsEmpty() &&
+            std::none_of(wallStoreys.begin(), wallStoreys.end(), [&](const CString& key) {
+                return key.CompareNoCase(element.storeyKey) == 0;
+            }))
+            wallStoreys.push_back(element.storeyKey);
         walls.items.push_back(element);
         offsetMap[id] = offset;
         ownerMap[id] = record;
@@ -606,6 +614,17 @@ void CRoomAnalysis::assignWallsToSegments(CContour& contour)
                          [](const tKantenPaar& e, double z) { return e.axis.startPoint().z < z; });
     const int first = static_cast<int>(lower - walls.items.begin());
     const int last = static_cast<int>(upper - walls.items.begin());
+    // Side by side every storey's floor is at 0, and a storey drawn over another has its walls on
+    // the same axes: a room's sides are matched with its own storey's walls where that storey
+    // has any. Walls on layers naming no storey (an architect's plan) bound every storey's rooms.
+    const CString& own = contour.storeyKey();
+    const bool ownWallsOnly =
+        drawingMode == 0 && !own.IsEmpty() &&
+        std::any_of(wallStoreys.begin(), wallStoreys.end(),
+                    [&](const CString& key) { return key.CompareNoCase(own) == 0; });
+    const auto ofOtherStorey = [&](const tKantenPaar& e) {
+        return ownWallsOnly && !e.storeyKey.IsEmpty() && e.storeyKey.CompareNoCase(own) != 0;
+    };
     const bool gridded = m_wallGridCount == walls.size();
     std::vector<int> candidates;
     const auto wallsFor = [&](const LineSeg3d& s) {
@@ -631,7 +650,7 @@ void CRoomAnalysis::assignWallsToSegments(CContour& contour)
             wallsFor(segs[i].edge);
             for (int k : candidates) {
                 const tKantenPaar& e = walls[static_cast<std::size_t>(k)];
-                if (!band.holds(e.axis.startPoint().z) || taken.count(k) != 0)
+                if (!band.holds(e.axis.startPoint().z) || taken.count(k) != 0 || ofOtherStorey(e))
                     continue;
                 const LineSeg3d s = segs[i].edge;
                 // Compared in plan, at the contour's level.
@@ -683,6 +702,9 @@ void CRoomAnalysis::assignWallsToSegments(CContour& contour)
         for (ObjectId wallId : type2WallIds) {
             AecDbWall wall;
             if (!wall.open(wallId))
+                continue;
+            if (const int k = findWallElement(wallId);
+                k >= 0 && ofOtherStorey(walls[static_cast<std::size_t>(k)]))
                 continue;
             const LineSeg3d centre = wallCentreLine(wall);
             std::size_t f = segs.size();

@@ -18,6 +18,8 @@
 #include "platform/cadkitdb/XData.h"
 #include "platform/catalogkit/tvxCatalogManager.h"
 #include "platform/frame3d/FrameworkHelpers.h"
+#include "platform/frame3d/StoreyEdits.h"
+#include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -138,6 +140,10 @@ void CDgDrawer::prepare()
     drainageType = 0;
     netType = 0;
     offset = 100 * unit;
+    level = 0.0;
+    if (const auto storey = tvxGeschossManager::instance().getActSelection())
+        if (const std::optional<double> plane = frame3d::storeyPlaneHeight(*storey))
+            level = *plane - storey->elevation * unit;
     usedPoints.clear();
     // The connection engine keeps what it learnt of other drawings' blocks.
     CConnEngine::getInstance()->resetDefaults();
@@ -283,7 +289,7 @@ void CDgDrawer::drawRoofDrain(DG::tSymbol& symbol)
     const ObjectId block = DG::loadDrainBlock(symbol);
     if (block.isNull())
         return;
-    d->insertPoint.z = d->roof->heights[0] * unit;
+    d->insertPoint.z = d->roof->heights[0] * unit + level;
     d->blockRef =
         TarvexInsert(block, d->insertPoint, 0.0, symbolScale, Vector3d::kZAxis, CString());
     if (d->blockRef.isNull())
@@ -412,7 +418,7 @@ bool CDgDrawer::pipeHeight(DG::tPipeline& pipe, double& height)
     if (!d->roof)
         return false;
     const int mode = document->settings.roofDrainConnMode;
-    height = d->roof->getPipeHeight(netType, pipe.pipeType, mode) * unit;
+    height = d->roof->getPipeHeight(netType, pipe.pipeType, mode) * unit + level;
     if (mode == 1 && pipe.pipeType == DG::kConnectingPipe)
         for (DG::tEntityConn& c : d->conns) {
             DG::tSymbol* s = DG::asSymbol(c.other);
@@ -562,7 +568,8 @@ void CDgDrawer::drawVerticals(DG::tPipeline& pipe)
                 } else if (pipe.pipeType == DG::kCollectingPipe && d->roof) {
                     const double g = d->roof->getPipeHeight(netType, DG::kGroundPipe,
                                                             document->settings.roofDrainConnMode) *
-                                     unit;
+                                         unit +
+                                     level;
                     const Point3d foot(pos.x, pos.y, g);
                     const ObjectId v = drawLine(pos, foot);
                     DG::addDrawnSegment(pipe, c.end, v);
@@ -659,8 +666,9 @@ void CDgDrawer::drawReliefSymbols(DG::tPipeline& pipe, ObjectId vertical)
     if (!roof || !line.Read(vertical))
         return;
     const double ground =
-        roof->getPipeHeight(netType, DG::kGroundPipe, document->settings.roofDrainConnMode) * unit;
-    const double relief = roof->getReliefHeight(netType) * unit;
+        roof->getPipeHeight(netType, DG::kGroundPipe, document->settings.roofDrainConnMode) * unit +
+        level;
+    const double relief = roof->getReliefHeight(netType) * unit + level;
     // Only a ground pipe below the relief height has a part that runs free.
     if (!(ground < relief))
         return;
@@ -800,7 +808,7 @@ void CDgDrawer::drawRoof(DG::tRoof& roof)
             return;
         (void)record->appendEntity(std::move(outline));
     }
-    const Point3d at(first.x * unit, first.y * unit, roof.heights[0] * unit);
+    const Point3d at(first.x * unit, first.y * unit, roof.heights[0] * unit + level);
     auto reference = std::make_unique<host::db::BlockReference>(at, block);
     reference->setLayer(FrameworkHelpers::GetLayerId("S", "DACH", "$OHNE$", true));
     const ObjectId ref = ObjektEinfuegen(reference.release());

@@ -67,6 +67,10 @@ public:
     int drainageType = 0;
     int netType = 0;
     double unit = 1.0;
+    // The drawing's height of the building's ±0, which the roof and pipe heights are measured
+    // from: 0 where the storeys are stacked; side by side, where the current storey's floor lies
+    // at 0, that storey's elevation below it.
+    double level = 0.0;
     double offset = 100.0;
     host::geom::Scale3d symbolScale;
     host::geom::Scale3d endSymbolScale;

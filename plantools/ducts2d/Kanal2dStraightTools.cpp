@@ -21,6 +21,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,8 +39,10 @@ namespace pp = plantools::pipes2d;
 
 namespace Kanal2d::internal {
 
-// Entities a crossing selection with both corners at the point (world) takes.
-std::vector<ObjectId> ductEntitiesAt(const Point3d& world)
+// Entities a crossing selection with both corners at the point (world) takes; with a storey, only
+// those on its layers or on layers that name none: where the storeys' plans lie over one another
+// the point also meets the other storeys' ducts.
+std::vector<ObjectId> ductEntitiesAt(const Point3d& world, const CString& storey)
 {
     auto& ed = host::editor::editor();
     const Point3d p = ed.worldToUcs(world);
@@ -53,9 +56,13 @@ std::vector<ObjectId> ductEntitiesAt(const Point3d& world)
     for (int i = 0; i < count; ++i) {
         host::db::ads_name entity{};
         ObjectId id;
-        if (host::editor::acedSSName(set, i, entity) == host::db::RTNORM &&
-            host::db::acdbGetObjectId(id, entity) == 0)
-            ids.push_back(id);
+        if (host::editor::acedSSName(set, i, entity) != host::db::RTNORM ||
+            host::db::acdbGetObjectId(id, entity) != 0)
+            continue;
+        if (const CString on = shared::storeys::storeyOf(id);
+            !storey.IsEmpty() && !on.IsEmpty() && on != storey)
+            continue;
+        ids.push_back(id);
     }
     host::editor::acedSSFree(set);
     return ids;
@@ -228,9 +235,13 @@ CString ductComponentLayer(const char* component, const CString& medium)
     return FrameworkHelpers::GetLayerNameFor("", component, medium, true);
 }
 
-// The storey whose height range holds the elevation becomes the active one.
-void activateStoreyAt(double z)
+// The storey of the picked duct becomes the active one: the one its layer names (made current
+// with its properties), else the one whose height range holds the elevation. Side by side every
+// storey's plan lies at 0, so the height tells the storey only where the layer does not.
+void activateStoreyAt(ObjectId entity, double z)
 {
+    if (!shared::storeys::storeyOf(entity).IsEmpty())
+        return;
     if (auto storey = tvxGeschossManager::instance().getGeschossDatenFromAbsolut(z))
         (void)tvxGeschossManager::instance().setActSelection(storey->dictKey);
 }
@@ -354,6 +365,8 @@ int tRun::scanStraightDuct(ObjectId entity, Point3d& end1, Point3d& end2, double
     const ObjectId picked = ductToolGroupOf(entity);
     if (picked.isNull())
         return -1;
+    // The duct goes on only on the picked one's storey.
+    const CString storey = shared::storeys::storeyOf(entity);
     int result = -1;
     bool roundFamily = false;
     bool foreign = false;
@@ -400,7 +413,7 @@ int tRun::scanStraightDuct(ObjectId entity, Point3d& end1, Point3d& end2, double
         bool directionCheck = false;
         for (std::size_t step = 0; step < 100000; ++step) {
             ObjectId first;
-            for (ObjectId id : ductEntitiesAt(end)) {
+            for (ObjectId id : ductEntitiesAt(end, storey)) {
                 const ObjectId owner = ductToolGroupOf(id);
                 if (std::find(scannedGroups.begin(), scannedGroups.end(), owner) ==
                     scannedGroups.end()) {
@@ -599,7 +612,7 @@ ObjectId tRun::removePart(const Point3d& picked, ObjectId entity)
 {
     auto& ed = host::editor::editor();
     (void)plantools::app::applyEntityPropsAsCurrent(entity);
-    activateStoreyAt(ed.ucsToWorld(picked).z);
+    activateStoreyAt(entity, ed.ucsToWorld(picked).z);
     const double keptAxisOffset = axisOffset;
     axisOffset = 0.0;
     ObjectId group;
@@ -651,7 +664,7 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
     const CString drawLayer = ductComponentLayer("ZEICHNEN", medium);
     const CString fillLayer = ductComponentLayer("SCHRAFF", medium);
     (void)plantools::app::applyEntityPropsAsCurrent(entity);
-    activateStoreyAt(ed.ucsToWorld(picked).z);
+    activateStoreyAt(entity, ed.ucsToWorld(picked).z);
 
     GETSETVAR clayer("CLAYER", host::db::RTSTR);
     if (!drawLayer.IsEmpty())
@@ -981,7 +994,7 @@ void tRun::insertTee(int /*orientation*/)
         return;
     const CString medium = mediumOfLayer(layerOfObject(entity));
     (void)plantools::app::applyEntityPropsAsCurrent(entity);
-    activateStoreyAt(ed.ucsToWorld(picked).z);
+    activateStoreyAt(entity, ed.ucsToWorld(picked).z);
     hatchLayer = ductComponentLayer("SCHRAFF", medium);
     textLayer = ductComponentLayer("TEXTE", medium);
     const double keptAxisOffset = axisOffset;

@@ -18,6 +18,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CWnd.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,7 +218,9 @@ void holeAnschlussCommand()
     if (!Kanal2d::internal::pickDuctEntity("\nAnschluss: ", picked, point))
         return;
     ConnectionFound found;
-    for (ObjectId id : Kanal2d::internal::ductEntitiesAt(ed.ucsToWorld(point))) {
+    // The connection is read on the picked duct's storey only.
+    for (ObjectId id : Kanal2d::internal::ductEntitiesAt(ed.ucsToWorld(point),
+                                                         shared::storeys::storeyOf(picked))) {
         readNetComponent(id, found);
         readConnectionLine(id, unit, found);
     }
@@ -326,7 +329,10 @@ void einbauteilEditCommand()
     }
     run.isRound = round ? 1 : 0;
     const Kanal2d::tFittingParams before = params;
-    const Point3d centre = polarPoint(a, planeHeading(a, b), v[0] * unit / 2);
+    // The part's ends are read in the world, the place it goes back to is given in the user's
+    // coordinates: on a storey above or below the floor those stand apart in height.
+    const Point3d centre =
+        host::editor::editor().worldToUcs(polarPoint(a, planeHeading(a, b), v[0] * unit / 2));
 
     CDlgKanalEinbauteile dialog(nullptr, &params);
     if (dialog.DoModal() != IDOK)

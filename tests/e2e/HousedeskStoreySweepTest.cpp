@@ -6,6 +6,8 @@
 
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/buildrec/tvxGTecRecords.h"
+#include "platform/host/db/Entity.h"
+#include "platform/host/db/ObjectPtr.h"
 #include "tests/housedesk/HousedeskTestDrawing.h"
 
 #include <cmath>
@@ -366,6 +368,44 @@ const std::vector<Row> kHousedeskRows = {
                 EXPECT_EQ(roomsOf, expected);
             },
     },
+    {.name = "RoomSearch_Walls",
+     .buttons = "bnRoomSearch",
+     // Every storey holds the walls of one room at the same place of the plan; the search
+     // matches each room's sides with the walls it lies between.
+     .prepare = kWalledRoom,
+     .prepareSideBySide = kWalledRoomSideBySide,
+     .command = "RoomSearch\n",
+     .high = 2800,
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             // The room components of the storey worked on name its own walls only, also where
+             // the storeys lie side by side with the other storeys' walls on the same axes.
+             const std::string storeyName =
+                 run.storey == std::string("KG") ? "Kellergeschoss" : "1. Obergeschoss";
+             std::map<host::db::ObjectId, const tvxGTecBaseRecord*> byId;
+             const auto records = housedesk::test::housedeskTestBuildingRecords(run.drawing.get());
+             for (const auto& record : records)
+                 byId[record->id()] = record.get();
+             std::map<std::string, int> wallsOn;
+             for (const auto& record : records) {
+                 const auto* part = dynamic_cast<const tvxGTecRaumbauteilRecord*>(record.get());
+                 if (!part || part->kind() != tvxGTecKind::Raumbauteil || part->linkedId.isNull())
+                     continue;
+                 const tvxGTecBaseRecord* up = record.get();
+                 while (up && up->kind() != tvxGTecKind::Geschoss) {
+                     const auto parent = byId.find(up->getParentId());
+                     up = parent == byId.end() ? nullptr : parent->second;
+                 }
+                 if (!up || up->getName().GetString() != storeyName)
+                     continue;
+                 host::db::ObjectPtr<host::db::Entity> wall(part->linkedId);
+                 ASSERT_TRUE(wall) << part->getName().GetString();
+                 ++wallsOn[e2e::sweep::storeyOfLayer(*run.drawing, wall->layer())];
+             }
+             // The four outer walls of its room.
+             EXPECT_EQ(wallsOn, (std::map<std::string, int>{{run.storey, 4}}));
+         }},
     {.name = "DialuxDraw",
      .buttons = "bnDialuxIn bnDialuxDraw",
      // Every storey holds its outline and one room, captured; the light planner's file gives

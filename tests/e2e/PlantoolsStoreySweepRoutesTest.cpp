@@ -6,10 +6,15 @@
 // climbs to its connection points.
 #include "tests/e2e/StoreySweep.h"
 
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ObjectPtr.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,9 +46,40 @@ void expectRouteWithin(const SweepRun& run, double x0, double y0, double x1, dou
     }
 }
 
+// The references of the block model space holds after the run: its storey and insertion point.
+std::multimap<std::string, host::geom::Point3d> routeReferencesByStorey(const SweepRun& run,
+                                                                        const std::string& block)
+{
+    std::multimap<std::string, host::geom::Point3d> found;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(run.drawing->modelSpaceId());
+    for (const host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::BlockReference> reference(id);
+            reference && reference->blockName() == block)
+            found.emplace(e2e::sweep::storeyOfLayer(*run.drawing, reference->layer()),
+                          reference->position());
+    return found;
+}
+
 const std::string kRouteVentilation = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
 const std::string kRouteRainwater = "#desktop SelectMedien | Gewerk=Sanitär | Medium=Regenwasser\n";
 const std::string kRouteFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
+
+// The drainage generator on a roof of 8 m x 6 m from 0,10000, its outline picked in the drawing,
+// of the height typed, with one roof drain at 4000,13000; the net drawn.
+std::string drainageRoof(const std::string& height)
+{
+    return "EntwGenerator\n"
+           "#dialog DrainageGenerator | Dachkontur abgreifen <\n"
+           "0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
+           "#dialog DrainageGenerator | @point=4000,16000 | Dachhöhe, über 0=" +
+           height +
+           " | Sammelleitung, bezogen auf Dach=500 | Grundleitungshöhe=1000 | -\n"
+           "#dialog DrainageGenerator | Dachablauf zeichnen...\n"
+           "#dialog Dachablauf | Dachabläufe=Nordal D 70 Druckablauf DN 70 | Zeichnen <\n"
+           "#dialog DrainageGenerator | @point=4000,13000 | -\n"
+           "#dialog DrainageGenerator | @key=Escape | -\n"
+           "#dialog DrainageGenerator | Zeichnen <\n";
+}
 
 // Two flow lines of the storey meeting at a right angle in 4000,5000, drawn on every storey at the
 // same spot of the plan.
@@ -113,6 +149,55 @@ const std::vector<Row> kRouteRows = {
      .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
      .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n0\n",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
+    {.name = "EINBAUTEILEDIT",
+     .buttons = "DlgKanal \"Editieren <\"",
+     // A round duct of 250 from 2000,5000 to 6000,5000 with a damper of 300 in its middle, at the
+     // same spot of the plan on every storey.
+     .prepare = kRouteVentilation +
+                "HOLEANFANG\n#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250\n"
+                "2000,5000\n0\nKANAL\n6000,5000\nEnde\n"
+                "KANAL\n#desktop DlgKanal | Einbauen=1\nEInbauteil\n"
+                "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | Wert1=300 | OK\n"
+                "2500,5125\nMittig\n2000\n",
+     // The damper picked on its edge and made a silencer of 1000 with reduced ends of 200 and a
+     // housing of 400.
+     .command = "EINBAUTEILEDIT\n4000,5125\n#dialog DlgKanalEinbauteile | "
+                "Einbauteile=Rohrschalldämpfer | Wert1=1000 | Wert3=200 | Wert4=400 | OK\n",
+     .minimumCreated = 4,
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_FALSE(run.result.hasLine("Kein Einbauteil gewählt!")) << run.result.transcript;
+             // The silencer centred where the damper was, 3500 to 4500; its housing 75 beyond
+             // the duct on either side, from 3700 to 4300.
+             EXPECT_TRUE(routeHasLine(run, 3700, 5200, 4300, 5200)) << run.result.transcript;
+             EXPECT_TRUE(routeHasLine(run, 3700, 4800, 4300, 4800));
+             expectRouteWithin(run, 1900, 4700, 6100, 5300);
+             // The damper is gone from the storey worked on only; the others keep theirs where
+             // they were drawn, in the duct's middle on their own floor.
+             const auto dampers = routeReferencesByStorey(run, "DK");
+             EXPECT_EQ(dampers.size(), 2u);
+             for (const auto& [storey, at] : dampers) {
+                 EXPECT_NE(storey, run.storey);
+                 EXPECT_TRUE(at.isEqualTo({4000, 5000, e2e::sweep::floorOf(run.which, storey)}))
+                     << storey << " " << at.x << "," << at.y << "," << at.z;
+             }
+         }},
+    {.name = "HOLEANSCHLUSS",
+     .buttons = "DlgKanal \"Anschluss <\"",
+     // A round duct of 250 from 2000,5000 to 6000,5000 on every storey at the same spot.
+     .prepare = kRouteVentilation +
+                "HOLEANFANG\n#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250\n"
+                "2000,5000\n0\nKANAL\n6000,5000\nEnde\n",
+     // Its end line picked, not turned; the run goes on from there to 8000,5000.
+     .command = "HOLEANSCHLUSS\n6000,5050\n\nKANAL\n8000,5000\nEnde\n",
+     .minimumCreated = 2,
+     .check =
+         [](const SweepRun& run) {
+             // The new straight of 250 from the picked end, on the storey worked on.
+             EXPECT_TRUE(routeHasLine(run, 6000, 5125, 8000, 5125)) << run.result.transcript;
+             EXPECT_TRUE(routeHasLine(run, 6000, 4875, 8000, 4875));
+             expectRouteWithin(run, 6000, 4875, 8000, 5125);
+         }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
      .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",
@@ -233,6 +318,36 @@ const std::vector<Row> kRouteRows = {
      .command = "DACHASSISTENT\n#dialog DachAssist | Abflussbeiwert=0.8 | Bezeichnung=Halle | "
                 "Zeichnen <\n0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
                 "#dialog DachAssist | Beenden\n"},
+    {.name = "EntwGenerator",
+     .buttons = "bnEntwGenerator \"Netzgenerator ...\"",
+     // A roof of 8 m x 6 m picked as a closed outline, its height typed above the building's ±0:
+     // 2600 above the storey's raw floor (OG1 at 2800, KG at -2500); one roof drain on it.
+     .command = drainageRoof("5400"),
+     .commandBasement = drainageRoof("100"),
+     // The drain's body reaches 155 below the roof surface it is set in.
+     .low = 2600 - 155,
+     .high = 2600,
+     .check =
+         [](const SweepRun& run) {
+             // Stacked the roof stands at its height in the building; side by side, where the
+             // storey's floor lies at 0, as high above that floor.
+             const double roof = run.floor + 2600;
+             int outlines = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("*U", 0) == 0) {
+                     ++outlines;
+                     EXPECT_TRUE(made.position.isEqualTo({0, 10000, roof})) << made.position.z;
+                     EXPECT_NE(made.layer.find("DACH"), std::string::npos) << made.layer;
+                 }
+             EXPECT_EQ(outlines, 1) << run.result.transcript;
+             int drains = 0;
+             for (const auto& made : run.created)
+                 if (made.block.rfind("DACHABLAUF_", 0) == 0) {
+                     ++drains;
+                     EXPECT_TRUE(made.position.isEqualTo({4000, 13000, roof})) << made.position.z;
+                 }
+             EXPECT_EQ(drains, 1);
+         }},
     {.name = "VERTEILER",
      .buttons = "bnVerteiler \"Verteiler ...\"",
      .command = "VERTEILER\n#dialog DlgVerteilerAufbau | Stutzen1\n#dialog DlgVerteilerStutzen | "

@@ -23,8 +23,10 @@ bool isTurnedLabel(double lineAngle);
 bool idArrayToSelectionSet(const std::vector<host::db::ObjectId>& ids,
                            host::db::ads_name selection);
 
-// The entities a crossing selection with both corners at the point (world) takes.
-std::vector<host::db::ObjectId> ductEntitiesAt(const host::geom::Point3d& world);
+// The entities a crossing selection with both corners at the point (world) takes; with a storey
+// key, only those on that storey's layers or on layers naming no storey.
+std::vector<host::db::ObjectId> ductEntitiesAt(const host::geom::Point3d& world,
+                                               const CString& storey = {});
 // The pick of an entity with the prompt (translated); the point snapped to the nearest point on
 // it. False when nothing was picked.
 bool pickDuctEntity(const char* prompt, host::db::ObjectId& id, host::geom::Point3d& point);

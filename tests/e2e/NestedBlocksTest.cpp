@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The guards of every run: a drawing that expanded would take minutes and gigabytes.
-constexpr double kMostSeconds = 20.0;
+constexpr double kMostSeconds = 20.0 * kInstrumentedTime;
 constexpr long kMostMegabytes = 500;
 
 // The fanned-out blocks of `levels` levels with a sheet onto them, written as a drawing.
@@ -173,8 +173,9 @@ TEST(NestedBlocks, ASlideOfBlocksNestedSevenOrEightDeepIsRefusedNamingTheBound)
 namespace {
 
 // The guards of the runs that share one command's bound: refused or done in a few seconds, within
-// a few hundred MB (more under AddressSanitizer, which keeps shadow memory besides).
-constexpr double kShareSeconds = 10.0;
+// a few hundred MB (more under AddressSanitizer, which keeps shadow memory besides and checks
+// every access: TRIM across a hundred references took 24 s there on a loaded machine).
+constexpr double kShareSeconds = 10.0 * kInstrumentedTime;
 constexpr long kShareMegabytes = static_cast<long>(400 * kInstrumentedMemory);
 
 // A layer of that name, switched off when `off`.

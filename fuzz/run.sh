@@ -170,6 +170,9 @@ run_one() {
     # minute where a shipped build takes seconds.
     local timeout=10
     [ "$t" = commands ] && timeout=60
+    # A PNG at the plot's bound of 64 M pixels fits into 65 KB of deflate: the image target decodes
+    # it twice, a second shipped, 8 s under AddressSanitizer and past 10 s on a loaded machine.
+    [ "$t" = image ] && timeout=30
     if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout="$timeout" -rss_limit_mb=2048 -max_len=1048576 \
         -dict="$root/fuzz/numbers.dict" -close_fd_mask=3 \
         -artifact_prefix="$out/" -print_final_stats=1 ${FUZZ_FLAGS:-} "$build/fuzz/corpus/$t" \

@@ -4,6 +4,7 @@
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/Kanal2dPartCatalogue.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
+#include "shared/storeys/StoreyPick.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <set>
@@ -37,7 +39,9 @@ namespace pp = plantools::pipes2d;
 
 namespace Kanal2d::internal {
 
-// Entities a crossing selection with both corners at the point (world) takes.
+// Entities a crossing selection with both corners at the point (world) takes. Where the storeys'
+// plans lie over one another the crossing also meets the other storeys' ducts at that spot: the
+// neighbours of the storey worked on are its own (or lie on layers of no storey).
 std::vector<ObjectId> ductEntitiesAt(const Point3d& world)
 {
     auto& ed = host::editor::editor();
@@ -53,7 +57,7 @@ std::vector<ObjectId> ductEntitiesAt(const Point3d& world)
         host::db::ads_name entity{};
         ObjectId id;
         if (host::editor::acedSSName(set, i, entity) == host::db::RTNORM &&
-            host::db::acdbGetObjectId(id, entity) == 0)
+            host::db::acdbGetObjectId(id, entity) == 0 && !shared::storeys::onOtherStorey(id))
             ids.push_back(id);
     }
     host::editor::acedSSFree(set);
@@ -227,10 +231,14 @@ CString ductComponentLayer(const char* component, const CString& medium)
     return FrameworkHelpers::GetLayerNameFor("", component, medium, true);
 }
 
-// The storey whose height range holds the elevation becomes the active one.
-void activateStoreyAt(double z)
+// The storey of the picked duct becomes the active one: the storey its layer names, else the one
+// whose height range holds the elevation. Where the storeys lie side by side every floor is at 0,
+// and the elevation alone would name the ground floor whichever storey's duct was picked.
+void activateStoreyAt(ObjectId picked, double z)
 {
-    if (auto storey = tvxGeschossManager::instance().getGeschossDatenFromAbsolut(z))
+    if (const CString own = shared::storeys::storeyOf(picked); !own.IsEmpty())
+        (void)tvxGeschossManager::instance().setActSelection(own);
+    else if (auto storey = tvxGeschossManager::instance().getGeschossDatenFromAbsolut(z))
         (void)tvxGeschossManager::instance().setActSelection(storey->dictKey);
 }
 
@@ -597,7 +605,7 @@ ObjectId tRun::removePart(const Point3d& picked, ObjectId entity)
 {
     auto& ed = host::editor::editor();
     (void)plantools::app::applyEntityPropsAsCurrent(entity);
-    activateStoreyAt(ed.ucsToWorld(picked).z);
+    activateStoreyAt(entity, ed.ucsToWorld(picked).z);
     const double keptAxisOffset = axisOffset;
     axisOffset = 0.0;
     ObjectId group;
@@ -649,7 +657,7 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
     const CString drawLayer = ductComponentLayer("ZEICHNEN", medium);
     const CString fillLayer = ductComponentLayer("SCHRAFF", medium);
     (void)plantools::app::applyEntityPropsAsCurrent(entity);
-    activateStoreyAt(ed.ucsToWorld(picked).z);
+    activateStoreyAt(entity, ed.ucsToWorld(picked).z);
 
     GETSETVAR clayer("CLAYER", host::db::RTSTR);
     if (!drawLayer.IsEmpty())
@@ -696,6 +704,7 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
         std::swap(ha, hb);
     }
     const double distanceAB = A.distanceTo(B);
+    std::fprintf(stderr, "DBG layer=%s cur=%s A=%g,%g,%g B=%g,%g,%g\n", layerOfObject(entity).GetString(), shared::storeys::currentStorey().GetString(), A.x,A.y,A.z,B.x,B.y,B.z);
     const bool sameShape = (partRound != 0) == ductRound;
     // A round duct's ends carry their diameter as their size; a round part's height is the length
     // of its reduced ends, so it is its diameter that must match there.
@@ -979,7 +988,7 @@ void tRun::insertTee(int /*orientation*/)
         return;
     const CString medium = mediumOfLayer(layerOfObject(entity));
     (void)plantools::app::applyEntityPropsAsCurrent(entity);
-    activateStoreyAt(ed.ucsToWorld(picked).z);
+    activateStoreyAt(entity, ed.ucsToWorld(picked).z);
     hatchLayer = ductComponentLayer("SCHRAFF", medium);
     textLayer = ductComponentLayer("TEXTE", medium);
     const double keptAxisOffset = axisOffset;

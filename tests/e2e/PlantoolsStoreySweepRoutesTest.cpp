@@ -65,7 +65,29 @@ bool routeHasLine(const SweepRun& run, double ax, double ay, double bx, double b
     return false;
 }
 
+// A round duct of 250 from 2000,5000 to 5000,5000 on every storey.
+const std::string kRouteRoundDuct =
+    kRouteVentilation + "#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250 | bnGerader\n"
+                        "2000,5000\n5000,5000\nEnde\n";
+
 const std::vector<Row> kRouteRows = {
+    {.name = "KANAL_Einbauteil",
+     .buttons = "DlgKanal \"Einbauen\", \"Einbauteil <\"",
+     .prepare = kRouteRoundDuct,
+     // A damper of 300 set into the storey's straight, its middle 1500 from the picked end; the
+     // other storeys' straights lie at the same spot, stacked and side by side.
+     .command = "#desktop DlgKanal | Einbauen=1 | bnEinbauteil\n"
+                "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | Wert1=300 | OK\n"
+                "2500,5125\nMittig\n1500\n",
+     .minimumCreated = 3,
+     .check =
+         [](const SweepRun& run) {
+             expectRoutePlaced(run, "DK", 1);
+             for (const auto* made : run.references("DK"))
+                 EXPECT_TRUE(made->position.isEqualTo({3500, 5000, run.floor}))
+                     << made->position.x << "," << made->position.y << "," << made->position.z;
+             expectRouteWithin(run, 2000, 4875, 5000, 5125);
+         }},
     {.name = "EDITUMLENKUNG",
      .buttons = "none (typed)",
      .prepare = kRouteCorner,
@@ -113,6 +135,16 @@ const std::vector<Row> kRouteRows = {
      .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
      .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n0\n",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
+    {.name = "EINBAUTEIL_OtherStoreysAcross",
+     .buttons = "DlgEinbauteile \"Einbauteile <\"",
+     // The other storeys' pipes run along y through the part's spot, drawn before the storey's
+     // own pipe along x: the part follows the storey's pipe and cuts only that one.
+     .prepareOtherStoreys = kRouteFlow + "LEITUNG\n4000,3000\n4000,7000\n\n",
+     .command = kRouteFlow + "LEITUNG\n2000,5000\n6000,5000\n\nEINBAUTEIL\n230\n2\n4000,5000\n0\n",
+     .check =
+         [](const SweepRun& run) {
+             expectRouteWithin(run, 1900, 4800, 6100, 5200);
+         }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
      .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",

@@ -3,6 +3,7 @@
 
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
+#include "shared/storeys/StoreyPick.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -164,12 +165,21 @@ int getLineAngleAtPoint(const Point3d& point, double& angle)
         return 0;
     int count = 0;
     ed::acedSSLength(set, &count);
+    // The one line there; where the storeys' plans lie over one another the other storeys' lines
+    // at that spot are not counted.
     ObjectId id;
-    if (count == 1) {
+    int own = 0;
+    for (int k = 0; k < count; ++k) {
         ed::ads_name name = {0, 0};
-        if (ed::acedSSName(set, 0, name) == ed::RTNORM)
-            (void)host::db::acdbGetObjectId(id, name);
+        ObjectId found;
+        if (ed::acedSSName(set, k, name) != ed::RTNORM ||
+            host::db::acdbGetObjectId(found, name) != 0 || shared::storeys::onOtherStorey(found))
+            continue;
+        id = found;
+        ++own;
     }
+    if (own != 1)
+        id = ObjectId();
     ed::acedSSFree(set);
     ObjectPtr<host::db::Line> line(id);
     if (!line)

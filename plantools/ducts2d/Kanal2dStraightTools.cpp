@@ -4,7 +4,6 @@
 #include "plantools/app/PipeEnvironment.h"
 #include "plantools/ducts2d/Kanal2dPartCatalogue.h"
 #include "plantools/ducts2d/internal/ElementDrawing.h"
-#include "shared/storeys/StoreyPick.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/cadkitdb/DbUtils.h"
@@ -21,6 +20,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cctype>
@@ -704,7 +704,6 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
         std::swap(ha, hb);
     }
     const double distanceAB = A.distanceTo(B);
-    std::fprintf(stderr, "DBG layer=%s cur=%s A=%g,%g,%g B=%g,%g,%g\n", layerOfObject(entity).GetString(), shared::storeys::currentStorey().GetString(), A.x,A.y,A.z,B.x,B.y,B.z);
     const bool sameShape = (partRound != 0) == ductRound;
     // A round duct's ends carry their diameter as their size; a round part's height is the length
     // of its reduced ends, so it is its diameter that must match there.

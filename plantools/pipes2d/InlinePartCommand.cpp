@@ -8,7 +8,6 @@
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/PipeRun.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
-#include "shared/storeys/StoreyPick.h"
 #include "platform/cadkitarx/CAdsCollect.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxUcs.h"
@@ -22,6 +21,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Matrix3d.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <numbers>
 #include <optional>

@@ -6,7 +6,6 @@
 #include "plantools/pipes2d/PipeDrawingOps.h"
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
-#include "shared/storeys/StoreyPick.h"
 #include "platform/cadkitarx/CAdsCollect.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxUcs.h"
@@ -20,6 +19,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <string>

@@ -6,12 +6,12 @@
 #include "plantools/pipes2d/PipeGeometry.h"
 #include "plantools/pipes2d/internal/PieceDrawing.h"
 #include "plantools/pipes2d/internal/StepUndo.h"
-#include "shared/storeys/StoreyPick.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
 #include "platform/host/db/Ads.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <cmath>
 #include <cstdio>

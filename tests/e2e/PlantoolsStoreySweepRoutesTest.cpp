@@ -65,10 +65,10 @@ bool routeHasLine(const SweepRun& run, double ax, double ay, double bx, double b
     return false;
 }
 
-// A round duct of 250 from 2000,5000 to 5000,5000 on every storey.
+// A round duct of 250 from 2000,5000 to 5000,5000 on every storey, each a run of its own.
 const std::string kRouteRoundDuct =
-    kRouteVentilation + "#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250 | bnGerader\n"
-                        "2000,5000\n5000,5000\nEnde\n";
+    kRouteVentilation + "#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250 | Anfang\n"
+                        "2000,5000\n0\n#desktop DlgKanal | bnGerader\n5000,5000\nEnde\n";
 
 const std::vector<Row> kRouteRows = {
     {.name = "KANAL_Einbauteil",
@@ -141,10 +141,7 @@ const std::vector<Row> kRouteRows = {
      // own pipe along x: the part follows the storey's pipe and cuts only that one.
      .prepareOtherStoreys = kRouteFlow + "LEITUNG\n4000,3000\n4000,7000\n\n",
      .command = kRouteFlow + "LEITUNG\n2000,5000\n6000,5000\n\nEINBAUTEIL\n230\n2\n4000,5000\n0\n",
-     .check =
-         [](const SweepRun& run) {
-             expectRouteWithin(run, 1900, 4800, 6100, 5200);
-         }},
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4800, 6100, 5200); }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
      .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",

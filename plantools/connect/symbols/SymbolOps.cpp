@@ -3,7 +3,6 @@
 
 #include "plantools/app/ModuleGlobals.h"
 #include "plantools/connect/engine/CConnEngine.h"
-#include "shared/storeys/StoreyPick.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -20,6 +19,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Matrix3d.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,10 +8,8 @@
 #include "plantools/pipes2d/internal/StepUndo.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
-#include "platform/host/db/Ads.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
-#include "shared/storeys/StoreyPick.h"
 
 #include <cmath>
 #include <cstdio>
@@ -196,21 +194,8 @@ int CPipeContext::drawRunTreatment(int kind, Point3d& a, Point3d& b, const tRohr
         const bool found =
             host::editor::acedSSGet("_C", corner, corner, nullptr, ss) == host::editor::RTNORM &&
             host::editor::acedSSLength(ss, &length) == host::editor::RTNORM;
-        if (found) {
-            // Where the storeys' plans lie over one another the crossing also meets the other
-            // storeys' objects at the point: only the storey worked on's tell of a T-piece.
-            int own = 0;
-            for (int i = 0; i < length; ++i) {
-                host::db::ads_name entity{0, 0};
-                host::db::ObjectId id;
-                if (host::editor::acedSSName(ss, i, entity) == host::editor::RTNORM &&
-                    host::db::acdbGetObjectId(id, entity) == 0 &&
-                    !shared::storeys::onOtherStorey(id))
-                    ++own;
-            }
-            length = own;
+        if (found)
             host::editor::acedSSFree(ss);
-        }
         if (!found) {
             showError(kNoAxisForBranch);
             return 0;

@@ -135,6 +135,18 @@ const std::vector<Row> kRouteRows = {
      .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
      .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n0\n",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
+    {.name = "ROHR_TeeOnNoPipe",
+     .buttons = "DlgRohrleitung \"T-Stück, seitlich\"",
+     // Only the other storeys hold a pipe through 4000,5000: on the storey worked on the side
+     // tee finds no pipe axis there and asks again; Enter ends it with nothing drawn.
+     .prepareOtherStoreys = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
+     .command = kRouteFlow + "ROHR\nTSeite\n4000,5000\n\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_TRUE(run.created.empty()) << run.result.transcript;
+             EXPECT_TRUE(run.changed.empty()) << run.result.transcript;
+         }},
     {.name = "EINBAUTEIL_OtherStoreysAcross",
      .buttons = "DlgEinbauteile \"Einbauteile <\"",
      // The other storeys' pipes run along y through the part's spot, drawn before the storey's

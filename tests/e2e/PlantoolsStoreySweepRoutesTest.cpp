@@ -135,6 +135,15 @@ const std::vector<Row> kRouteRows = {
      .prepare = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
      .command = "EINBAUTEIL\n230\n2\n4000,5000\n0\n0\n",
      .check = [](const SweepRun& run) { expectRouteWithin(run, 3700, 4700, 4300, 5300); }},
+    {.name = "KANAL_Anschluss",
+     .buttons = "DlgKanal \"Anschluss <\", \"Gerader <\"",
+     .prepare = kRouteRoundDuct,
+     // The run taken back from the storey's duct end, where the other storeys' duct ends lie
+     // too, and continued from there on the storey worked on.
+     .command = "#desktop DlgKanal | Anschluss\n5000,5125\nNein\n#desktop show DlgKanal\n"
+                "#desktop DlgKanal | bnGerader\n7000,5000\nEnde\n",
+     .minimumCreated = 3,
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 5000, 4875, 7000, 5125); }},
     {.name = "ROHR_TeeOnNoPipe",
      .buttons = "DlgRohrleitung \"T-Stück, seitlich\"",
      // Only the other storeys hold a pipe through 4000,5000: on the storey worked on the side

@@ -19,7 +19,6 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/geom/Angle.h"
 #include "platform/host/geom/Matrix3d.h"
-#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,21 +164,12 @@ int getLineAngleAtPoint(const Point3d& point, double& angle)
         return 0;
     int count = 0;
     ed::acedSSLength(set, &count);
-    // The one line there; where the storeys' plans lie over one another the other storeys' lines
-    // at that spot are not counted.
     ObjectId id;
-    int own = 0;
-    for (int k = 0; k < count; ++k) {
+    if (count == 1) {
         ed::ads_name name = {0, 0};
-        ObjectId found;
-        if (ed::acedSSName(set, k, name) != ed::RTNORM ||
-            host::db::acdbGetObjectId(found, name) != 0 || shared::storeys::onOtherStorey(found))
-            continue;
-        id = found;
-        ++own;
+        if (ed::acedSSName(set, 0, name) == ed::RTNORM)
+            (void)host::db::acdbGetObjectId(id, name);
     }
-    if (own != 1)
-        id = ObjectId();
     ed::acedSSFree(set);
     ObjectPtr<host::db::Line> line(id);
     if (!line)

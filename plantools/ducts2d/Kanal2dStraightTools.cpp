@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <set>
@@ -235,14 +236,14 @@ CString ductComponentLayer(const char* component, const CString& medium)
     return FrameworkHelpers::GetLayerNameFor("", component, medium, true);
 }
 
-// The storey of the picked duct becomes the active one: the one its layer names (made current
-// with its properties), else the one whose height range holds the elevation. Side by side every
-// storey's plan lies at 0, so the height tells the storey only where the layer does not.
-void activateStoreyAt(ObjectId entity, double z)
+// The storey of the picked duct becomes the active one: the storey its layer names, else the one
+// whose height range holds the elevation. Where the storeys lie side by side every floor is at 0,
+// and the elevation alone would name the ground floor whichever storey's duct was picked.
+void activateStoreyAt(ObjectId picked, double z)
 {
-    if (!shared::storeys::storeyOf(entity).IsEmpty())
-        return;
-    if (auto storey = tvxGeschossManager::instance().getGeschossDatenFromAbsolut(z))
+    if (const CString own = shared::storeys::storeyOf(picked); !own.IsEmpty())
+        (void)tvxGeschossManager::instance().setActSelection(own);
+    else if (auto storey = tvxGeschossManager::instance().getGeschossDatenFromAbsolut(z))
         (void)tvxGeschossManager::instance().setActSelection(storey->dictKey);
 }
 

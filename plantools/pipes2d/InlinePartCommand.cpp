@@ -21,6 +21,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Matrix3d.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <numbers>
 #include <optional>
@@ -38,7 +39,8 @@ struct PickedLine {
 };
 
 // The first line through the point (a crossing selection of the point alone), in user
-// coordinates.
+// coordinates. Where the storeys' plans lie over one another the crossing also meets the other
+// storeys' lines there: the line is the storey worked on's (or one on a layer of no storey).
 std::optional<PickedLine> pickedLineAt(const Point3d& point)
 {
     host::db::ads_point corner = {point.x, point.y, point.z};
@@ -46,10 +48,14 @@ std::optional<PickedLine> pickedLineAt(const Point3d& point)
     host::db::ads_name ss{0, 0};
     std::optional<PickedLine> found;
     if (host::editor::acedSSGet("_C", corner, corner, filter, ss) == host::editor::RTNORM) {
-        host::db::ads_name entity{0, 0};
-        ObjectId id;
-        if (host::editor::acedSSName(ss, 0, entity) == host::editor::RTNORM &&
-            host::db::acdbGetObjectId(id, entity) == 0) {
+        int length = 0;
+        host::editor::acedSSLength(ss, &length);
+        for (int i = 0; i < length && !found; ++i) {
+            host::db::ads_name entity{0, 0};
+            ObjectId id;
+            if (host::editor::acedSSName(ss, i, entity) != host::editor::RTNORM ||
+                host::db::acdbGetObjectId(id, entity) != 0 || shared::storeys::onOtherStorey(id))
+                continue;
             if (host::db::ObjectPtr<host::db::Line> line(id); line)
                 found =
                     PickedLine{KoordtransWCS_UCS(line->start()), KoordtransWCS_UCS(line->end())};

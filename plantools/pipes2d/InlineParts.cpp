@@ -19,6 +19,7 @@
 #include "platform/host/db/Text.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "shared/storeys/StoreyPick.h"
 
 #include <algorithm>
 #include <string>
@@ -33,7 +34,9 @@ using pp::internal::showError;
 
 namespace {
 
-// The lines of the drawing that cross the polygon (user coordinates).
+// The lines of the drawing that cross the polygon (user coordinates). Where the storeys' plans lie
+// over one another the other storeys' pipes cross it too: only the storey worked on's (and lines
+// on layers of no storey) are cut.
 std::vector<ObjectId> linesCrossing(const std::array<Point3d, 4>& corners)
 {
     std::vector<ObjectId> ids;
@@ -56,7 +59,7 @@ std::vector<ObjectId> linesCrossing(const std::array<Point3d, 4>& corners)
             host::db::ads_name entity{0, 0};
             ObjectId id;
             if (host::editor::acedSSName(ss, i, entity) == host::editor::RTNORM &&
-                host::db::acdbGetObjectId(id, entity) == 0)
+                host::db::acdbGetObjectId(id, entity) == 0 && !shared::storeys::onOtherStorey(id))
                 ids.push_back(id);
         }
         host::editor::acedSSFree(ss);

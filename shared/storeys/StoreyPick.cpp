@@ -203,6 +203,14 @@ CString storeyOf(ObjectId entity)
                                                     static_cast<int>(frame3d::LayerPart::Geschoss));
 }
 
+bool onOtherStorey(ObjectId entity, const CString& storey)
+{
+    if (storey.IsEmpty())
+        return false;
+    const CString on = storeyOf(entity);
+    return !on.IsEmpty() && on != storey;
+}
+
 ObjectId pickAt(const Point3d& world, const Wanted& wanted, const CString& storey)
 {
     const std::vector<PickCandidate> candidates = candidatesAt(world, wanted, true);

@@ -56,6 +56,10 @@ void releasePickRule();
 CString currentStorey();
 // The storey key of the layer the entity lies on; empty when that names none.
 CString storeyOf(host::db::ObjectId entity);
+// Whether the entity lies on the layers of a storey other than `storey`: where the storeys' plans
+// lie over one another a window or crossing meets their objects too. An object on a layer that
+// names no storey, or a drawing that tells none (an empty `storey`), is no other storey's.
+bool onOtherStorey(host::db::ObjectId entity, const CString& storey = currentStorey());
 
 // The wanted object a pick at the world point takes for a planner working on the storey (the
 // current one by default), as an object selection at a point with a filter does: only wanted

@@ -101,7 +101,29 @@ bool routeHasLine(const SweepRun& run, double ax, double ay, double bx, double b
     return false;
 }
 
+// A round duct of 250 from 2000,5000 to 5000,5000 on every storey, each a run of its own.
+const std::string kRouteRoundDuct =
+    kRouteVentilation + "#desktop DlgKanal | Fuellen=0 | Rund=1 | Durchmesser=250 | Anfang\n"
+                        "2000,5000\n0\n#desktop DlgKanal | bnGerader\n5000,5000\nEnde\n";
+
 const std::vector<Row> kRouteRows = {
+    {.name = "KANAL_Einbauteil",
+     .buttons = "DlgKanal \"Einbauen\", \"Einbauteil <\"",
+     .prepare = kRouteRoundDuct,
+     // A damper of 300 set into the storey's straight, its middle 1500 from the picked end; the
+     // other storeys' straights lie at the same spot, stacked and side by side.
+     .command = "#desktop DlgKanal | Einbauen=1 | bnEinbauteil\n"
+                "#dialog DlgKanalEinbauteile | Einbauteile=Drosselklappe, rund | Wert1=300 | OK\n"
+                "2500,5125\nMittig\n1500\n",
+     .minimumCreated = 3,
+     .check =
+         [](const SweepRun& run) {
+             expectRoutePlaced(run, "DK", 1);
+             for (const auto* made : run.references("DK"))
+                 EXPECT_TRUE(made->position.isEqualTo({3500, 5000, run.floor}))
+                     << made->position.x << "," << made->position.y << "," << made->position.z;
+             expectRouteWithin(run, 2000, 4875, 5000, 5125);
+         }},
     {.name = "EDITUMLENKUNG",
      .buttons = "none (typed)",
      .prepare = kRouteCorner,
@@ -198,6 +220,34 @@ const std::vector<Row> kRouteRows = {
              EXPECT_TRUE(routeHasLine(run, 6000, 4875, 8000, 4875));
              expectRouteWithin(run, 6000, 4875, 8000, 5125);
          }},
+    {.name = "KANAL_Anschluss",
+     .buttons = "DlgKanal \"Anschluss <\", \"Gerader <\"",
+     .prepare = kRouteRoundDuct,
+     // The run taken back from the storey's duct end, where the other storeys' duct ends lie
+     // too, and continued from there on the storey worked on.
+     .command = "#desktop DlgKanal | Anschluss\n5000,5125\nNein\n#desktop show DlgKanal\n"
+                "#desktop DlgKanal | bnGerader\n7000,5000\nEnde\n",
+     .minimumCreated = 3,
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 5000, 4875, 7000, 5125); }},
+    {.name = "ROHR_TeeOnNoPipe",
+     .buttons = "DlgRohrleitung \"T-Stück, seitlich\"",
+     // Only the other storeys hold a pipe through 4000,5000: on the storey worked on the side
+     // tee finds no pipe axis there and asks again; Enter ends it with nothing drawn.
+     .prepareOtherStoreys = kRouteFlow + "ROHR\n2000,5000\n6000,5000\n\n",
+     .command = kRouteFlow + "ROHR\nTSeite\n4000,5000\n\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             EXPECT_TRUE(run.created.empty()) << run.result.transcript;
+             EXPECT_TRUE(run.changed.empty()) << run.result.transcript;
+         }},
+    {.name = "EINBAUTEIL_OtherStoreysAcross",
+     .buttons = "DlgEinbauteile \"Einbauteile <\"",
+     // The other storeys' pipes run along y through the part's spot, drawn before the storey's
+     // own pipe along x: the part follows the storey's pipe and cuts only that one.
+     .prepareOtherStoreys = kRouteFlow + "LEITUNG\n4000,3000\n4000,7000\n\n",
+     .command = kRouteFlow + "LEITUNG\n2000,5000\n6000,5000\n\nEINBAUTEIL\n230\n2\n4000,5000\n0\n",
+     .check = [](const SweepRun& run) { expectRouteWithin(run, 1900, 4800, 6100, 5200); }},
     {.name = "LEITUNG_FLEXIBEL",
      .buttons = "bnLeitungFlex \"Flexible Leitung zeichnen <\"",
      .command = kRouteFlow + "LEITUNG_FLEXIBEL\n3000,1570\n6000,1000\n5000,1300\n\n\n",

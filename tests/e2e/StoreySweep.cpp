@@ -287,7 +287,7 @@ SweepRun runStoreySweep(const Row& row, Case which)
     std::string script = sweepStoreys(which);
     for (const Storey& storey : kStoreys)
         script += std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +
-                  prepare;
+                  prepare + (storey.key == std::string(run.storey) ? "" : row.prepareOtherStoreys);
     script += std::string("TvxGeschosse\nAktuell\n") + run.storey + "\n#save " +
               run.before.string() + "\n" + command;
     run.result = runCadhostFresh(*run.folder, home.path(), script, {"-o", run.after.string()});

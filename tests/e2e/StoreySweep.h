@@ -86,6 +86,10 @@ struct Row {
     // drawing takes from the point before, a plan absolutely), else the same.
     std::string prepare{};
     std::string prepareSideBySide{};
+    // Drawn after `prepare` on every storey but the one worked on: another storey's object of the
+    // same kind at the same spot of the plan, set otherwise (a pipe running the other way), so
+    // that a tool taking it in place of its own storey's shows.
+    std::string prepareOtherStoreys{};
     // The command with its answers, run on the current storey.
     std::string command{};
     std::string commandSideBySide{};

@@ -618,7 +618,8 @@ TEST(Plot, APrintJustUnderTheMemoryBoundStaysWithinItAndOneMoreViewportIsRefused
         << run.transcript;
     EXPECT_LT(run.peakKilobytes, static_cast<long>((host::editor::kPlotMostMegabytes + 128) * 1024 *
                                                    kInstrumentedMemory));
-    EXPECT_LT(run.seconds, 300.0) << "a guard only: a quiet machine takes some 30 s";
+    EXPECT_LT(run.seconds, 300.0 * kInstrumentedTime)
+        << "a guard only: a quiet machine takes some 30 s";
     // One page of the sheet's paper.
     const PrintedPdf printed = readPrintedPdf(pdf, "darunter.png");
     EXPECT_EQ(printed.pages, 1);

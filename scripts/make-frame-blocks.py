@@ -36,8 +36,12 @@ def simple_profile(msp):
 
 
 def connector(msp):
-    # A straight joint plate 120 long across the butt joint at x = 0.
-    box(msp, -60, 60, -15, 15, 40, 43)
+    # A right-angled connector: the insertion point is the inner corner where the two profiles it
+    # joins meet, x runs along the face of one and z along the face of the other. Its two legs,
+    # 60 long, lie on those faces inside that corner, so the connector never reaches behind either
+    # profile: at an acute corner of a wall the space behind a profile is the building wall.
+    box(msp, 0, 60, -15, 15, 0, 3)
+    box(msp, 0, 3, -15, 15, 0, 60)
 
 
 def connector_half(msp):
@@ -66,11 +70,17 @@ def simple_line(length):
     return draw
 
 
+def simple_connector(msp):
+    # The two legs of the right-angled connector as lines.
+    msp.add_line((60, 0, 0), (0, 0, 0))
+    msp.add_line((0, 0, 0), (0, 0, 60))
+
+
 def double_connector(msp):
     # A strap 3 thick lying on the faces of the two profiles it couples (the insertion point lies
     # on them, x points away from the profiles), spanning 133 mm across them (scaled for shorter
-    # distances). Like the joint plate of the angle connector it stays within the cladding that
-    # covers the frame: a strap on the top rails must not stand out of the wall's top.
+    # distances). Like the angle connector it stays within the cladding that covers the frame: a
+    # strap on the top rails must not stand out of the wall's top.
     box(msp, 0, 3, -20, 20, -66.5, 66.5)
 
 
@@ -103,7 +113,7 @@ BLOCKS = {
     "Winkel": bracket,
     "Winkel2": bracket2,
     "_Profil": simple_profile,
-    "_Verbinder": simple_line(120),
+    "_Verbinder": simple_connector,
     "_Verbinder2": simple_line(61),
     "_Verbinder45": simple_line(61),
     "_GelenkSchraube": lambda msp: msp.add_circle((0, 0), 6),

@@ -3,6 +3,7 @@
 // wall) and an alcove (its distance from the corner). What a row measures is the wall body drawn:
 // the corners of its polyface mesh, held against the typed values by hand.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/FrameBodies.h"
 
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -47,18 +48,24 @@ struct Body {
     }
 };
 
-Body bodyOf(const fs::path& path)
+Body bodyOf(const fs::path& path, int framedWithConnectors = 0)
 {
     Body body;
     auto drawing = e2e::readDrawing(path);
     if (!drawing)
         return body;
     ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    std::string handle;
     for (ObjectId id : space->entityIds())
         if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh) {
             body.vertices = mesh->vertexPositions();
+            handle = mesh->handle().toString();
             ++body.count;
         }
+    if (framedWithConnectors > 0 && !handle.empty()) {
+        EXPECT_GT(e2e::expectProfilesInsideBody(*drawing, handle), 4);
+        EXPECT_GE(e2e::expectAngleConnectorsInsideBody(*drawing, handle), framedWithConnectors);
+    }
     for (const Point3d& v : body.vertices) {
         body.min = {std::min(body.min.x, v.x), std::min(body.min.y, v.y),
                     std::min(body.min.z, v.z)};
@@ -73,6 +80,9 @@ struct Row {
     std::string script;
     std::function<void(const Body&)> check;
     std::string input = {}; // a drawing to start from, else a new one
+    // The wall has a level top and gets its frame: every profile and angle connector of the frame
+    // lies inside the body, and at least this many angle connectors are drawn.
+    int framedWithConnectors = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row)
@@ -92,7 +102,7 @@ void run(const Row& row, const std::string& sweep)
         e2e::runCadhostFresh(folder, home.path(), row.script, arguments);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_EQ(e2e::independentCheck(out), "");
-    const Body body = bodyOf(out);
+    const Body body = bodyOf(out, row.framedWithConnectors);
     ASSERT_FALSE(body.vertices.empty()) << result.transcript;
     std::string vertices;
     for (const Point3d& v : body.vertices)
@@ -248,33 +258,47 @@ const Row kCornerInRoomRows[] = {
     // triangle. "Hoehe1" 1200.
     {"Eckform1Schenkel",
      cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto"),
-     cornerOf(800, 600, 1200)},
+     cornerOf(800, 600, 1200),
+     {},
+     1},
     // The front 1200 typed (default 1000), both legs "auto": equal legs 1200 / sqrt 2.
     {"Eckform1Front",
      cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=auto | SchenkelC=1200"),
-     cornerOf(1200 / std::numbers::sqrt2, 1200 / std::numbers::sqrt2, 1000)},
+     cornerOf(1200 / std::numbers::sqrt2, 1200 / std::numbers::sqrt2, 1000),
+     {},
+     1},
     // Leg a 800 and the front 1000: leg b comes out at 600 in the right-angled corner.
     {"Eckform1SchenkelAFront",
      cornerInRoom("Hoehe1=1000 | SchenkelA=800 | SchenkelB=auto | SchenkelC=1000"),
-     cornerOf(800, 600, 1000)},
+     cornerOf(800, 600, 1000),
+     {},
+     1},
     // Leg b 800 and the front 1000: leg a 600.
     {"Eckform1SchenkelBFront",
      cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=800 | SchenkelC=1000"),
-     cornerOf(600, 800, 1000)},
+     cornerOf(600, 800, 1000),
+     {},
+     1},
     // The west wall's face picked instead: the legs keep their sides, a along the south face.
     {"Eckform1WestwandGewaehlt",
      cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "240,1000"),
-     cornerOf(800, 600, 1200)},
+     cornerOf(800, 600, 1200),
+     {},
+     1},
     // Leg a "zeigen": asked on the command line after the wall pick and typed there, 800.
     {"Eckform1SchenkelAZeigen",
      cornerInRoom("Hoehe1=1200 | SchenkelA=zeigen | SchenkelB=600 | SchenkelC=auto", "1000,240",
                   "Rohfussboden=1", "800\n"),
-     cornerOf(800, 600, 1200)},
+     cornerOf(800, 600, 1200),
+     {},
+     1},
     // The height above the finished floor: the plan's floor build-up of 100 is added.
     {"Eckform1Fertigfussboden",
      cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "1000,240",
                   "Fertigfussboden=1"),
-     cornerOf(800, 600, 1300)},
+     cornerOf(800, 600, 1300),
+     {},
+     1},
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -50,12 +50,22 @@ def connector_half(msp):
 
 
 def connector45(msp):
+    # The connector for profiles meeting at 45 degrees, placed like the right-angled one: z along
+    # the face of one profile, the face of the other at 45 degrees between x and z. Its two legs,
+    # 61 long, lie on those two faces, each 3 thick towards the space between the profiles, so it
+    # stays in the acute corner and never reaches behind the profile that lies at 45 degrees.
+    # Both legs start 3 from the apex, where the other leg's thickness would reach into a profile.
+    box(msp, 0, 3, -15, 15, 3, 61)
     a = math.pi / 4
-    for x0, x1 in ((0, 61),):
-        box(msp, x0, x1, -15, 15, -3, 0)
-    # The second leg turned by 45 degrees about the hinge at x = 61.
-    pts = [(61 + t * math.cos(a), y, t * math.sin(a)) for t in (0, 61) for y in (-15, 15)]
-    rectangle(msp, [pts[0], pts[2], pts[3], pts[1]])
+    along = (math.cos(a), math.sin(a))
+    inward = (-math.sin(a), math.cos(a))
+    for y in (-15, 15):
+        pts = [(along[0] * t + inward[0] * d, y, along[1] * t + inward[1] * d)
+               for t, d in ((3, 0), (61, 0), (61, 3), (3, 3))]
+        rectangle(msp, pts)
+    for t, d in ((3, 0), (61, 0), (61, 3), (3, 3)):
+        x, z = along[0] * t + inward[0] * d, along[1] * t + inward[1] * d
+        msp.add_line((x, -15, z), (x, 15, z))
 
 
 def joint_screw(msp):
@@ -74,6 +84,13 @@ def simple_connector(msp):
     # The two legs of the right-angled connector as lines.
     msp.add_line((60, 0, 0), (0, 0, 0))
     msp.add_line((0, 0, 0), (0, 0, 60))
+
+
+def simple_connector45(msp):
+    # The two legs of the 45-degree connector as lines.
+    a = math.pi / 4
+    msp.add_line((61 * math.cos(a), 0, 61 * math.sin(a)), (0, 0, 0))
+    msp.add_line((0, 0, 0), (0, 0, 61))
 
 
 def double_connector(msp):
@@ -115,7 +132,7 @@ BLOCKS = {
     "_Profil": simple_profile,
     "_Verbinder": simple_connector,
     "_Verbinder2": simple_line(61),
-    "_Verbinder45": simple_line(61),
+    "_Verbinder45": simple_connector45,
     "_GelenkSchraube": lambda msp: msp.add_circle((0, 0), 6),
 }
 

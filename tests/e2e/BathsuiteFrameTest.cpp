@@ -397,6 +397,7 @@ TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
         EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
         // The straps under the free top and along the ends stay inside the wall as well.
         EXPECT_GE(expectParallelConnectorsInsideBody(*drawing, wall), 16);
+        EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, wall), 1);
     }
 
     // Without cladding the inner depth is 200: the connectors sit 80 behind the front axis
@@ -490,6 +491,7 @@ TEST(BathsuiteFrame, AWindowInAPreAssembledWallIsClampedAboveAndBelow)
     // The opening redrew the wall: its clamps name the body they belong to. The wall has no
     // cladding, so the straps of the back frame plane lie on its bare back face, 3 thick.
     EXPECT_EQ(expectParallelConnectorsInsideBody(*drawing, clamps.front().link, 3.5), 8);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, clamps.front().link), 1);
     checkDrawingAndPicture(output, "prefabricated-window.png");
 }
 

@@ -132,7 +132,8 @@ std::string wall(const std::string& fields)
 const Row kWallRows[] = {
     // "Hoehe1"/"Hoehe2" 1300 above the raw floor (default a proposal of the list): the body 1300
     // high, 1000 long from the start, 185 deep (the depth list's default).
-    {"Hoehe1300", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
+    {"Hoehe1300",
+     wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
      [](const Body& b) {
          EXPECT_NEAR(b.min.z, 0, 0.01);
          EXPECT_NEAR(b.max.z, 1300, 0.01);
@@ -140,7 +141,9 @@ const Row kWallRows[] = {
          EXPECT_NEAR(b.max.x, 1000, 0.01);
          EXPECT_NEAR(b.min.y, -185, 0.01);
          EXPECT_NEAR(b.max.y, 0, 0.01);
-     }},
+     },
+     {},
+     1},
     // The same heights above the finished floor (the default reference): the fresh plan's storey
     // has a floor build-up of 100, so the body stands 1400 above the raw floor.
     {"HoeheFertigfussboden", wall("Fertigfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
@@ -149,11 +152,14 @@ const Row kWallRows[] = {
          EXPECT_NEAR(b.max.z, 1400, 0.01);
      }},
     // "Tiefe" 250: the body 250 deep, built up towards the picked side.
-    {"Tiefe250", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
+    {"Tiefe250",
+     wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
      [](const Body& b) {
          EXPECT_NEAR(b.min.y, -250, 0.01);
          EXPECT_NEAR(b.max.y, 0, 0.01);
-     }},
+     },
+     {},
+     1},
     // "Hoehe1" 1300 and "Hoehe2" 1100: the left end (at the start) 1300 high, the right 1100.
     {"HoeheLinksRechts", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1100"),
      [](const Body& b) {
@@ -187,13 +193,16 @@ std::string corner(const std::string& fields)
 }
 
 const Row kCornerRows[] = {
-    {"Eckform2", corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=90"),
+    {"Eckform2",
+     corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=90"),
      [](const Body& b) {
          EXPECT_NEAR(b.max.z, 1300, 0.01);
          EXPECT_NEAR(b.min.x, -kHalfFront, 0.01);
          EXPECT_NEAR(b.max.x, kHalfFront, 0.01);
          EXPECT_NEAR(b.max.y - b.min.y, kHalfFront, 0.01);
-     }},
+     },
+     {},
+     1},
     // Legs 500 and 800 given, a right angle between them: the front sqrt(500² + 800²) long.
     {"Eckform2Schenkel",
      corner("Hoehe1=1000 | SchenkelA=500 | SchenkelB=800 | SchenkelC=auto | Winkel=90"),
@@ -202,7 +211,9 @@ const Row kCornerRows[] = {
          EXPECT_NEAR(b.max.x - b.min.x, std::hypot(500.0, 800.0), 0.01);
          // The corner's height over the front: 500 · 800 / front.
          EXPECT_NEAR(b.max.y - b.min.y, 500.0 * 800.0 / std::hypot(500.0, 800.0), 0.01);
-     }},
+     },
+     {},
+     1},
 };
 
 class CornerWallDialogSweep : public testing::TestWithParam<Row> {};

@@ -5,6 +5,7 @@
 #include "tests/e2e/CadhostRun.h"
 #include "tests/e2e/FrameBodies.h"
 
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -311,6 +312,91 @@ const Row kCornerInRoomRows[] = {
      {},
      1},
 };
+
+// The connectors next to the acute corners of the corner wall, by hand. Cladding 20; the front
+// runs from the end of leg a P1 (1040,240) to the end of leg b P0 (240,840), direction
+// D (-0.8,0.6), inward normal N (-0.6,-0.8).
+struct CornerConnector {
+    const char* name;
+    std::string script;
+    const char* block;
+    Point3d at;        // its insertion point
+    Point3d low, high; // the box around what it draws
+};
+
+const CornerConnector kCornerConnectors[] = {
+    // The floor connector of the front's start vertical near P1 (36.87 degrees): the vertical
+    // stands 60 / tan 36.87° + 20 = 100 along the front and 20 inside it, the connector 20 further
+    // along and inside: at (920,280). Its legs run 60 along the front rail (to 872,316) and 60 up
+    // the vertical, 30 wide across them: nothing reaches the south wall's face at y 240.
+    {"Eckform1SchenkelBeiP1",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto"), "Verbinder",
+     Point3d(920, 280, 40), Point3d(863, 268, 40), Point3d(929, 328, 100)},
+    // The same at the end vertical near P0 (53.13 degrees): 60 / tan 53.13° + 20 = 65 from P0,
+    // the connector at (284,757) with its legs running back along the front to (332,721): the
+    // west wall's face at x 240 stays 35 away.
+    {"Eckform1SchenkelBeiP0",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto"), "Verbinder",
+     Point3d(284, 757, 40), Point3d(275, 709, 40), Point3d(341, 769, 100)},
+    // Equal legs (45 degrees at both ends of the front): the top strut next to the corner meets
+    // the rail along the south wall (its face at y 280) at x 240 + 40 + 40·√2; its 45-degree
+    // connector has one leg 61 along that rail face and one up the strut towards the front, never
+    // below y 280. Strut axis at 1000 - 20 - 20, the connector 30 wide about it.
+    {"Eckform1FrontStrebe",
+     cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=auto | SchenkelC=1200"), "Verbinder45",
+     Point3d(280 + 40 * std::numbers::sqrt2, 280, 960),
+     Point3d(280 + 40 * std::numbers::sqrt2 + 3 / std::numbers::sqrt2 * 1.0, 280, 945),
+     Point3d(280 + 40 * std::numbers::sqrt2 + 61, 280 + 61 / std::numbers::sqrt2, 975)},
+};
+
+std::ostream& operator<<(std::ostream& out, const CornerConnector& row)
+{
+    return out << row.name;
+}
+
+class CornerWallConnectors : public testing::TestWithParam<CornerConnector> {};
+
+TEST_P(CornerWallConnectors, LieInTheCornerBetweenTheirProfiles)
+{
+    const CornerConnector& row = GetParam();
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / "ecke.dxf";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), row.script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    auto drawing = e2e::readDrawing(out);
+    ASSERT_NE(drawing, nullptr);
+    ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    int found = 0;
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref.ok() || ref->blockName() != row.block || ref->position().distanceTo(row.at) > 0.01)
+            continue;
+        ++found;
+        std::vector<Point3d> points;
+        e2e::drawnPoints(ref->blockTableRecord(), ref->blockTransform(), points);
+        ASSERT_FALSE(points.empty());
+        Point3d low = points.front();
+        Point3d high = points.front();
+        for (const Point3d& p : points) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        EXPECT_NEAR(low.x, row.low.x, 0.01);
+        EXPECT_NEAR(low.y, row.low.y, 0.01);
+        EXPECT_NEAR(low.z, row.low.z, 0.01);
+        EXPECT_NEAR(high.x, row.high.x, 0.01);
+        EXPECT_NEAR(high.y, row.high.y, 0.01);
+        EXPECT_NEAR(high.z, row.high.z, 0.01);
+    }
+    EXPECT_EQ(found, 1) << row.block << " at " << row.at.x << "," << row.at.y << "," << row.at.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(EckwandImRaum, CornerWallConnectors, testing::ValuesIn(kCornerConnectors),
+                         [](const testing::TestParamInfo<CornerConnector>& info) {
+                             return info.param.name;
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The top of a pre-wall: "Neigung" on the "Vorwand" page (the only page that has it) and the two

@@ -294,6 +294,7 @@ TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooClo
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, wall), 1);
 
     // The independent reader draws the frame.
     checkDrawingAndPicture(output, "rahmen.png");
@@ -341,6 +342,7 @@ TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, body), 1);
     checkDrawingAndPicture(output, "fenster.png");
 }
 
@@ -367,6 +369,7 @@ TEST(BathsuiteFrame, AWallWithADoorIsFramedInsideItsBody)
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, body), 1);
     checkDrawingAndPicture(output, "tuer.png");
 }
 

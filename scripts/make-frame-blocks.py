@@ -36,8 +36,12 @@ def simple_profile(msp):
 
 
 def connector(msp):
-    # A straight joint plate 120 long across the butt joint at x = 0.
-    box(msp, -60, 60, -15, 15, 40, 43)
+    # A right-angled connector: the insertion point is the inner corner where the two profiles it
+    # joins meet, x runs along the face of one and z along the face of the other. Its two legs,
+    # 60 long, lie on those faces inside that corner, so the connector never reaches behind either
+    # profile: at an acute corner of a wall the space behind a profile is the building wall.
+    box(msp, 0, 60, -15, 15, 0, 3)
+    box(msp, 0, 3, -15, 15, 0, 60)
 
 
 def connector_half(msp):
@@ -46,12 +50,22 @@ def connector_half(msp):
 
 
 def connector45(msp):
+    # The connector for profiles meeting at 45 degrees, placed like the right-angled one: z along
+    # the face of one profile, the face of the other at 45 degrees between x and z. Its two legs,
+    # 61 long, lie on those two faces, each 3 thick towards the space between the profiles, so it
+    # stays in the acute corner and never reaches behind the profile that lies at 45 degrees.
+    # Both legs start 3 from the apex, where the other leg's thickness would reach into a profile.
+    box(msp, 0, 3, -15, 15, 3, 61)
     a = math.pi / 4
-    for x0, x1 in ((0, 61),):
-        box(msp, x0, x1, -15, 15, -3, 0)
-    # The second leg turned by 45 degrees about the hinge at x = 61.
-    pts = [(61 + t * math.cos(a), y, t * math.sin(a)) for t in (0, 61) for y in (-15, 15)]
-    rectangle(msp, [pts[0], pts[2], pts[3], pts[1]])
+    along = (math.cos(a), math.sin(a))
+    inward = (-math.sin(a), math.cos(a))
+    for y in (-15, 15):
+        pts = [(along[0] * t + inward[0] * d, y, along[1] * t + inward[1] * d)
+               for t, d in ((3, 0), (61, 0), (61, 3), (3, 3))]
+        rectangle(msp, pts)
+    for t, d in ((3, 0), (61, 0), (61, 3), (3, 3)):
+        x, z = along[0] * t + inward[0] * d, along[1] * t + inward[1] * d
+        msp.add_line((x, -15, z), (x, 15, z))
 
 
 def joint_screw(msp):
@@ -66,11 +80,24 @@ def simple_line(length):
     return draw
 
 
+def simple_connector(msp):
+    # The two legs of the right-angled connector as lines.
+    msp.add_line((60, 0, 0), (0, 0, 0))
+    msp.add_line((0, 0, 0), (0, 0, 60))
+
+
+def simple_connector45(msp):
+    # The two legs of the 45-degree connector as lines.
+    a = math.pi / 4
+    msp.add_line((61 * math.cos(a), 0, 61 * math.sin(a)), (0, 0, 0))
+    msp.add_line((0, 0, 0), (0, 0, 61))
+
+
 def double_connector(msp):
     # A strap 3 thick lying on the faces of the two profiles it couples (the insertion point lies
     # on them, x points away from the profiles), spanning 133 mm across them (scaled for shorter
-    # distances). Like the joint plate of the angle connector it stays within the cladding that
-    # covers the frame: a strap on the top rails must not stand out of the wall's top.
+    # distances). Like the angle connector it stays within the cladding that covers the frame: a
+    # strap on the top rails must not stand out of the wall's top.
     box(msp, 0, 3, -20, 20, -66.5, 66.5)
 
 
@@ -103,9 +130,9 @@ BLOCKS = {
     "Winkel": bracket,
     "Winkel2": bracket2,
     "_Profil": simple_profile,
-    "_Verbinder": simple_line(120),
+    "_Verbinder": simple_connector,
     "_Verbinder2": simple_line(61),
-    "_Verbinder45": simple_line(61),
+    "_Verbinder45": simple_connector45,
     "_GelenkSchraube": lambda msp: msp.add_circle((0, 0), 6),
 }
 

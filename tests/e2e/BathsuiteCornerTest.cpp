@@ -191,6 +191,7 @@ TEST(BathsuiteCorner, ACornerWallFromTheDialogFillsTheRoomCornerAndIsFramed)
     auto database = readDrawing(output);
     ASSERT_NE(database, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*database, drawing.bodyHandle), 4);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*database, drawing.bodyHandle), 1);
 
     checkDrawingAndPicture(output, "ecke.png");
 }

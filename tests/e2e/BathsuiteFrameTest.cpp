@@ -294,6 +294,7 @@ TEST(BathsuiteFrame, BP_ConstructDrawsTheFrameAndFollowsTheAnswerOnAModuleTooClo
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, wall), 1);
 
     // The independent reader draws the frame.
     checkDrawingAndPicture(output, "rahmen.png");
@@ -341,6 +342,7 @@ TEST(BathsuiteFrame, AWindowDrawnIntoTheWallIsFramedOnBothSides)
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, body), 1);
     checkDrawingAndPicture(output, "fenster.png");
 }
 
@@ -367,6 +369,7 @@ TEST(BathsuiteFrame, AWallWithADoorIsFramedInsideItsBody)
     auto drawing = readDrawing(output);
     ASSERT_NE(drawing, nullptr);
     EXPECT_GT(expectProfilesInsideBody(*drawing, body), 6);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, body), 1);
     checkDrawingAndPicture(output, "tuer.png");
 }
 
@@ -397,6 +400,7 @@ TEST(BathsuiteFrame, ALongPartitionWallWithTwoWcModulesIsTiedFrontToBack)
         EXPECT_GT(expectProfilesInsideBody(*drawing, wall), 6);
         // The straps under the free top and along the ends stay inside the wall as well.
         EXPECT_GE(expectParallelConnectorsInsideBody(*drawing, wall), 16);
+        EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, wall), 1);
     }
 
     // Without cladding the inner depth is 200: the connectors sit 80 behind the front axis
@@ -490,6 +494,7 @@ TEST(BathsuiteFrame, AWindowInAPreAssembledWallIsClampedAboveAndBelow)
     // The opening redrew the wall: its clamps name the body they belong to. The wall has no
     // cladding, so the straps of the back frame plane lie on its bare back face, 3 thick.
     EXPECT_EQ(expectParallelConnectorsInsideBody(*drawing, clamps.front().link, 3.5), 8);
+    EXPECT_GE(expectAngleConnectorsInsideBody(*drawing, clamps.front().link), 1);
     checkDrawingAndPicture(output, "prefabricated-window.png");
 }
 

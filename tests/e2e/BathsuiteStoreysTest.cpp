@@ -7,6 +7,7 @@
 // the plan, go into the upper wall and are each drawn once and billed once in the bill of
 // materials' text, print and workbook.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/FrameBodies.h"
 #include "tests/support/Prerequisites.h"
 
 #include "platform/host/db/BlockReference.h"
@@ -178,6 +179,20 @@ TEST(BathsuiteStoreys, APreWallIsMeasuredFromTheCornersOfItsOwnStorey)
             << bodies[i].low.x << "," << bodies[i].low.y << "," << bodies[i].low.z << " .. "
             << bodies[i].high.x << "," << bodies[i].high.y << "," << bodies[i].high.z;
     }
+    // On every storey the frame's profiles and angle connectors lie inside their wall.
+    ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    int walls = 0;
+    for (const ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+        if (!mesh || mesh->xData("TARVEX_Iwand").empty())
+            continue;
+        ++walls;
+        const std::string handle = mesh->handle().toString();
+        SCOPED_TRACE(mesh->layer());
+        EXPECT_GT(e2e::expectProfilesInsideBody(*drawing, handle), 4);
+        EXPECT_GE(e2e::expectAngleConnectorsInsideBody(*drawing, handle), 1);
+    }
+    EXPECT_EQ(walls, 6);
 }
 
 // The same on the house of examples/haus.ifc imported from the building manager's button: its

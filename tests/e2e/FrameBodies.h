@@ -1,6 +1,6 @@
-// The drawn bodies of a frame checked against the body of its wall: every line of every profile
-// or parallel-connector block linked to the wall, carried into the drawing, must lie inside the
-// wall.
+// The drawn bodies of a frame checked against the body of its wall: every line of every profile,
+// angle-connector or parallel-connector block linked to the wall, carried into the drawing, must
+// lie inside the wall.
 #pragma once
 
 #include "platform/host/db/BlockReference.h"
@@ -147,6 +147,21 @@ inline int expectParallelConnectorsInsideBody(host::db::Database& drawing,
     return expectBlocksInsideBody(
         drawing, bodyHandle,
         [](const std::string& name) { return name.rfind("Parallelverbinder_", 0) == 0; },
+        tolerance);
+}
+
+// Every angle connector linked to the body (the right-angled, the 45-degree and the generated
+// hinged ones, full or simplified drawings) draws inside it; the count checked.
+inline int expectAngleConnectorsInsideBody(host::db::Database& drawing,
+                                           const std::string& bodyHandle, double tolerance = 0.5)
+{
+    return expectBlocksInsideBody(
+        drawing, bodyHandle,
+        [](const std::string& name) {
+            const std::string plain = name.rfind('_', 0) == 0 ? name.substr(1) : name;
+            return plain == "Verbinder" || plain == "Verbinder45" ||
+                   plain.rfind("Stavverbinder_", 0) == 0;
+        },
         tolerance);
 }
 

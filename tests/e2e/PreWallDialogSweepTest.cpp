@@ -3,7 +3,9 @@
 // wall) and an alcove (its distance from the corner). What a row measures is the wall body drawn:
 // the corners of its polyface mesh, held against the typed values by hand.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/FrameBodies.h"
 
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -47,18 +49,24 @@ struct Body {
     }
 };
 
-Body bodyOf(const fs::path& path)
+Body bodyOf(const fs::path& path, int framedWithConnectors = 0)
 {
     Body body;
     auto drawing = e2e::readDrawing(path);
     if (!drawing)
         return body;
     ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    std::string handle;
     for (ObjectId id : space->entityIds())
         if (ObjectPtr<host::db::PolyFaceMesh> mesh(id); mesh) {
             body.vertices = mesh->vertexPositions();
+            handle = mesh->handle().toString();
             ++body.count;
         }
+    if (framedWithConnectors > 0 && !handle.empty()) {
+        EXPECT_GT(e2e::expectProfilesInsideBody(*drawing, handle), 4);
+        EXPECT_GE(e2e::expectAngleConnectorsInsideBody(*drawing, handle), framedWithConnectors);
+    }
     for (const Point3d& v : body.vertices) {
         body.min = {std::min(body.min.x, v.x), std::min(body.min.y, v.y),
                     std::min(body.min.z, v.z)};
@@ -73,6 +81,9 @@ struct Row {
     std::string script;
     std::function<void(const Body&)> check;
     std::string input = {}; // a drawing to start from, else a new one
+    // The wall has a level top and gets its frame: every profile and angle connector of the frame
+    // lies inside the body, and at least this many angle connectors are drawn.
+    int framedWithConnectors = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row)
@@ -92,7 +103,7 @@ void run(const Row& row, const std::string& sweep)
         e2e::runCadhostFresh(folder, home.path(), row.script, arguments);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_EQ(e2e::independentCheck(out), "");
-    const Body body = bodyOf(out);
+    const Body body = bodyOf(out, row.framedWithConnectors);
     ASSERT_FALSE(body.vertices.empty()) << result.transcript;
     std::string vertices;
     for (const Point3d& v : body.vertices)
@@ -122,7 +133,8 @@ std::string wall(const std::string& fields)
 const Row kWallRows[] = {
     // "Hoehe1"/"Hoehe2" 1300 above the raw floor (default a proposal of the list): the body 1300
     // high, 1000 long from the start, 185 deep (the depth list's default).
-    {"Hoehe1300", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
+    {"Hoehe1300",
+     wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
      [](const Body& b) {
          EXPECT_NEAR(b.min.z, 0, 0.01);
          EXPECT_NEAR(b.max.z, 1300, 0.01);
@@ -130,7 +142,9 @@ const Row kWallRows[] = {
          EXPECT_NEAR(b.max.x, 1000, 0.01);
          EXPECT_NEAR(b.min.y, -185, 0.01);
          EXPECT_NEAR(b.max.y, 0, 0.01);
-     }},
+     },
+     {},
+     1},
     // The same heights above the finished floor (the default reference): the fresh plan's storey
     // has a floor build-up of 100, so the body stands 1400 above the raw floor.
     {"HoeheFertigfussboden", wall("Fertigfussboden=1 | Hoehe1=1300 | Hoehe2=1300"),
@@ -139,11 +153,14 @@ const Row kWallRows[] = {
          EXPECT_NEAR(b.max.z, 1400, 0.01);
      }},
     // "Tiefe" 250: the body 250 deep, built up towards the picked side.
-    {"Tiefe250", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
+    {"Tiefe250",
+     wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1300 | Tiefe=250"),
      [](const Body& b) {
          EXPECT_NEAR(b.min.y, -250, 0.01);
          EXPECT_NEAR(b.max.y, 0, 0.01);
-     }},
+     },
+     {},
+     1},
     // "Hoehe1" 1300 and "Hoehe2" 1100: the left end (at the start) 1300 high, the right 1100.
     {"HoeheLinksRechts", wall("Rohfussboden=1 | Hoehe1=1300 | Hoehe2=1100"),
      [](const Body& b) {
@@ -177,13 +194,16 @@ std::string corner(const std::string& fields)
 }
 
 const Row kCornerRows[] = {
-    {"Eckform2", corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=90"),
+    {"Eckform2",
+     corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=90"),
      [](const Body& b) {
          EXPECT_NEAR(b.max.z, 1300, 0.01);
          EXPECT_NEAR(b.min.x, -kHalfFront, 0.01);
          EXPECT_NEAR(b.max.x, kHalfFront, 0.01);
          EXPECT_NEAR(b.max.y - b.min.y, kHalfFront, 0.01);
-     }},
+     },
+     {},
+     1},
     // Legs 500 and 800 given, a right angle between them: the front sqrt(500² + 800²) long.
     {"Eckform2Schenkel",
      corner("Hoehe1=1000 | SchenkelA=500 | SchenkelB=800 | SchenkelC=auto | Winkel=90"),
@@ -192,7 +212,9 @@ const Row kCornerRows[] = {
          EXPECT_NEAR(b.max.x - b.min.x, std::hypot(500.0, 800.0), 0.01);
          // The corner's height over the front: 500 · 800 / front.
          EXPECT_NEAR(b.max.y - b.min.y, 500.0 * 800.0 / std::hypot(500.0, 800.0), 0.01);
-     }},
+     },
+     {},
+     1},
 };
 
 class CornerWallDialogSweep : public testing::TestWithParam<Row> {};
@@ -248,34 +270,133 @@ const Row kCornerInRoomRows[] = {
     // triangle. "Hoehe1" 1200.
     {"Eckform1Schenkel",
      cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto"),
-     cornerOf(800, 600, 1200)},
+     cornerOf(800, 600, 1200),
+     {},
+     1},
     // The front 1200 typed (default 1000), both legs "auto": equal legs 1200 / sqrt 2.
     {"Eckform1Front",
      cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=auto | SchenkelC=1200"),
-     cornerOf(1200 / std::numbers::sqrt2, 1200 / std::numbers::sqrt2, 1000)},
+     cornerOf(1200 / std::numbers::sqrt2, 1200 / std::numbers::sqrt2, 1000),
+     {},
+     1},
     // Leg a 800 and the front 1000: leg b comes out at 600 in the right-angled corner.
     {"Eckform1SchenkelAFront",
      cornerInRoom("Hoehe1=1000 | SchenkelA=800 | SchenkelB=auto | SchenkelC=1000"),
-     cornerOf(800, 600, 1000)},
+     cornerOf(800, 600, 1000),
+     {},
+     1},
     // Leg b 800 and the front 1000: leg a 600.
     {"Eckform1SchenkelBFront",
      cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=800 | SchenkelC=1000"),
-     cornerOf(600, 800, 1000)},
+     cornerOf(600, 800, 1000),
+     {},
+     1},
     // The west wall's face picked instead: the legs keep their sides, a along the south face.
     {"Eckform1WestwandGewaehlt",
      cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "240,1000"),
-     cornerOf(800, 600, 1200)},
+     cornerOf(800, 600, 1200),
+     {},
+     1},
     // Leg a "zeigen": asked on the command line after the wall pick and typed there, 800.
     {"Eckform1SchenkelAZeigen",
      cornerInRoom("Hoehe1=1200 | SchenkelA=zeigen | SchenkelB=600 | SchenkelC=auto", "1000,240",
                   "Rohfussboden=1", "800\n"),
-     cornerOf(800, 600, 1200)},
+     cornerOf(800, 600, 1200),
+     {},
+     1},
     // The height above the finished floor: the plan's floor build-up of 100 is added.
     {"Eckform1Fertigfussboden",
      cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto", "1000,240",
                   "Fertigfussboden=1"),
-     cornerOf(800, 600, 1300)},
+     cornerOf(800, 600, 1300),
+     {},
+     1},
 };
+
+// The connectors next to the acute corners of the corner wall, by hand. Cladding 20; the front
+// runs from the end of leg a P1 (1040,240) to the end of leg b P0 (240,840), direction
+// D (-0.8,0.6), inward normal N (-0.6,-0.8).
+struct CornerConnector {
+    const char* name;
+    std::string script;
+    const char* block;
+    Point3d at;        // its insertion point
+    Point3d low, high; // the box around what it draws
+};
+
+const CornerConnector kCornerConnectors[] = {
+    // The floor connector of the front's start vertical near P1 (36.87 degrees): the vertical
+    // stands 60 / tan 36.87° + 20 = 100 along the front and 20 inside it, the connector 20 further
+    // along and inside: at (920,280). Its legs run 60 along the front rail (to 872,316) and 60 up
+    // the vertical, 30 wide across them: nothing reaches the south wall's face at y 240.
+    {"Eckform1SchenkelBeiP1",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto"), "Verbinder",
+     Point3d(920, 280, 40), Point3d(863, 268, 40), Point3d(929, 328, 100)},
+    // The same at the end vertical near P0 (53.13 degrees): 60 / tan 53.13° + 20 = 65 from P0,
+    // the connector at (284,757) with its legs running back along the front to (332,721): the
+    // west wall's face at x 240 stays 35 away.
+    {"Eckform1SchenkelBeiP0",
+     cornerInRoom("Hoehe1=1200 | SchenkelA=800 | SchenkelB=600 | SchenkelC=auto"), "Verbinder",
+     Point3d(284, 757, 40), Point3d(275, 709, 40), Point3d(341, 769, 100)},
+    // Equal legs (45 degrees at both ends of the front): the top strut next to the corner meets
+    // the rail along the south wall (its face at y 280) at x 240 + 40 + 40·√2; its 45-degree
+    // connector has one leg 61 along that rail face and one up the strut towards the front, never
+    // below y 280. Strut axis at 1000 - 20 - 20, the connector 30 wide about it.
+    {"Eckform1FrontStrebe",
+     cornerInRoom("Hoehe1=1000 | SchenkelA=auto | SchenkelB=auto | SchenkelC=1200"), "Verbinder45",
+     Point3d(280 + 40 * std::numbers::sqrt2, 280, 960),
+     Point3d(280 + 40 * std::numbers::sqrt2 + 3 / std::numbers::sqrt2 * 1.0, 280, 945),
+     Point3d(280 + 40 * std::numbers::sqrt2 + 61, 280 + 61 / std::numbers::sqrt2, 975)},
+};
+
+std::ostream& operator<<(std::ostream& out, const CornerConnector& row)
+{
+    return out << row.name;
+}
+
+class CornerWallConnectors : public testing::TestWithParam<CornerConnector> {};
+
+TEST_P(CornerWallConnectors, LieInTheCornerBetweenTheirProfiles)
+{
+    const CornerConnector& row = GetParam();
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / "ecke.dxf";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), row.script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    auto drawing = e2e::readDrawing(out);
+    ASSERT_NE(drawing, nullptr);
+    ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+    int found = 0;
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::BlockReference> ref(id);
+        if (!ref.ok() || ref->blockName() != row.block || ref->position().distanceTo(row.at) > 0.01)
+            continue;
+        ++found;
+        std::vector<Point3d> points;
+        e2e::drawnPoints(ref->blockTableRecord(), ref->blockTransform(), points);
+        ASSERT_FALSE(points.empty());
+        Point3d low = points.front();
+        Point3d high = points.front();
+        for (const Point3d& p : points) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+        EXPECT_NEAR(low.x, row.low.x, 0.01);
+        EXPECT_NEAR(low.y, row.low.y, 0.01);
+        EXPECT_NEAR(low.z, row.low.z, 0.01);
+        EXPECT_NEAR(high.x, row.high.x, 0.01);
+        EXPECT_NEAR(high.y, row.high.y, 0.01);
+        EXPECT_NEAR(high.z, row.high.z, 0.01);
+    }
+    EXPECT_EQ(found, 1) << row.block << " at " << row.at.x << "," << row.at.y << "," << row.at.z;
+}
+
+INSTANTIATE_TEST_SUITE_P(EckwandImRaum, CornerWallConnectors, testing::ValuesIn(kCornerConnectors),
+                         [](const testing::TestParamInfo<CornerConnector>& info) {
+                             return info.param.name;
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The top of a pre-wall: "Neigung" on the "Vorwand" page (the only page that has it) and the two

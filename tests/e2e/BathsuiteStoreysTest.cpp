@@ -11,12 +11,19 @@
 
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -376,6 +383,127 @@ for row in book.worksheets[0].iter_rows(values_only=True):
         std::string position, quantity, unit;
         cells >> position >> quantity >> unit;
         EXPECT_EQ(quantity + " " + unit, "1 Stck") << lines[0];
+    }
+}
+
+// A window of the architect as a 16-vertex body in the building wall whose room face runs along
+// y at `face`: its sill edge (vertices 3 and 7) on that face from x `from` to `to` at `sill` above
+// the storey's floor, vertex 11 over vertex 3 by the window's height.
+struct ArchitectWindow {
+    double from;
+    double to;
+    double sill;
+    double height;
+};
+
+// A drawing of the architect's windows of one storey, on that storey's window layer, for the
+// planner to insert on the storey made current.
+fs::path architectWindows(const fs::path& folder, const std::string& storey,
+                          const std::vector<ArchitectWindow>& windows, double face)
+{
+    host::db::Database db;
+    auto layer = std::make_unique<host::db::LayerTableRecord>(storey + "_1_A_GR_FENSTER_$OHNE$");
+    ObjectPtr<host::db::SymbolTable> layers(db.layerTableId(), host::db::OpenMode::ForWrite);
+    const auto layerId = layers->add(std::move(layer));
+    EXPECT_TRUE(layerId.ok());
+    layers.close();
+    for (const ArchitectWindow& w : windows) {
+        // Four rings of four: rings 0 and 1 at the sill at `from` and `to`, rings 2 and 3 at the
+        // head; corner 3 of each ring on the room face, the others deeper into the wall.
+        std::vector<Point3d> vertices;
+        for (int ring = 0; ring < 4; ++ring)
+            for (int corner = 0; corner < 4; ++corner)
+                vertices.emplace_back(ring % 2 == 0 ? w.from : w.to, face + (3 - corner) * 80.0,
+                                      ring < 2 ? w.sill : w.sill + w.height);
+        const std::vector<std::array<std::int16_t, 4>> faces = {
+            {4, 8, 16, 12}, {1, 5, 13, 9}, {1, 4, 8, 5}, {9, 12, 16, 13}};
+        auto mesh = std::make_unique<host::db::PolyFaceMesh>();
+        mesh->setLayer(*layerId);
+        EXPECT_TRUE(mesh->setGeometry(vertices, faces).ok());
+        EXPECT_TRUE(db.appendToModelSpace(std::move(mesh)).ok());
+    }
+    const fs::path path = folder / ("fenster_" + storey + ".dxf");
+    EXPECT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+    return path;
+}
+
+// The vertices of the pre-wall bodies on the storey's layers.
+std::vector<Point3d> preWallVertices(host::db::Database& drawing, const std::string& storey)
+{
+    std::vector<Point3d> out;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (const ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+        if (!mesh || mesh->xData("TARVEX_Iwand").empty() ||
+            mesh->layer().rfind(storey + "_", 0) != 0)
+            continue;
+        for (const Point3d& v : mesh->vertexPositions())
+            out.push_back(v);
+    }
+    return out;
+}
+
+// Windows of the architect inserted on the ground floor and the upper storey of the house, then a
+// pre-wall on each of those storeys along the north wall. Each pre-wall takes over the window of
+// its own storey on its back line as an opening and not the other storey's window at the same
+// spot of the plan, whether the storeys are stacked or lie side by side.
+TEST(BathsuiteStoreys, APreWallTakesOverOnlyTheWindowsOfItsOwnStorey)
+{
+    // The ground floor's pre-wall (kitchen, picked at 7000) runs x 4315 .. 6715, the upper
+    // storey's (WC room) x 7015 .. 9415, both with their backs on the north face y 6000, 1500
+    // high from their storey's raw floor (stacked: 0 and 3000; side by side: both 0).
+    //   ground floor: its own window x 5000 .. 5800, sill 500, 600 high; under the upper
+    //   storey's wall a window x 8000 .. 8800, sill 500, 600 high;
+    //   upper storey: a window over the ground floor's wall x 5900 .. 6300, sill 300, 500 high;
+    //   its own window x 8000 .. 8800, sill 700, 500 high.
+    const std::vector<ArchitectWindow> ground = {{5000, 5800, 500, 600}, {8000, 8800, 500, 600}};
+    const std::vector<ArchitectWindow> upper = {{5900, 6300, 300, 500}, {8000, 8800, 700, 500}};
+    for (const bool stacked : {true, false}) {
+        SCOPED_TRACE(stacked ? "stacked" : "side by side");
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "haus.dxf";
+        std::string house = storeysE2eHouse();
+        if (!stacked)
+            house.replace(0, house.find('\n'), "#desktop DlgDrawingMode | Nebeneinander=1");
+        const std::string script =
+            house + "TvxGeschosse\nAktuell\nEG\nINSERT\n" +
+            architectWindows(folder.path(), "EG", ground, 6000).string() +
+            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\nTvxGeschosse\nAktuell\nOG\nINSERT\n" +
+            architectWindows(folder.path(), "OG", upper, 6000).string() +
+            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\n" + storeysE2ePreWall("7000,6000") +
+            "TvxGeschosse\nAktuell\nEG\n" + storeysE2ePreWall("7000,6000");
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_FALSE(result.hasLine("wird ignoriert")) << result.transcript;
+        const auto drawing = e2e::readDrawing(output);
+        ASSERT_TRUE(drawing);
+
+        const double upperFloor = stacked ? 3000.0 : 0.0;
+        const struct {
+            const char* storey;
+            double floor;
+            ArchitectWindow own;
+            ArchitectWindow other;
+        } walls[] = {{"EG", 0.0, ground[0], upper[0]}, {"OG", upperFloor, upper[1], ground[1]}};
+        for (const auto& wall : walls) {
+            SCOPED_TRACE(wall.storey);
+            const std::vector<Point3d> vertices = preWallVertices(*drawing, wall.storey);
+            ASSERT_FALSE(vertices.empty());
+            auto has = [&](double x, double z) {
+                return std::any_of(vertices.begin(), vertices.end(), [&](const Point3d& v) {
+                    return std::abs(v.x - x) < 1e-6 && std::abs(v.z - z) < 1e-6;
+                });
+            };
+            // The own window cut out at its sill and head above the storey's floor.
+            EXPECT_TRUE(has(wall.own.from, wall.floor + wall.own.sill));
+            EXPECT_TRUE(has(wall.own.to, wall.floor + wall.own.sill + wall.own.height));
+            // The other storey's window at the same spot, measured as if it stood on this
+            // storey, is no opening of it.
+            EXPECT_FALSE(has(wall.other.from, wall.floor + wall.other.sill));
+            EXPECT_FALSE(has(wall.other.to, wall.floor + wall.other.sill + wall.other.height));
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -417,13 +418,29 @@ fs::path architectWindows(const fs::path& folder, const std::string& storey,
                                       ring < 2 ? w.sill : w.sill + w.height);
         const std::vector<std::array<std::int16_t, 4>> faces = {
             {4, 8, 16, 12}, {1, 5, 13, 9}, {1, 4, 8, 5}, {9, 12, 16, 13}};
-        auto mesh = std::make_unique<host::db::PolyFaceMesh>();
-        mesh->setLayer(*layerId);
-        EXPECT_TRUE(mesh->setGeometry(vertices, faces).ok());
-        EXPECT_TRUE(db.appendToModelSpace(std::move(mesh)).ok());
+        auto made = std::make_unique<host::db::PolyFaceMesh>();
+        made->setLayer(*layerId);
+        const auto id = db.appendToModelSpace(std::move(made));
+        EXPECT_TRUE(id.ok());
+        if (!id.ok())
+            continue;
+        ObjectPtr<host::db::PolyFaceMesh> mesh(*id, host::db::OpenMode::ForWrite);
+        if (!mesh)
+            continue;
+        for (const Point3d& v : vertices)
+            EXPECT_TRUE(mesh->appendVertex(v).ok());
+        for (const auto& f : faces)
+            EXPECT_TRUE(mesh->appendFace(f).ok());
     }
     const fs::path path = folder / ("fenster_" + storey + ".dxf");
     EXPECT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+    {
+        auto back = e2e::readDrawing(path);
+        ObjectPtr<host::db::BlockTableRecord> space(back->modelSpaceId());
+        for (const ObjectId id : space->entityIds())
+            if (ObjectPtr<host::db::PolyFaceMesh> m(id); m)
+                std::cerr << "FIX " << m->layer() << " " << m->vertexPositions().size() << "\n";
+    }
     return path;
 }
 
@@ -464,8 +481,14 @@ TEST(BathsuiteStoreys, APreWallTakesOverOnlyTheWindowsOfItsOwnStorey)
         e2e::TempFolder home;
         const fs::path output = folder / "haus.dxf";
         std::string house = storeysE2eHouse();
-        if (!stacked)
+        if (!stacked) {
+            // Each storey's outline then asks for its reference point: its south-west corner,
+            // the storeys' drawings laid over one another.
             house.replace(0, house.find('\n'), "#desktop DlgDrawingMode | Nebeneinander=1");
+            for (std::size_t at = house.find("Schließen\n"); at != std::string::npos;
+                 at = house.find("Schließen\n", at + 1))
+                house.insert(at + std::string("Schließen\n").size(), "0,0\n");
+        }
         const std::string script =
             house + "TvxGeschosse\nAktuell\nEG\nINSERT\n" +
             architectWindows(folder.path(), "EG", ground, 6000).string() +
@@ -480,6 +503,18 @@ TEST(BathsuiteStoreys, APreWallTakesOverOnlyTheWindowsOfItsOwnStorey)
         const auto drawing = e2e::readDrawing(output);
         ASSERT_TRUE(drawing);
 
+        {
+            ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+            for (const ObjectId id : space->entityIds()) {
+                ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+                if (!mesh)
+                    continue;
+                std::cerr << "DBG " << mesh->layer() << " n=" << mesh->vertexPositions().size();
+                for (const Point3d& v : mesh->vertexPositions())
+                    std::cerr << " (" << v.x << "," << v.y << "," << v.z << ")";
+                std::cerr << "\n";
+            }
+        }
         const double upperFloor = stacked ? 3000.0 : 0.0;
         const struct {
             const char* storey;

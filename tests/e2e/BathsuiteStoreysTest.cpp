@@ -21,13 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -434,13 +434,6 @@ fs::path architectWindows(const fs::path& folder, const std::string& storey,
     }
     const fs::path path = folder / ("fenster_" + storey + ".dxf");
     EXPECT_TRUE(host::dxf::writeDxfFile(db, path).ok());
-    {
-        auto back = e2e::readDrawing(path);
-        ObjectPtr<host::db::BlockTableRecord> space(back->modelSpaceId());
-        for (const ObjectId id : space->entityIds())
-            if (ObjectPtr<host::db::PolyFaceMesh> m(id); m)
-                std::cerr << "FIX " << m->layer() << " " << m->vertexPositions().size() << "\n";
-    }
     return path;
 }
 
@@ -460,42 +453,40 @@ std::vector<Point3d> preWallVertices(host::db::Database& drawing, const std::str
     return out;
 }
 
-// Windows of the architect inserted on the ground floor and the upper storey of the house, then a
-// pre-wall on each of those storeys along the north wall. Each pre-wall takes over the window of
-// its own storey on its back line as an opening and not the other storey's window at the same
-// spot of the plan, whether the storeys are stacked or lie side by side.
+// The house of examples/haus.ifc imported (its storeys EG from 0 and OG1 from 2875, both stacked
+// by the import, or laid side by side by the planner afterwards), the architect's window bodies
+// inserted on each storey, then a pre-wall on each storey along the north wall's room face
+// (y 7817.5). Each pre-wall takes over the window of its own storey on its back line as an
+// opening, and not the other storey's window at the same spot of the plan.
 TEST(BathsuiteStoreys, APreWallTakesOverOnlyTheWindowsOfItsOwnStorey)
 {
-    // The ground floor's pre-wall (kitchen, picked at 7000) runs x 4315 .. 6715, the upper
-    // storey's (WC room) x 7015 .. 9415, both with their backs on the north face y 6000, 1500
-    // high from their storey's raw floor (stacked: 0 and 3000; side by side: both 0).
-    //   ground floor: its own window x 5000 .. 5800, sill 500, 600 high; under the upper
-    //   storey's wall a window x 8000 .. 8800, sill 500, 600 high;
-    //   upper storey: a window over the ground floor's wall x 5900 .. 6300, sill 300, 500 high;
-    //   its own window x 8000 .. 8800, sill 700, 500 high.
-    const std::vector<ArchitectWindow> ground = {{5000, 5800, 500, 600}, {8000, 8800, 500, 600}};
-    const std::vector<ArchitectWindow> upper = {{5900, 6300, 300, 500}, {8000, 8800, 700, 500}};
+    // The ground floor's pre-wall, picked at x 6000 in the room east of the partition (faces
+    // 5057.5 .. 9817.5), runs from 5457.5 to 7857.5; the upper storey's, picked at 6000 on the
+    // unbroken face 182.5 .. 9817.5, from 9417.5 back to 7017.5. Both are 1500 high from their
+    // storey's floor (0 and 2875).
+    //   ground floor: its own window x 6000 .. 6800, sill 500, 600 high; under the upper
+    //   storey's wall a window x 8000 .. 8800, sill 400, 500 high;
+    //   upper storey: over the ground floor's wall a window x 7000 .. 7400, sill 300, 500 high;
+    //   its own window x 8000 .. 8800, sill 600, 500 high.
+    const std::vector<ArchitectWindow> ground = {{6000, 6800, 500, 600}, {8000, 8800, 400, 500}};
+    const std::vector<ArchitectWindow> upper = {{7000, 7400, 300, 500}, {8000, 8800, 600, 500}};
     for (const bool stacked : {true, false}) {
         SCOPED_TRACE(stacked ? "stacked" : "side by side");
         e2e::TempFolder folder;
         e2e::TempFolder home;
+        fs::copy_file(fs::path(TVX_SOURCE_DIR) / "examples/haus.ifc", folder / "haus.ifc");
         const fs::path output = folder / "haus.dxf";
-        std::string house = storeysE2eHouse();
-        if (!stacked) {
-            // Each storey's outline then asks for its reference point: its south-west corner,
-            // the storeys' drawings laid over one another.
-            house.replace(0, house.find('\n'), "#desktop DlgDrawingMode | Nebeneinander=1");
-            for (std::size_t at = house.find("Schließen\n"); at != std::string::npos;
-                 at = house.find("Schließen\n", at + 1))
-                house.insert(at + std::string("Schließen\n").size(), "0,0\n");
-        }
         const std::string script =
-            house + "TvxGeschosse\nAktuell\nEG\nINSERT\n" +
-            architectWindows(folder.path(), "EG", ground, 6000).string() +
-            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\nTvxGeschosse\nAktuell\nOG\nINSERT\n" +
-            architectWindows(folder.path(), "OG", upper, 6000).string() +
-            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\n" + storeysE2ePreWall("7000,6000") +
-            "TvxGeschosse\nAktuell\nEG\n" + storeysE2ePreWall("7000,6000");
+            "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" +
+            (folder / "haus.ifc").string() +
+            " | OK\n#dialog CDlgRoomDataMapping | OK\n#dialog CDlgIfcImportSuccessful | Nein\n" +
+            (stacked ? "" : "#desktop DlgDrawingMode | Nebeneinander=1\n") +
+            "TvxGeschosse\nAktuell\nEG\nINSERT\n" +
+            architectWindows(folder.path(), "EG", ground, 7817.5).string() +
+            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\nTvxGeschosse\nAktuell\nOG1\nINSERT\n" +
+            architectWindows(folder.path(), "OG1", upper, 7817.5).string() +
+            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\n" + storeysE2ePreWall("6000,7817.5") +
+            "TvxGeschosse\nAktuell\nEG\n" + storeysE2ePreWall("6000,7817.5");
         const e2e::CadhostResult result =
             e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
         ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -503,25 +494,16 @@ TEST(BathsuiteStoreys, APreWallTakesOverOnlyTheWindowsOfItsOwnStorey)
         const auto drawing = e2e::readDrawing(output);
         ASSERT_TRUE(drawing);
 
-        {
-            ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
-            for (const ObjectId id : space->entityIds()) {
-                ObjectPtr<host::db::PolyFaceMesh> mesh(id);
-                if (!mesh)
-                    continue;
-                std::cerr << "DBG " << mesh->layer() << " n=" << mesh->vertexPositions().size();
-                for (const Point3d& v : mesh->vertexPositions())
-                    std::cerr << " (" << v.x << "," << v.y << "," << v.z << ")";
-                std::cerr << "\n";
-            }
-        }
-        const double upperFloor = stacked ? 3000.0 : 0.0;
+        // The imported walls keep their elevations when the storeys are laid side by side, and
+        // the upper pre-wall stands on its walls' floor at 2875 either way; the windows inserted
+        // there lie at the plan's floor 0 and are measured from it.
+        const double upperFloor = 2875.0;
         const struct {
             const char* storey;
             double floor;
             ArchitectWindow own;
             ArchitectWindow other;
-        } walls[] = {{"EG", 0.0, ground[0], upper[0]}, {"OG", upperFloor, upper[1], ground[1]}};
+        } walls[] = {{"EG", 0.0, ground[0], upper[0]}, {"OG1", upperFloor, upper[1], ground[1]}};
         for (const auto& wall : walls) {
             SCOPED_TRACE(wall.storey);
             const std::vector<Point3d> vertices = preWallVertices(*drawing, wall.storey);
@@ -531,11 +513,14 @@ TEST(BathsuiteStoreys, APreWallTakesOverOnlyTheWindowsOfItsOwnStorey)
                     return std::abs(v.x - x) < 1e-6 && std::abs(v.z - z) < 1e-6;
                 });
             };
+            std::string seen;
+            for (const Point3d& v : vertices)
+                seen += " (" + std::to_string(v.x) + "," + std::to_string(v.z) + ")";
             // The own window cut out at its sill and head above the storey's floor.
-            EXPECT_TRUE(has(wall.own.from, wall.floor + wall.own.sill));
+            EXPECT_TRUE(has(wall.own.from, wall.floor + wall.own.sill)) << seen;
             EXPECT_TRUE(has(wall.own.to, wall.floor + wall.own.sill + wall.own.height));
-            // The other storey's window at the same spot, measured as if it stood on this
-            // storey, is no opening of it.
+            // The other storey's window at the same spot of the plan, measured as if it stood
+            // on this storey, is no opening of it.
             EXPECT_FALSE(has(wall.other.from, wall.floor + wall.other.sill));
             EXPECT_FALSE(has(wall.other.to, wall.floor + wall.other.sill + wall.other.height));
         }

@@ -373,9 +373,20 @@ int CVorwand::collectBuildingOpenings()
     // Only a body reaching the back line can stand on it: the others are not read, so that a
     // row of walls costs each wall the openings near it.
     const host::geom::Extents3d near = planBoxAround(startPoint, endPoint);
+    // Where the storeys' plans lie over one another, the windows of the storeys above and below
+    // stand on the same line: only those of the wall's own storey pass through it. A body whose
+    // layer names no storey (or a drawing that tells none) belongs to the wall when it reaches
+    // into the wall's height.
+    const CString storey =
+        bodyId.isNull() ? shared::storeys::currentStorey() : shared::storeys::storeyOf(bodyId);
+    const double wallFloor = startPoint.z;
+    const double wallTop = wallFloor + std::max({height1, height2, height3, height4});
     int found = 0;
     for (const WallBody& opening : polylinesOnLayers(layers, &near)) {
         const ObjectId id = opening.id;
+        if (!storey.IsEmpty() && shared::storeys::onOtherStorey(id, storey))
+            continue;
+        const bool ownStorey = !storey.IsEmpty() && !shared::storeys::storeyOf(id).IsEmpty();
         tNetGeometry body;
         if (!getPNet(id, body))
             continue;
@@ -396,19 +407,26 @@ int CVorwand::collectBuildingOpenings()
             if (!back.isOn(p))
                 continue;
             tOpening o;
+            double bottom = 0.0;
             if (count == 16 && a == 3) {
-                o.z = v(3).z;
+                bottom = v(3).z;
                 o.width = v(3).distanceTo(v(7));
                 o.height = v(3).distanceTo(v(11));
             } else if (count == 16) {
-                o.z = v(2).z;
+                bottom = v(2).z;
                 o.width = v(2).distanceTo(v(6));
                 o.height = v(2).distanceTo(v(10));
             } else {
-                o.z = 0.0;
+                bottom = v(11).z;
                 o.width = v(11).distanceTo(v(15));
                 o.height = v(11).distanceTo(v(27));
             }
+            if (!ownStorey && (bottom >= wallTop || bottom + o.height <= wallFloor))
+                break;
+            // The sill as high above the wall's floor as the window stands above it: a wall on
+            // a storey raised to its elevation measures its openings from there. A door stands
+            // on the floor.
+            o.z = count == 16 ? bottom - wallFloor : 0.0;
             o.x = std::min(p.distanceTo(startPoint), q.distanceTo(startPoint));
             if (std::abs(o.x) > 10.0 && std::abs(length - o.x) > 10.0) {
                 openings.push_back(o);

@@ -12,15 +12,23 @@
 
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/SymbolTable.h"
+#include "platform/host/dxf/DxfFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -391,6 +399,146 @@ for row in book.worksheets[0].iter_rows(values_only=True):
         std::string position, quantity, unit;
         cells >> position >> quantity >> unit;
         EXPECT_EQ(quantity + " " + unit, "1 Stck") << lines[0];
+    }
+}
+
+// A window of the architect as a 16-vertex body in the building wall whose room face runs along
+// y at `face`: its sill edge (vertices 3 and 7) on that face from x `from` to `to` at `sill` above
+// the storey's floor, vertex 11 over vertex 3 by the window's height.
+struct ArchitectWindow {
+    double from;
+    double to;
+    double sill;
+    double height;
+};
+
+// A drawing of the architect's windows of one storey, on that storey's window layer, for the
+// planner to insert on the storey made current.
+fs::path architectWindows(const fs::path& folder, const std::string& storey,
+                          const std::vector<ArchitectWindow>& windows, double face)
+{
+    host::db::Database db;
+    auto layer = std::make_unique<host::db::LayerTableRecord>(storey + "_1_A_GR_FENSTER_$OHNE$");
+    ObjectPtr<host::db::SymbolTable> layers(db.layerTableId(), host::db::OpenMode::ForWrite);
+    const auto layerId = layers->add(std::move(layer));
+    EXPECT_TRUE(layerId.ok());
+    layers.close();
+    for (const ArchitectWindow& w : windows) {
+        // Four rings of four: rings 0 and 1 at the sill at `from` and `to`, rings 2 and 3 at the
+        // head; corner 3 of each ring on the room face, the others deeper into the wall.
+        std::vector<Point3d> vertices;
+        for (int ring = 0; ring < 4; ++ring)
+            for (int corner = 0; corner < 4; ++corner)
+                vertices.emplace_back(ring % 2 == 0 ? w.from : w.to, face + (3 - corner) * 80.0,
+                                      ring < 2 ? w.sill : w.sill + w.height);
+        const std::vector<std::array<std::int16_t, 4>> faces = {
+            {4, 8, 16, 12}, {1, 5, 13, 9}, {1, 4, 8, 5}, {9, 12, 16, 13}};
+        auto made = std::make_unique<host::db::PolyFaceMesh>();
+        made->setLayer(*layerId);
+        const auto id = db.appendToModelSpace(std::move(made));
+        EXPECT_TRUE(id.ok());
+        if (!id.ok())
+            continue;
+        ObjectPtr<host::db::PolyFaceMesh> mesh(*id, host::db::OpenMode::ForWrite);
+        if (!mesh)
+            continue;
+        for (const Point3d& v : vertices)
+            EXPECT_TRUE(mesh->appendVertex(v).ok());
+        for (const auto& f : faces)
+            EXPECT_TRUE(mesh->appendFace(f).ok());
+    }
+    const fs::path path = folder / ("fenster_" + storey + ".dxf");
+    EXPECT_TRUE(host::dxf::writeDxfFile(db, path).ok());
+    return path;
+}
+
+// The vertices of the pre-wall bodies on the storey's layers.
+std::vector<Point3d> preWallVertices(host::db::Database& drawing, const std::string& storey)
+{
+    std::vector<Point3d> out;
+    ObjectPtr<host::db::BlockTableRecord> space(drawing.modelSpaceId());
+    for (const ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::PolyFaceMesh> mesh(id);
+        if (!mesh || mesh->xData("TARVEX_Iwand").empty() ||
+            mesh->layer().rfind(storey + "_", 0) != 0)
+            continue;
+        for (const Point3d& v : mesh->vertexPositions())
+            out.push_back(v);
+    }
+    return out;
+}
+
+// The house of examples/haus.ifc imported (its storeys EG from 0 and OG1 from 2875, both stacked
+// by the import, or laid side by side by the planner afterwards), the architect's window bodies
+// inserted on each storey, then a pre-wall on each storey along the north wall's room face
+// (y 7817.5). Each pre-wall takes over the window of its own storey on its back line as an
+// opening, and not the other storey's window at the same spot of the plan.
+TEST(BathsuiteStoreys, APreWallTakesOverOnlyTheWindowsOfItsOwnStorey)
+{
+    // The ground floor's pre-wall, picked at x 6000 in the room east of the partition (faces
+    // 5057.5 .. 9817.5), runs from 5457.5 to 7857.5; the upper storey's, picked at 6000 on the
+    // unbroken face 182.5 .. 9817.5, from 9417.5 back to 7017.5. Both are 1500 high from their
+    // storey's floor (0 and 2875).
+    //   ground floor: its own window x 6000 .. 6800, sill 500, 600 high; under the upper
+    //   storey's wall a window x 8000 .. 8800, sill 400, 500 high;
+    //   upper storey: over the ground floor's wall a window x 7000 .. 7400, sill 300, 500 high;
+    //   its own window x 8000 .. 8800, sill 600, 500 high.
+    const std::vector<ArchitectWindow> ground = {{6000, 6800, 500, 600}, {8000, 8800, 400, 500}};
+    const std::vector<ArchitectWindow> upper = {{7000, 7400, 300, 500}, {8000, 8800, 600, 500}};
+    for (const bool stacked : {true, false}) {
+        SCOPED_TRACE(stacked ? "stacked" : "side by side");
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        fs::copy_file(fs::path(TVX_SOURCE_DIR) / "examples/haus.ifc", folder / "haus.ifc");
+        const fs::path output = folder / "haus.dxf";
+        const std::string script =
+            "#desktop press IFCImport\n#dialog CDlgIFCImport | Datei=" +
+            (folder / "haus.ifc").string() +
+            " | OK\n#dialog CDlgRoomDataMapping | OK\n#dialog CDlgIfcImportSuccessful | Nein\n" +
+            (stacked ? "" : "#desktop DlgDrawingMode | Nebeneinander=1\n") +
+            "TvxGeschosse\nAktuell\nEG\nINSERT\n" +
+            architectWindows(folder.path(), "EG", ground, 7817.5).string() +
+            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\nTvxGeschosse\nAktuell\nOG1\nINSERT\n" +
+            architectWindows(folder.path(), "OG1", upper, 7817.5).string() +
+            "\n0,0\n1\n1\n0\nEXPLODE\nL\n\n" + storeysE2ePreWall("6000,7817.5") +
+            "TvxGeschosse\nAktuell\nEG\n" + storeysE2ePreWall("6000,7817.5");
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_FALSE(result.hasLine("wird ignoriert")) << result.transcript;
+        const auto drawing = e2e::readDrawing(output);
+        ASSERT_TRUE(drawing);
+
+        // The imported walls keep their elevations when the storeys are laid side by side, and
+        // the upper pre-wall stands on its walls' floor at 2875 either way; the windows inserted
+        // there lie at the plan's floor 0 and are measured from it.
+        const double upperFloor = 2875.0;
+        const struct {
+            const char* storey;
+            double floor;
+            ArchitectWindow own;
+            ArchitectWindow other;
+        } walls[] = {{"EG", 0.0, ground[0], upper[0]}, {"OG1", upperFloor, upper[1], ground[1]}};
+        for (const auto& wall : walls) {
+            SCOPED_TRACE(wall.storey);
+            const std::vector<Point3d> vertices = preWallVertices(*drawing, wall.storey);
+            ASSERT_FALSE(vertices.empty());
+            auto has = [&](double x, double z) {
+                return std::any_of(vertices.begin(), vertices.end(), [&](const Point3d& v) {
+                    return std::abs(v.x - x) < 1e-6 && std::abs(v.z - z) < 1e-6;
+                });
+            };
+            std::string seen;
+            for (const Point3d& v : vertices)
+                seen += " (" + std::to_string(v.x) + "," + std::to_string(v.z) + ")";
+            // The own window cut out at its sill and head above the storey's floor.
+            EXPECT_TRUE(has(wall.own.from, wall.floor + wall.own.sill)) << seen;
+            EXPECT_TRUE(has(wall.own.to, wall.floor + wall.own.sill + wall.own.height));
+            // The other storey's window at the same spot of the plan, measured as if it stood
+            // on this storey, is no opening of it.
+            EXPECT_FALSE(has(wall.other.from, wall.floor + wall.other.sill));
+            EXPECT_FALSE(has(wall.other.to, wall.floor + wall.other.sill + wall.other.height));
+        }
     }
 }
 

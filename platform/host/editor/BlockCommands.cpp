@@ -8,12 +8,14 @@
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ComplexEntity.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/dxf/BlockFile.h"
 #include "platform/host/dxf/DxfFile.h"
+#include "platform/host/editor/CopyCommands.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/host/editor/HostCommands.h"
 #include "platform/host/editor/SelectionPrompt.h"
@@ -110,11 +112,37 @@ tvx::Status copyEntities(Database& target, ObjectId targetBlock, const std::vect
             ref->setBlockTableRecord(def);
         }
         copy->setDatabaseDefaults(target);
+        // A mesh's or polyline's vertices and a reference's attributes are objects of their own:
+        // copied after their owner, or the owner would arrive empty.
+        std::vector<std::unique_ptr<Entity>> subs;
+        if (const auto* complex = dynamic_cast<const host::db::ComplexEntity*>(e.get()))
+            for (ObjectId subId : complex->subEntityIds()) {
+                ObjectPtr<Entity> sub(subId);
+                if (!sub || sub->isErased())
+                    continue;
+                ensureLayerLike(target, *sub);
+                auto placed = sub->getTransformedCopy(move);
+                if (!placed)
+                    return tvx::Status::failure(1, std::string("Cannot copy a ") + sub->dxfName() +
+                                                       ": " + placed.error().message);
+                (*placed)->setDatabaseDefaults(target);
+                subs.push_back(std::move(*placed));
+            }
         ObjectPtr<host::db::BlockTableRecord> block(targetBlock, OpenMode::ForWrite);
         if (!block)
             return tvx::Status::failure(3, "No block to copy into.");
-        if (auto added = block->appendEntity(std::move(copy)); !added)
+        auto added = block->appendEntity(std::move(copy));
+        if (!added)
             return added.error();
+        block.close();
+        if (subs.empty())
+            continue;
+        ObjectPtr<Entity> owner(*added, OpenMode::ForWrite);
+        if (!owner)
+            return tvx::Status::failure(3, "The copy does not open.");
+        for (auto& sub : subs)
+            if (auto st = appendOwnedCopy(*owner.get(), std::move(sub)); !st)
+                return st;
     }
     return tvx::success();
 }

@@ -240,6 +240,11 @@ tvx::Result<ObjectId> appendTransformedCopy(Database& db, ObjectId source, const
     return appendItem(db, *item, m);
 }
 
+tvx::Status appendOwnedCopy(Entity& owner, std::unique_ptr<Entity> sub)
+{
+    return appendSub(owner, std::move(sub));
+}
+
 void registerCopyCommands(Editor& editor)
 {
     Editor* ed = &editor;

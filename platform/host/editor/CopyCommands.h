@@ -6,9 +6,12 @@
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Matrix3d.h"
 
+#include <memory>
+
 namespace host::db {
 class Database;
-}
+class Entity;
+} // namespace host::db
 
 namespace host::editor {
 
@@ -19,6 +22,10 @@ class Editor;
 tvx::Result<host::db::ObjectId> appendTransformedCopy(host::db::Database& db,
                                                       host::db::ObjectId source,
                                                       const host::geom::Matrix3d& m);
+
+// Hands a copy of a sub-entity to its owner, which must be in a database: a vertex to a mesh
+// or polyline, an attribute to a block reference; a failure for any other pair.
+tvx::Status appendOwnedCopy(host::db::Entity& owner, std::unique_ptr<host::db::Entity> sub);
 
 // Registers COPY, COPYBASE, COPYCLIP and PASTECLIP in the host's own group.
 void registerCopyCommands(Editor& editor);

@@ -10,6 +10,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
+#include "platform/host/db/ComplexEntity.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
@@ -773,10 +774,29 @@ void explodeCommand(Editor& ed)
         auto parts = e->explode();
         if (!parts)
             continue;
+        // A block's meshes and polylines keep their vertices in objects of their own, and its
+        // references their attributes: those members are copied with what they own, or a mesh
+        // of the block would come out empty. The parts come in the order of the block's members.
+        std::vector<ObjectId> members;
+        Matrix3d place;
+        if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(e.get())) {
+            place = reference->blockTransform();
+            if (ObjectPtr<host::db::BlockTableRecord> record(reference->blockTableRecord()); record)
+                for (ObjectId member : record->entityIds())
+                    if (host::db::cast<Entity>(member.object()) != nullptr)
+                        members.push_back(member);
+        }
         e->erase();
         e.close();
-        for (auto& part : *parts)
-            db->appendToModelSpace(std::move(part));
+        for (std::size_t i = 0; i < parts->size(); ++i) {
+            const auto* owner = i < members.size() && members.size() == parts->size()
+                                    ? host::db::cast<host::db::ComplexEntity>(members[i].object())
+                                    : nullptr;
+            if (owner != nullptr && !owner->subEntityIds().empty())
+                (void)appendTransformedCopy(*db, members[i], place);
+            else
+                db->appendToModelSpace(std::move((*parts)[i]));
+        }
         ++exploded;
     }
     if (static_cast<size_t>(exploded) < ids->size())

@@ -186,6 +186,10 @@ TEST_F(PreWallStorage, BuildingWindowsAndDoorsOnTheBackLineAreTakenOver)
     // A window 5 mm from the start is not taken over.
     buildingBody(16, {{3, {1005, 2000, 500}}, {7, {1205, 2000, 500}}, {11, {1005, 2000, 900}}},
                  "FRAHMEN");
+    // A window on a layer that names no storey, on the back line but wholly above the wall (the
+    // storey above's, where the storeys stack): not the wall's.
+    buildingBody(16, {{3, {1600, 2000, 3300}}, {7, {1800, 2000, 3300}}, {11, {1600, 2000, 3700}}},
+                 "FRAHMEN");
     // Door: edge 11-15 750 to 970 from the start, raised vertices; it stands on the floor.
     buildingBody(32, {{11, {1750, 2000, 40}}, {15, {1970, 2000, 40}}, {27, {1750, 2000, 940}}},
                  "TZARGE");
@@ -204,6 +208,13 @@ TEST_F(PreWallStorage, BuildingWindowsAndDoorsOnTheBackLineAreTakenOver)
     EXPECT_EQ(wall.openings[1].z, 0.0);
     EXPECT_NEAR(wall.openings[1].width, 220.0, 1e-9);
     EXPECT_NEAR(wall.openings[1].height, 900.0, 1e-9);
+
+    // Before any check: the window and the door, not the window above the wall.
+    CVorwand collected;
+    windowWall(collected);
+    collected.openings.clear();
+    EXPECT_EQ(collected.collectBuildingOpenings(), 1);
+    EXPECT_EQ(collected.openings.size(), 2u);
 
     CVorwand partition;
     windowWall(partition);

@@ -7,10 +7,13 @@
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "tests/support/NestedBlocksDrawing.h"
 
 #include <cmath>
@@ -110,6 +113,74 @@ TEST_F(HostCommands, MirrorCopiesOrMovesAndExplodeSplitsPolylines)
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[2], std::make_pair(Point3d(0, 10, 0), Point3d(10, 10, 0)));
     EXPECT_EQ(after[3], std::make_pair(Point3d(10, 10, 0), Point3d(10, 20, 0)));
+}
+
+// A block holding a mesh and a line, exploded: the mesh comes out with its vertices and faces,
+// placed by the reference (moved by 100,200,300), beside the line.
+TEST_F(HostCommands, ExplodeKeepsTheVerticesOfABlocksMesh)
+{
+    const ObjectId block = tvxtest::addNestedBlock(db(), "KOERPER");
+    ASSERT_TRUE(tvxtest::appendTo(
+        block, std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(1, 0, 0))));
+    ASSERT_TRUE(tvxtest::appendTo(block, std::make_unique<host::db::PolyFaceMesh>()));
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(block);
+        ObjectPtr<host::db::PolyFaceMesh> mesh(record->entityIds().back(),
+                                               host::db::OpenMode::ForWrite);
+        ASSERT_TRUE(mesh);
+        for (const Point3d& p : {Point3d(0, 0, 0), Point3d(10, 0, 0), Point3d(10, 0, 5)})
+            ASSERT_TRUE(mesh->appendVertex(p).ok());
+        ASSERT_TRUE(mesh->appendFace({1, 2, 3, 0}).ok());
+    }
+    add(std::make_unique<host::db::BlockReference>(Point3d(100, 200, 300), block));
+    EXPECT_EQ(run({"EXPLODE", "L", ""}), 0);
+    const std::vector<ObjectId> after = modelSpace();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(ObjectPtr<host::db::Line>(after[0]));
+    ObjectPtr<host::db::PolyFaceMesh> mesh(after[1]);
+    ASSERT_TRUE(mesh);
+    const std::vector<Point3d> expected = {Point3d(100, 200, 300), Point3d(110, 200, 300),
+                                           Point3d(110, 200, 305)};
+    EXPECT_EQ(mesh->vertexPositions(), expected);
+    EXPECT_EQ(mesh->faces().size(), 1u);
+}
+
+// A block file holding a mesh (an architect's window body), inserted at 100,200,300 and exploded:
+// the block definition and then the drawing hold the mesh with its vertices.
+TEST_F(HostCommands, InsertOfABlockFileKeepsTheVerticesOfItsMesh)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tvx-pface-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        host::db::Database source;
+        auto added = source.appendToModelSpace(std::make_unique<host::db::PolyFaceMesh>());
+        ASSERT_TRUE(added.ok());
+        ObjectPtr<host::db::PolyFaceMesh> mesh(*added, host::db::OpenMode::ForWrite);
+        for (const Point3d& p : {Point3d(0, 0, 0), Point3d(10, 0, 0), Point3d(10, 0, 5)})
+            ASSERT_TRUE(mesh->appendVertex(p).ok());
+        ASSERT_TRUE(mesh->appendFace({1, 2, 3, 0}).ok());
+        mesh.close();
+        ASSERT_TRUE(host::dxf::writeDxfFile(source, folder / "Fenster.dxf").ok());
+    }
+    EXPECT_EQ(run({"INSERT", (folder / "Fenster.dxf").string(), "100,200,300", "", "", ""}), 0);
+    std::filesystem::remove_all(folder);
+    const ObjectId block = db().findBlock("Fenster");
+    ASSERT_FALSE(block.isNull());
+    {
+        ObjectPtr<host::db::BlockTableRecord> def(block);
+        ASSERT_EQ(def->entityIds().size(), 1u);
+        ObjectPtr<host::db::PolyFaceMesh> kept(def->entityIds()[0]);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->vertexPositions().size(), 3u);
+    }
+    EXPECT_EQ(run({"EXPLODE", "L", ""}), 0);
+    ObjectPtr<host::db::PolyFaceMesh> mesh(modelSpace().back());
+    ASSERT_TRUE(mesh);
+    const std::vector<Point3d> expected = {Point3d(100, 200, 300), Point3d(110, 200, 300),
+                                           Point3d(110, 200, 305)};
+    EXPECT_EQ(mesh->vertexPositions(), expected);
+    EXPECT_EQ(mesh->faces().size(), 1u);
 }
 
 // EXPLODE takes what it makes from the command's share of the expansion bound, all of it before

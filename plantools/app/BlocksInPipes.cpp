@@ -85,16 +85,6 @@ ObjectId pickAt(const Point3d& point, const CString& storey)
     return shared::storeys::pickAt(toWorld(point), breakable, storey);
 }
 
-// Whether the entity lies on a storey other than the block's: the pipes of the storeys above and
-// below cross the break band in the plan too.
-bool onOtherStorey(ObjectId id, const CString& storey)
-{
-    if (storey.IsEmpty())
-        return false;
-    const CString own = shared::storeys::storeyOf(id);
-    return !own.IsEmpty() && own != storey;
-}
-
 std::string layerOf(ObjectId id)
 {
     ObjectPtr<host::db::Entity> entity(id);
@@ -174,7 +164,7 @@ void breakBand(const Point3d& p, const Point3d& q, double w, const host::db::res
         ads_name name = {0, 0};
         ObjectId id;
         if (ed::acedSSName(set, k, name) == RTNORM && acdbGetObjectId(id, name) == 0 &&
-            !onOtherStorey(id, storey))
+            !shared::storeys::onOtherStorey(id, storey))
             found.push_back(id);
     }
     ed::acedSSFree(set);

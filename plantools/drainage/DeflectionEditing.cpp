@@ -152,8 +152,7 @@ void editUmlenkungCommand()
         if (ed::acedSSName(set, k, name) != host::db::RTNORM)
             continue;
         (void)host::db::acdbGetObjectId(id, name);
-        if (const CString on = shared::storeys::storeyOf(id);
-            !storey.IsEmpty() && !on.IsEmpty() && on != storey)
+        if (shared::storeys::onOtherStorey(id, storey))
             continue;
         if (host::db::ObjectPtr<host::db::Line> line(id); line)
             lines.push_back({id, line->start(), line->end()});

@@ -60,10 +60,8 @@ std::vector<ObjectId> ductEntitiesAt(const Point3d& world, const CString& storey
         if (host::editor::acedSSName(set, i, entity) != host::db::RTNORM ||
             host::db::acdbGetObjectId(id, entity) != 0)
             continue;
-        if (const CString on = shared::storeys::storeyOf(id);
-            !storey.IsEmpty() && !on.IsEmpty() && on != storey)
-            continue;
-        ids.push_back(id);
+        if (!shared::storeys::onOtherStorey(id, storey))
+            ids.push_back(id);
     }
     host::editor::acedSSFree(set);
     return ids;

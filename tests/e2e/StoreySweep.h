@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -125,6 +126,14 @@ void PrintTo(const std::pair<Row, Case>& param, std::ostream* out);
 
 // The storey key a framework layer name carries in the drawing; empty for any other layer.
 std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer);
+
+// The entities of a DXF file's ENTITIES section by handle: each one's group lines as text (a
+// block reference's attributes and a polyline's vertices with it) and its layer.
+struct DxfRecord {
+    std::string text;
+    std::string layer;
+};
+std::map<std::string, DxfRecord> dxfEntityRecords(const std::filesystem::path& path);
 
 // Runs the row in the case and checks storey, layers, heights and the other storeys; the run
 // for the row's own checks.

@@ -522,7 +522,8 @@ TEST(RoofDrain, TheRoofListsKeepTheirEmptyHandleItemsInPlace)
     };
     const RoofDrainPlaced* roof = nullptr;
     const RoofDrainPlaced* gutter = nullptr;
-    for (const auto& p : roofDrainsIn(*db)) {
+    const auto placed = roofDrainsIn(*db);
+    for (const auto& p : placed) {
         if (p.block.rfind("Flachdach_", 0) == 0)
             roof = &p;
         else if (p.block.rfind("KASTENRINNE_", 0) == 0)

@@ -1,0 +1,118 @@
+// The pages of the line tools swept field by field, as a new user types them in cadhost: the
+// route's offsets, the pipe line's symbol size, the chamfer factor, the fitting size and the
+// symbol options (symbol factor, break width); each field typed with a value other than its
+// default and the drawing measured against it by hand.
+//
+// A new drawing is at 1:50 in millimetres (MASSSTAB 50, ZEICHNUNGSEINHEIT 1); the heating flow's
+// chamfer is 10.
+#include "tests/e2e/DialogSweep.h"
+
+#include <cmath>
+
+namespace lines_sweep {
+namespace {
+
+using dialog_sweep::blocksDrawn;
+using dialog_sweep::expectAt;
+using dialog_sweep::linesDrawn;
+using dialog_sweep::SweepDrawing;
+using dialog_sweep::SweepRow;
+using host::geom::Point3d;
+
+// The heating flow chosen as a new user chooses it.
+const std::string kFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
+
+// Two flow pipes from 2000 to 4000, on y 5000 and 30 above it, and the valve of the plan symbols
+// placed on the lower one at 3000,5000 after the symbol options were typed.
+std::string valveBesideTwoPipes(const std::string& options)
+{
+    return kFlow +
+           "LEITUNG\n2000,5000\n4000,5000\n\nLEITUNG\n2000,5030\n4000,5030\n\n"
+           "#dialog Symbolleisten-Optionen | " +
+           options +
+           " | OK\n#desktop DlgSymbols | Optionen\n"
+           "(tvxsetvar \"SYMBOLE_MULTIPLE\" 0)\n"
+           "#desktop DlgSymbols | Symbol=Absperrventil | Einfügen\n3000,5000\n0\n";
+}
+
+const SweepRow kRows[] = {
+    // The route page's second row (the return) 250 beyond the flow (default 100): TRASSE from
+    // 0,0 along x draws the flow on the path and the return 250 to its right.
+    {"TrasseAbstand", "#desktop DlgTrasse | Grid=1,0=250\nTRASSE\n0,0\n2000,0\n\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         EXPECT_TRUE(d.hasLine({0, 0, 0}, {2000, 0, 0}, "_VL")) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({0, -250, 0}, {2000, -250, 0}, "_RL")) << linesDrawn(d);
+     }},
+    // The pipe line page's "Symbolgröße" 100 (default 50), then its "Anschlusskreis": LEITUNG
+    // starts with the connection circle at the first point, at scale 100 x 1.
+    {"LeitungSymbolgroesse",
+     kFlow + "#desktop DlgLeitung | Symbolgroesse=100 | Anschlus\n0,0\n2000,0\n\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto circles = d.named("Anschlus");
+         ASSERT_EQ(circles.size(), 1u) << blocksDrawn(d);
+         expectAt(circles[0]->at, {0, 0, 0}, "the connection circle");
+         EXPECT_NEAR(circles[0]->xScale, 100, 1e-9);
+         EXPECT_TRUE(d.hasLine({0, 0, 0}, {2000, 0, 0}, "_VL")) << linesDrawn(d);
+     }},
+    // "Fasenfaktor" 3 (default 1): the flow's bend is chamfered by 3 x 10 = 30 along each leg.
+    // LEITUNG's later points count from the one before: the second leg runs from 2000,0 towards
+    // (0.8, 0.6).
+    {"Fasenfaktor",
+     kFlow + "#desktop DlgFasenFaktor | Fasenfaktor=3\nLEITUNG\n0,0\n2000,0\n2000,1500\n\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         EXPECT_TRUE(d.hasLine({0, 0, 0}, {1970, 0, 0}, "_VL")) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({1970, 0, 0}, {2024, 18, 0}, "_VL")) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({2024, 18, 0}, {4000, 1500, 0}, "_VL")) << linesDrawn(d);
+     }},
+    // "Fittingsgröße" 40 (default 20): FITTINGS on a right-angled corner of two lines puts the
+    // bend at the corner at scale 40 and cuts both lines back by 40.
+    {"Fittingsgroesse",
+     "LINE\n0,0\n1000,0\n1000,1000\n\n#desktop DlgFittings | Fittingsgroesse=40\n"
+     "FITTINGS\n500,0\n\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto bends = d.named("FIT_R90");
+         ASSERT_EQ(bends.size(), 1u) << blocksDrawn(d);
+         expectAt(bends[0]->at, {1000, 0, 0}, "the bend");
+         EXPECT_NEAR(std::abs(bends[0]->xScale), 40, 1e-9);
+         EXPECT_TRUE(d.hasLine({0, 0, 0}, {960, 0, 0})) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({1000, 40, 0}, {1000, 1000, 0})) << linesDrawn(d);
+     }},
+    // The symbol options' "Symbolfaktor" 2 (default 0.5): the valve is placed at 2 x 50 = 100,
+    // its connection points 100 x 2 either side of its middle, where it breaks the pipe.
+    {"SymbolOptionenSymbolfaktor", valveBesideTwoPipes("Symbolfaktor=2"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto valves = d.named("Absperrventil");
+         ASSERT_EQ(valves.size(), 1u) << blocksDrawn(d);
+         expectAt(valves[0]->at, {3000, 5000, 0}, "the valve");
+         EXPECT_NEAR(valves[0]->xScale, 100, 1e-9);
+         EXPECT_TRUE(d.hasLine({2000, 5000, 0}, {2800, 5000, 0})) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({3200, 5000, 0}, {4000, 5000, 0})) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({2000, 5030, 0}, {4000, 5030, 0})) << linesDrawn(d);
+     }},
+    // The symbol options' "Bruchbreite" 100 (default 0): the valve breaks every pipe within 50
+    // of the line through its connection points, the one 30 beside it too.
+    {"SymbolOptionenBruchbreite", valveBesideTwoPipes("Bruchbreite=100"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto valves = d.named("Absperrventil");
+         ASSERT_EQ(valves.size(), 1u) << blocksDrawn(d);
+         for (const double y : {5000.0, 5030.0}) {
+             EXPECT_TRUE(d.hasLine({2000, y, 0}, {2950, y, 0})) << y << "\n" << linesDrawn(d);
+             EXPECT_TRUE(d.hasLine({3050, y, 0}, {4000, y, 0})) << y << "\n" << linesDrawn(d);
+         }
+     }},
+};
+
+class LinesDialogSweep : public testing::TestWithParam<SweepRow> {};
+
+TEST_P(LinesDialogSweep, TheTypedFieldIsDrawn)
+{
+    dialog_sweep::runSweepRow(GetParam(), "lines-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Leitungen, LinesDialogSweep, testing::ValuesIn(kRows),
+                         dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kLeitungenTable =
+    e2e::tables::addTable("Leitungen", [] { return dialog_sweep::tableRows(kRows); });
+
+} // namespace
+} // namespace lines_sweep

@@ -9,6 +9,7 @@
 
 #include "platform/host/db/Hatch.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/MText.h"
 
 #include <cmath>
 #include <numbers>
@@ -158,6 +159,19 @@ const SweepRow kRows[] = {
          EXPECT_TRUE(d.hasLine({0, 0, 0}, {0, 2750, 0})) << linesDrawn(d);
          EXPECT_TRUE(d.hasLine({6000, 0, 0}, {6000, 2750, 0})) << linesDrawn(d);
          EXPECT_TRUE(d.hasLine({5687.5, 0, 0}, {5687.5, 2550, 0})) << linesDrawn(d);
+     }},
+    // The search-and-replace palette's "Suchen nach" VL and "Ersetzen durch" RL over the whole
+    // drawing: ERSETZEN makes the text "VL 1" read "RL 1" where it stands.
+    {"SuchenErsetzen",
+     "TVXTEXT\nVL 1\n2000,1500\n#desktop DlgSearchAndReplace | Suchen=VL | Ersetzen=RL\n"
+     "ERSETZEN\n\n#msgbox OK\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         std::vector<std::string> texts;
+         eachOf<host::db::MText>(d, [&texts](const host::db::MText& t) {
+             texts.push_back(t.contents());
+             expectAt(t.location(), {2000, 1500, 0}, "the text");
+         });
+         EXPECT_EQ(texts, std::vector<std::string>{"RL 1"});
      }},
     // The drawing settings' "Linientypfaktor" 2 with the paper-space linetype scaling off: the
     // drawing's linetype scale is 2 x 50 x 1 = 100.

@@ -100,10 +100,15 @@ struct Heights {
     std::string roof = "3000", collector = "500", relief = "0", ground = "1000";
 };
 
-std::string drainageNet(const std::string& size, const Heights& h, const std::string& roof = "")
+std::string drainageNet(const std::string& size, const Heights& h, const std::string& roof = "",
+                        const std::string& options = "")
 {
     std::string script =
-        "EntwGenerator\n#dialog DrainageGenerator | Dachinformation vorhanden=1 | "
+        "EntwGenerator\n" +
+        (options.empty() ? std::string()
+                         : "#dialog DgOptions | " + options +
+                               " | OK\n#dialog DrainageGenerator | Optionen...\n") +
+        "#dialog DrainageGenerator | Dachinformation vorhanden=1 | "
         "-\n#dialog DrainageGenerator | Dachgröße eingeben...\n#dialog RoofSize | " +
         size + " | OK\n#dialog DrainageGenerator | " + roof + "Dachhöhe, über 0=" + h.roof +
         " | Sammelleitung, bezogen auf Dach=" + h.collector +
@@ -232,6 +237,28 @@ const SweepRow kGeneratorRows[] = {
          ASSERT_NE(roof, nullptr);
          ASSERT_GE(roof->designReals.size(), 3u);
          EXPECT_DOUBLE_EQ(roof->designReals[2], 40);
+     }},
+    // The options' "Reinigungsöffnung zeichnen" off (default on): the vertical runs from the relief
+    // transition to the ground pipe's bend without the service opening.
+    {"OptionenReinigungsoeffnung", drainageNet(kHall, {}, "", "Reinigungsöffnung zeichnen=0"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         EXPECT_TRUE(d.named("S_DEW6d").empty()) << blocksDrawn(d);
+         EXPECT_TRUE(d.named("S_DEW5d").empty()) << blocksDrawn(d);
+         EXPECT_TRUE(d.hasLine({10000, 4000, -60}, {10000, 4000, -880}, "_RW")) << linesDrawn(d);
+     }},
+    // The options' service opening at "90°" (default 45°): its 90 degree block half way down.
+    {"OptionenReinigungsoeffnung90", drainageNet(kHall, {}, "", "90°=1"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectOne(d, "S_DEW5d", {10000, 4000, -500});
+         EXPECT_TRUE(d.named("S_DEW6d").empty()) << blocksDrawn(d);
+     }},
+    // The options' "Dachabläufe seitlich anbinden" (default from below): the drain's connecting
+    // pipe leaves it at the side, 100 under the roof (2900), and drops to the collector at its
+    // end, the chamfer of 100 into the vertical.
+    {"OptionenSeitlichAnbinden", drainageNet(kHall, {}, "", "Dachabläufe seitlich anbinden=1"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         EXPECT_TRUE(d.hasLine({4000, 5760, 2900}, {4000, 4120, 2900}, "_RW")) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({4000, 4000, 2780}, {4000, 4000, 2620}, "_RW")) << linesDrawn(d);
      }},
     {"Stauhoehe", drainageNet(kHall, {}, "maximal zulässige Stauhöhe=80 | "),
      [](const SweepDrawing& d, const e2e::CadhostResult&) {

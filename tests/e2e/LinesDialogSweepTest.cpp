@@ -35,6 +35,15 @@ std::string valveBesideTwoPipes(const std::string& options)
            "#desktop DlgSymbols | Symbol=Absperrventil | Einfügen\n3000,5000\n0\n";
 }
 
+// The valve placed on a flow pipe from 2000,5000 to 4000,5000 at 3000,5000, with the symbol
+// functions page's fields typed first.
+std::string valveWith(const std::string& fields)
+{
+    return kFlow + "LEITUNG\n2000,5000\n4000,5000\n\n#desktop DlgSymbolFuncs | " + fields +
+           "\n(tvxsetvar \"SYMBOLE_MULTIPLE\" 0)\n"
+           "#desktop DlgSymbols | Symbol=Absperrventil | Einfügen\n3000,5000\n0\n";
+}
+
 const SweepRow kRows[] = {
     // The route page's second row (the return) 250 beyond the flow (default 100): TRASSE from
     // 0,0 along x draws the flow on the path and the return 250 to its right.
@@ -76,6 +85,24 @@ const SweepRow kRows[] = {
          EXPECT_NEAR(std::abs(bends[0]->xScale), 40, 1e-9);
          EXPECT_TRUE(d.hasLine({0, 0, 0}, {960, 0, 0})) << linesDrawn(d);
          EXPECT_TRUE(d.hasLine({1000, 40, 0}, {1000, 1000, 0})) << linesDrawn(d);
+     }},
+    // The symbol functions page's "Faktor" 1 (default 0.5): the valve at 1 x 50, its points 100
+    // either side, where it breaks the pipe.
+    {"SymbolFunktionenFaktor", valveWith("Faktor=1"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto valves = d.named("Absperrventil");
+         ASSERT_EQ(valves.size(), 1u) << blocksDrawn(d);
+         EXPECT_NEAR(valves[0]->xScale, 50, 1e-9);
+         EXPECT_TRUE(d.hasLine({2000, 5000, 0}, {2900, 5000, 0})) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({3100, 5000, 0}, {4000, 5000, 0})) << linesDrawn(d);
+     }},
+    // The page's "spiegeln" on: the valve is placed mirrored in x (scale -25).
+    {"SymbolFunktionenSpiegeln", valveWith("SpiegelnBeimEinfuegen=1"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto valves = d.named("Absperrventil");
+         ASSERT_EQ(valves.size(), 1u) << blocksDrawn(d);
+         EXPECT_NEAR(valves[0]->xScale, -25, 1e-9);
+         expectAt(valves[0]->at, {3000, 5000, 0}, "the valve");
      }},
     // The symbol options' "Symbolfaktor" 2 (default 0.5): the valve is placed at 2 x 50 = 100,
     // its connection points 100 x 2 either side of its middle, where it breaks the pipe.

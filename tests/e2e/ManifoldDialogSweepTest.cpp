@@ -55,7 +55,7 @@ std::string fbh(const std::string& fields, const std::string& point, const char*
 
 const SweepRow kFbhRows[] = {
     // 6 circuits at angle 0: 350 wide, its feeds at x −175 − 50.
-    {"Heizkreise6", fbh("Heizkreise=6", "2000,1000", "0"),
+    {"Heizkreise6", "# drives CFbhvEinzeln\n" + fbh("Heizkreise=6", "2000,1000", "0"),
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectBlock(d, "FBHVDL06", {2000, 1000, 0}, 0);
          const auto m = d.named("FBHVDL06");

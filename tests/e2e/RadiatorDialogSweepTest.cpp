@@ -95,7 +95,9 @@ const SweepRow kRows[] = {
     // "Bauhöhe [mm]" 700 (default 500), front view: the body 700 high, its top 100 + 700 above
     // the picked point; the flow at H (500, 660) with its stub of 100, the return at G (500, 40)
     // with its stub of 70.
-    {"Bauhoehe", radiator("vorne=1 | Bauhöhe [mm]=700", "1000,0", nullptr),
+    {"Bauhoehe",
+     "# drives CDlgHeizkoerperEinzeln\n" +
+         radiator("vorne=1 | Bauhöhe [mm]=700", "1000,0", nullptr),
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectRadiator(d, "V_HK_0700_1000_100_HGU", {1000, 100, 0}, "VL_____K",
                         {1000 + 500 + 100, 100 + 660, 0}, "RL_____K", {1000 + 500 + 70, 140, 0});

@@ -1,0 +1,122 @@
+// The scheme generator's dialogs swept field by field, as a new user types them in cadhost: the
+// heating options, the storey options and the pipe section data, each field typed with a value
+// other than its default and the drawn scheme measured against it by hand.
+//
+// Every row: a scheme drawing (drawing type 1), the heating scheme generator opened from the
+// desktop on a new scheme (five storeys from the framework, each 2750 high, one strand), one
+// radiator dropped on the first storey's right side of strand 1, the scheme drawn without a boiler
+// (the generator's question answered yes). Drawn so: the storeys from y 1500 up, 2750 each, the
+// strand's label 100 above the top storey (y 15350); the radiator's flow and return run along
+// y 1575 and, 40 below it (the options' default), 1535.
+#include "tests/e2e/DialogSweep.h"
+
+#include "platform/host/db/TypedValue.h"
+
+#include <cmath>
+
+namespace scheme_sweep {
+namespace {
+
+using dialog_sweep::blocksDrawn;
+using dialog_sweep::expectAt;
+using dialog_sweep::linesDrawn;
+using dialog_sweep::SweepDrawing;
+using dialog_sweep::SweepRow;
+
+// The heating scheme with its radiator, `answers` typed before it is drawn.
+std::string heatingScheme(const std::string& answers)
+{
+    return "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n#desktop press bnSchemaAssistentH\n#wait 200\n"
+           "#dialog DlgSgSymbols | Seite=Heizflächen | -\n"
+           "#dialog DlgSchemeGenerator | @drag=Symbol5000>585,606 | -\n#dialog Heizkörper | OK\n" +
+           answers + "#msgbox YES\n#dialog DlgSchemeGenerator | Zeichnen\n";
+}
+
+// The strand's label block, once.
+const dialog_sweep::SweepBlock* strandLabel(const SweepDrawing& d)
+{
+    const auto labels = d.named("Heizung_Strang");
+    EXPECT_EQ(labels.size(), 1u) << blocksDrawn(d);
+    return labels.empty() ? nullptr : labels[0];
+}
+
+// The 1040 reals of a line's extended data under the application, for the lines of the layer.
+std::vector<std::vector<double>> realsOnLines(const SweepDrawing& d, const std::string& layer,
+                                              const std::string& app)
+{
+    std::vector<std::vector<double>> found;
+    auto db = e2e::readDrawing(d.file);
+    if (!db)
+        return found;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::Line> line(id);
+            line && line->layer().find(layer) != std::string::npos) {
+            std::vector<double> reals;
+            for (const host::db::TypedValue& group : line->xData(app))
+                if (group.code() == 1040)
+                    reals.push_back(group.asDouble());
+            if (!reals.empty())
+                found.push_back(reals);
+        }
+    return found;
+}
+
+const SweepRow kRows[] = {
+    // The heating options' "Abstand Vorlauf - Rücklauf" 100 (default 40): the radiator's return
+    // runs 100 below its flow, at 1475.
+    {"OptionenAbstandVorlaufRuecklauf",
+     heatingScheme("# drives CDlgSgOptionsHeating\n"
+                   "#dialog Optionen | Abstand Vorlauf - Ruecklauf=100 | OK\n"
+                   "#dialog DlgSchemeGenerator | Optionen\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         EXPECT_TRUE(d.hasLine({3112.5, 1575, 0}, {4792.5, 1575, 0}, "_VL")) << linesDrawn(d);
+         EXPECT_TRUE(d.hasLine({3212.5, 1475, 0}, {4762.5, 1475, 0}, "_RL")) << linesDrawn(d);
+     }},
+    // The storey options of the first storey, "Gesamthöhe" 3100 (default 2750, the framework's):
+    // the storeys above stand 350 higher, the strand's label with them at 15700.
+    {"GeschossoptionenGesamthoehe",
+     heatingScheme("# drives CDlgSgStoreyOptions\n"
+                   "#dialog DlgSchemeGenerator | @rclick=546,606 | -\n"
+                   "#dialog Kontextmenü | Geschossoptionen...\n"
+                   "#dialog Geschossoptionen | Gesamthoehe=3100 | OK\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto* label = strandLabel(d);
+         ASSERT_NE(label, nullptr);
+         expectAt(label->at, {2162.5, 15700, 0}, "the strand's label");
+         // The radiator on the first storey stays where it was.
+         EXPECT_TRUE(d.hasLine({3112.5, 1575, 0}, {4792.5, 1575, 0}, "_VL")) << linesDrawn(d);
+     }},
+    // The pipe section data of the radiator's stub and connection lines (clicked on the canvas),
+    // "Länge" 7.5 m and "Zusatzbögen" 2: both drawn lines of the section, flow and return, carry
+    // the length as their component value; the first carries the bends.
+    {"TeilstreckeLaenge",
+     heatingScheme("# drives CDlgSgSection\n"
+                   "#dialog Teilstreckendaten | Laenge=7.5 | Zusatzboegen=2 | OK\n"
+                   "#dialog DlgSchemeGenerator | @click=585,634 | -\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         for (const char* medium : {"_VL", "_RL"}) {
+             const auto values = realsOnLines(d, medium, "TVX_HZ_BT");
+             ASSERT_EQ(values.size(), 1u) << medium;
+             ASSERT_FALSE(values[0].empty());
+             EXPECT_DOUBLE_EQ(values[0][0], 7.5) << medium;
+         }
+         const auto bends = realsOnLines(d, "_ZEICHNEN_", "TVX_HZ_TS");
+         EXPECT_FALSE(bends.empty()) << "the section's bends";
+     }},
+};
+
+class SchemeDialogSweep : public testing::TestWithParam<SweepRow> {};
+
+TEST_P(SchemeDialogSweep, TheTypedFieldIsDrawn)
+{
+    dialog_sweep::runSweepRow(GetParam(), "scheme-sweep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schema, SchemeDialogSweep, testing::ValuesIn(kRows),
+                         dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kSchemaTable =
+    e2e::tables::addTable("Schema", [] { return dialog_sweep::tableRows(kRows); });
+
+} // namespace
+} // namespace scheme_sweep

@@ -8,6 +8,7 @@
 #include "tests/e2e/DialogSweep.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace lines_sweep {
 namespace {
@@ -44,6 +45,20 @@ std::string valveWith(const std::string& fields)
            "#desktop DlgSymbols | Symbol=Absperrventil | Einfügen\n3000,5000\n0\n";
 }
 
+// A 3D drawing with the heating flow along y 1000 and the return along y 900 on the floor, a
+// radiator 1000 long placed at 3000,1500 (its return point at 3540,1420 240 high, its flow point
+// at 3610,1420 660 high, both facing -y), and the rigid connection of the radiator picked on its
+// front, the connection page's fields typed first. Each point goes through its connector box
+// (20 along the route) to its pipe.
+std::string rigidConnection(const std::string& fields)
+{
+    return "TvxMedien\nGewerk\nH\n(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n" + kFlow +
+           "LEITUNG\n0,1000\n6000,1000\n\nTvxMedien\nMedium\nRL\nLEITUNG\n0,900\n6000,900\n\n"
+           "HEIZKOERPER\n#dialog Heizkörper | &Zeichnen <\n3000,1500\n0\n\n"
+           "#dialog Heizkörper | &Beenden\n#desktop DlgAnbindenStarr | " +
+           fields + "\nANBINDEN_STARR\n3000,1420\n\n";
+}
+
 const SweepRow kRows[] = {
     // The route page's second row (the return) 250 beyond the flow (default 100): TRASSE from
     // 0,0 along x draws the flow on the path and the return 250 to its right.
@@ -72,6 +87,29 @@ const SweepRow kRows[] = {
          EXPECT_TRUE(d.hasLine({0, 0, 0}, {1970, 0, 0}, "_VL")) << linesDrawn(d);
          EXPECT_TRUE(d.hasLine({1970, 0, 0}, {2024, 18, 0}, "_VL")) << linesDrawn(d);
          EXPECT_TRUE(d.hasLine({2024, 18, 0}, {4000, 1500, 0}, "_VL")) << linesDrawn(d);
+     }},
+    // The connection page's "nach hinten" 100 (default 0) in the 3D drawing: each route first
+    // goes 100 back from its point, away from its pipe (to y 1520), at the point's height, then
+    // down to the floor and along to its pipe.
+    {"AnbindenNachHinten", rigidConnection("NachHinten=100"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         for (const auto& [x, z, pipe] :
+              {std::tuple{3540.0, 240.0, 900.0}, std::tuple{3610.0, 660.0, 1000.0}}) {
+             EXPECT_TRUE(d.hasLine({x, 1440, z}, {x, 1520, z})) << x << "\n" << linesDrawn(d);
+             EXPECT_TRUE(d.hasLine({x, 1520, z}, {x, 1520, 0})) << x << "\n" << linesDrawn(d);
+             EXPECT_TRUE(d.hasLine({x, 1520, 0}, {x, pipe, 0})) << x << "\n" << linesDrawn(d);
+         }
+     }},
+    // The connection page's "Übersprung" 150 (default 0): each route goes down from its box to
+    // 150 above the floor, along at that height over its pipe, and down onto it.
+    {"AnbindenUebersprung", rigidConnection("Uebersprung=150"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         for (const auto& [x, z, pipe] :
+              {std::tuple{3540.0, 240.0, 900.0}, std::tuple{3610.0, 660.0, 1000.0}}) {
+             EXPECT_TRUE(d.hasLine({x, 1400, z}, {x, 1400, 150})) << x << "\n" << linesDrawn(d);
+             EXPECT_TRUE(d.hasLine({x, 1400, 150}, {x, pipe, 150})) << x << "\n" << linesDrawn(d);
+             EXPECT_TRUE(d.hasLine({x, pipe, 150}, {x, pipe, 0})) << x << "\n" << linesDrawn(d);
+         }
      }},
     // "Fittingsgröße" 40 (default 20): FITTINGS on a right-angled corner of two lines puts the
     // bend at the corner at scale 40 and cuts both lines back by 40.

@@ -68,13 +68,9 @@ const std::map<std::string, std::string> kNoRowReasons = {
 const std::map<std::string, std::string> kStillToSweep = {
     {"CAnhangDialog", "the roof-drain detail block (roof type and material)"},
     {"CDlgConsumerArmaturesHeating", "the armatures drawn at a scheme's consumer"},
-    {"CDlgDesktopConfiguration", "the radiators' defaults (fill, wall distance, height)"},
-    {"CDlgELayer", "the layer states ELAYER sets on picked objects' layers"},
-    {"CDlgEigenschaften", "which properties EIGWECHS carries over"},
     {"CDlgIFCImport", "whether obstacles are imported"},
     {"CDlgRoomDataMapping", "the room data an IFC import writes into room labels"},
     {"CDlgSchemeConverter", "the converted scheme drawing"},
-    {"CDlgSchemeGenerator", "the strand name drawn in the strand's label"},
     {"CDlgSgCopyStorey", "the copied storey of a scheme"},
     {"CDlgSgCopyStrang", "the copied strand of a scheme"},
     {"CDlgSgGasMeterOptions", "a scheme's gas meter"},

@@ -8,6 +8,7 @@
 #include "tests/e2e/DialogSweep.h"
 
 #include "platform/host/db/Hatch.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/MText.h"
 
@@ -172,6 +173,36 @@ const SweepRow kRows[] = {
              expectAt(t.location(), {2000, 1500, 0}, "the text");
          });
          EXPECT_EQ(texts, std::vector<std::string>{"RL 1"});
+     }},
+    // The layer palette's "frieren" (default "aus"): its button pastes ELAYER with the action,
+    // and the layer of the flow line picked is frozen, not switched off.
+    {"ELayerFrieren",
+     "TvxMedien\nMedium\nVL\nLEITUNG\n0,0\n2000,0\n\n#desktop DlgELayer | Frieren=1\n"
+     "#desktop press DlgELayer\n1000,0\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         auto db = e2e::readDrawing(d.file);
+         ASSERT_TRUE(db);
+         host::db::ObjectPtr<host::db::LayerTableRecord> layer(
+             db->findLayer("EG_1_H_GR_ZEICHNEN_VL"));
+         ASSERT_TRUE(layer) << result.transcript;
+         EXPECT_TRUE(layer->isFrozen()) << result.transcript;
+         EXPECT_FALSE(layer->isOff());
+     }},
+    // The property palette's "Layer" off (all four on by default): EIGWECHS carries the flow
+    // line's colour (by layer) over onto the red line, which stays on its layer 0.
+    {"EigenschaftenOhneLayer",
+     "CECOLOR\n1\nLINE\n0,0\n2000,0\n\nCECOLOR\nBYLAYER\nTvxMedien\nMedium\nVL\nLEITUNG\n"
+     "0,500\n2000,500\n\n#desktop DlgEigenschaften | Layer=0\nEIGWECHS\n\n1000,0\n\n1000,500\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         int changed = 0;
+         eachOf<host::db::Line>(d, [&changed](const host::db::Line& l) {
+             if (l.start().y == 0) {
+                 ++changed;
+                 EXPECT_EQ(l.layer(), "0");
+                 EXPECT_EQ(l.colorIndex(), 256);
+             }
+         });
+         EXPECT_EQ(changed, 1) << result.transcript;
      }},
     // The drawing settings' "Linientypfaktor" 2 with the paper-space linetype scaling off: the
     // drawing's linetype scale is 2 x 50 x 1 = 100.

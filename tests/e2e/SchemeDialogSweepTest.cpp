@@ -73,6 +73,14 @@ const SweepRow kRows[] = {
          EXPECT_TRUE(d.hasLine({3112.5, 1575, 0}, {4792.5, 1575, 0}, "_VL")) << linesDrawn(d);
          EXPECT_TRUE(d.hasLine({3212.5, 1475, 0}, {4762.5, 1475, 0}, "_RL")) << linesDrawn(d);
      }},
+    // The generator's "Strangname" Nord (default "1. Strang"): the strand's label names it.
+    {"Strangname", heatingScheme("#dialog DlgSchemeGenerator | Strangname=Nord | -\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto* label = strandLabel(d);
+         ASSERT_NE(label, nullptr);
+         ASSERT_TRUE(label->values.count("NAME"));
+         EXPECT_EQ(label->values.at("NAME"), "Nord");
+     }},
     // The storey options of the first storey, "Gesamthöhe" 3100 (default 2750, the framework's):
     // the storeys above stand 350 higher, the strand's label with them at 15700.
     {"GeschossoptionenGesamthoehe",

@@ -502,8 +502,7 @@ std::optional<Product> File::product(const std::string& id) const
     product.type = p->type;
     if (const Arg* name = argAt(p, 2))
         product.name = name->text;
-    const Matrix3d m =
-        Matrix3d::translation(Vector3d(0.0, 0.0, -m_zero)) * placement(refAt(p, 5));
+    const Matrix3d m = Matrix3d::translation(Vector3d(0.0, 0.0, -m_zero)) * placement(refAt(p, 5));
     const Instance* shape = find(refAt(p, 6));
     bool body = false;
     for (const std::string& r : refsAt(shape, 2)) {

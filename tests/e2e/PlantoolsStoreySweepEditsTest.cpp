@@ -785,4 +785,7 @@ namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(PlantoolsEdits, StoreySweep,
                          testing::ValuesIn(storeySweepCases(storey_sweep_edits::kEditRows)),
                          storeySweepName);
+[[maybe_unused]] const bool kPlantoolsEditsTable = tables::addTable("PlantoolsEdits", [] {
+    return storeyTableRows(storey_sweep_edits::kEditRows, Case::UpperStacked);
+});
 } // namespace e2e::sweep

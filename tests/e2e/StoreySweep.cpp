@@ -267,6 +267,43 @@ std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
         .str();
 }
 
+SweepScript storeySweepScript(const Row& row, Case which)
+{
+    const bool plan = !stacked(which);
+    const std::string& prepare =
+        plan && !row.prepareSideBySide.empty() ? row.prepareSideBySide : row.prepare;
+    const std::string& command = plan && !row.commandSideBySide.empty() ? row.commandSideBySide
+                                 : which == Case::BasementStacked && !row.commandBasement.empty()
+                                     ? row.commandBasement
+                                     : row.command;
+    SweepScript script;
+    script.prepare = sweepStoreys(which);
+    for (const Storey& storey : kStoreys)
+        script.prepare +=
+            std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +
+            prepare +
+            (storey.key == std::string(currentStorey(which)) ? "" : row.prepareOtherStoreys);
+    script.prepare += std::string("TvxGeschosse\nAktuell\n") + currentStorey(which) + "\n";
+    script.command = command;
+    return script;
+}
+
+std::vector<tables::ScriptedRow> storeyTableRows(const std::vector<Row>& rows, Case which)
+{
+    std::vector<tables::ScriptedRow> scripted;
+    for (const Row& row : rows) {
+        const SweepScript script = storeySweepScript(row, which);
+        tables::ScriptedRow one;
+        one.name = row.name;
+        one.kind = tables::Kind::Storey;
+        one.prepare = script.prepare;
+        one.command = script.command;
+        one.storeyRow = &row;
+        scripted.push_back(std::move(one));
+    }
+    return scripted;
+}
+
 SweepRun runStoreySweep(const Row& row, Case which)
 {
     SweepRun run;
@@ -278,19 +315,11 @@ SweepRun runStoreySweep(const Row& row, Case which)
     run.before = *run.folder / "vorher.dxf";
     run.after = *run.folder / "nachher.dxf";
     const bool plan = !stacked(which);
-    const std::string& prepare =
-        plan && !row.prepareSideBySide.empty() ? row.prepareSideBySide : row.prepare;
-    const std::string& command = plan && !row.commandSideBySide.empty() ? row.commandSideBySide
-                                 : which == Case::BasementStacked && !row.commandBasement.empty()
-                                     ? row.commandBasement
-                                     : row.command;
-    std::string script = sweepStoreys(which);
-    for (const Storey& storey : kStoreys)
-        script += std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +
-                  prepare + (storey.key == std::string(run.storey) ? "" : row.prepareOtherStoreys);
-    script += std::string("TvxGeschosse\nAktuell\n") + run.storey + "\n#save " +
-              run.before.string() + "\n" + command;
-    run.result = runCadhostFresh(*run.folder, home.path(), script, {"-o", run.after.string()});
+    const SweepScript script = storeySweepScript(row, which);
+    run.result =
+        runCadhostFresh(*run.folder, home.path(),
+                        script.prepare + "#save " + run.before.string() + "\n" + script.command,
+                        {"-o", run.after.string()});
     EXPECT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     if (run.result.status != 0)
         return run;

@@ -2,9 +2,10 @@
 //   STROMPFAD        1000 current paths (the bound), and 2,000,000 refused
 //   roof drains      a flat roof of 40 × 10 m whose facade asks for 10,000 drains (the bound),
 //                    sized and placed by "Automatisch zeichnen", and one of 1e8 m² refused
-//   edge search      ROHR "TSeite" on a bare line among 2,000 others over 100 m, the branch point
-//                    1e300 away, in the view of a new drawing and at ZOOMMSTAB 1e-7: the search
-//                    walks the whole drawing and finds no edge (the user is then asked for it)
+//   edge search      ROHR "TSeite" on a bare line beside 2,000 others running up over 100 m, the
+//                    branch point 1e300 above, in the view of a new drawing and at ZOOMMSTAB 1e-7:
+//                    the search walks up the whole drawing and finds no edge (the user is then
+//                    asked for it)
 // Each run takes a process of its own, started with the suite as bootdeck loads it; processor
 // seconds, what the run made and peak memory are printed plainly. The scheme files' load has a
 // program of its own, scheme_load_bench.
@@ -112,18 +113,19 @@ int roof(const std::string& facade)
         [](host::db::Database& db) { return referencesNamed(db, "DACHABLAUF_"); });
 }
 
-// 2,000 lines 50 apart over 100 m, and the bare line the tee is set on.
+// 2,000 lines 50 apart over 100 m, each running up beside the ray and none across it, and the
+// bare line the tee is set on.
 void linesOverAHundredMetres(host::db::Database& db)
 {
     for (int i = 0; i < 2000; ++i) {
-        auto line =
-            std::make_unique<host::db::Line>(host::geom::Point3d(0, 2000.0 + 50 * i, 0),
-                                             host::geom::Point3d(100000, 2000.0 + 50 * i, 0));
+        const double x = 2000.0 + 50 * i;
+        auto line = std::make_unique<host::db::Line>(host::geom::Point3d(x, 0, 0),
+                                                     host::geom::Point3d(x, 100000, 0));
         line->setDatabaseDefaults(db);
         (void)db.appendToModelSpace(std::move(line));
     }
     auto bare = std::make_unique<host::db::Line>(host::geom::Point3d(0, 0, 0),
-                                                 host::geom::Point3d(5000, 0, 0));
+                                                 host::geom::Point3d(1500, 0, 0));
     bare->setDatabaseDefaults(db);
     (void)db.appendToModelSpace(std::move(bare));
 }
@@ -135,7 +137,7 @@ int edgeSearch(bool zoomed)
         lines.push_back("ZOOMMSTAB");
         lines.push_back("1e-7");
     }
-    // Up from the bare line through all the others: no pipe edge, so the whole reach is walked.
+    // Up from the bare line beside all the others: no pipe edge, so the whole reach is walked.
     for (const char* line : {"ROHR", "TSeite", "1000,0", "", "1000,1e300", "#esc"})
         lines.emplace_back(line);
     return suiteRun([](host::db::Database& db) { linesOverAHundredMetres(db); }, lines,

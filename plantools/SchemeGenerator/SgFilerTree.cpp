@@ -580,8 +580,14 @@ void readSymbolNode(const CNode& node, SG::tSymbol& symbol)
         readSide(*parts, side);
         for (const SG::tSymbol& part : side.symbols) {
             const int index = symbol.appendSubElement(part);
-            symbol.getSubElements()->symbols[index].slot = part.slot;
+            CArrayEx<SG::tSymbol>& appended = symbol.getSubElements()->symbols;
+            // Room for all the parts once the first is in, as for a side.
+            if (index == 0)
+                appended.SetSize(1, side.symbols.GetSize());
+            appended[index].slot = part.slot;
         }
+        if (SG::tStrangSide* appended = symbol.getSubElements())
+            appended->symbols.SetSize(appended->symbols.GetSize(), 8);
     }
     if (node.GetLeaf("Height") &&
         (symbol.isOneOfTypes({SG::eConnType, SG::eFHManifold, SG::ePotableWaterConsumer}) ||

@@ -41,8 +41,8 @@ using host::geom::Point3d;
 // few seconds; a loop that the bounds failed to stop would take minutes.
 const long kCpuSeconds = static_cast<long>(40 * e2e::kInstrumentedTime);
 
-e2e::CadhostResult run(const e2e::TempFolder& folder, const std::string& script,
-                       const std::vector<std::string>& args)
+e2e::CadhostResult runCapped(const e2e::TempFolder& folder, const std::string& script,
+                             const std::vector<std::string>& args)
 {
     const fs::path home = folder / "home";
     fs::create_directories(home);
@@ -50,7 +50,7 @@ e2e::CadhostResult run(const e2e::TempFolder& folder, const std::string& script,
 }
 
 // The positions of the references to blocks whose name begins with `prefix`.
-std::vector<Point3d> referencesTo(const fs::path& drawing, const std::string& prefix)
+std::vector<Point3d> referencesNamed(const fs::path& drawing, const std::string& prefix)
 {
     std::vector<Point3d> out;
     auto db = e2e::readDrawing(drawing);
@@ -67,7 +67,7 @@ std::vector<Point3d> referencesTo(const fs::path& drawing, const std::string& pr
     return out;
 }
 
-std::size_t entityCount(const fs::path& drawing)
+std::size_t modelSpaceCount(const fs::path& drawing)
 {
     auto db = e2e::readDrawing(drawing);
     if (!db)
@@ -76,7 +76,7 @@ std::size_t entityCount(const fs::path& drawing)
     return space->entityIds().size();
 }
 
-bool hasLine(const fs::path& drawing, const Point3d& a, const Point3d& b)
+bool hasLineBetween(const fs::path& drawing, const Point3d& a, const Point3d& b)
 {
     auto db = e2e::readDrawing(drawing);
     if (!db)
@@ -99,14 +99,15 @@ TEST(BoundedLoops, StrompfadRefusesCountsBeyondItsBoundFromThePaletteAndTheSetti
 {
     e2e::TempFolder folder;
     const fs::path refused = folder / "refused.dxf";
-    const e2e::CadhostResult palette = run(folder,
-                                           "#desktop DlgStrompfad | Anzahl=2000000\n"
-                                           "#desktop DlgStrompfad | Anzahl=10 | Abstand=1e300\n"
-                                           "(tvxgetvar \"STROMPFAD_ANZAHL\")\n"
-                                           "(tvxgetvar \"STROMPFAD_ABSTAND\")\n"
-                                           "(tvxsetvar \"STROMPFAD_ANZAHL\" 2000000)\n"
-                                           "STROMPFAD\n0,5000\n0,6000\n",
-                                           {"-o", refused.string()});
+    const e2e::CadhostResult palette =
+        runCapped(folder,
+                  "#desktop DlgStrompfad | Anzahl=2000000\n"
+                  "#desktop DlgStrompfad | Anzahl=10 | Abstand=1e300\n"
+                  "(tvxgetvar \"STROMPFAD_ANZAHL\")\n"
+                  "(tvxgetvar \"STROMPFAD_ABSTAND\")\n"
+                  "(tvxsetvar \"STROMPFAD_ANZAHL\" 2000000)\n"
+                  "STROMPFAD\n0,5000\n0,6000\n",
+                  {"-o", refused.string()});
     EXPECT_NE(palette.status, 128 + SIGXCPU) << palette.transcript;
     EXPECT_TRUE(palette.hasLine("Geben Sie eine ganze Zahl zwischen 0 und 1000 ein."))
         << palette.transcript;
@@ -117,20 +118,20 @@ TEST(BoundedLoops, StrompfadRefusesCountsBeyondItsBoundFromThePaletteAndTheSetti
                                 "1000; es wird nichts gezeichnet."))
         << palette.transcript;
     EXPECT_EQ(palette.status, 1) << "the refused STROMPFAD failed";
-    EXPECT_EQ(entityCount(refused), 0u);
+    EXPECT_EQ(modelSpaceCount(refused), 0u);
     EXPECT_EQ(e2e::independentCheck(refused), "");
 
     e2e::TempFolder drawn;
     const fs::path out = drawn / "paths.dxf";
     const e2e::CadhostResult ordinary =
-        run(drawn,
-            "#desktop DlgStrompfad | Anzahl=3 | Abstand=4 | Klemme2\n"
-            "#desktop press DlgStrompfad\n0,5000\n0,6000\n"
-            "#desktop DlgStrompfad | Anzahl=1000 | Abstand=1\n"
-            "#desktop press DlgStrompfad\n0,0\n0,100\n",
-            {"-o", out.string()});
+        runCapped(drawn,
+                  "#desktop DlgStrompfad | Anzahl=3 | Abstand=4 | Klemme2\n"
+                  "#desktop press DlgStrompfad\n0,5000\n0,6000\n"
+                  "#desktop DlgStrompfad | Anzahl=1000 | Abstand=1\n"
+                  "#desktop press DlgStrompfad\n0,0\n0,100\n",
+                  {"-o", out.string()});
     ASSERT_EQ(ordinary.status, 0) << ordinary.transcript << ordinary.errors;
-    const std::vector<Point3d> terminals = referencesTo(out, "KL2");
+    const std::vector<Point3d> terminals = referencesNamed(out, "KL2");
     ASSERT_EQ(terminals.size(), 1003u);
     // 4 mm × 50 apart at y 5000; the thousand 1 mm × 50 apart at y 0, each with its line.
     std::vector<Point3d> row;
@@ -141,7 +142,7 @@ TEST(BoundedLoops, StrompfadRefusesCountsBeyondItsBoundFromThePaletteAndTheSetti
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(row[static_cast<std::size_t>(i)].x, 200.0 * i, 1e-9) << i;
     EXPECT_NEAR(terminals.back().x, 999 * 50.0, 1e-6);
-    EXPECT_TRUE(hasLine(out, {49950, 0, 0}, {49950, 100, 0}));
+    EXPECT_TRUE(hasLineBetween(out, {49950, 0, 0}, {49950, 100, 0}));
     EXPECT_EQ(e2e::independentCheck(out), "");
 }
 
@@ -163,7 +164,7 @@ TEST(BoundedLoops, StrompfadRefusesACountFromTheConfigurationFile)
     EXPECT_TRUE(refused.hasLine("Die Anzahl der Strompfade 3000000 liegt nicht zwischen 0 und "
                                 "1000; es wird nichts gezeichnet."))
         << refused.transcript;
-    EXPECT_EQ(entityCount(out), 1u) << "the line alone";
+    EXPECT_EQ(modelSpaceCount(out), 1u) << "the line alone";
     EXPECT_EQ(e2e::independentCheck(out), "");
 }
 
@@ -182,19 +183,19 @@ TEST(BoundedLoops, ARoofDesignOfMoreDrainsThanTheBoundIsRefusedAlsoFromASavedDra
                                "Dachabläufe=Nordal D 100 Druckablauf DN 100 | Auslegung <\n"
                                "20000,0\n"
                                "#dialog Dachablauf | @describe=1 | -\n";
-    const e2e::CadhostResult first =
-        run(folder,
-            "#desktop press bnDachAssistent\n"
-            "#dialog DachAssist | Bezeichnung=Fassade | zus. Fassadenfläche=1e8 | Zeichnen <\n"
-            "0,0\n40000,0\n40000,10000\n0,10000\nSchließen\n"
-            "#dialog DachAssist | Bezeichnung=Halle | zus. Fassadenfläche=400 | Zeichnen <\n"
-            "0,20000\n40000,20000\n40000,30000\n0,30000\nSchließen\n"
-            "#dialog DachAssist | Beenden\n" +
-                sizing +
-                "#dialog Dachablauf | Auslegung <\n0,25000\n"
-                "#dialog Dachablauf | @describe=1 | Automatisch zeichnen\n"
-                "#dialog Dachablauf | Beenden\n",
-            {"-o", out.string()});
+    const e2e::CadhostResult first = runCapped(
+        folder,
+        "#desktop press bnDachAssistent\n"
+        "#dialog DachAssist | Bezeichnung=Fassade | zus. Fassadenfläche=1e8 | Zeichnen <\n"
+        "0,0\n40000,0\n40000,10000\n0,10000\nSchließen\n"
+        "#dialog DachAssist | Bezeichnung=Halle | zus. Fassadenfläche=400 | Zeichnen <\n"
+        "0,20000\n40000,20000\n40000,30000\n0,30000\nSchließen\n"
+        "#dialog DachAssist | Beenden\n" +
+            sizing +
+            "#dialog Dachablauf | Auslegung <\n0,25000\n"
+            "#dialog Dachablauf | @describe=1 | Automatisch zeichnen\n"
+            "#dialog Dachablauf | Beenden\n",
+        {"-o", out.string()});
     ASSERT_EQ(first.status, 0) << first.transcript << first.errors;
     const std::string refusal = "Die Auslegung ergibt mehr als 10000 Abläufe für dieses Objekt; "
                                 "so viele werden weder ausgelegt noch gezeichnet. Teilen Sie die "
@@ -209,7 +210,7 @@ TEST(BoundedLoops, ARoofDesignOfMoreDrainsThanTheBoundIsRefusedAlsoFromASavedDra
     EXPECT_TRUE(first.hasLine("Auslegung2 (static) = Empfohlene Anzahl Abläufe: 2 Stck. (Min. 2 "
                               "Stck.)"))
         << first.transcript;
-    const std::vector<Point3d> drains = referencesTo(out, "DACHABLAUF_");
+    const std::vector<Point3d> drains = referencesNamed(out, "DACHABLAUF_");
     ASSERT_EQ(drains.size(), 2u) << first.transcript;
     EXPECT_NEAR(drains[0].x, 10000, 1e-6);
     EXPECT_NEAR(drains[1].x, 30000, 1e-6);
@@ -219,13 +220,13 @@ TEST(BoundedLoops, ARoofDesignOfMoreDrainsThanTheBoundIsRefusedAlsoFromASavedDra
     // The drawing received by someone else: the saved design is sized again and refused.
     e2e::TempFolder later;
     const fs::path again = later / "again.dxf";
-    const e2e::CadhostResult received = run(later, sizing + "#dialog Dachablauf | Beenden\n",
-                                            {"-i", out.string(), "-o", again.string()});
+    const e2e::CadhostResult received = runCapped(later, sizing + "#dialog Dachablauf | Beenden\n",
+                                                  {"-i", out.string(), "-o", again.string()});
     ASSERT_EQ(received.status, 0) << received.transcript << received.errors;
     EXPECT_TRUE(received.hasLine(refusal)) << received.transcript;
     EXPECT_TRUE(
         received.hasLine("Automatisch zeichnen (button) = Automatisch zeichnen [disabled]"));
-    EXPECT_EQ(referencesTo(again, "DACHABLAUF_").size(), 2u) << "no drain added";
+    EXPECT_EQ(referencesNamed(again, "DACHABLAUF_").size(), 2u) << "no drain added";
     EXPECT_EQ(e2e::independentCheck(again), "");
 }
 
@@ -250,9 +251,9 @@ void expectTeeAndTakeOver(const e2e::CadhostResult& result, const fs::path& out)
     EXPECT_FALSE(result.hasLine("Rohrkante")) << "the edge is found by the ray\n"
                                               << result.transcript;
     EXPECT_TRUE(result.hasLine("(tvxgetvar \"ROHR_DNIN\")\n50\n")) << result.transcript;
-    EXPECT_TRUE(hasLine(out, {0, -30.15, 0}, {978.8, -30.15, 0}));
-    EXPECT_TRUE(hasLine(out, {1021.2, -30.15, 0}, {5000, -30.15, 0}));
-    EXPECT_TRUE(hasLine(out, {0, 30.15, 0}, {5000, 30.15, 0}));
+    EXPECT_TRUE(hasLineBetween(out, {0, -30.15, 0}, {978.8, -30.15, 0}));
+    EXPECT_TRUE(hasLineBetween(out, {1021.2, -30.15, 0}, {5000, -30.15, 0}));
+    EXPECT_TRUE(hasLineBetween(out, {0, 30.15, 0}, {5000, 30.15, 0}));
     EXPECT_EQ(e2e::independentCheck(out), "");
 }
 
@@ -260,8 +261,8 @@ TEST(BoundedLoops, TheTeesEdgeSearchAnswersAfterZoomToAScaleOfOneTenMillionth)
 {
     e2e::TempFolder folder;
     const fs::path out = folder / "zoomed.dxf";
-    const e2e::CadhostResult result =
-        run(folder, kMainRun + "ZOOMMSTAB\n1e-7\n" + kBranchAndTakeOver, {"-o", out.string()});
+    const e2e::CadhostResult result = runCapped(
+        folder, kMainRun + "ZOOMMSTAB\n1e-7\n" + kBranchAndTakeOver, {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     expectTeeAndTakeOver(result, out);
 }
@@ -272,13 +273,13 @@ TEST(BoundedLoops, TheTeesEdgeSearchAnswersInADrawingWhoseViewIsATenThousandthHi
 {
     e2e::TempFolder folder;
     const fs::path pipe = folder / "pipe.dxf";
-    const e2e::CadhostResult drawn = run(folder, kMainRun, {"-o", pipe.string()});
+    const e2e::CadhostResult drawn = runCapped(folder, kMainRun, {"-o", pipe.string()});
     ASSERT_EQ(drawn.status, 0) << drawn.transcript << drawn.errors;
 
     e2e::TempFolder plain;
     const fs::path plainOut = plain / "plain.dxf";
     const e2e::CadhostResult ordinary =
-        run(plain, kBranchAndTakeOver, {"-i", pipe.string(), "-o", plainOut.string()});
+        runCapped(plain, kBranchAndTakeOver, {"-i", pipe.string(), "-o", plainOut.string()});
     ASSERT_EQ(ordinary.status, 0) << ordinary.transcript << ordinary.errors;
     expectTeeAndTakeOver(ordinary, plainOut);
 
@@ -296,7 +297,7 @@ TEST(BoundedLoops, TheTeesEdgeSearchAnswersInADrawingWhoseViewIsATenThousandthHi
     e2e::TempFolder later;
     const fs::path out = later / "tiny.dxf";
     const e2e::CadhostResult result =
-        run(later, kBranchAndTakeOver, {"-i", tiny.string(), "-o", out.string()});
+        runCapped(later, kBranchAndTakeOver, {"-i", tiny.string(), "-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     expectTeeAndTakeOver(result, out);
 }
@@ -307,14 +308,14 @@ TEST(BoundedLoops, TheTeesEdgeSearchAnswersForABranchAWholeDoubleAway)
 {
     e2e::TempFolder folder;
     const fs::path out = folder / "far.dxf";
-    const e2e::CadhostResult result = run(folder,
-                                          "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n"
-                                          "LINE\n0,0\n5000,0\n\n"
-                                          "ROHR\nTSeite\n1000,0\n\n1000,-1e300\n#esc\n",
-                                          {"-o", out.string()});
+    const e2e::CadhostResult result = runCapped(folder,
+                                                "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n"
+                                                "LINE\n0,0\n5000,0\n\n"
+                                                "ROHR\nTSeite\n1000,0\n\n1000,-1e300\n#esc\n",
+                                                {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
     EXPECT_TRUE(result.hasLine("Rohrkante")) << result.transcript;
-    EXPECT_EQ(entityCount(out), 1u) << "the line alone";
+    EXPECT_EQ(modelSpaceCount(out), 1u) << "the line alone";
     EXPECT_EQ(e2e::independentCheck(out), "");
 }
 
@@ -328,11 +329,11 @@ const std::string kSanitaryScheme = "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n"
 e2e::CadhostResult loadSchemeFile(const e2e::TempFolder& folder, const fs::path& file,
                                   const char* button, const fs::path& out)
 {
-    return run(folder,
-               kSanitaryScheme + "#file " + file.string() +
-                   "\n#dialog DlgSchemeGenerator | Laden\n#dialog DlgSchemeGenerator | " + button +
-                   "\n",
-               {"-o", out.string()});
+    return runCapped(folder,
+                     kSanitaryScheme + "#file " + file.string() +
+                         "\n#dialog DlgSchemeGenerator | Laden\n#dialog DlgSchemeGenerator | " +
+                         button + "\n",
+                     {"-o", out.string()});
 }
 
 std::string exampleScheme()
@@ -343,8 +344,8 @@ std::string exampleScheme()
 // The x of the washbasin and the WC that stand side by side in the ground floor.
 std::pair<double, double> groundFloorPair(const fs::path& drawing)
 {
-    const std::vector<Point3d> basins = referencesTo(drawing, "S_Waschtisch");
-    const std::vector<Point3d> wcs = referencesTo(drawing, "S_WC");
+    const std::vector<Point3d> basins = referencesNamed(drawing, "S_Waschtisch");
+    const std::vector<Point3d> wcs = referencesNamed(drawing, "S_WC");
     if (basins.empty() || wcs.empty())
         return {0, 0};
     return {basins.front().x, wcs.front().x};
@@ -411,7 +412,7 @@ TEST(BoundedLoops, ASchemeFileOfMoreStoreysThanASchemeHasIsRefused)
     EXPECT_TRUE(refused.hasLine("Das Strangschema hat 99000 Geschosse; ein Strangschema hat "
                                 "höchstens 200 Geschosse. Es wird nicht gelesen."))
         << refused.transcript;
-    EXPECT_EQ(referencesTo(out, "S_Waschtisch").size(), 0u);
+    EXPECT_EQ(referencesNamed(out, "S_Waschtisch").size(), 0u);
     EXPECT_EQ(e2e::independentCheck(out), "");
 
     e2e::TempFolder bound;
@@ -420,7 +421,7 @@ TEST(BoundedLoops, ASchemeFileOfMoreStoreysThanASchemeHasIsRefused)
     const fs::path drawn = bound / "drawn.dxf";
     const e2e::CadhostResult result = loadSchemeFile(bound, highest, "Zeichnen", drawn);
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    const std::vector<Point3d> basins = referencesTo(drawn, "S_Waschtisch");
+    const std::vector<Point3d> basins = referencesNamed(drawn, "S_Waschtisch");
     ASSERT_EQ(basins.size(), 200u);
     // A storey 3000 high above the other: the top basin 199 storeys above the lowest.
     double lowest = basins.front().y, highestY = basins.front().y;

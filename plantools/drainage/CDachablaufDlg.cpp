@@ -857,6 +857,8 @@ int placeInteractively(CDachablaufDlg& dlg, const CDachablaufData& drain,
         count = std::max(1, dlg.recCountRoof);
     else if (drainIsGutter(kind))
         count = std::max(1, dlg.recCountGutter);
+    // The sizing never leaves more; each insertion waits for the user anyway.
+    count = std::min(count, kMostDrainsPerRoof);
     const CString& path = roofDrainDrawingType() == 1 ? drain.block2d : drain.block3d;
     int placed = 0;
     for (int k = 0; k < count; ++k) {
@@ -924,6 +926,14 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
     if (count <= 0) {
         AfxMessageBox(translate("Abbruch: Die Anzahl sollte größer Null sein!").GetString(),
                       MB_ICONINFORMATION);
+        return 0;
+    }
+    // A guide line takes no more drains than a roof is sized for.
+    if (count > kMostDrainsPerRoof) {
+        CString text;
+        text.Format(translate("Abbruch: Die Anzahl sollte höchstens %d sein!").GetString(),
+                    kMostDrainsPerRoof);
+        AfxMessageBox(text.GetString(), MB_ICONINFORMATION);
         return 0;
     }
     const bool drawing3d = roofDrainDrawingType() == 2;

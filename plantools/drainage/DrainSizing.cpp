@@ -261,7 +261,6 @@ void CDachablaufDlg::onAuslegung()
         return;
     }
     TvxUcs keep;
-    SetWCS();
     resetAuslegung();
     const int kind = dachablaufEinbauOrt();
     const bool gutterKind = sizingIsGutter(kind);
@@ -301,6 +300,8 @@ void CDachablaufDlg::onAuslegung()
         ref.close();
         readFlatRoofOutline(*this, id, list);
     }
+    // The roof was picked in the user's system; what follows works in world coordinates.
+    SetWCS();
     if (!getSelectedDrain()) {
         AfxMessageBox(message.GetString(), MB_ICONEXCLAMATION);
         return;

@@ -109,7 +109,11 @@ TEST_F(ArcAndBlockCommands, InsertPlacesAndTurnsTheBlockInTheUserSystem)
     };
     const double r3 = std::sqrt(3.0);
     const Case cases[] = {
-        {"turned, typed", {"UCS", "Z", "90"}, "30", {-200, 100, 0}, {-200 - 5, 100 + 5 * r3, 0},
+        {"turned, typed",
+         {"UCS", "Z", "90"},
+         "30",
+         {-200, 100, 0},
+         {-200 - 5, 100 + 5 * r3, 0},
          2 * M_PI / 3},
         {"turned, by a point", {"UCS", "Z", "90"}, "100,300", {-200, 100, 0}, {-210, 100, 0}, M_PI},
         {"moved, typed", {"UCS", "1000,500"}, "90", {1100, 700, 0}, {1100, 710, 0}, M_PI / 2},
@@ -126,9 +130,8 @@ TEST_F(ArcAndBlockCommands, InsertPlacesAndTurnsTheBlockInTheUserSystem)
         ObjectPtr<host::db::BlockReference> ref(modelSpace().back());
         ASSERT_TRUE(ref);
         const host::geom::Tol tol(1e-9, 1e-9);
-        EXPECT_TRUE(ref->position().isEqualTo(c.at, tol)) << ref->position().x << ","
-                                                          << ref->position().y << ","
-                                                          << ref->position().z;
+        EXPECT_TRUE(ref->position().isEqualTo(c.at, tol))
+            << ref->position().x << "," << ref->position().y << "," << ref->position().z;
         EXPECT_TRUE(Point3d(10, 0, 0).transformedBy(ref->blockTransform()).isEqualTo(c.tip, tol));
         EXPECT_NEAR(std::remainder(ref->rotation() - c.angle, 2 * M_PI), 0.0, 1e-9);
     }

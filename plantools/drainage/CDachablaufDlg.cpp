@@ -944,7 +944,11 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
         start = start + dir * (first * u);
         length -= (first + last) * u;
     }
-    if (drawing3d) {
+    if (!drawing3d && !dlg.blockPicked) {
+        // Nothing sized that the drains could take their turn from: they stand unturned in the
+        // user's system, as a drain placed by hand does.
+        dlg.pickedRotation = ucsAngleToWorld(0.0);
+    } else if (drawing3d) {
         const double plan = std::hypot(dir.x, dir.y);
         double angle = plan > 0.0 ? std::acos(std::clamp(dir.x / plan, -1.0, 1.0)) : 0.0;
         if (start.y > end.y)

@@ -297,6 +297,7 @@ void CDachablaufDlg::onAuslegung()
             return;
         pickedPosition = ref->position();
         pickedRotation = ref->rotation();
+        blockPicked = true;
         ref.close();
         readFlatRoofOutline(*this, id, list);
     }

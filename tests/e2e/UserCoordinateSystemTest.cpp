@@ -301,6 +301,178 @@ INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemBlocks, testing::Values
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
+// Drains of DACHABLAUF along a guide line from 0,6000 to 1000,6000, four of them at 125, 375, 625
+// and 875 along it: without a sized roof to take their turn from they stand unturned in the
+// user's system.
+
+struct DrainRowCase {
+    const char* name;
+    const char* system;
+    std::vector<Point3d> drains;
+    double degrees;
+};
+
+void PrintTo(const DrainRowCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const DrainRowCase kDrainRows[] = {
+    {"DrainRowTurned",
+     "AlignUcs\n0,0\n90\n",
+     {{-6000, 125, 0}, {-6000, 375, 0}, {-6000, 625, 0}, {-6000, 875, 0}},
+     90},
+    {"DrainRowWorld", "", {{125, 6000, 0}, {375, 6000, 0}, {625, 6000, 0}, {875, 6000, 0}}, 0},
+};
+
+class UserSystemDrainRow : public testing::TestWithParam<DrainRowCase> {};
+
+TEST_P(UserSystemDrainRow, FollowsTheGuideLineUnturnedInTheUserSystem)
+{
+    const DrainRowCase& row = GetParam();
+    const UcsDrawing d = runAsNewUser(
+        row.name, std::string(row.system) +
+                      "DACHABLAUF\n"
+                      "#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf | "
+                      "Dachabläufe=Nordal D 100 Druckablauf DN 100 | Abdichtung=Kunststoffbahn | "
+                      "mit Hilfslinie=1 | Zeichnen <\n0,6000\n1000,6000\n4\n"
+                      "#dialog Dachablauf | Beenden\n");
+    ASSERT_EQ(d.blocks.size(), row.drains.size());
+    for (std::size_t i = 0; i < row.drains.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectAt(d.blocks[i].at, row.drains[i]);
+        expectTurned(d.blocks[i], row.degrees);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemDrainRow, testing::ValuesIn(kDrainRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// EINBAUTEIL: a shut-off valve 230 long set into a DN 50 pipe drawn with ROHR from 0,-1500 to
+// 2000,-1500, at 1000,-1500. Its weld-neck flanges stand at 1000 and 768 along the pipe, the
+// valve at 999 across it, and the pipe's edges (30.15 either side of its axis) are cut open
+// from 730 to 1038, the flanges' outer faces.
+
+struct InlinePartRow {
+    const char* name;
+    const char* system;
+    Point3d axisStart; // the pipe's axis at 0 along it
+    host::geom::Vector3d along;
+    double degrees; // the valve's turn
+};
+
+void PrintTo(const InlinePartRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const InlinePartRow kInlinePartRows[] = {
+    {"EinbauteilTurned", "AlignUcs\n0,0\n90\n", {1500, 0, 0}, {0, 1, 0}, 180},
+    {"EinbauteilWorld", "", {0, -1500, 0}, {1, 0, 0}, 90},
+};
+
+class UserSystemInlinePart : public testing::TestWithParam<InlinePartRow> {};
+
+TEST_P(UserSystemInlinePart, CutsThePipeWhereTheUserSetIt)
+{
+    const InlinePartRow& row = GetParam();
+    const UcsDrawing d =
+        runAsNewUser(row.name, std::string(row.system) + kHeatingFlow +
+                                   "(tvxsetvar \"ROHR_FUELLEN\" 1)\n(tvxsetvar \"ROHR_DNIN\" 50)\n"
+                                   "(tvxsetvar \"ROHR_DNOUT\" 50)\n(tvxsetvar \"ROHR_PNIN\" 6)\n"
+                                   "(tvxsetvar \"ROHR_PNOUT\" 6)\n"
+                                   "ROHR\n0,-1500\n2000,-1500\nROhr\n"
+                                   "EINBAUTEIL\n230\n2\n1000,-1500\n0\n");
+    const host::geom::Vector3d across = host::geom::Vector3d(row.along).rotateBy(
+        std::numbers::pi / 2, host::geom::Vector3d::kZAxis);
+    const auto at = [&](double a, double c) { return row.axisStart + row.along * a + across * c; };
+    const auto hasEdge = [&](const Point3d& a, const Point3d& b) {
+        return d.line(a, b) != nullptr || d.line(b, a) != nullptr;
+    };
+    for (double c : {30.15, -30.15}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(hasEdge(at(0, c), at(730, c)));
+        EXPECT_TRUE(hasEdge(at(1038, c), at(2000, c)));
+    }
+    for (const UcsLine& l : d.lines) {
+        const double a1 = (l.start - row.axisStart).dotProduct(row.along);
+        const double a2 = (l.end - row.axisStart).dotProduct(row.along);
+        const double c1 = (l.start - row.axisStart).dotProduct(across);
+        EXPECT_FALSE(std::fabs(c1) < 40 && std::min(a1, a2) < 1000 && std::max(a1, a2) > 768)
+            << "a line over the valve from " << where(l.start) << " to " << where(l.end);
+    }
+    const auto flanges = d.named("S_FL50_6");
+    ASSERT_EQ(flanges.size(), 2u);
+    for (const UcsBlock* f : flanges) {
+        const double a = (f->at - row.axisStart).dotProduct(row.along);
+        EXPECT_TRUE(std::fabs(a - 1000) < 1e-6 || std::fabs(a - 768) < 1e-6) << where(f->at);
+    }
+    const auto valves = d.named("V_AV150_6_230_VL");
+    ASSERT_EQ(valves.size(), 1u);
+    expectAt(valves[0]->at, at(999, 0));
+    expectTurned(*valves[0], row.degrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemInlinePart,
+                         testing::ValuesIn(kInlinePartRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A radiator of HEIZKOERPER given 3000,1600 and the angle 0 (its body stands 30 back, at
+// 3000,1570), labelled by HKBESCHRIFTEN at 3000,2500 with the angle offered, and copied by
+// COPYBLOCK to 3000,4000: all three turned with the user's system, the copy as its radiator.
+
+struct RadiatorRow {
+    const char* name;
+    const char* system;
+    Point3d radiator, label, copy;
+    double degrees;
+};
+
+void PrintTo(const RadiatorRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const RadiatorRow kRadiatorRows[] = {
+    {"RadiatorTurned",
+     "AlignUcs\n0,0\n90\n",
+     {-1570, 3000, 0},
+     {-2500, 3000, 0},
+     {-4000, 3000, 0},
+     90},
+    {"RadiatorWorld", "", {3000, 1570, 0}, {3000, 2500, 0}, {3000, 4000, 0}, 0},
+};
+
+class UserSystemRadiator : public testing::TestWithParam<RadiatorRow> {};
+
+TEST_P(UserSystemRadiator, ItsLabelAndItsCopyTurnWithTheUserSystem)
+{
+    const RadiatorRow& row = GetParam();
+    const UcsDrawing d = runAsNewUser(
+        row.name, std::string(row.system) +
+                      "HEIZKOERPER\n#dialog Heizkörper | Bauhöhe [mm]=600 | Baulänge [mm]=1000 | "
+                      "Bautiefe [mm]=100 | Anschlusslage=HGU | &Zeichnen <\n3000,1600\n0\n#esc\n"
+                      "#dialog Heizkörper | &Beenden\n"
+                      "HKBESCHRIFTEN\n3000,1570\n3000,2500\n\n\n"
+                      "COPYBLOCK\nMehrfach\n3000,1570\n3000,4000\n\n");
+    const auto radiators = d.named("O_HK_0600_1000_100_HGU");
+    ASSERT_EQ(radiators.size(), 2u);
+    expectAt(radiators[0]->at, row.radiator);
+    expectTurned(*radiators[0], row.degrees);
+    expectAt(radiators[1]->at, row.copy);
+    expectTurned(*radiators[1], row.degrees);
+    const auto labels = d.named("Heizung_Heizkoerper3");
+    ASSERT_EQ(labels.size(), 1u);
+    expectAt(labels[0]->at, row.label);
+    expectTurned(*labels[0], row.degrees);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemRadiator, testing::ValuesIn(kRadiatorRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // The flat station on four pipes drawn with LEITUNG along the annex's X axis (annex y -300 to
 // -600, x 2000 to 4000), placed at annex 3000,0 and connected to each pipe: its points 50 below
 // the foot, flow 150 and return 100 left of the middle, cold and hot water 100 and 150 right, run

@@ -289,7 +289,6 @@ void CDachablaufDlg::onAuslegung()
         return;
     }
     TvxUcs keep;
-    SetWCS();
     resetAuslegung();
     const int kind = dachablaufEinbauOrt();
     const bool gutterKind = sizingIsGutter(kind);
@@ -326,9 +325,12 @@ void CDachablaufDlg::onAuslegung()
             return;
         pickedPosition = ref->position();
         pickedRotation = ref->rotation();
+        blockPicked = true;
         ref.close();
         readFlatRoofOutline(*this, id, list);
     }
+    // The roof was picked in the user's system; what follows works in world coordinates.
+    SetWCS();
     if (!getSelectedDrain()) {
         AfxMessageBox(message.GetString(), MB_ICONEXCLAMATION);
         return;

@@ -56,6 +56,8 @@ struct DrainSizingState {
     double sizedGutterHeight = 0.0;
     host::geom::Point3d pickedPosition;
     double pickedRotation = 0.0;
+    // A gutter or flat roof was picked: its position and turn above are its own.
+    bool blockPicked = false;
     host::geom::Vector3d roofSide1;
     host::geom::Vector3d roofSide2;
     host::geom::Vector3d roofSide3;

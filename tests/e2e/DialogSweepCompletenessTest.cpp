@@ -71,8 +71,6 @@ const std::map<std::string, std::string> kStillToSweep = {
     {"CDlgIFCImport", "whether obstacles are imported"},
     {"CDlgRoomDataMapping", "the room data an IFC import writes into room labels"},
     {"CDlgSchemeConverter", "the converted scheme drawing"},
-    {"CDlgSgCopyStorey", "the copied storey of a scheme"},
-    {"CDlgSgCopyStrang", "the copied strand of a scheme"},
     {"CDlgSgGasMeterOptions", "a scheme's gas meter"},
     {"CDlgSgHotWaterTank", "a scheme's hot-water tank"},
     {"CDlgSgHouseConnection", "a scheme's house connection"},

@@ -13,6 +13,7 @@
 #include "platform/host/db/TypedValue.h"
 
 #include <cmath>
+#include <set>
 
 namespace scheme_sweep {
 namespace {
@@ -30,6 +31,15 @@ std::string heatingScheme(const std::string& answers)
            "#dialog DlgSgSymbols | Seite=Heizflächen | -\n"
            "#dialog DlgSchemeGenerator | @drag=Symbol5000>585,606 | -\n#dialog Heizkörper | OK\n" +
            answers + "#msgbox YES\n#dialog DlgSchemeGenerator | Zeichnen\n";
+}
+
+// The storey menu's copy of the first storey's content, typed with `fields`.
+std::string copyFirstStorey(const std::string& fields)
+{
+    return heatingScheme("#dialog DlgSchemeGenerator | @rclick=546,606 | -\n"
+                         "#dialog Kontextmenü | Geschossinhalt kopieren...\n"
+                         "#dialog Geschoss kopieren | " +
+                         fields + " | Kopieren\n");
 }
 
 // The strand's label block, once.
@@ -80,6 +90,41 @@ const SweepRow kRows[] = {
          ASSERT_NE(label, nullptr);
          ASSERT_TRUE(label->values.count("NAME"));
          EXPECT_EQ(label->values.at("NAME"), "Nord");
+     }},
+    // The storey menu's copy of the first storey's content, "Anzahl" 2 (default 1) from the
+    // first storey to the next: the radiator on the first three storeys, 2750 apart.
+    {"GeschossKopierenAnzahl", copyFirstStorey("Anzahl=2"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto radiators = d.named("V_HK_0500_1000_100_HGU");
+         ASSERT_EQ(radiators.size(), 3u) << blocksDrawn(d);
+         for (int i = 0; i < 3; ++i)
+             expectAt(radiators[i]->at, {4212.5, 1700 + 2750.0 * i, 0},
+                      "radiator " + std::to_string(i));
+     }},
+    // The copy's "Ziel" the 2. Obergeschoss (default the storey above): the radiator on the first
+    // and the fourth storey.
+    {"GeschossKopierenZiel", copyFirstStorey("Ziel=2. Obergeschoss"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         const auto radiators = d.named("V_HK_0500_1000_100_HGU");
+         ASSERT_EQ(radiators.size(), 2u) << blocksDrawn(d);
+         expectAt(radiators[0]->at, {4212.5, 1700, 0}, "the radiator");
+         expectAt(radiators[1]->at, {4212.5, 1700 + 3 * 2750, 0}, "its copy");
+     }},
+    // The strand menu's copy of strand 1 onto a new second strand ("Ziel", default the strand
+    // itself): two strands drawn, each labelled and each with its radiator on the first storey.
+    {"StrangKopierenZiel",
+     heatingScheme("#dialog DlgSchemeGenerator | @rclick=Strang1 | -\n"
+                   "#dialog Kontextmenü | Strang kopieren...\n"
+                   "#dialog Strang kopieren | Ziel=2. Strang (wird angelegt) | Kopieren\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         std::set<std::string> names;
+         for (const auto* label : d.named("Heizung_Strang"))
+             names.insert(label->values.count("NAME") ? label->values.at("NAME") : "");
+         EXPECT_EQ(names, (std::set<std::string>{"1. Strang", "2. Strang"})) << blocksDrawn(d);
+         const auto radiators = d.named("V_HK_0500_1000_100_HGU");
+         ASSERT_EQ(radiators.size(), 2u) << blocksDrawn(d);
+         EXPECT_NEAR(radiators[0]->at.y, 1700, 1e-6);
+         EXPECT_NEAR(radiators[1]->at.y, 1700, 1e-6);
      }},
     // The storey options of the first storey, "Gesamthöhe" 3100 (default 2750, the framework's):
     // the storeys above stand 350 higher, the strand's label with them at 15700.

@@ -58,6 +58,9 @@ const std::map<std::string, std::string> kNoRowReasons = {
     {"CDlgSgOptionsSanitaryGt",
      "made only by the facade for a calculation module's window; no command of the suite "
      "opens it"},
+    {"CDlgSgStrangSection",
+     "opened only from the calculation module's drinking-water options (CDlgSgOptionsSanitaryGt), "
+     "which no command of the suite opens"},
     {"CDlgSgStoreyOptionsGt",
      "made only by the facade for a calculation module's window; no command of the suite "
      "opens it"},
@@ -75,13 +78,7 @@ const std::map<std::string, std::string> kStillToSweep = {
     {"CDlgSgHotWaterTank", "a scheme's hot-water tank"},
     {"CDlgSgHouseConnection", "a scheme's house connection"},
     {"CDlgSgWaterHeater", "a scheme's water heater"},
-    {"CDlgSgOptionsGas", "a gas scheme's strand connection and symbol spacing"},
-    {"CDlgSgOptionsSanitary", "a drinking-water scheme's connections and symbol spacing"},
-    {"CDlgSgOptionsSewerage", "a sewerage scheme's branches and connection height"},
-    {"CDlgSgStrangOptionsGas", "a gas scheme's strand"},
     {"CDlgSgStrangOptionsHeating", "a heating scheme's strand"},
-    {"CDlgSgStrangOptionsSanitary", "a drinking-water scheme's strand"},
-    {"CDlgSgStrangSection", "the pipe sections between a scheme's strands"},
     {"CDlgVerteilerStutzenCopy", "the sockets copied on a manifold"},
     {"CDlgVerteilerStutzenDelete", "the sockets taken off a manifold"},
     {"CDlgVerteilerStutzenInsert", "the sockets set into a manifold"},

@@ -1,18 +1,25 @@
 // The scheme generator's dialogs swept field by field, as a new user types them in cadhost: the
-// heating options, the storey options and the pipe section data, each field typed with a value
-// other than its default and the drawn scheme measured against it by hand.
+// options of each trade, the strand options, the storey options, the storey and strand copies and
+// the pipe section data, each field typed with a value other than its default and the drawn
+// scheme measured against it by hand.
 //
-// Every row: a scheme drawing (drawing type 1), the heating scheme generator opened from the
-// desktop on a new scheme (five storeys from the framework, each 2750 high, one strand), one
+// The heating rows: a scheme drawing (drawing type 1), the heating scheme generator opened from
+// the desktop on a new scheme (five storeys from the framework, each 2750 high, one strand), one
 // radiator dropped on the first storey's right side of strand 1, the scheme drawn without a boiler
 // (the generator's question answered yes). Drawn so: the storeys from y 1500 up, 2750 each, the
 // strand's label 100 above the top storey (y 15350); the radiator's flow and return run along
 // y 1575 and, 40 below it (the options' default), 1535.
+//
+// The installed data holds symbols to drop for the heating generator only, so the drinking-water,
+// sewerage and gas rows type their dialogs on a scheme file loaded with "Laden", as a user opens
+// a scheme received from someone else.
 #include "tests/e2e/DialogSweep.h"
 
 #include "platform/host/db/TypedValue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 namespace scheme_sweep {
@@ -70,6 +77,52 @@ std::vector<std::vector<double>> realsOnLines(const SweepDrawing& d, const std::
                 found.push_back(reals);
         }
     return found;
+}
+
+std::filesystem::path fixture(const std::string& name)
+{
+    return std::filesystem::path(TVX_SOURCE_DIR) / "tests/fixtures/plantools/scheme" / name;
+}
+
+// A scheme file loaded into the trade's generator, `answers` typed before it is drawn.
+std::string loadedFile(const std::string& button, const std::filesystem::path& file,
+                       const std::string& answers)
+{
+    return "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n#desktop press " + button +
+           "\n#wait 200\n#file " + file.string() + "\n#dialog DlgSchemeGenerator | Laden\n" +
+           answers + "#msgbox YES\n#dialog DlgSchemeGenerator | Zeichnen\n";
+}
+
+// The strand menu's options of strand 1, typed with `fields`.
+std::string strandOptions(const std::string& optionsClass, const std::string& fields)
+{
+    return "# drives " + optionsClass + "\n#dialog Strangoptionen | " + fields +
+           " | OK\n#dialog DlgSchemeGenerator | @rclick=Strang1 | -\n"
+           "#dialog Kontextmenü | Strangoptionen...\n";
+}
+
+// A scheme file of one storey loaded into the trade's generator (its desktop button `button`),
+// the options typed with `fields`, the scheme drawn (a question about a missing connection
+// answered yes). The file's strand 1 holds two consumers side by side on its right.
+std::string loadedScheme(const std::string& button, const std::string& file,
+                         const std::string& optionsPage, const std::string& fields)
+{
+    return loadedFile(button, fixture(file),
+                      "# drives " + optionsPage + "\n#dialog Optionen | " + fields +
+                          " | OK\n#dialog DlgSchemeGenerator | Optionen\n");
+}
+
+// The two consumers of a loaded one-storey scheme, the first and the second from the strand, at
+// the x given and on the storey's floor line 1600.
+void expectPair(const SweepDrawing& d, const std::string& first, const std::string& second,
+                double firstX, double secondX)
+{
+    const auto a = d.named(first);
+    const auto b = d.named(second);
+    ASSERT_EQ(a.size(), 1u) << blocksDrawn(d);
+    ASSERT_EQ(b.size(), 1u) << blocksDrawn(d);
+    expectAt(a[0]->at, {firstX, 1600, 0}, first);
+    expectAt(b[0]->at, {secondX, 1600, 0}, second);
 }
 
 const SweepRow kRows[] = {
@@ -156,6 +209,69 @@ const SweepRow kRows[] = {
          }
          const auto bends = realsOnLines(d, "_ZEICHNEN_", "TVX_HZ_TS");
          EXPECT_FALSE(bends.empty()) << "the section's bends";
+     }},
+    // The options' "Symbolabstand" 0.4 m (default 0.3) in each trade whose scheme a file brings:
+    // each consumer stands 100 further from the one before it (the first from the strand), so the
+    // first moves 100 right and the second 200 (with 0.3: 3862.5 and 4662.5 for the washbasin
+    // and the WC, 3782.5 and 4632.5 for the gas valve and the water heater).
+    {"OptionenTrinkwasserSymbolabstand",
+     loadedScheme("bnSchemaAssistentS", "drinking-water-one-storey.scheme", "CDlgSgOptionsSanitary",
+                  "Symbolabstand=0.4"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectPair(d, "S_Waschtisch", "S_WC", 3962.5, 4862.5);
+     }},
+    {"OptionenAbwasserSymbolabstand",
+     loadedScheme("bnSchemaAssistentA", "sewerage-one-storey.scheme", "CDlgSgOptionsSewerage",
+                  "Symbolabstand=0.4"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectPair(d, "S_Waschtisch", "S_WC", 3962.5, 4862.5);
+     }},
+    {"OptionenGasSymbolabstand",
+     loadedScheme("bnSchemaAssistentG", "gas-one-storey.scheme", "CDlgSgOptionsGas",
+                  "Symbolabstand=0.4"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectPair(d, "G_AH", "G_NWW", 3882.5, 4832.5);
+     }},
+    // The drinking-water strand options of strand 1 in the example house (two strands, three
+    // storeys), "Absperrventile für Kaltwasser" off (default on): the valve on strand 1's cold
+    // riser, 111.59 (53 and half the valve's 117.19) above its branch at 3850, is gone; the warm
+    // valve of strand 1 and both of strand 2 stay.
+    {"StrangoptionenKaltwasserventile",
+     loadedFile("bnSchemaAssistentS",
+                std::filesystem::path(TVX_SOURCE_DIR) / "examples/drinking-water-house.scheme",
+                strandOptions("CDlgSgStrangOptionsSanitary", "Absperrventile fuer Kaltwasser=0")),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         std::vector<host::geom::Point3d> valves;
+         for (const auto* valve : d.named("S_VALVE"))
+             if (valve->layer.find("_SYT_") != std::string::npos)
+                 valves.push_back(valve->at);
+         ASSERT_EQ(valves.size(), 3u) << blocksDrawn(d);
+         for (const auto& at : valves)
+             EXPECT_GT(at.distanceTo({5636.5, 3850 + 111.59375, 0}), 1.0) << "the cold valve";
+         EXPECT_TRUE(std::any_of(valves.begin(), valves.end(), [](const auto& at) {
+             return at.distanceTo({5396.5, 3950 + 111.59375, 0}) < 1e-6;
+         })) << "strand 1's warm valve";
+     }},
+    // The gas strand options of strand 1 in a house of two strands, "ohne TAE" (default no
+    // valve): a shut-off valve in the basement pipe from strand 1 to strand 2 (y 3950), 111.59
+    // right of the main riser at 3812.5; the pipe cut around it.
+    {"StrangoptionenGasAbsperrventil",
+     loadedFile("bnSchemaAssistentG", fixture("gas-two-strands.scheme"),
+                strandOptions("CDlgSgStrangOptionsGas", "ohne TAE=1")),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         std::vector<const dialog_sweep::SweepBlock*> valves;
+         for (const auto* valve : d.named("G_AH"))
+             if (std::abs(valve->at.y - 3950) < 1e-6)
+                 valves.push_back(valve);
+         ASSERT_EQ(valves.size(), 1u) << blocksDrawn(d);
+         expectAt(valves[0]->at, {3812.5 + 111.59375, 3950, 0}, "the strand valve");
+         for (const auto& line : d.lines) {
+             if (std::abs(line.start.y - 3950) > 1e-6 || std::abs(line.end.y - 3950) > 1e-6)
+                 continue;
+             EXPECT_FALSE(std::min(line.start.x, line.end.x) < valves[0]->at.x &&
+                          std::max(line.start.x, line.end.x) > valves[0]->at.x)
+                 << "a pipe runs through the valve: " << linesDrawn(d);
+         }
      }},
 };
 

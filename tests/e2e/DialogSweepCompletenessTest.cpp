@@ -70,7 +70,6 @@ const std::map<std::string, std::string> kNoRowReasons = {
 // gap stays in sight here, and an entry must go when its row lands.
 const std::map<std::string, std::string> kStillToSweep = {
     {"CAnhangDialog", "the roof-drain detail block (roof type and material)"},
-    {"CDlgConsumerArmaturesHeating", "the armatures drawn at a scheme's consumer"},
     {"CDlgIFCImport", "whether obstacles are imported"},
     {"CDlgRoomDataMapping", "the room data an IFC import writes into room labels"},
     {"CDlgSchemeConverter", "the converted scheme drawing"},

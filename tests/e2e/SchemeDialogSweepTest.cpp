@@ -40,6 +40,16 @@ std::string heatingScheme(const std::string& answers)
            answers + "#msgbox YES\n#dialog DlgSchemeGenerator | Zeichnen\n";
 }
 
+// The heating scheme with a floor-heating manifold (the second symbol of "Heizflächen") dropped
+// where the radiator goes, `answers` typed before it is drawn.
+std::string floorHeatingScheme(const std::string& answers)
+{
+    return "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n#desktop press bnSchemaAssistentH\n#wait 200\n"
+           "#dialog DlgSgSymbols | Seite=Heizflächen | -\n"
+           "#dialog DlgSchemeGenerator | @drag=Symbol5001>585,606 | -\n" +
+           answers + "#msgbox YES\n#dialog DlgSchemeGenerator | Zeichnen\n";
+}
+
 // The storey menu's copy of the first storey's content, typed with `fields`.
 std::string copyFirstStorey(const std::string& fields)
 {
@@ -209,6 +219,24 @@ const SweepRow kRows[] = {
          }
          const auto bends = realsOnLines(d, "_ZEICHNEN_", "TVX_HZ_TS");
          EXPECT_FALSE(bends.empty()) << "the section's bends";
+     }},
+    // The floor-heating manifold's "Armaturen" (its menu), "Ventil" Differenzdruckregler (default
+    // Statisches Regulierventil, drawn as H_701 in the flow and H_STRV in the return): the
+    // pressure regulators for flow and return stand where those valves stood, on the manifold's
+    // connection 50 above and below its middle at 1600.
+    {"ArmaturenVentil",
+     floorHeatingScheme("#dialog Armaturen wählen | Ventil=Differenzdruckregler | OK\n"
+                        "#dialog DlgSchemeGenerator | @click=585,606 | -\n"
+                        "#dialog Kontextmenü | Armaturen...\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         EXPECT_TRUE(d.named("H_701").empty()) << blocksDrawn(d);
+         EXPECT_TRUE(d.named("H_STRV").empty()) << blocksDrawn(d);
+         const auto flow = d.named("H_DIFFREG_A");
+         const auto back = d.named("H_DIFFREG_B");
+         ASSERT_EQ(flow.size(), 1u) << blocksDrawn(d);
+         ASSERT_EQ(back.size(), 1u) << blocksDrawn(d);
+         expectAt(flow[0]->at, {4612.5, 1650, 0}, "the flow's regulator");
+         expectAt(back[0]->at, {4612.5, 1550, 0}, "the return's regulator");
      }},
     // The options' "Symbolabstand" 0.4 m (default 0.3) in each trade whose scheme a file brings:
     // each consumer stands 100 further from the one before it (the first from the strand), so the

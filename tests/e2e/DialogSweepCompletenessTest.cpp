@@ -51,6 +51,8 @@ const std::map<std::string, std::string> kNoRowReasons = {
                                    "keeps them in a group file; no geometry"},
     {"FmGridDialog", "the base of the facility-data grids, swept through them"},
     {"CDlgManifoldGenerator", "the base of the manifold generators, swept through them"},
+    {"CDlgVerteilerStutzenNumber",
+     "the base of the socket deletion and insertion, typed through them"},
     {"CVwFormPage", "the base of the wall dialog's pages, swept through them"},
     {"FlowEntryPage", "the base of the radiator page, swept through it"},
     {"ProjectListPage", "the base of the project lists"},
@@ -78,10 +80,7 @@ const std::map<std::string, std::string> kStillToSweep = {
     {"CDlgSgHouseConnection", "a scheme's house connection"},
     {"CDlgSgWaterHeater", "a scheme's water heater"},
     {"CDlgSgStrangOptionsHeating", "a heating scheme's strand"},
-    {"CDlgVerteilerStutzenCopy", "the sockets copied on a manifold"},
-    {"CDlgVerteilerStutzenDelete", "the sockets taken off a manifold"},
     {"CDlgVerteilerStutzenInsert", "the sockets set into a manifold"},
-    {"CDlgVerteilerStutzenNumber", "the socket a manifold dialog works on"},
     {"CLayerVerwaltung", "the drawing's layer states"},
 };
 

@@ -11,7 +11,9 @@
 namespace manifold_sweep {
 namespace {
 
+using dialog_sweep::blocksDrawn;
 using dialog_sweep::expectAt;
+using dialog_sweep::linesDrawn;
 using dialog_sweep::SweepBlock;
 using dialog_sweep::SweepDrawing;
 using dialog_sweep::SweepRow;
@@ -464,6 +466,31 @@ const SweepRow kVerteilerRows[] = {
          expectValve(d, 390, 500 + 881 - 115, false);
          // The pump between stands on the lower valve.
          expectBlock(d, "V_P__50_6_300_VL", {100, 500 + 267 + 115, 0}, 0);
+     }},
+    // The socket copy's "nach Stutzen-Nr." 3 (default 1), from socket 1 with its return: the
+    // pair again as sockets 3 and 4, each 290 on, the body 100 + 3 · 290 + 100 long.
+    {"StutzenKopieren",
+     verteiler("", baseSockets(),
+               "#dialog DlgVerteilerStutzenCopy | NachStutzen=3 | OK\n"
+               "#dialog DlgVerteilerAufbau | Kopieren\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectValve(d, 100, 652);
+         expectValve(d, 390, 652, false);
+         expectValve(d, 680, 652);
+         expectValve(d, 970, 652, false);
+         EXPECT_EQ(d.named("V_AV150_6_230_").size(), 4u) << blocksDrawn(d);
+         EXPECT_TRUE(d.hasLine({0, 500, 0}, {1070, 500, 0})) << linesDrawn(d);
+     }},
+    // The socket deletion's "Stutzen-Nr." 2 (default 1): the return socket gone, the flow
+    // socket's valve alone, the body 100 + 100 long.
+    {"StutzenLoeschen",
+     verteiler("", baseSockets(),
+               "#dialog DlgVerteilerStutzenDelete | StutzenNr=2 | OK\n"
+               "#dialog DlgVerteilerAufbau | Loeschen\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectValve(d, 100, 652);
+         EXPECT_TRUE(d.named("V_AV150_6_230_RL").empty()) << blocksDrawn(d);
+         EXPECT_TRUE(d.hasLine({0, 500, 0}, {200, 500, 0})) << linesDrawn(d);
      }},
 };
 

@@ -80,7 +80,6 @@ const std::map<std::string, std::string> kStillToSweep = {
     {"CDlgSgHouseConnection", "a scheme's house connection"},
     {"CDlgSgWaterHeater", "a scheme's water heater"},
     {"CDlgSgStrangOptionsHeating", "a heating scheme's strand"},
-    {"CDlgVerteilerStutzenInsert", "the sockets set into a manifold"},
     {"CLayerVerwaltung", "the drawing's layer states"},
 };
 

@@ -481,6 +481,22 @@ const SweepRow kVerteilerRows[] = {
          EXPECT_EQ(d.named("V_AV150_6_230_").size(), 4u) << blocksDrawn(d);
          EXPECT_TRUE(d.hasLine({0, 500, 0}, {1070, 500, 0})) << linesDrawn(d);
      }},
+    // The socket insertion's "an Stutzen-Nr." 3 (default 1), with the return, after the pair was
+    // copied to 3 and 4: that pair moves on to 5 and 6 behind a free pair 3 and 4. Sockets are
+    // counted up to the first free one, so the manifold is drawn with the first pair alone, its
+    // body 100 + 290 + 100 long.
+    {"StutzenEinfuegen",
+     verteiler("", baseSockets(),
+               "#dialog DlgVerteilerStutzenCopy | NachStutzen=3 | OK\n"
+               "#dialog DlgVerteilerAufbau | Kopieren\n"
+               "#dialog DlgVerteilerStutzenInsert | StutzenNr=3 | OK\n"
+               "#dialog DlgVerteilerAufbau | Einfuegen\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectValve(d, 100, 652);
+         expectValve(d, 390, 652, false);
+         EXPECT_EQ(d.named("V_AV150_6_230_").size(), 2u) << blocksDrawn(d);
+         EXPECT_TRUE(d.hasLine({0, 500, 0}, {490, 500, 0})) << linesDrawn(d);
+     }},
     // The socket deletion's "Stutzen-Nr." 2 (default 1): the return socket gone, the flow
     // socket's valve alone, the body 100 + 100 long.
     {"StutzenLoeschen",

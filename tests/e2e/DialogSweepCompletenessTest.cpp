@@ -80,7 +80,6 @@ const std::map<std::string, std::string> kStillToSweep = {
     {"CDlgSgHouseConnection", "a scheme's house connection"},
     {"CDlgSgWaterHeater", "a scheme's water heater"},
     {"CDlgSgStrangOptionsHeating", "a heating scheme's strand"},
-    {"CLayerVerwaltung", "the drawing's layer states"},
 };
 
 // Names a dialog takes at run time (its code sets a name it computes); each stands among the

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace drafting_sweep {
 namespace {
@@ -89,6 +90,27 @@ void expectHeightLabel(const SweepDrawing& d, const Point3d& at, const std::stri
     ASSERT_EQ(labels.size(), 1u) << blocksDrawn(d);
     expectAt(labels[0]->at, at, "the label");
     EXPECT_EQ(heightLabels(d), std::vector<std::string>{height});
+}
+
+// A flow line drawn, then the layer manager with `mode` typed and the flow medium's node of the
+// plan's tree clicked.
+std::string flowLineLayers(const std::string& mode)
+{
+    return "TvxMedien\nMedium\nVL\nLEITUNG\n0,0\n2000,0\n\n#dialog LayerVerwaltung | " + mode +
+           "Layer=Erdgeschoss\\Anlage 1\\Heizung\\Grundriss\\Zeichnen\\Vorlauf | OK\n"
+           "LAYERVERWALTUNG\n";
+}
+
+// Whether the flow line's layer is frozen, and whether it is off.
+std::pair<bool, bool> flowLayerState(const SweepDrawing& d)
+{
+    auto db = e2e::readDrawing(d.file);
+    if (!db)
+        return {false, false};
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(db->findLayer("EG_1_H_GR_ZEICHNEN_VL"));
+    if (!layer)
+        return {false, false};
+    return {layer->isFrozen(), layer->isOff()};
 }
 
 const SweepRow kRows[] = {
@@ -180,13 +202,24 @@ const SweepRow kRows[] = {
      "TvxMedien\nMedium\nVL\nLEITUNG\n0,0\n2000,0\n\n#desktop DlgELayer | Frieren=1\n"
      "#desktop press DlgELayer\n1000,0\n",
      [](const SweepDrawing& d, const e2e::CadhostResult& result) {
-         auto db = e2e::readDrawing(d.file);
-         ASSERT_TRUE(db);
-         host::db::ObjectPtr<host::db::LayerTableRecord> layer(
-             db->findLayer("EG_1_H_GR_ZEICHNEN_VL"));
-         ASSERT_TRUE(layer) << result.transcript;
-         EXPECT_TRUE(layer->isFrozen()) << result.transcript;
-         EXPECT_FALSE(layer->isOff());
+         const auto [frozen, off] = flowLayerState(d);
+         EXPECT_TRUE(frozen) << result.transcript;
+         EXPECT_FALSE(off);
+     }},
+    // The layer manager's tree, the flow medium's node of the plan clicked (default unswitched)
+    // in its "frieren/tauen" mode (the default): OK freezes the flow line's layer.
+    {"LayerVerwaltungFrieren", flowLineLayers(""),
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto [frozen, off] = flowLayerState(d);
+         EXPECT_TRUE(frozen) << result.transcript;
+         EXPECT_FALSE(off);
+     }},
+    // The same node in the "ein/aus" mode (default "frieren/tauen"): the layer switched off.
+    {"LayerVerwaltungEinAus", flowLineLayers("EinAus=1 | "),
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const auto [frozen, off] = flowLayerState(d);
+         EXPECT_FALSE(frozen) << result.transcript;
+         EXPECT_TRUE(off) << result.transcript;
      }},
     // The property palette's "Layer" off (all four on by default): EIGWECHS carries the flow
     // line's colour (by layer) over onto the red line, which stays on its layer 0.

@@ -71,7 +71,6 @@ const std::map<std::string, std::string> kNoRowReasons = {
 // Dialogs whose fields shape the drawing that have no row yet, with what their fields draw: the
 // gap stays in sight here, and an entry must go when its row lands.
 const std::map<std::string, std::string> kStillToSweep = {
-    {"CAnhangDialog", "the roof-drain detail block (roof type and material)"},
     {"CDlgIFCImport", "whether obstacles are imported"},
     {"CDlgRoomDataMapping", "the room data an IFC import writes into room labels"},
     {"CDlgSchemeConverter", "the converted scheme drawing"},

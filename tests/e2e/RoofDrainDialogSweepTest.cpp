@@ -17,6 +17,7 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <vector>
 
 namespace roof_sweep {
 namespace {
@@ -49,6 +50,24 @@ double circleRoofArea(double r)
 const std::string kNordal = "# drives CDachablaufSubDlg\nDACHABLAUF\n#dialog Dachablauf | "
                             "Hersteller=Nordal | Tab=Dachablauf "
                             "| Dachabläufe=Nordal D 100 Druckablauf DN 100 | ";
+
+// The texts of the definition of the drawing's one block reference: a detail drawing placed.
+std::vector<std::string> detailTexts(const std::filesystem::path& file)
+{
+    std::vector<std::string> texts;
+    auto db = e2e::readDrawing(file);
+    if (!db)
+        return texts;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> definition(ref->blockTableRecord());
+            for (host::db::ObjectId part : definition->entityIds())
+                if (host::db::ObjectPtr<host::db::Text> text(part); text)
+                    texts.push_back(text->textString());
+        }
+    return texts;
+}
 
 const SweepRow kRows[] = {
     // "Abdichtung" plastic sheet and "Aufstockelement" 120-250 mm (defaults bitumen, 120): the
@@ -325,6 +344,21 @@ const SweepRow kRows[] = {
          EXPECT_TRUE(d.hasLine({2000, 0, 0}, {2000, 4775, 0}, "RW")) << result.transcript;
          EXPECT_TRUE(d.hasLine({2000, 5225, 0}, {2000, 10000, 0}, "RW"));
          EXPECT_EQ(d.lines.size(), 2u);
+     }},
+    // "Detail einfügen" of a flat-roof drain, the detail's "Warmdach" (default "Kaltdach", deck
+    // "Beton"): the warm-roof variant of the drain's detail drawing is placed at 4000,2000, its
+    // title names the warm roof on concrete.
+    {"DetailWarmdach",
+     "# drives CAnhangDialog\n#dialog Detail | Warmdach=1 | OK\n" + kNordal +
+         "Detail einfügen\n4000,2000\n0\n#dialog Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         ASSERT_EQ(d.blocks.size(), 1u) << blocksText(d);
+         expectAt(d.blocks[0].at, {4000, 2000, 0}, "the detail");
+         const std::vector<std::string> texts = detailTexts(d.file);
+         EXPECT_NE(std::find(texts.begin(), texts.end(), "Nordal D 100 - Warmdach, Beton"),
+                   texts.end());
+         // The cold roof's air layer and boarding are not in it.
+         EXPECT_EQ(std::find(texts.begin(), texts.end(), "Luftschicht 100 mm"), texts.end());
      }},
 };
 

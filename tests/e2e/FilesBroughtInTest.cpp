@@ -510,6 +510,7 @@ TEST(FilesBroughtIn, EveryKindWithOneBadValueIsNamedAndTheRestKept)
         notes += row.notes;
     }
     EXPECT_TRUE(run.hasLine("needed " + std::to_string(notes) + " repair(s):")) << run.transcript;
+    EXPECT_EQ(independentCheck(out), "");
     const auto read = readDrawing(out);
     ASSERT_TRUE(read);
     for (std::size_t k = 0; k < rows.size(); ++k) {

@@ -772,7 +772,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         return e;
     }
     if (type == "SPLINE")
-        return buildSpline(head, items, lookups.nonFinite);
+        return buildSpline(head, items);
     // The groups from `from` on close the entity's kept groups.
     auto keepFrom = [this](Entity& e, std::vector<Item>::const_iterator from,
                            std::vector<Item>::const_iterator to) {

@@ -220,10 +220,8 @@ private:
     // Whether each group of a marked entity stood before its first marker: the save writes such
     // groups after the common marker, so they are read as common groups at once.
     static std::vector<bool> beforeTheMarkers(const Head& head, const std::vector<Item>& items);
-    // A SPLINE; one whose groups make no spline is kept as it was written, with a warning. None
-    // when a value is no finite number (counted in `nonFinite`): it is left out.
-    std::unique_ptr<db::Entity> buildSpline(const Head& head, const std::vector<Item>& items,
-                                            NonFinite& nonFinite) const;
+    // A SPLINE; one whose groups make no spline is kept as it was written, with a warning.
+    std::unique_ptr<db::Entity> buildSpline(const Head& head, const std::vector<Item>& items) const;
 
     void ensureTables();
     // Whether the model holds this group of a record of the table.

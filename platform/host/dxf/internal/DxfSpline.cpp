@@ -4,8 +4,6 @@
 #include "platform/host/dxf/internal/DxfReader.h"
 #include "platform/host/dxf/internal/DxfWriter.h"
 
-#include "platform/host/dxf/GroupType.h"
-
 #include "platform/host/db/Spline.h"
 
 #include <cmath>
@@ -152,8 +150,8 @@ std::optional<geom::Vector3d> splineVector(const std::optional<geom::Point3d>& p
 
 } // namespace
 
-std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head, const std::vector<Item>& items,
-                                                   NonFinite& nonFinite) const
+std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head,
+                                                   const std::vector<Item>& items) const
 {
     SplineGroups read;
     db::RawGroups kept;
@@ -165,18 +163,12 @@ std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head, const std::
         const Group& g = *it.group;
         const bool common = before[i] || it.subclass == "AcDbEntity";
         const bool own = it.subclass == "AcDbSpline" || (it.subclass.empty() && !common);
-        // A point, knot, weight or tolerance that is no number has no stand-in that keeps the
-        // curve where it was drawn: the spline is left out, as other curves are.
-        if (own && groupType(g.code) == GroupType::Double && !std::isfinite(g.real))
-            ++nonFinite.refused;
         if (own && read.take(g))
             continue;
         if (g.code == 100 && (it.subclass == "AcDbSpline" || it.subclass == "AcDbEntity"))
             continue;
         keep(kept, g.code, g.value, common);
     }
-    if (nonFinite.refused > 0)
-        return nullptr;
     if (const std::string problem = read.check(); !problem.empty()) {
         warn(head.line, "SPLINE " + problem + "; it is kept as it was written");
         return proxyEntity(head, items);

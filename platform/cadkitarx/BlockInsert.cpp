@@ -66,6 +66,10 @@ public:
             error = plan.error().message;
             return false;
         }
+        if (!plan->insertsItself.empty()) {
+            error = "der Block '" + plan->insertsItself + "' fügt sich selbst ein";
+            return false;
+        }
         for (const auto& [source, target] : plan->blocks)
             if (!target.isNull())
                 m_copied[source] = target;

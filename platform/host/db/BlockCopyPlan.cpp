@@ -152,7 +152,10 @@ tvx::Result<BlockCopyPlan> planBlockCopy(const Database& target,
                 if (tvx::Status st = visit(child); !st)
                     return st.error();
             } else if (found->second == Mark::OnPath) {
-                return tvx::Error{1, "block \"" + nameOf(child) + "\" inserts itself"};
+                plan.insertsItself = nameOf(child);
+                plan.copies.clear();
+                plan.renamed.clear();
+                return plan;
             }
         }
     }

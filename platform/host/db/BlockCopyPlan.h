@@ -23,6 +23,9 @@ struct BlockCopyPlan {
     std::vector<std::pair<ObjectId, std::string>> copies;
     // Copies made under another name than their own: (own name, name given).
     std::vector<std::pair<std::string, std::string>> renamed;
+    // A source block that inserts itself, directly or through others to copy: the copy cannot
+    // be made. Empty when there is none.
+    std::string insertsItself;
 };
 
 // Settles the blocks for copying `entities` (of a source drawing) into the target's block named
@@ -30,7 +33,8 @@ struct BlockCopyPlan {
 // block whose name is that of `into`, or whose namesake in the target inserts `into`, would
 // make `into` insert itself: it is copied under a free name ("NAME$2", "NAME$3" ...) instead,
 // and named among the renamed. A source block that inserts itself, directly or through others
-// to copy, cannot be copied: a failure naming it, before anything changed.
+// to copy, cannot be copied: the plan names it (`insertsItself`), and nothing is to be made. A
+// failure when a source block cannot be read.
 tvx::Result<BlockCopyPlan> planBlockCopy(const Database& target,
                                          const std::vector<ObjectId>& entities,
                                          const std::string& into);

@@ -197,6 +197,8 @@ tvx::Status copyWithBlocks(Database& target, const std::string& into, bool newBl
     auto plan = host::db::planBlockCopy(target, ids, into);
     if (!plan)
         return tvx::Status::failure(4, plan.error().message);
+    if (!plan->insertsItself.empty())
+        return tvx::Status::failure(5, "the block \"" + plan->insertsItself + "\" inserts itself.");
     BlockMap blocks = plan->blocks;
     std::vector<ObjectId> made;
     for (const auto& [source, name] : plan->copies) {
@@ -420,7 +422,7 @@ void wblockCommand(Editor& ed)
         const auto ids = space ? space->entityIds() : std::vector<ObjectId>{};
         space.close();
         if (auto st = copyInto(out, ids); !st) {
-            ed.failCommand(st.error().message);
+            ed.failCommand("Cannot write " + path + ": " + st.error().message);
             return;
         }
         out.setInsbase(db->insbase());
@@ -435,7 +437,7 @@ void wblockCommand(Editor& ed)
         const Point3d origin = def->origin();
         def.close();
         if (auto st = copyInto(out, ids); !st) {
-            ed.failCommand(st.error().message);
+            ed.failCommand("Cannot write " + path + ": " + st.error().message);
             return;
         }
         out.setInsbase(origin);
@@ -447,7 +449,7 @@ void wblockCommand(Editor& ed)
         if (!ids.ok())
             return;
         if (auto st = copyInto(out, ids.value); !st) {
-            ed.failCommand(st.error().message);
+            ed.failCommand("Cannot write " + path + ": " + st.error().message);
             return;
         }
         out.setInsbase(ed.ucsToWorld(base.value));

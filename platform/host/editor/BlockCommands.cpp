@@ -448,6 +448,12 @@ void wblockCommand(Editor& ed)
         auto ids = selectObjects(ed, *db);
         if (!ids.ok())
             return;
+        // The objects leave the drawing for the file: one on a locked layer would stay behind.
+        ids.value = withoutLocked(ed, ids.value);
+        if (ids.value.empty()) {
+            ed.failCommand("No objects selected: no file written.");
+            return;
+        }
         if (auto st = copyInto(out, ids.value); !st) {
             ed.failCommand("Cannot write " + path + ": " + st.error().message);
             return;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace mfc {
 namespace {
@@ -425,30 +426,37 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 }
 
 // Leaves out of the element and everything in it what would run in a viewer: script elements,
-// event handlers ("onload", "onclick" ...) and addresses that are scripts ("javascript:").
-int withoutScripts(pugi::xml_node node)
+// event handlers ("onload", "onclick" ...) and addresses that are scripts ("javascript:"). Walked
+// with a list of its own, not by recursion: a slide may nest its groups as deep as it likes.
+int withoutScripts(pugi::xml_node root)
 {
     int removed = 0;
-    for (pugi::xml_node child = node.first_child(); child;) {
-        pugi::xml_node next = child.next_sibling();
-        std::string_view name = child.name();
-        if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
-            name.remove_prefix(colon + 1);
-        if (child.type() == pugi::node_element && (name == "script" || name == "foreignObject")) {
-            node.remove_child(child);
-            ++removed;
-        } else {
-            removed += withoutScripts(child);
+    std::vector<pugi::xml_node> open{root};
+    while (!open.empty()) {
+        pugi::xml_node node = open.back();
+        open.pop_back();
+        for (pugi::xml_node child = node.first_child(); child;) {
+            const pugi::xml_node next = child.next_sibling();
+            std::string_view name = child.name();
+            if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (child.type() == pugi::node_element &&
+                (name == "script" || name == "foreignObject")) {
+                node.remove_child(child);
+                ++removed;
+            } else {
+                open.push_back(child);
+            }
+            child = next;
         }
-        child = next;
-    }
-    for (pugi::xml_attribute a = node.first_attribute(); a;) {
-        pugi::xml_attribute next = a.next_attribute();
-        if (startsWithNoCase(a.name(), "on") || startsWithNoCase(a.value(), "javascript:")) {
-            node.remove_attribute(a);
-            ++removed;
+        for (pugi::xml_attribute a = node.first_attribute(); a;) {
+            const pugi::xml_attribute next = a.next_attribute();
+            if (startsWithNoCase(a.name(), "on") || startsWithNoCase(a.value(), "javascript:")) {
+                node.remove_attribute(a);
+                ++removed;
+            }
+            a = next;
         }
-        a = next;
     }
     return removed;
 }

@@ -275,3 +275,36 @@ TEST(CDC, AMalformedSlideShowsNoPictureAndAScriptIsLeftOut)
     EXPECT_NE(said[3].find("Skript.sld holds a script; it is left out."), std::string::npos)
         << said[3];
 }
+
+// A slide may nest its groups as deep as its file allows: a million groups deep, with a script at
+// the bottom, it is drawn and the script is still found and left out.
+TEST(CDC, ADeeplyNestedSlideIsDrawnWithoutItsScript)
+{
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tvx-cdc-deepslide-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto slide = folder / "Tief.sld";
+    constexpr int kDepth = 1000000;
+    {
+        std::ofstream out(slide, std::ios::binary);
+        out << "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+        for (int i = 0; i < kDepth; ++i)
+            out << "<g>";
+        out << "<script>alert(1)</script><line x2=\"1\"/>";
+        for (int i = 0; i < kDepth; ++i)
+            out << "</g>";
+        out << "</svg>";
+    }
+    std::vector<std::string> said;
+    host::app::uiDriver().setPrinter([&said](std::string_view line) { said.emplace_back(line); });
+    CDC dc(100, 100);
+    dc.drawImage(CRect(0, 0, 10, 10), CString(slide.string()));
+    host::app::uiDriver().setPrinter(nullptr);
+    const std::string svg = dc.toSvg();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(svg.find("alert"), std::string::npos);
+    EXPECT_NE(svg.find("<line x2=\"1\"/>"), std::string::npos);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Tief.sld holds a script; it is left out."), std::string::npos)
+        << said[0];
+}

@@ -148,9 +148,11 @@ TEST(BlockCopyPlan, SettlesEveryBlockBeforeAnyIsMade)
         EXPECT_EQ(plan->renamed, row.renamed);
         EXPECT_EQ(plan->insertsItself, row.insertsItself);
         // Every block the copies refer to is settled: the target's, or one to make.
-        for (const auto& [sourceBlock, made] : plan->blocks) {
-            const bool copied = std::any_of(plan->copies.begin(), plan->copies.end(),
-                                            [&](const auto& c) { return c.first == sourceBlock; });
+        for (const auto& settled : plan->blocks) {
+            const auto& [sourceBlock, made] = settled;
+            const bool copied =
+                std::any_of(plan->copies.begin(), plan->copies.end(),
+                            [&](const auto& c) { return c.first == settled.first; });
             EXPECT_EQ(made.isNull(), copied || !row.insertsItself.empty()) << nameOf(sourceBlock);
             if (!made.isNull()) {
                 EXPECT_EQ(made.database(), &target.db);

@@ -663,11 +663,28 @@ bool isConsequence(const std::string& text)
 }
 
 // "nan" or "inf" as a printed number.
-std::size_t nonFiniteWords(const std::string& text)
+const std::regex& nonFiniteWord()
 {
     static const std::regex pattern(R"((^|[^A-Za-z_])-?(nan|inf)([^A-Za-z_]|$))");
-    return static_cast<std::size_t>(std::distance(
-        std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+    return pattern;
+}
+
+std::size_t nonFiniteWords(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), nonFiniteWord()),
+                      std::sregex_iterator()));
+}
+
+// The first lines that print one.
+std::string linesWithNonFiniteWords(const std::string& text)
+{
+    std::string lines;
+    int count = 0;
+    for (const std::string& line : splitLines(text))
+        if (std::regex_search(line, nonFiniteWord()) && count++ < 3)
+            lines += line + "\n";
+    return lines;
 }
 
 } // namespace
@@ -677,7 +694,12 @@ Judgement judgeRun(const LimitedRun& run, const StrictRead& drawing, std::size_t
 {
     const CadhostResult& result = run.result;
     auto tail = [](const std::string& text) {
-        return text.size() > 600 ? "..." + text.substr(text.size() - 600) : text;
+        if (text.size() <= 600)
+            return text;
+        std::size_t from = text.size() - 600;
+        while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+            ++from;
+        return "..." + text.substr(from);
     };
     if (run.overMemory)
         return {Verdict::OverMemory, std::to_string(result.peakKilobytes / 1024) + " MB"};
@@ -706,7 +728,7 @@ Judgement judgeRun(const LimitedRun& run, const StrictRead& drawing, std::size_t
         text.find("nan") != std::string::npos || text.find("inf") != std::string::npos;
     if (const std::size_t printed = typedNonFinite ? 0 : nonFiniteWords(result.transcript);
         printed > 0 && printed > nonFiniteWords(baseline()))
-        return {Verdict::PrintedNotFinite, tail(result.transcript)};
+        return {Verdict::PrintedNotFinite, linesWithNonFiniteWords(result.transcript)};
     if (result.status == 0)
         return {Verdict::Drew, {}};
     // Status 1: a reason at the changed line or after it. The lines before it ran as the row

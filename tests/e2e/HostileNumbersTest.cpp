@@ -439,7 +439,13 @@ std::string oneLine(std::string text)
 {
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\t', ' ');
-    return text.size() > 300 ? text.substr(0, 300) + "..." : text;
+    if (text.size() <= 300)
+        return text;
+    // Cut before a character, not inside one of UTF-8's multi-byte sequences.
+    std::size_t cut = 300;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
 }
 
 std::string fileName(std::string id)
@@ -468,6 +474,14 @@ TEST(HostileNumbersWhole, DISABLED_EveryRowEveryNumberEveryValue)
         tablesTaken.insert(row.table);
     }
     std::vector<Mutation> mutations = mutationsOf(rows, deduplicate);
+    // Only the runs a file lists by id, one a line (the findings of an earlier run, say).
+    if (const std::string list = environment("TVX_HOSTILE_IDS", ""); !list.empty()) {
+        std::set<std::string> ids;
+        std::ifstream in(list);
+        for (std::string id; std::getline(in, id);)
+            ids.insert(id.substr(0, id.find('\t')));
+        std::erase_if(mutations, [&](const Mutation& m) { return !ids.count(m.id()); });
+    }
     // A trial over some of them, spread evenly.
     if (const std::size_t most =
             std::strtoul(environment("TVX_HOSTILE_MOST", "0").c_str(), nullptr, 10);

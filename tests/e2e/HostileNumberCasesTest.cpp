@@ -1,0 +1,147 @@
+// The cases the hostile-number harness found, each typed as a new user types it through cadhost:
+// a number far beyond the drawing where a point, a size or an angle belongs ends in a drawing or
+// in a refusal that says why, never in an exception, a number that is none, or a loop that does
+// not end.
+#include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/HostileNumbers.h"
+
+#include "platform/archlink/AecDbWall.h"
+#include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/ObjectPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+
+// Every drawing a case saves holds finite numbers only, read apart from the host's reader, and
+// passes the independent checker.
+void expectSoundDrawing(const fs::path& drawing)
+{
+    const e2e::hostile::StrictRead read = e2e::hostile::readGroupsStrictly(drawing);
+    EXPECT_TRUE(read.read) << drawing;
+    for (const std::string& problem : read.problems)
+        ADD_FAILURE() << drawing << ": " << problem;
+    EXPECT_EQ(e2e::independentCheck(drawing), "") << drawing;
+}
+
+// The outlines of the drawing's contour areas, each as "x,y x,y ...".
+std::vector<std::string> contourOutlines(const fs::path& drawing)
+{
+    std::vector<std::string> outlines;
+    const auto db = e2e::readDrawing(drawing);
+    if (!db)
+        return outlines;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        tvxDbContourArea area;
+        if (!area.open(id))
+            continue;
+        std::string text;
+        for (const Point3d& p : area.outline()) {
+            char point[64];
+            std::snprintf(point, sizeof point, "%g,%g ", p.x, p.y);
+            text += point;
+        }
+        outlines.push_back(text);
+    }
+    std::sort(outlines.begin(), outlines.end());
+    return outlines;
+}
+
+// The architecture walls of the drawing, each as "x,y-x,y wWIDTH", sorted.
+std::vector<std::string> wallsOf(const fs::path& drawing)
+{
+    std::vector<std::string> walls;
+    const auto db = e2e::readDrawing(drawing);
+    if (!db)
+        return walls;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        AecDbWall wall;
+        if (!wall.open(id))
+            continue;
+        Point3d a = wall.startPoint();
+        Point3d b = wall.endPoint();
+        if (b.x < a.x || (b.x == a.x && b.y < a.y))
+            std::swap(a, b);
+        char text[128];
+        std::snprintf(text, sizeof text, "%g,%g-%g,%g w%g", a.x, a.y, b.x, b.y, wall.width());
+        walls.push_back(text);
+    }
+    std::sort(walls.begin(), walls.end());
+    return walls;
+}
+
+// A path drawn from a room's edge through a point 1e20 out is no area the contour library can
+// check (its exact tests work in 64-bit integers): the room keeps its outline, as with any path
+// that makes no valid area, and the command ends without failing. Before, the check threw out of
+// the command ("bad numeric conversion").
+TEST(HostileNumberCases, AContourPathThroughAPointFarOutLeavesTheRoomAsItWas)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path output = folder / "kontur.dxf";
+    const std::string script = "#desktop DlgDrawingMode | Nebeneinander=1\n"
+                               "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+                               "InputRoomRectangle\n20000,0\n28000,6000\n24000,3000\n"
+                               "InsertContourPoints\n28000,2000\n30000,3000\n1e20,4000\n"
+                               "28000,4000\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+    EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(result.errors.find("failed"), std::string::npos) << result.errors;
+    EXPECT_EQ(contourOutlines(output),
+              std::vector<std::string>{"20000,0 28000,0 28000,6000 20000,6000 "});
+    expectSoundDrawing(output);
+}
+
+// The walls of a storey one of whose rooms reaches 1e20 out, far through the storey's outline:
+// the run ends without failing, Wohnen gets its outer wall (240 thick on the axis 120 inside the
+// outline, from y 120 to 5000) and no wall leaves the storey's outline of 12 x 8 m. The far room
+// cannot be checked as an area and takes no part where the walls are paired. Before, CreateWalls
+// threw ("bad numeric conversion") and made none.
+TEST(HostileNumberCases, WallsOfAStoreyWithARoomReachingFarOutStayWithinTheStorey)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path output = folder / "weit.dxf";
+    const std::string script =
+        "#desktop DlgDrawingMode | Nebeneinander=1\n"
+        "InputStoreyContour\n0,0\n12000,0\n12000,8000\n0,8000\nSchließen\n500,500\n"
+        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Wohnen | OK\n"
+        "InputRoomRectangle\n240,240\n6000,5000\n3000,2500\n"
+        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Küche | OK\n"
+        "InputRoomRectangle\n1e20,240\n6115,5000\n9000,2500\n"
+        "#dialog CDlgCreateWalls | Geschosse=Erdgeschoss=1 | Generieren\nCreateWalls\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+    EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(result.errors.find("failed"), std::string::npos) << result.errors;
+    const std::vector<std::string> walls = wallsOf(output);
+    EXPECT_NE(std::find(walls.begin(), walls.end(), "120,120-120,5000 w240"), walls.end())
+        << ::testing::PrintToString(walls);
+    for (const std::string& wall : walls) {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_EQ(std::sscanf(wall.c_str(), "%lf,%lf-%lf,%lf", &x0, &y0, &x1, &y1), 4) << wall;
+        for (const double x : {x0, x1})
+            EXPECT_TRUE(x >= 0 && x <= 12000) << wall;
+        for (const double y : {y0, y1})
+            EXPECT_TRUE(y >= 0 && y <= 8000) << wall;
+    }
+    expectSoundDrawing(output);
+}
+
+} // namespace

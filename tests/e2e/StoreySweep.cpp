@@ -54,13 +54,6 @@ std::string sweepContent(Case which)
            "Anschlusslage=HGU | &Zeichnen <\n3000,1600\n0\n#esc\n#dialog Heizkörper | &Beenden\n";
 }
 
-// The entities of a DXF file's ENTITIES section by handle: each one's group lines as text (a
-// block reference's attributes and a polyline's vertices with it) and its layer.
-struct DxfRecord {
-    std::string text;
-    std::string layer;
-};
-
 // A text as UTF-8 with its \U+XXXX escapes read: a drawing saved in an older DXF version writes
 // "ö" so, one saved where the drawing holds walls writes it as it is. Both are the same text.
 std::string decodeUnicodeEscapes(const std::string& value)
@@ -88,69 +81,6 @@ std::string decodeUnicodeEscapes(const std::string& value)
         out += value[i++];
     }
     return out;
-}
-
-std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
-{
-    std::istringstream in(readText(path));
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
-        const auto trim = [](std::string& s) {
-            while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-                s.pop_back();
-            while (!s.empty() && s.front() == ' ')
-                s.erase(0, 1);
-        };
-        trim(code);
-        if (!value.empty() && value.back() == '\r')
-            value.pop_back();
-        pairs.emplace_back(code, decodeUnicodeEscapes(value));
-    }
-    std::map<std::string, DxfRecord> records;
-    bool inEntities = false;
-    std::string handle;
-    DxfRecord current;
-    bool open = false;
-    const auto close = [&] {
-        if (open && !handle.empty())
-            records[handle] = current;
-        open = false;
-        handle.clear();
-        current = {};
-    };
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const auto& [code, value] = pairs[i];
-        if (code == "0" && value == "SECTION" && i + 1 < pairs.size()) {
-            close();
-            inEntities = pairs[i + 1].second == "ENTITIES";
-            continue;
-        }
-        if (!inEntities)
-            continue;
-        if (code == "0") {
-            if (open && (value == "ATTRIB" || value == "SEQEND" || value == "VERTEX")) {
-                current.text += code + "|" + value + "\n";
-                continue;
-            }
-            close();
-            if (value == "ENDSEC") {
-                inEntities = false;
-                continue;
-            }
-            open = true;
-            current.text = code + "|" + value + "\n";
-            continue;
-        }
-        if (!open)
-            continue;
-        if (code == "5" && handle.empty())
-            handle = value;
-        if (code == "8" && current.layer.empty())
-            current.layer = value;
-        current.text += code + "|" + value + "\n";
-    }
-    close();
-    return records;
 }
 
 Made madeOf(ObjectId id)
@@ -265,6 +195,69 @@ std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
     return frame3d::tvxGeschossManager::instance()
         .layerKeyFromDictKey(frame3d::partOf(parts, frame3d::LayerPart::Geschoss), &drawing)
         .str();
+}
+
+std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
+{
+    std::istringstream in(readText(path));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+        const auto trim = [](std::string& s) {
+            while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
+                s.pop_back();
+            while (!s.empty() && s.front() == ' ')
+                s.erase(0, 1);
+        };
+        trim(code);
+        if (!value.empty() && value.back() == '\r')
+            value.pop_back();
+        pairs.emplace_back(code, decodeUnicodeEscapes(value));
+    }
+    std::map<std::string, DxfRecord> records;
+    bool inEntities = false;
+    std::string handle;
+    DxfRecord current;
+    bool open = false;
+    const auto close = [&] {
+        if (open && !handle.empty())
+            records[handle] = current;
+        open = false;
+        handle.clear();
+        current = {};
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [code, value] = pairs[i];
+        if (code == "0" && value == "SECTION" && i + 1 < pairs.size()) {
+            close();
+            inEntities = pairs[i + 1].second == "ENTITIES";
+            continue;
+        }
+        if (!inEntities)
+            continue;
+        if (code == "0") {
+            if (open && (value == "ATTRIB" || value == "SEQEND" || value == "VERTEX")) {
+                current.text += code + "|" + value + "\n";
+                continue;
+            }
+            close();
+            if (value == "ENDSEC") {
+                inEntities = false;
+                continue;
+            }
+            open = true;
+            current.text = code + "|" + value + "\n";
+            continue;
+        }
+        if (!open)
+            continue;
+        if (code == "5" && handle.empty())
+            handle = value;
+        if (code == "8" && current.layer.empty())
+            current.layer = value;
+        current.text += code + "|" + value + "\n";
+    }
+    close();
+    return records;
 }
 
 SweepScript storeySweepScript(const Row& row, Case which)

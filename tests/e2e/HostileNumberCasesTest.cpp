@@ -9,6 +9,7 @@
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,53 @@ TEST(HostileNumberCases, WallsOfAStoreyWithARoomReachingFarOutStayWithinTheStore
             EXPECT_TRUE(y >= 0 && y <= 8000) << wall;
     }
     expectSoundDrawing(output);
+}
+
+// The lines of the drawing, each as "x,y-x,y", sorted.
+std::vector<std::string> linesOf(const fs::path& drawing)
+{
+    std::vector<std::string> lines;
+    const auto db = e2e::readDrawing(drawing);
+    if (!db)
+        return lines;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::Line> line(id);
+        if (!line)
+            continue;
+        char text[128];
+        std::snprintf(text, sizeof text, "%g,%g-%g,%g", line->start().x, line->start().y,
+                      line->end().x, line->end().y);
+        lines.push_back(text);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A route's next point so far out that the segment's length is no finite number is refused with
+// a message and asked for again; the next point draws the route as if the far one had never
+// been typed: its two lines 100 apart from x 500 to 7000. Before, the side lines and corners
+// were worked out in numbers that are none, handed to the host as "inf,3000,2800" and refused
+// there, or drawn out to 1e308 and back.
+TEST(HostileNumberCases, ARoutePointTooFarFromTheLastIsRefusedAndAskedForAgain)
+{
+    for (const char* far : {"1e308,0", "-1e300,3000", "7000,1e308", "1e200,-1e200"}) {
+        SCOPED_TRACE(far);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "trasse.dxf";
+        const std::string script = std::string("TRASSE\n500,3000\n") + far + "\n7000,3000\n\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_NE(result.transcript.find("Der Punkt liegt zu weit vom letzten Punkt entfernt."),
+                  std::string::npos)
+            << result.transcript;
+        EXPECT_EQ(result.transcript.find("Invalid point"), std::string::npos) << result.transcript;
+        EXPECT_EQ(linesOf(output),
+                  (std::vector<std::string>{"500,2900-7000,2900", "500,3000-7000,3000"}));
+        expectSoundDrawing(output);
+    }
 }
 
 } // namespace

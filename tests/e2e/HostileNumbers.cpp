@@ -671,9 +671,8 @@ const std::regex& nonFiniteWord()
 
 std::size_t nonFiniteWords(const std::string& text)
 {
-    return static_cast<std::size_t>(
-        std::distance(std::sregex_iterator(text.begin(), text.end(), nonFiniteWord()),
-                      std::sregex_iterator()));
+    return static_cast<std::size_t>(std::distance(
+        std::sregex_iterator(text.begin(), text.end(), nonFiniteWord()), std::sregex_iterator()));
 }
 
 // The first lines that print one.
@@ -717,6 +716,11 @@ Judgement judgeRun(const LimitedRun& run, const StrictRead& drawing, std::size_t
     if (!drawing.read && drawing.problems.size() == 1 &&
         drawing.problems.front() == "no drawing was saved")
         return {Verdict::NoDrawing, tail(result.errors)};
+    // A save that had to leave out what holds a number that is no finite number: the drawing
+    // read back is clean, but a command made what the host should have refused.
+    for (const std::string& line : splitLines(result.errors))
+        if (line.find("left out what holds a number that is no finite number") != std::string::npos)
+            return {Verdict::NotFinite, tail(result.errors)};
     if (!drawing.read || !drawing.problems.empty()) {
         std::string problems;
         for (const std::string& p : drawing.problems)

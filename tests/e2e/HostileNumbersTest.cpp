@@ -226,6 +226,11 @@ TEST(HostileNumbers, JudgesDrawnRefusedAndFailedRuns)
         {"aborted", run(128 + 6, "terminate called after throwing"), &none, &big, Verdict::Crashed},
         {"nan saved", run(0, ""), &nan, &big, Verdict::NotFinite},
         {"nothing saved", run(1, "Cannot save the drawing\n"), &none, &big, Verdict::NoDrawing},
+        {"nan left out by the save, after a refusal of another command",
+         run(1, "script.scr:6: Requires numeric distance.\nSaving /tmp/a.dxf left out what holds a "
+                "number that is no finite number, 1 "
+                "time(s):\n  LINE 2A\n1 command(s) or step(s) failed.\n"),
+         &clean, &big, Verdict::NotFinite},
         {"inf printed", run(0, "", "Fläche: inf m²\n"), &clean, &big, Verdict::PrintedNotFinite},
         {"inf typed and echoed", run(0, "", "Specify point: inf,0\n"), &clean, &inf, Verdict::Drew},
         {"Info is no inf", run(0, "", "Info: 3 Abläufe\n"), &clean, &big, Verdict::Drew},

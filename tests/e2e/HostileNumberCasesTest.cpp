@@ -10,6 +10,7 @@
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,61 @@ TEST(HostileNumberCases, ARoutePointTooFarFromTheLastIsRefusedAndAskedForAgain)
         EXPECT_EQ(result.transcript.find("Invalid point"), std::string::npos) << result.transcript;
         EXPECT_EQ(linesOf(output),
                   (std::vector<std::string>{"500,2900-7000,2900", "500,3000-7000,3000"}));
+        expectSoundDrawing(output);
+    }
+}
+
+// The polylines of the drawing, each as its vertices "x,y x,y ...", sorted.
+std::vector<std::string> polylinesOf(const fs::path& drawing)
+{
+    std::vector<std::string> polylines;
+    const auto db = e2e::readDrawing(drawing);
+    if (!db)
+        return polylines;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::LwPolyline> polyline(id);
+        if (!polyline)
+            continue;
+        std::string text;
+        for (unsigned i = 0; i < polyline->numVerts(); ++i) {
+            char point[64];
+            std::snprintf(point, sizeof point, "%g,%g ", polyline->getPoint2dAt(i).x,
+                          polyline->getPoint2dAt(i).y);
+            text += point;
+        }
+        polylines.push_back(text);
+    }
+    std::sort(polylines.begin(), polylines.end());
+    return polylines;
+}
+
+// The same for a flexible duct: a next point whose segment's square is no finite number is
+// refused with a message and asked for again, and the duct of 200 runs from x 2000 to 4000 as if
+// it had never been typed: its axis at y 5000, its edges 100 to either side, closed straight at
+// both ends. Before, the path was rounded and offset through the far point and its edges saved
+// as numbers that are none.
+TEST(HostileNumberCases, AFlexibleDuctPointTooFarFromTheLastIsRefusedAndAskedForAgain)
+{
+    for (const char* far : {"1e300,5000", "4000,-1e300", "1e200,1e200"}) {
+        SCOPED_TRACE(far);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "flex.dxf";
+        const std::string script = std::string("TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n"
+                                               "FLEXROHR\n200\n2000,5000\n") +
+                                   far + "\n4000,5000\n\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_NE(result.transcript.find("Der Punkt liegt zu weit vom letzten Punkt entfernt."),
+                  std::string::npos)
+            << result.transcript;
+        EXPECT_EQ(polylinesOf(output),
+                  (std::vector<std::string>{"2000,4900 4000,4900 ", "2000,5000 4000,5000 ",
+                                            "2000,5100 4000,5100 "}));
+        EXPECT_EQ(linesOf(output),
+                  (std::vector<std::string>{"2000,5100-2000,4900", "4000,5100-4000,4900"}));
         expectSoundDrawing(output);
     }
 }

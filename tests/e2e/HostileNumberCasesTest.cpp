@@ -7,6 +7,7 @@
 
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
@@ -245,6 +246,68 @@ TEST(HostileNumberCases, AFlexibleDuctPointTooFarFromTheLastIsRefusedAndAskedFor
         EXPECT_EQ(linesOf(output),
                   (std::vector<std::string>{"2000,5100-2000,4900", "4000,5100-4000,4900"}));
         expectSoundDrawing(output);
+    }
+}
+
+// The insertion points of the drawing's block references, each as "x,y", sorted.
+std::vector<std::string> insertionsOf(const fs::path& drawing)
+{
+    std::vector<std::string> points;
+    const auto db = e2e::readDrawing(drawing);
+    if (!db)
+        return points;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::BlockReference> block(id);
+        if (!block)
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%g,%g", block->position().x, block->position().y);
+        points.push_back(text);
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+// Roof drains and sprinkler heads along a guide line whose square of the length is no finite
+// number: the placement stops with a message before the count is asked, and places nothing; the
+// same dialog then places 3 along a line of 3 m from 0,0, at 500, 1500 and 2500 (each in the
+// middle of its third). Before, the far line placed blocks whose geometry the save wrote as
+// numbers that are none.
+TEST(HostileNumberCases, DrainsAndSprinklersAlongAGuideLineTooLongAreRefused)
+{
+    const struct {
+        const char* command;
+        const char* dialog;
+        const char* fields;
+    } cases[] = {
+        {"DACHABLAUF", "Dachablauf",
+         "Hersteller=Nordal | Tab=Dachablauf | Dachabläufe=Nordal D 100 Druckablauf DN 100"},
+        {"SprinklerAssistent", "Sprinkler-Assistent",
+         "Hersteller=Stavik Sprinkler | Auswahl 1=Hängender Sprinkler | Auswahl 2=K 80 | "
+         "Auswahl 3=93 °C"},
+    };
+    for (const auto& c : cases) {
+        for (const char* far : {"1e308,0", "0,-1e200"}) {
+            SCOPED_TRACE(std::string(c.command) + " " + far);
+            e2e::TempFolder folder;
+            e2e::TempFolder home;
+            const fs::path output = folder / "hilfslinie.dxf";
+            const std::string dialog = std::string("#dialog ") + c.dialog + " | ";
+            const std::string script = std::string(c.command) + "\n" + dialog + c.fields +
+                                       " | mit Hilfslinie=1 | Zeichnen <\n0,0\n" + far + "\n" +
+                                       dialog + "Zeichnen <\n0,0\n3000,0\n3\n" + dialog +
+                                       "Beenden\n";
+            const e2e::CadhostResult result =
+                e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+            EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+            EXPECT_NE(result.transcript.find("Abbruch: Die Hilfslinie ist zu lang!"),
+                      std::string::npos)
+                << result.transcript;
+            EXPECT_EQ(insertionsOf(output),
+                      (std::vector<std::string>{"1500,0", "2500,0", "500,0"}));
+            expectSoundDrawing(output);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/archlink/AecDbWall.h"
 #include "platform/buildrec/tvxDbContourArea.h"
+#include "platform/host/db/Arc.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -17,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -309,6 +312,56 @@ TEST(HostileNumberCases, DrainsAndSprinklersAlongAGuideLineTooLongAreRefused)
             expectSoundDrawing(output);
         }
     }
+}
+
+// The arcs of the drawing, each as "cx,cy rRADIUS FROM..TO" with the angles in whole degrees
+// (0 to 360), sorted.
+std::vector<std::string> arcsOf(const fs::path& drawing)
+{
+    std::vector<std::string> arcs;
+    const auto db = e2e::readDrawing(drawing);
+    if (!db)
+        return arcs;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        ObjectPtr<host::db::Arc> arc(id);
+        if (!arc)
+            continue;
+        auto degrees = [](double radians) {
+            const double d = std::fmod(radians * 180 / std::numbers::pi + 360.0, 360.0);
+            return std::lround(d) % 360;
+        };
+        char text[128];
+        std::snprintf(text, sizeof text, "%g,%g r%g %ld..%ld", arc->center().x, arc->center().y,
+                      arc->radius(), degrees(arc->startAngle()), degrees(arc->endAngle()));
+        arcs.push_back(text);
+    }
+    std::sort(arcs.begin(), arcs.end());
+    return arcs;
+}
+
+// A duct bend whose angle in the fitting dialog is so large that its radians are no finite
+// number: OK is refused with the dialog's message and the dialog stays; 60 then draws the bend of
+// the 500 wide duct from 0,0 with its inner radius of 100: both edges' arcs about 50,350 from 270
+// to 330 degrees, radii 100 and 600. Before, the bend was drawn with the angle's sine and cosine
+// of no number and saved so.
+TEST(HostileNumberCases, ADuctBendAngleBeyondRadiansIsRefusedInTheFittingDialog)
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path output = folder / "bogen.dxf";
+    const std::string script = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\nHOLEANFANG\n"
+                               "#desktop DlgKanal | Fuellen=0 | Rechteck=1 | Boegen=1\n0,0\n0\n"
+                               "KANAL\nBogen\n#dialog DlgKanalbauteile | Wert9=1e308 | OK\n"
+                               "#dialog DlgKanalbauteile | Wert9=60 | OK\n\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+    EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_NE(result.transcript.find("Ungültiges Kanalmaß!"), std::string::npos)
+        << result.transcript;
+    EXPECT_EQ(arcsOf(output),
+              (std::vector<std::string>{"50,350 r100 270..330", "50,350 r600 270..330"}));
+    expectSoundDrawing(output);
 }
 
 } // namespace

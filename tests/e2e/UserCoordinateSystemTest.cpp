@@ -369,6 +369,13 @@ void PrintTo(const InlinePartRow& row, std::ostream* os)
 
 const InlinePartRow kInlinePartRows[] = {
     {"EinbauteilTurned", "AlignUcs\n0,0\n90\n", {1500, 0, 0}, {0, 1, 0}, 180},
+    // The annex turned -30 degrees about 20000,6000: the pipe's axis is found at the typed point
+    // though the turn rounds it off the axis in the world.
+    {"EinbauteilAnnex",
+     "AlignUcs\n20000,6000\n-30\n",
+     {19250, 4700.961894323342, 0},
+     {0.8660254037844387, -0.5, 0},
+     60},
     {"EinbauteilWorld", "", {0, -1500, 0}, {1, 0, 0}, 90},
 };
 

@@ -435,9 +435,9 @@ TEST_P(UserSystemInlinePart, CutsThePipeWhereTheUserSetIt)
     ASSERT_EQ(d.texts.size(), 1u);
     EXPECT_EQ(d.texts[0].text, "DN50");
     expectAt(d.texts[0].at, at(1000, 500));
-    EXPECT_NEAR(std::remainder(d.texts[0].rotation - (row.degrees - 90) * kDegree,
-                               2 * std::numbers::pi),
-                0.0, 1e-9);
+    EXPECT_NEAR(
+        std::remainder(d.texts[0].rotation - (row.degrees - 90) * kDegree, 2 * std::numbers::pi),
+        0.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemInlinePart,

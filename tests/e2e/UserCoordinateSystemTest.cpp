@@ -14,6 +14,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +47,15 @@ struct UcsBlock {
     std::vector<Point3d> outline; // a contour block's corners in the drawing
 };
 
+struct UcsText {
+    std::string text;
+    Point3d at;
+    double rotation = 0;
+};
+
 struct UcsDrawing {
     std::vector<UcsLine> lines;
+    std::vector<UcsText> texts;
     std::vector<UcsBlock> blocks;
     std::vector<Point3d> circles;
 
@@ -79,6 +87,8 @@ UcsDrawing ucsDrawing(const fs::path& path)
     for (ObjectId id : space->entityIds()) {
         if (ObjectPtr<host::db::Line> line(id); line) {
             d.lines.push_back({line->layer(), line->start(), line->end()});
+        } else if (ObjectPtr<host::db::Text> text(id); text) {
+            d.texts.push_back({text->textString(), text->position(), text->rotation()});
         } else if (ObjectPtr<host::db::Circle> circle(id); circle) {
             d.circles.push_back(circle->center());
         } else if (ObjectPtr<host::db::BlockReference> ref(id); ref) {
@@ -352,7 +362,9 @@ INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemDrainRow, testing::Valu
 // EINBAUTEIL: a shut-off valve 230 long set into a DN 50 pipe drawn with ROHR from 0,-1500 to
 // 2000,-1500, at 1000,-1500. Its weld-neck flanges stand at 1000 and 768 along the pipe, the
 // valve at 999 across it, and the pipe's edges (30.15 either side of its axis) are cut open
-// from 730 to 1038, the flanges' outer faces.
+// from 730 to 1038, the flanges' outer faces. ROHR's "BEschriften" then labels the pipe at the
+// flange, the label given 500 beside the pipe's axis at 1000 along it and the angle 0: it reads
+// along the user's X axis.
 
 struct InlinePartRow {
     const char* name;
@@ -369,6 +381,13 @@ void PrintTo(const InlinePartRow& row, std::ostream* os)
 
 const InlinePartRow kInlinePartRows[] = {
     {"EinbauteilTurned", "AlignUcs\n0,0\n90\n", {1500, 0, 0}, {0, 1, 0}, 180},
+    // The annex turned -30 degrees about 20000,6000: the pipe's axis is found at the typed point
+    // though the turn rounds it off the axis in the world.
+    {"EinbauteilAnnex",
+     "AlignUcs\n20000,6000\n-30\n",
+     {19250, 4700.961894323342, 0},
+     {0.8660254037844387, -0.5, 0},
+     60},
     {"EinbauteilWorld", "", {0, -1500, 0}, {1, 0, 0}, 90},
 };
 
@@ -383,7 +402,8 @@ TEST_P(UserSystemInlinePart, CutsThePipeWhereTheUserSetIt)
                                    "(tvxsetvar \"ROHR_DNOUT\" 50)\n(tvxsetvar \"ROHR_PNIN\" 6)\n"
                                    "(tvxsetvar \"ROHR_PNOUT\" 6)\n"
                                    "ROHR\n0,-1500\n2000,-1500\nROhr\n"
-                                   "EINBAUTEIL\n230\n2\n1000,-1500\n0\n");
+                                   "EINBAUTEIL\n230\n2\n1000,-1500\n0\n"
+                                   "ROHR\nBEschriften\n1000,-1500\n1000,-1000\n0\n\n");
     const host::geom::Vector3d across = host::geom::Vector3d(row.along).rotateBy(
         std::numbers::pi / 2, host::geom::Vector3d::kZAxis);
     const auto at = [&](double a, double c) { return row.axisStart + row.along * a + across * c; };
@@ -412,6 +432,12 @@ TEST_P(UserSystemInlinePart, CutsThePipeWhereTheUserSetIt)
     ASSERT_EQ(valves.size(), 1u);
     expectAt(valves[0]->at, at(999, 0));
     expectTurned(*valves[0], row.degrees);
+    ASSERT_EQ(d.texts.size(), 1u);
+    EXPECT_EQ(d.texts[0].text, "DN50");
+    expectAt(d.texts[0].at, at(1000, 500));
+    EXPECT_NEAR(
+        std::remainder(d.texts[0].rotation - (row.degrees - 90) * kDegree, 2 * std::numbers::pi),
+        0.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemInlinePart,

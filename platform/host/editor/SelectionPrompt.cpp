@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <unordered_set>
 
 namespace host::editor {
@@ -61,8 +62,17 @@ std::vector<ObjectId> selectUserRectangle(Editor& editor, host::db::Database& db
     if (alongWorld)
         return selectEntities(db, window ? SelectMode::Window : SelectMode::Crossing,
                               {editor.ucsToWorld(a), editor.ucsToWorld(b)}, filter, tolerance);
-    const std::vector<Point3d> corners = {editor.ucsToWorld(a), editor.ucsToWorld({b.x, a.y, a.z}),
-                                          editor.ucsToWorld(b), editor.ucsToWorld({a.x, b.y, a.z})};
+    // Turned into the world, a corner on an object lies off it by the rounding of the turn: the
+    // rectangle is widened by that much, so that what a corner or an edge meets along the world's
+    // axes (a crossing at a single point on a pipe's axis) is met under a turned system too.
+    const double reach = std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x),
+                                   std::fabs(b.y), std::fabs(origin.x), std::fabs(origin.y)});
+    const double slack = reach * 1e-9;
+    const double x0 = std::min(a.x, b.x) - slack, x1 = std::max(a.x, b.x) + slack;
+    const double y0 = std::min(a.y, b.y) - slack, y1 = std::max(a.y, b.y) + slack;
+    const std::vector<Point3d> corners = {
+        editor.ucsToWorld({x0, y0, a.z}), editor.ucsToWorld({x1, y0, a.z}),
+        editor.ucsToWorld({x1, y1, a.z}), editor.ucsToWorld({x0, y1, a.z})};
     return selectEntities(db, window ? SelectMode::WindowPolygon : SelectMode::CrossingPolygon,
                           corners, filter, tolerance);
 }

@@ -330,6 +330,38 @@ TEST_F(SelectionTest, AWindowUnderATurnedSystemIsTheUserRectangle)
     EXPECT_FALSE(m_line.isErased());
 }
 
+// A crossing of a single point on a line (how a tool finds the pipe axis the user pointed at)
+// meets the line under a system turned by an angle whose turn is not exact in the world, far from
+// the world's origin; a point beside the line meets nothing.
+TEST_F(SelectionTest, ACrossingAtAPointOnALineMeetsItUnderATurnedSystem)
+{
+    ASSERT_EQ(run({"UCS", "20000,6000", "UCS", "Z", "-30", "LINE", "0,-1500", "2000,-1500", ""}),
+              0);
+    const ObjectId line = modelSpace().back();
+    const auto crossing = [](double x, double y) {
+        host::db::ads_point at = {x, y, 0};
+        host::db::ads_name ss{0, 0};
+        std::vector<ObjectId> found;
+        if (acedSSGet("_C", at, at, nullptr, ss) != RTNORM)
+            return found;
+        int length = 0;
+        acedSSLength(ss, &length);
+        for (int i = 0; i < length; ++i) {
+            host::db::ads_name name{0, 0};
+            ObjectId id;
+            if (acedSSName(ss, i, name) == RTNORM && host::db::acdbGetObjectId(id, name) == 0)
+                found.push_back(id);
+        }
+        acedSSFree(ss);
+        return found;
+    };
+    for (const double x : {0.0, 768.0, 1000.0, 1733.3, 2000.0}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(crossing(x, -1500), std::vector<ObjectId>{line});
+        EXPECT_TRUE(crossing(x, -1499.99).empty());
+    }
+}
+
 TEST_F(SelectionTest, ObjectSnapsFindTheirPoints)
 {
     add(std::make_unique<host::db::Line>(Point3d(5, -5, 0), Point3d(5, 5, 0)));

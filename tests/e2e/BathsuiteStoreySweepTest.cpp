@@ -227,4 +227,6 @@ const std::vector<Row> kBathsuiteRows = {
 namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(Bathsuite, StoreySweep,
                          testing::ValuesIn(storeySweepCases(kBathsuiteRows)), storeySweepName);
+[[maybe_unused]] const bool kBathsuiteTable = tables::addTable(
+    "Bathsuite", [] { return storeyTableRows(kBathsuiteRows, Case::UpperStacked); });
 } // namespace e2e::sweep

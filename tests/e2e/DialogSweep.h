@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/SweepTables.h"
 
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
@@ -160,6 +161,33 @@ inline void runSweepRow(const SweepRow& row, const std::string& sweep)
 inline std::string sweepRowName(const testing::TestParamInfo<SweepRow>& info)
 {
     return info.param.name;
+}
+
+// A dialog sweep's row as the sweep tables list it: its whole script, the drawing it starts from.
+inline e2e::tables::ScriptedRow scriptedRow(const std::string& name, const std::string& script,
+                                            const std::filesystem::path& input = {})
+{
+    e2e::tables::ScriptedRow row;
+    row.name = name;
+    row.kind = e2e::tables::Kind::Dialog;
+    row.command = script;
+    row.input = input;
+    return row;
+}
+
+// A table of rows of any kind as the sweep tables list them, each described by `describe`.
+template <class Rows, class Describe>
+std::vector<e2e::tables::ScriptedRow> tableRows(const Rows& rows, Describe describe)
+{
+    std::vector<e2e::tables::ScriptedRow> all;
+    for (const auto& row : rows)
+        all.push_back(describe(row));
+    return all;
+}
+
+template <class Rows> std::vector<e2e::tables::ScriptedRow> tableRows(const Rows& rows)
+{
+    return tableRows(rows, [](const SweepRow& row) { return scriptedRow(row.name, row.script); });
 }
 
 } // namespace dialog_sweep

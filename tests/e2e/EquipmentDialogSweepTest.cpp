@@ -121,6 +121,8 @@ TEST_P(GasMeterDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(GasZaehler, GasMeterDialogSweep, testing::ValuesIn(kGasRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kGasZaehlerTable =
+    e2e::tables::addTable("GasZaehler", [] { return dialog_sweep::tableRows(kGasRows); });
 
 // ---------------------------------------------------------------------------------------------
 // Hydraulics: flow 0,0 to 20000,0 and return 0,-8000 to 20000,-8000; the valve at 6000,0, the
@@ -196,6 +198,8 @@ TEST_P(HydraulicsDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(Hydraulics, HydraulicsDialogSweep, testing::ValuesIn(kHydraulicsRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kHydraulicsTable =
+    e2e::tables::addTable("Hydraulics", [] { return dialog_sweep::tableRows(kHydraulicsRows); });
 
 // ---------------------------------------------------------------------------------------------
 // Wohnungsstation "Gespiegelt" (default off): the station HS_TE_WoSt drawn from its right-hand
@@ -246,6 +250,8 @@ TEST_P(FlatStationDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(Wohnungsstation, FlatStationDialogSweep,
                          testing::ValuesIn(kFlatStationRows), dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kWohnungsstationTable = e2e::tables::addTable(
+    "Wohnungsstation", [] { return dialog_sweep::tableRows(kFlatStationRows); });
 
 // ---------------------------------------------------------------------------------------------
 // HygieneAssistent "Beschriftung" (default "Keine") with "Sensor 3" off (default on): the wall
@@ -295,6 +301,8 @@ TEST_P(HygieneDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(HygieneAssistent, HygieneDialogSweep, testing::ValuesIn(kHygieneRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kHygieneAssistentTable =
+    e2e::tables::addTable("HygieneAssistent", [] { return dialog_sweep::tableRows(kHygieneRows); });
 
 } // namespace
 } // namespace equipment_sweep

@@ -431,4 +431,6 @@ const std::vector<Row> kHousedeskRows = {
 namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(Housedesk, StoreySweep,
                          testing::ValuesIn(storeySweepCases(kHousedeskRows)), storeySweepName);
+[[maybe_unused]] const bool kHousedeskTable = tables::addTable(
+    "Housedesk", [] { return storeyTableRows(kHousedeskRows, Case::UpperStacked); });
 } // namespace e2e::sweep

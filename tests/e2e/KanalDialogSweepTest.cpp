@@ -4,6 +4,7 @@
 // folder in which every such field is typed with a value other than its default, and the drawn
 // geometry is measured at points computed by hand from the typed values.
 #include "tests/e2e/KanalDrawn.h"
+#include "tests/e2e/SweepTables.h"
 
 #include <gtest/gtest.h>
 
@@ -825,5 +826,23 @@ TEST(KanalDialogSweep, InlinePartsAreDrawnAsTyped)
             EXPECT_EQ(d.countEndLines(xy(x, y), 299), 0) << "the silencer of 1000 is gone: " << x;
     }
 }
+
+} // namespace
+
+namespace {
+
+// The duct sweeps' scripts as the sweep tables list them, each row one script of the sweep.
+[[maybe_unused]] const bool kKanalTable = e2e::tables::addTable("KanalDialogSweep", [] {
+    std::vector<e2e::tables::ScriptedRow> rows;
+    for (const char* name :
+         {"palette", "config", "dimensions", "bends", "transitions", "offsets", "tees", "parts"}) {
+        e2e::tables::ScriptedRow row;
+        row.name = name;
+        row.kind = e2e::tables::Kind::Dialog;
+        row.command = readText(scriptPath(std::string("kanal_sweep_") + name + ".scr"));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+});
 
 } // namespace

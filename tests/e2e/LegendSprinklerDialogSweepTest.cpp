@@ -172,10 +172,18 @@ TEST_P(LegendPaletteSweep, TheTypedFieldIsDrawn)
     e2e::checkDrawingAndPicture(out, std::string("legend-sweep-") + row.name + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(DlgLegende, LegendPaletteSweep, testing::ValuesIn(kLegendRows),
-                         [](const testing::TestParamInfo<LegendRow>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    DlgLegende, LegendPaletteSweep, testing::ValuesIn(kLegendRows),
+    [](const testing::TestParamInfo<LegendRow>& info) {
+        return std::string(info.param.name);
+        [[maybe_unused]] const bool kDlgLegendeTable = e2e::tables::addTable("DlgLegende", [] {
+            return dialog_sweep::tableRows(kLegendRows, [](const LegendRow& row) {
+                return dialog_sweep::scriptedRow(row.name, legendScript(row.fields),
+                                                 fs::path(TVX_SOURCE_DIR) / "examples" /
+                                                     "connect.dxf");
+            });
+        });
+    });
 
 // ---------------------------------------------------------------------------------------------
 // SprinklerAssistent: the dialog itself holds no measure; the places are the picks and the row's
@@ -235,6 +243,8 @@ TEST_P(SprinklerAssistantSweep, TheTypedPlaceIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(SprinklerAssistent, SprinklerAssistantSweep,
                          testing::ValuesIn(kSprinklerRows), dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kSprinklerAssistentTable = e2e::tables::addTable(
+    "SprinklerAssistent", [] { return dialog_sweep::tableRows(kSprinklerRows); });
 
 // ---------------------------------------------------------------------------------------------
 // RAUMNUMMER: the room number's place and its rotation are typed at the insertion's prompts; the
@@ -267,6 +277,8 @@ TEST_P(RoomNumberSweep, TheTypedPlaceIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(RAUMNUMMER, RoomNumberSweep, testing::ValuesIn(kRoomNumberRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kRAUMNUMMERTable =
+    e2e::tables::addTable("RAUMNUMMER", [] { return dialog_sweep::tableRows(kRoomNumberRows); });
 
 // ---------------------------------------------------------------------------------------------
 // TEXTLINIE from the reference-line palette (DlgBezugsLinie): "Durchmesser" sets the node dot at
@@ -312,6 +324,15 @@ const DotRow kDotRows[] = {
     {"Durchmesser0_5", "Durchmesser=0.5", 25},
 };
 
+// A pipe and its label, then the reference line from the label to the pipe with the palette's
+// fields.
+std::string referenceLineScript(const std::string& fields)
+{
+    return "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\nLEITUNG\n0,0\n"
+           "10000,0\n\nTVXTEXT\nVL 1\n2000,1500\n#desktop DlgBezugsLinie | " +
+           fields + "\n#desktop press DlgBezugsLinie\n2002,1501\n\n";
+}
+
 class ReferenceLineSweep : public testing::TestWithParam<DotRow> {};
 
 TEST_P(ReferenceLineSweep, TheTypedDiameterIsDrawn)
@@ -320,9 +341,7 @@ TEST_P(ReferenceLineSweep, TheTypedDiameterIsDrawn)
     e2e::TempFolder folder;
     e2e::TempFolder home;
     const fs::path out = folder / "bezugslinie.dxf";
-    const std::string script = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\nLEITUNG\n0,0\n"
-                               "10000,0\n\nTVXTEXT\nVL 1\n2000,1500\n#desktop DlgBezugsLinie | " +
-                               row.fields + "\n#desktop press DlgBezugsLinie\n2002,1501\n\n";
+    const std::string script = referenceLineScript(row.fields);
     const e2e::CadhostResult result =
         e2e::runCadhostFresh(folder, home.path(), script, {"-o", out.string()});
     ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
@@ -335,10 +354,16 @@ TEST_P(ReferenceLineSweep, TheTypedDiameterIsDrawn)
     e2e::checkDrawingAndPicture(out, std::string("referenceline-sweep-") + row.name + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(TEXTLINIE, ReferenceLineSweep, testing::ValuesIn(kDotRows),
-                         [](const testing::TestParamInfo<DotRow>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    TEXTLINIE, ReferenceLineSweep, testing::ValuesIn(kDotRows),
+    [](const testing::TestParamInfo<DotRow>& info) {
+        return std::string(info.param.name);
+        [[maybe_unused]] const bool kTextlinieTable = e2e::tables::addTable("TEXTLINIE", [] {
+            return dialog_sweep::tableRows(kDotRows, [](const DotRow& row) {
+                return dialog_sweep::scriptedRow(row.name, referenceLineScript(row.fields));
+            });
+        });
+    });
 
 } // namespace
 } // namespace legend_sprinkler_sweep

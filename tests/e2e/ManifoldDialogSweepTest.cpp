@@ -94,6 +94,8 @@ TEST_P(FbhVerteilerDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(FbhVerteiler, FbhVerteilerDialogSweep, testing::ValuesIn(kFbhRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kFbhVerteilerTable =
+    e2e::tables::addTable("FbhVerteiler", [] { return dialog_sweep::tableRows(kFbhRows); });
 
 // ---------------------------------------------------------------------------------------------
 // HManifoldGen and SprinklerManifoldGen: "Anzahl" and "Abstand" (defaults 5 and 200) and the
@@ -147,6 +149,8 @@ TEST_P(ManifoldGeneratorDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(ManifoldGenerators, ManifoldGeneratorDialogSweep,
                          testing::ValuesIn(kGeneratorRows), dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kManifoldGeneratorsTable = e2e::tables::addTable(
+    "ManifoldGenerators", [] { return dialog_sweep::tableRows(kGeneratorRows); });
 
 // ---------------------------------------------------------------------------------------------
 // VERTEILER. The base composition: a compact manifold of two sockets, a flow socket "Vorlauf 1"
@@ -472,6 +476,8 @@ TEST_P(VerteilerDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(Verteiler, VerteilerDialogSweep, testing::ValuesIn(kVerteilerRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kVerteilerTable =
+    e2e::tables::addTable("Verteiler", [] { return dialog_sweep::tableRows(kVerteilerRows); });
 
 } // namespace
 } // namespace manifold_sweep

@@ -141,6 +141,8 @@ TEST_P(PipeDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(Rohrleitung, PipeDialogSweep, testing::ValuesIn(kRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kRohrleitungTable =
+    e2e::tables::addTable("Rohrleitung", [] { return dialog_sweep::tableRows(kRows); });
 
 } // namespace
 } // namespace pipe_sweep

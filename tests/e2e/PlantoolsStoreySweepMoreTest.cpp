@@ -189,4 +189,7 @@ namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(PlantoolsMore, StoreySweep,
                          testing::ValuesIn(storeySweepCases(storey_sweep_more::kMoreRows)),
                          storeySweepName);
+[[maybe_unused]] const bool kPlantoolsMoreTable = tables::addTable("PlantoolsMore", [] {
+    return storeyTableRows(storey_sweep_more::kMoreRows, Case::UpperStacked);
+});
 } // namespace e2e::sweep

@@ -239,4 +239,7 @@ namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(PlantoolsRedraw, StoreySweep,
                          testing::ValuesIn(storeySweepCases(storey_sweep_redraw::kRedrawRows)),
                          storeySweepName);
+[[maybe_unused]] const bool kPlantoolsRedrawTable = tables::addTable("PlantoolsRedraw", [] {
+    return storeyTableRows(storey_sweep_redraw::kRedrawRows, Case::UpperStacked);
+});
 } // namespace e2e::sweep

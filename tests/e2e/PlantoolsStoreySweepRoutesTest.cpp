@@ -427,4 +427,6 @@ const std::vector<Row> kRouteRows = {
 namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(PlantoolsRoutes, StoreySweep,
                          testing::ValuesIn(storeySweepCases(kRouteRows)), storeySweepName);
+[[maybe_unused]] const bool kPlantoolsRoutesTable = tables::addTable(
+    "PlantoolsRoutes", [] { return storeyTableRows(kRouteRows, Case::UpperStacked); });
 } // namespace e2e::sweep

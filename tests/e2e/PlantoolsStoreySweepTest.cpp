@@ -363,4 +363,6 @@ const std::vector<Row> kPlantoolsRows = {
 namespace e2e::sweep {
 INSTANTIATE_TEST_SUITE_P(Plantools, StoreySweep,
                          testing::ValuesIn(storeySweepCases(kPlantoolsRows)), storeySweepName);
+[[maybe_unused]] const bool kPlantoolsTable = tables::addTable(
+    "Plantools", [] { return storeyTableRows(kPlantoolsRows, Case::UpperStacked); });
 } // namespace e2e::sweep

@@ -3,6 +3,7 @@
 // wall) and an alcove (its distance from the corner). What a row measures is the wall body drawn:
 // the corners of its polyface mesh, held against the typed values by hand.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/DialogSweep.h"
 #include "tests/e2e/FrameBodies.h"
 
 #include "platform/host/db/BlockReference.h"
@@ -613,6 +614,38 @@ INSTANTIATE_TEST_SUITE_P(Dachform, PreWallDialogSweep, testing::ValuesIn(kRoofRo
 
 INSTANTIATE_TEST_SUITE_P(EckwandImRaum, CornerWallDialogSweep, testing::ValuesIn(kCornerInRoomRows),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+// The rows as the sweep tables list them.
+std::vector<e2e::tables::ScriptedRow> preWallTableRows(const Row* begin, const Row* end)
+{
+    std::vector<e2e::tables::ScriptedRow> all;
+    for (const Row* row = begin; row != end; ++row)
+        all.push_back(dialog_sweep::scriptedRow(row->name, row->script, row->input));
+    return all;
+}
+
+[[maybe_unused]] const bool kPreWallTables =
+    e2e::tables::addTable(
+        "BP_InstallWall",
+        [] { return preWallTableRows(std::begin(kWallRows), std::end(kWallRows)); }) &&
+    e2e::tables::addTable(
+        "Dachform", [] { return preWallTableRows(std::begin(kRoofRows), std::end(kRoofRows)); }) &&
+    e2e::tables::addTable(
+        "Eckwand",
+        [] { return preWallTableRows(std::begin(kCornerRows), std::end(kCornerRows)); }) &&
+    e2e::tables::addTable("EckwandImRaum",
+                          [] {
+                              return preWallTableRows(std::begin(kCornerInRoomRows),
+                                                      std::end(kCornerInRoomRows));
+                          }) &&
+    e2e::tables::addTable(
+        "BP_DrawOpening",
+        [] { return preWallTableRows(std::begin(kOpeningRows), std::end(kOpeningRows)); }) &&
+    e2e::tables::addTable("EckwandImRaumVerbinder", [] {
+        return dialog_sweep::tableRows(kCornerConnectors, [](const CornerConnector& row) {
+            return dialog_sweep::scriptedRow(row.name, row.script);
+        });
+    });
 
 } // namespace
 } // namespace prewall_sweep

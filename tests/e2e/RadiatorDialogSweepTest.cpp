@@ -218,6 +218,8 @@ TEST_P(RadiatorDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(Heizkoerper, RadiatorDialogSweep, testing::ValuesIn(kRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kHeizkoerperTable =
+    e2e::tables::addTable("Heizkoerper", [] { return dialog_sweep::tableRows(kRows); });
 
 } // namespace
 } // namespace radiator_sweep

@@ -336,6 +336,8 @@ TEST_P(RoofDrainDialogSweep, TheTypedFieldIsDrawn)
 
 INSTANTIATE_TEST_SUITE_P(Dachablauf, RoofDrainDialogSweep, testing::ValuesIn(kRows),
                          dialog_sweep::sweepRowName);
+[[maybe_unused]] const bool kDachablaufTable =
+    e2e::tables::addTable("Dachablauf", [] { return dialog_sweep::tableRows(kRows); });
 
 } // namespace
 } // namespace roof_sweep

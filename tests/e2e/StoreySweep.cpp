@@ -54,13 +54,6 @@ std::string sweepContent(Case which)
            "Anschlusslage=HGU | &Zeichnen <\n3000,1600\n0\n#esc\n#dialog Heizkörper | &Beenden\n";
 }
 
-// The entities of a DXF file's ENTITIES section by handle: each one's group lines as text (a
-// block reference's attributes and a polyline's vertices with it) and its layer.
-struct DxfRecord {
-    std::string text;
-    std::string layer;
-};
-
 // A text as UTF-8 with its \U+XXXX escapes read: a drawing saved in an older DXF version writes
 // "ö" so, one saved where the drawing holds walls writes it as it is. Both are the same text.
 std::string decodeUnicodeEscapes(const std::string& value)
@@ -88,69 +81,6 @@ std::string decodeUnicodeEscapes(const std::string& value)
         out += value[i++];
     }
     return out;
-}
-
-std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
-{
-    std::istringstream in(readText(path));
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
-        const auto trim = [](std::string& s) {
-            while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-                s.pop_back();
-            while (!s.empty() && s.front() == ' ')
-                s.erase(0, 1);
-        };
-        trim(code);
-        if (!value.empty() && value.back() == '\r')
-            value.pop_back();
-        pairs.emplace_back(code, decodeUnicodeEscapes(value));
-    }
-    std::map<std::string, DxfRecord> records;
-    bool inEntities = false;
-    std::string handle;
-    DxfRecord current;
-    bool open = false;
-    const auto close = [&] {
-        if (open && !handle.empty())
-            records[handle] = current;
-        open = false;
-        handle.clear();
-        current = {};
-    };
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const auto& [code, value] = pairs[i];
-        if (code == "0" && value == "SECTION" && i + 1 < pairs.size()) {
-            close();
-            inEntities = pairs[i + 1].second == "ENTITIES";
-            continue;
-        }
-        if (!inEntities)
-            continue;
-        if (code == "0") {
-            if (open && (value == "ATTRIB" || value == "SEQEND" || value == "VERTEX")) {
-                current.text += code + "|" + value + "\n";
-                continue;
-            }
-            close();
-            if (value == "ENDSEC") {
-                inEntities = false;
-                continue;
-            }
-            open = true;
-            current.text = code + "|" + value + "\n";
-            continue;
-        }
-        if (!open)
-            continue;
-        if (code == "5" && handle.empty())
-            handle = value;
-        if (code == "8" && current.layer.empty())
-            current.layer = value;
-        current.text += code + "|" + value + "\n";
-    }
-    close();
-    return records;
 }
 
 Made madeOf(ObjectId id)
@@ -267,6 +197,106 @@ std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
         .str();
 }
 
+std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
+{
+    std::istringstream in(readText(path));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+        const auto trim = [](std::string& s) {
+            while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
+                s.pop_back();
+            while (!s.empty() && s.front() == ' ')
+                s.erase(0, 1);
+        };
+        trim(code);
+        if (!value.empty() && value.back() == '\r')
+            value.pop_back();
+        pairs.emplace_back(code, decodeUnicodeEscapes(value));
+    }
+    std::map<std::string, DxfRecord> records;
+    bool inEntities = false;
+    std::string handle;
+    DxfRecord current;
+    bool open = false;
+    const auto close = [&] {
+        if (open && !handle.empty())
+            records[handle] = current;
+        open = false;
+        handle.clear();
+        current = {};
+    };
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [code, value] = pairs[i];
+        if (code == "0" && value == "SECTION" && i + 1 < pairs.size()) {
+            close();
+            inEntities = pairs[i + 1].second == "ENTITIES";
+            continue;
+        }
+        if (!inEntities)
+            continue;
+        if (code == "0") {
+            if (open && (value == "ATTRIB" || value == "SEQEND" || value == "VERTEX")) {
+                current.text += code + "|" + value + "\n";
+                continue;
+            }
+            close();
+            if (value == "ENDSEC") {
+                inEntities = false;
+                continue;
+            }
+            open = true;
+            current.text = code + "|" + value + "\n";
+            continue;
+        }
+        if (!open)
+            continue;
+        if (code == "5" && handle.empty())
+            handle = value;
+        if (code == "8" && current.layer.empty())
+            current.layer = value;
+        current.text += code + "|" + value + "\n";
+    }
+    close();
+    return records;
+}
+
+SweepScript storeySweepScript(const Row& row, Case which)
+{
+    const bool plan = !stacked(which);
+    const std::string& prepare =
+        plan && !row.prepareSideBySide.empty() ? row.prepareSideBySide : row.prepare;
+    const std::string& command = plan && !row.commandSideBySide.empty() ? row.commandSideBySide
+                                 : which == Case::BasementStacked && !row.commandBasement.empty()
+                                     ? row.commandBasement
+                                     : row.command;
+    SweepScript script;
+    script.prepare = sweepStoreys(which);
+    for (const Storey& storey : kStoreys)
+        script.prepare +=
+            std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +
+            prepare +
+            (storey.key == std::string(currentStorey(which)) ? "" : row.prepareOtherStoreys);
+    script.prepare += std::string("TvxGeschosse\nAktuell\n") + currentStorey(which) + "\n";
+    script.command = command;
+    return script;
+}
+
+std::vector<tables::ScriptedRow> storeyTableRows(const std::vector<Row>& rows, Case which)
+{
+    std::vector<tables::ScriptedRow> scripted;
+    for (const Row& row : rows) {
+        const SweepScript script = storeySweepScript(row, which);
+        tables::ScriptedRow one;
+        one.name = row.name;
+        one.kind = tables::Kind::Storey;
+        one.prepare = script.prepare;
+        one.command = script.command;
+        one.storeyRow = &row;
+        scripted.push_back(std::move(one));
+    }
+    return scripted;
+}
+
 SweepRun runStoreySweep(const Row& row, Case which)
 {
     SweepRun run;
@@ -278,19 +308,11 @@ SweepRun runStoreySweep(const Row& row, Case which)
     run.before = *run.folder / "vorher.dxf";
     run.after = *run.folder / "nachher.dxf";
     const bool plan = !stacked(which);
-    const std::string& prepare =
-        plan && !row.prepareSideBySide.empty() ? row.prepareSideBySide : row.prepare;
-    const std::string& command = plan && !row.commandSideBySide.empty() ? row.commandSideBySide
-                                 : which == Case::BasementStacked && !row.commandBasement.empty()
-                                     ? row.commandBasement
-                                     : row.command;
-    std::string script = sweepStoreys(which);
-    for (const Storey& storey : kStoreys)
-        script += std::string("TvxGeschosse\nAktuell\n") + storey.key + "\n" + sweepContent(which) +
-                  prepare + (storey.key == std::string(run.storey) ? "" : row.prepareOtherStoreys);
-    script += std::string("TvxGeschosse\nAktuell\n") + run.storey + "\n#save " +
-              run.before.string() + "\n" + command;
-    run.result = runCadhostFresh(*run.folder, home.path(), script, {"-o", run.after.string()});
+    const SweepScript script = storeySweepScript(row, which);
+    run.result =
+        runCadhostFresh(*run.folder, home.path(),
+                        script.prepare + "#save " + run.before.string() + "\n" + script.command,
+                        {"-o", run.after.string()});
     EXPECT_EQ(run.result.status, 0) << run.result.transcript << run.result.errors;
     if (run.result.status != 0)
         return run;

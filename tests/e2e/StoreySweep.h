@@ -13,6 +13,7 @@
 #pragma once
 
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/SweepTables.h"
 
 #include "platform/host/db/Database.h"
 #include "platform/host/geom/Point3d.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -125,6 +127,27 @@ void PrintTo(const std::pair<Row, Case>& param, std::ostream* out);
 
 // The storey key a framework layer name carries in the drawing; empty for any other layer.
 std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer);
+
+// The entities of a DXF file's ENTITIES section by handle: each one's group lines as text (a
+// block reference's attributes and a polyline's vertices with it) and its layer.
+struct DxfRecord {
+    std::string text;
+    std::string layer;
+};
+std::map<std::string, DxfRecord> dxfEntityRecords(const std::filesystem::path& path);
+
+// What the user types in a row's run: the storeys, every storey's content and the row's objects,
+// the storey worked on made current; then the command.
+struct SweepScript {
+    std::string prepare;
+    std::string command;
+};
+SweepScript storeySweepScript(const Row& row, Case which);
+
+// A module's rows as the sweep tables list them, in the case (the other harnesses take the rows
+// from there): each module's table registers itself with
+// `tables::addTable(name, [] { return storeyTableRows(kRows, Case::UpperStacked); })`.
+std::vector<tables::ScriptedRow> storeyTableRows(const std::vector<Row>& rows, Case which);
 
 // Runs the row in the case and checks storey, layers, heights and the other storeys; the run
 // for the row's own checks.

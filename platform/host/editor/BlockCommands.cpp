@@ -270,7 +270,13 @@ void insertCommand(Editor& ed)
             unitScale = from / to;
     }
     auto ref = std::make_unique<host::db::BlockReference>(ed.ucsToWorld(at.value), *block);
-    ref->setRotation(rotation.ok() ? rotation.value : 0.0);
+    // The block lies in the user's XY plane, its rotation counted from the user X axis: rotation
+    // 0 lines it up with the user's system.
+    host::geom::Point3d ucsOrigin;
+    host::geom::Vector3d ucsX, ucsY, ucsZ;
+    ed.ucs().getCoordSystem(ucsOrigin, ucsX, ucsY, ucsZ);
+    ref->setNormal(ucsZ);
+    ref->setRotation(ed.ucsAngleInPlane(rotation.ok() ? rotation.value : 0.0, ucsZ));
     if (auto st =
             ref->setScaleFactors(host::geom::Scale3d{x * unitScale, y * unitScale, z * unitScale});
         !st) {
@@ -372,6 +378,12 @@ void wblockCommand(Editor& ed)
         auto ids = selectObjects(ed, *db);
         if (!ids.ok())
             return;
+        // The objects leave the drawing for the file: one on a locked layer would stay behind.
+        ids.value = withoutLocked(ed, ids.value);
+        if (ids.value.empty()) {
+            ed.failCommand("No objects selected: no file written.");
+            return;
+        }
         if (auto st = copyEntities(out, out.modelSpaceId(), ids.value, host::geom::Matrix3d(), 0);
             !st) {
             ed.failCommand(st.error().message);

@@ -75,6 +75,12 @@ std::optional<int> nonFiniteGroup(const host::db::DbObject& object)
     return detail::DxfWriter::nonFiniteGroup(object);
 }
 
+std::optional<std::pair<host::db::ObjectId, int>>
+firstNonFinite(const std::vector<host::db::ObjectId>& ids)
+{
+    return detail::DxfWriter::firstNonFinite(ids);
+}
+
 tvx::Result<std::unique_ptr<host::db::Database>> readDxfString(std::string_view text,
                                                                std::vector<std::string>* warnings)
 {

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/host/db/ObjectId.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host::db {
@@ -29,6 +31,9 @@ std::string writeDxfString(const host::db::Database& db,
 // The code of the first group of the object whose number is no finite number, as a save would
 // write it (an entity with its attributes or vertices); nothing when every number is finite.
 std::optional<int> nonFiniteGroup(const host::db::DbObject& object);
+// The first of the objects (erased ones left aside) that holds such a number, with the code.
+std::optional<std::pair<host::db::ObjectId, int>>
+firstNonFinite(const std::vector<host::db::ObjectId>& ids);
 
 // Reads a DXF file into a new database. Broken input fails with the line where reading stopped;
 // repairs (undefined layers, unregistered applications, duplicate handles, handles pointing

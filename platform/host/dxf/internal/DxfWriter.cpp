@@ -358,27 +358,50 @@ void DxfWriter::noteLeftOut(std::string_view kind, std::uint64_t handle)
     m_w.clearNonFinite();
 }
 
+std::optional<int> DxfWriter::countNonFinite(const db::DbObject& object)
+{
+    m_w.setCountOnly(true);
+    m_w.clearNonFinite();
+    m_extensionDictionaries.clear();
+    m_writtenObjects.clear();
+    using namespace db;
+    if (const auto* entity = cast<Entity>(&object))
+        writeOwnEntity(*entity, false);
+    else if (const auto* style = cast<TextStyleTableRecord>(&object))
+        writeTextStyle(*style);
+    else if (const auto* linetype = cast<LinetypeTableRecord>(&object))
+        writeLinetype(*linetype);
+    else if (const auto* layer = cast<LayerTableRecord>(&object))
+        writeLayer(*layer);
+    else
+        writeObject(object);
+    if (m_w.nonFinite() == 0)
+        return std::nullopt;
+    return m_w.firstNonFiniteCode();
+}
+
 std::optional<int> DxfWriter::nonFiniteGroup(const db::DbObject& object)
 {
     // Names are looked up in the object's drawing; an object of none is checked all the same.
     static const db::Database kNoDrawing(false);
     const db::Database* db = object.database() ? object.database() : db::workingDatabase();
-    DxfWriter writer(db ? *db : kNoDrawing);
-    writer.m_w.setCountOnly(true);
-    using namespace db;
-    if (const auto* entity = cast<Entity>(&object))
-        writer.writeOwnEntity(*entity, false);
-    else if (const auto* style = cast<TextStyleTableRecord>(&object))
-        writer.writeTextStyle(*style);
-    else if (const auto* linetype = cast<LinetypeTableRecord>(&object))
-        writer.writeLinetype(*linetype);
-    else if (const auto* layer = cast<LayerTableRecord>(&object))
-        writer.writeLayer(*layer);
-    else
-        writer.writeObject(object);
-    if (writer.m_w.nonFinite() == 0)
-        return std::nullopt;
-    return writer.m_w.firstNonFiniteCode();
+    return DxfWriter(db ? *db : kNoDrawing).countNonFinite(object);
+}
+
+std::optional<std::pair<db::ObjectId, int>>
+DxfWriter::firstNonFinite(const std::vector<db::ObjectId>& ids)
+{
+    std::unique_ptr<DxfWriter> writer;
+    for (db::ObjectId id : ids) {
+        const db::DbObject* object = id.object();
+        if (!object || object->isErased() || !object->database())
+            continue;
+        if (!writer || &writer->m_db != object->database())
+            writer = std::make_unique<DxfWriter>(*object->database());
+        if (const std::optional<int> code = writer->countNonFinite(*object))
+            return std::make_pair(id, *code);
+    }
+    return std::nullopt;
 }
 
 bool DxfWriter::isWritten(db::ObjectId id) const
@@ -1983,5 +2006,13 @@ void DxfWriter::writeImageReactors()
         m_w.writeHandle(330, image.handle().value);
     }
 }
+
+namespace {
+
+// The transforms of the drawing's objects refuse a result this writer could not save.
+[[maybe_unused]] const bool kChecksTransforms =
+    (db::setNonFiniteCheck(&DxfWriter::nonFiniteGroup), true);
+
+} // namespace
 
 } // namespace host::dxf::detail

@@ -51,6 +51,9 @@ public:
     // number; nothing when all are finite. An entity is checked with what it owns (a reference's
     // attributes, a polyline's vertices).
     static std::optional<int> nonFiniteGroup(const db::DbObject& object);
+    // The first of the objects (erased ones left aside) holding such a number, with the code.
+    static std::optional<std::pair<db::ObjectId, int>>
+    firstNonFinite(const std::vector<db::ObjectId>& ids);
 
 private:
     // Writes one object through `write`, or takes it back out of the text and names it in
@@ -61,6 +64,9 @@ private:
     void settleStrayNonFinite();
     // Names the object the writer met a number that is no finite number in as left out.
     void noteLeftOut(std::string_view kind, std::uint64_t handle);
+    // The code of the first group of the object holding a number that is no finite number,
+    // counted with this writer, which writes nothing meanwhile.
+    std::optional<int> countNonFinite(const db::DbObject& object);
     // Whether the object is written: live, and not left out.
     bool isWritten(db::ObjectId id) const;
     bool hasNonAsciiNames() const;

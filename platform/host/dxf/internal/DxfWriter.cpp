@@ -483,7 +483,10 @@ void DxfWriter::writeHeader()
     m_w.writeRaw(9, "$INSUNITS");
     m_w.writeInt(70, m_db.insunits());
     writeExtents();
-    for (const auto& [name, values] : m_db.otherHeaderVariables()) {
+    for (const auto& variable : m_db.otherHeaderVariables()) {
+        // Named, not bound: a lambda cannot capture a structured binding in every compiler.
+        const auto& name = variable.first;
+        const auto& values = variable.second;
         if (isOwnHeaderVariable(name))
             continue;
         writeGuarded(name, 0, [&] {

@@ -33,6 +33,8 @@ public:
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The box it would have after m, as a moved copy cannot tell: the copy owns no vertices.
     tvx::Result<geom::Extents3d> extentsAfter(const geom::Matrix3d& m) const;
+    // One 3D face per face record, its hidden edges hidden.
+    tvx::Result<EntityList> explode() const override;
 
 protected:
     tvx::Status subTransformBy(const geom::Matrix3d& m) override;

@@ -192,6 +192,10 @@ int main(int argc, char** argv)
             return db;
         },
         [](const host::db::Database& db, const std::string& path) {
-            return host::dxf::writeDxfFile(db, path);
+            std::vector<std::string> leftOut;
+            tvx::Status saved = host::dxf::writeDxfFile(db, path, &leftOut);
+            if (saved)
+                host::session::reportSaveLeftOut(path, leftOut);
+            return saved;
         });
 }

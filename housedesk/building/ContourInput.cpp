@@ -1,11 +1,16 @@
 #include "housedesk/building/ContourInput.h"
 
+#include "housedesk/app/ModuleGlobals.h"
+
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/frame3d/FrameworkHelpers.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
+
+#include <cmath>
 
 namespace housedesk::building {
 
@@ -44,6 +49,17 @@ host::db::ObjectId CContourInput::createContourArea(int type,
     tvxDbContourArea area;
     area.setContour(points);
     area.setType(static_cast<tvxDbContourArea::EType>(type));
+    // A corner near a double's limit may leave the outline's plane or area no finite number:
+    // no room data, roof face or room search could work with it, and no drawing keeps it.
+    const host::geom::Vector3d normal = area.normal();
+    if (!std::isfinite(area.flaeche().getArea(false)) || !std::isfinite(normal.x) ||
+        !std::isfinite(normal.y) || !std::isfinite(normal.z)) {
+        host::editor::acutPrintf(
+            "\n%s\n", app::translate("Die Fläche der Kontur übersteigt den Zahlenbereich; die "
+                                     "Kontur wird nicht erzeugt.")
+                          .GetString());
+        return {};
+    }
     const host::db::ObjectId id = area.append(db, contourLayerName(type, db));
     if (id.isNull())
         return {};

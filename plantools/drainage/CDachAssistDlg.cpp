@@ -650,6 +650,15 @@ bool pickAreaFromDrawing(CWnd* window, double& area)
         }
     }
     const double square = polygonArea(outline) / (unit * unit * 1000000.0);
+    // An outline with a corner near a double's limit has no area a number holds.
+    if (!std::isfinite(square)) {
+        host::editor::acutPrintf(
+            "\n%s\n",
+            translate("Die Fläche übersteigt den Zahlenbereich und wird nicht übernommen.")
+                .GetString());
+        area = kept;
+        return false;
+    }
     area = std::floor(10.0 * square + 0.5) / 10.0;
     return true;
 }

@@ -294,11 +294,18 @@ ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const Point3d& insertion, Obje
     host::db::ObjectPtr<host::db::LwPolyline> drawn(outline, host::db::OpenMode::ForWrite);
     if (!drawn)
         return ObjectId();
-    const CString name = uniqueRoofBlockName(translate("@Blockname@Flachdach"), GetTickCount());
-    const ObjectId block = BlockDefEinfuegen(new host::db::BlockTableRecord(name.str()));
-    if (block.isNull())
-        return block;
-    (void)drawn->transformBy(host::geom::Matrix3d::translation(Point3d::kOrigin - insertion));
+    // A corner near a double's limit leaves the outline, moved to the insertion point, or its
+    // area no finite number: the roof is not drawn, its outline goes.
+    const auto refuse = [&drawn] {
+        (void)drawn->erase();
+        host::editor::acutPrintf(
+            "\n%s\n", translate("Die Dachfläche übersteigt den Zahlenbereich; das Dach wird "
+                                "nicht gezeichnet.")
+                          .GetString());
+        return ObjectId();
+    };
+    if (!drawn->transformBy(host::geom::Matrix3d::translation(Point3d::kOrigin - insertion)))
+        return refuse();
     drawn->setClosed(true);
     auto copy = std::make_unique<host::db::LwPolyline>();
     copy->setVertices(drawn->vertices());
@@ -308,8 +315,15 @@ ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const Point3d& insertion, Obje
     copy->setLayer(std::string_view("0"));
     if (!roofScheme()) {
         const double unit = roofDrainUnit();
-        dlg.roofArea = roofOutlineArea(*copy) / (unit * unit * 1000000.0);
+        const double area = roofOutlineArea(*copy) / (unit * unit * 1000000.0);
+        if (!std::isfinite(area))
+            return refuse();
+        dlg.roofArea = area;
     }
+    const CString name = uniqueRoofBlockName(translate("@Blockname@Flachdach"), GetTickCount());
+    const ObjectId block = BlockDefEinfuegen(new host::db::BlockTableRecord(name.str()));
+    if (block.isNull())
+        return block;
     (void)drawn->erase();
     drawn.close();
     host::db::ObjectPtr<host::db::BlockTableRecord> record(block, host::db::OpenMode::ForWrite);
@@ -338,7 +352,16 @@ void drawBoxGutter(RoofAssistValues& dlg)
         a.z = b.z = height;
         rotation = std::atan2(b.y - a.y, b.x - a.x);
     }
-    dlg.gutterLength = a.distanceTo(b) / unit;
+    // Ends further apart than a number holds give no gutter length.
+    const double length = a.distanceTo(b) / unit;
+    if (!std::isfinite(length)) {
+        host::editor::acutPrintf(
+            "\n%s\n", translate("Die Rinnenlänge übersteigt den Zahlenbereich; die Rinne wird "
+                                "nicht gezeichnet.")
+                          .GetString());
+        return;
+    }
+    dlg.gutterLength = length;
     const ObjectId block = makeGutterBlock(dlg);
     if (block.isNull())
         return;

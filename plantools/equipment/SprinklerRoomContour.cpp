@@ -16,6 +16,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDataExchange.h"
 #include "platform/mfc/Controls.h"
@@ -257,8 +258,19 @@ ObjectId CSprinklerRaumKonturDlg::makeContourBlock(ObjectId polyline, Point3d& s
         host::geom::Matrix3d::rotation(-ucsAngleToWorld(0.0), host::geom::Vector3d::kZAxis,
                                        Point3d::kOrigin) *
         host::geom::Matrix3d::translation(Point3d::kOrigin - start);
-    if (!copy || !copy->transformBy(toBlock))
+    // A corner near a double's limit leaves the contour, moved to its start, or its area no
+    // finite number: no drawing keeps such a contour, so none is drawn.
+    const auto refuse = [] {
+        host::editor::acutPrintf(
+            "\n%s\n", translate("Die Raumkontur übersteigt den Zahlenbereich und wird nicht "
+                                "gezeichnet.")
+                          .GetString());
+        return ObjectId();
+    };
+    if (!copy)
         return {};
+    if (!copy->transformBy(toBlock))
+        return refuse();
     copy->setClosed(true);
     (void)copy->setLayer("0");
     if (drawingType != 1) {
@@ -266,6 +278,8 @@ ObjectId CSprinklerRaumKonturDlg::makeContourBlock(ObjectId polyline, Point3d& s
         for (unsigned i = 0; i < copy->numVerts(); ++i)
             outline.push_back(copy->getPoint3dAt(i));
         m_area = sprinklerContourArea(outline, unit);
+        if (!std::isfinite(m_area))
+            return refuse();
     }
     auto* record = new host::db::BlockTableRecord(
         uniqueContourBlockName(static_cast<unsigned long>(GetTickCount())).str());

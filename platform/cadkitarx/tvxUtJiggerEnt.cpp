@@ -36,7 +36,7 @@ int tvxUtJiggerEnt::append(std::vector<host::db::ObjectId>& ids)
     return added;
 }
 
-tvx::Status tvxUtJiggerEnt::transformBy(const host::geom::Matrix3d& m)
+tvx::Status tvxUtJiggerEnt::subTransformBy(const host::geom::Matrix3d& m)
 {
     if (m_entities)
         for (auto& entity : *m_entities)

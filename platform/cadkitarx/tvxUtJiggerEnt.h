@@ -23,10 +23,10 @@ public:
     // them; the number added.
     int append(std::vector<host::db::ObjectId>& ids);
 
-    tvx::Status transformBy(const host::geom::Matrix3d& m) override;
     tvx::Result<host::geom::Extents3d> getGeomExtents() const override;
 
 protected:
+    tvx::Status subTransformBy(const host::geom::Matrix3d& m) override;
     std::unique_ptr<host::db::DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const host::db::DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using host::db::ObjectId;
 using host::db::ObjectPtr;
@@ -305,6 +306,31 @@ ObjectId pipeUnder(ObjectId block, ObjectId found)
         placed->position(), [](const host::db::Entity& e) { return e.isKindOf<host::db::Line>(); });
 }
 
+// The parameter along a line (s + t d1, a = d1.d1, dd = d1.r, r = s - h1) of its point nearest
+// to the help line from h1 along `help`; nothing where the two run parallel.
+std::optional<double> nearestOnLine(double a, double dd, const Vector3d& d1, const Vector3d& r,
+                                    const Vector3d& help)
+{
+    const double b = d1.dotProduct(help), c = help.dotProduct(help);
+    const double ee = help.dotProduct(r);
+    const double denom = a * c - b * b;
+    const double t = (b * ee - c * dd) / denom;
+    if (std::isfinite(denom) && std::isfinite(t))
+        return std::fabs(denom) < 1e-12 ? std::nullopt : std::optional<double>(t);
+    // A help line longer than the square root of a double's range: the same along its direction
+    // at unit length, which the parameter does not depend on.
+    const double length = help.length();
+    if (!(length > 0.0) || !std::isfinite(length))
+        return std::nullopt;
+    const Vector3d u = help / length;
+    const double bu = d1.dotProduct(u), eu = u.dotProduct(r);
+    const double du = a - bu * bu;
+    if (!(std::fabs(du) > 0.0))
+        return std::nullopt;
+    const double tu = (bu * eu - dd) / du;
+    return std::isfinite(tu) ? std::optional<double>(tu) : std::nullopt;
+}
+
 } // namespace
 
 int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double scale,
@@ -381,17 +407,13 @@ int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double
             layer = withComponent(line->layer(), layerComponent);
         // The point of the line's carrier nearest to the help line's carrier.
         const Vector3d d1 = e - s;
-        const Vector3d d2 = help;
         const Vector3d r = s - h1;
-        const double a = d1.dotProduct(d1), b = d1.dotProduct(d2), c = d2.dotProduct(d2);
-        const double dd = d1.dotProduct(r), ee = d2.dotProduct(r);
-        const double denom = a * c - b * b;
-        if (std::fabs(denom) < 1e-12)
+        const double a = d1.dotProduct(d1);
+        const double dd = d1.dotProduct(r);
+        const std::optional<double> t = nearestOnLine(a, dd, d1, r, help);
+        if (!t || *t < -1e-10 || *t > 1.0 + 1e-10)
             continue;
-        const double t = (b * ee - c * dd) / denom;
-        if (t < -1e-10 || t > 1.0 + 1e-10)
-            continue;
-        const Point3d foot = s + d1 * t;
+        const Point3d foot = s + d1 * *t;
 
         CTarvexInsert inserter;
         inserter.setAcadInsertMode(true);

@@ -15,7 +15,7 @@ double Arc::totalAngle() const
     return sweep == 0.0 ? kTwoPi : sweep;
 }
 
-tvx::Status Arc::transformBy(const geom::Matrix3d& m)
+tvx::Status Arc::subTransformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
         return dbError(ErrorStatus::CannotScaleNonUniformly,
@@ -29,7 +29,7 @@ tvx::Status Arc::transformBy(const geom::Matrix3d& m)
     double a = internal::angleInPlane(start - m_center, m_normal);
     double b = internal::angleInPlane(end - m_center, m_normal);
     // A reflection reverses the sense of travel: the arc now runs from the old end.
-    if (m.det() < 0.0)
+    if (internal::mirrors(m))
         std::swap(a, b);
     m_startAngle = a;
     m_endAngle = b;

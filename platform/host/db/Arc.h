@@ -58,7 +58,6 @@ public:
     // The swept angle, in (0, 2pi].
     double totalAngle() const;
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
     // Parameter = angle; the end parameter is start + totalAngle.
@@ -71,6 +70,7 @@ public:
     double getDistAtParam(double param) const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -78,12 +78,12 @@ std::optional<std::array<geom::LineSeg3d, 4>> ArchWall::sectionAt(double z) cons
                                           geom::LineSeg3d(p[2], p[3]), geom::LineSeg3d(p[3], p[0])};
 }
 
-tvx::Status ArchWall::transformBy(const geom::Matrix3d& m)
+tvx::Status ArchWall::subTransformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
     const double scale = internal::uniformScale(m);
     // A mirror turns left into right: the faces stay where the image puts them.
-    const bool mirrored = m.det() < 0.0;
+    const bool mirrored = internal::mirrors(m);
     m_start.transformBy(m);
     m_end.transformBy(m);
     m_width *= scale;

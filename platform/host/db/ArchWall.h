@@ -46,7 +46,6 @@ public:
     // included, the top not); none otherwise.
     std::optional<std::array<geom::LineSeg3d, 4>> sectionAt(double z) const;
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
     // The definition as the file carries it: the application name, then the kind, base line,
@@ -58,6 +57,7 @@ public:
     static std::optional<ArchWall> fromDefinition(const ResultBuffer& groups);
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     void onAppended() override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }

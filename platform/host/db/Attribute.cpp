@@ -41,7 +41,7 @@ void Attribute::setAttributeFromBlock(const AttributeDefinition& definition,
     setNormal(movedNormal);
     setRotation(internal::angleInPlane(movedAlong, movedNormal));
     // A reflection turns the text's writing direction round.
-    if (m.det() < 0.0)
+    if (internal::mirrors(m))
         setGenerationFlags(generationFlags() ^ 2);
 }
 

@@ -253,12 +253,30 @@ tvx::Status BlockReference::setBlockTransform(const geom::Matrix3d& m)
     return tvx::success();
 }
 
-tvx::Status BlockReference::transformBy(const geom::Matrix3d& m)
+namespace {
+
+// Whether a text's points moved by m are finite numbers.
+tvx::Status movedPointsFinite(const Attribute& attribute, const geom::Matrix3d& m)
+{
+    for (const geom::Point3d& p :
+         {attribute.position().transformedBy(m), attribute.alignmentPoint().transformedBy(m)})
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return dbError(ErrorStatus::NotFinite, "the ATTRIB would lie beyond a double's range");
+    return tvx::success();
+}
+
+} // namespace
+
+tvx::Status BlockReference::subTransformBy(const geom::Matrix3d& m)
 {
     geom::Point3d origin;
     if (const auto* block = cast<BlockTableRecord>(m_block.object()))
         origin = block->origin();
-    tvx::Result<Placement> placed = placementOf(m * blockTransform(), origin);
+    const geom::Matrix3d moved = m * blockTransform();
+    if (!internal::isFiniteMatrix(moved))
+        return dbError(ErrorStatus::NotFinite,
+                       "the INSERT would lie or scale beyond a double's range");
+    tvx::Result<Placement> placed = placementOf(moved, origin);
     if (!placed)
         return placed.error();
     const geom::Vector3d oldX = internal::directionInPlane(m_rotation, m_normal);
@@ -268,6 +286,18 @@ tvx::Status BlockReference::transformBy(const geom::Matrix3d& m)
     if (!kept)
         return dbError(ErrorStatus::CannotScaleNonUniformly,
                        "the rows and columns of an array of block references cannot be sheared");
+    // The attributes are tried before anything moves: the reference moves with all of them or
+    // not at all. One that cannot scale unevenly has its points moved (below).
+    for (ObjectId id : subEntityIds()) {
+        const auto* attribute = cast<Attribute>(id.object());
+        if (!attribute)
+            continue;
+        tvx::Status st = attribute->checkTransform(m);
+        if (!st && st.error().code == static_cast<int>(ErrorStatus::CannotScaleNonUniformly))
+            st = movedPointsFinite(*attribute, m);
+        if (!st)
+            return st;
+    }
     const geom::Vector3d oldNormal = m_normal;
     assertWriteEnabled();
     m_position = placed->position;

@@ -57,9 +57,6 @@ public:
                                           Handle handle = Handle());
     const std::vector<ObjectId>& attributeIds() const { return subEntityIds(); }
 
-    // Position, rotation, scale and normal follow; the attributes move along. Scaling the
-    // reference's own axes non-uniformly is allowed, shearing is refused (136).
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     // The box of the block's entities placed by the block transform (attributes included).
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The box of the block's entities placed by parent * block transform, measured in the
@@ -72,6 +69,9 @@ public:
     tvx::Result<EntityList> explode() const override;
 
 protected:
+    // Position, rotation, scale and normal follow; the attributes move along. Scaling the
+    // reference's own axes non-uniformly is allowed, shearing is refused (136).
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -10,7 +10,7 @@ namespace host::db {
 
 using internal::kTwoPi;
 
-tvx::Status Circle::transformBy(const geom::Matrix3d& m)
+tvx::Status Circle::subTransformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
         return dbError(ErrorStatus::CannotScaleNonUniformly,

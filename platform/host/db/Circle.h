@@ -43,7 +43,6 @@ public:
         m_thickness = t;
     }
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
     // Parameter = angle from the X axis of the circle's plane (arbitrary-axis rule), 0..2pi.
@@ -60,6 +59,7 @@ public:
     tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

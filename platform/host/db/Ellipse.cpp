@@ -33,7 +33,7 @@ double Ellipse::endParam() const
     return m_startParam + (sweep == 0.0 ? kTwoPi : sweep);
 }
 
-tvx::Status Ellipse::transformBy(const geom::Matrix3d& m)
+tvx::Status Ellipse::subTransformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
         return dbError(ErrorStatus::CannotScaleNonUniformly,
@@ -43,7 +43,7 @@ tvx::Status Ellipse::transformBy(const geom::Matrix3d& m)
     m_majorAxis.transformBy(m);
     m_normal = internal::transformNormal(m, m_normal);
     // Under a reflection the minor axis turns round, so t becomes -t.
-    if (m.det() < 0.0) {
+    if (internal::mirrors(m)) {
         double s = m_startParam;
         double e = endParam();
         m_startParam = internal::normalizeAngle(-e);

@@ -45,7 +45,6 @@ public:
         m_endParam = p;
     }
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
     bool isClosed() const override;
@@ -57,6 +56,7 @@ public:
     tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

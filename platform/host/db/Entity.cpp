@@ -4,9 +4,11 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/SymbolTableRecord.h"
+#include "platform/host/db/internal/EntityGeometry.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace host::db {
 
@@ -179,12 +181,66 @@ tvx::Result<EntityList> Entity::explode() const
     return dbError(ErrorStatus::NotApplicable, std::string(dxfName()) + " does not explode");
 }
 
+namespace {
+
+NonFiniteCheck g_nonFiniteCheck = nullptr;
+
+tvx::Error notFinite(const Entity& entity, std::optional<int> code)
+{
+    std::string message = "the " + std::string(entity.dxfName());
+    message +=
+        code ? " would hold a number beyond a double's range (group " + std::to_string(*code) + ")"
+             : " cannot follow a transformation that is no finite number";
+    return dbError(ErrorStatus::NotFinite, std::move(message));
+}
+
+} // namespace
+
+void setNonFiniteCheck(NonFiniteCheck check)
+{
+    g_nonFiniteCheck = check;
+}
+
+NonFiniteCheck nonFiniteCheck()
+{
+    return g_nonFiniteCheck;
+}
+
+tvx::Status Entity::transformBy(const geom::Matrix3d& m)
+{
+    if (!internal::isFiniteMatrix(m))
+        return notFinite(*this, std::nullopt);
+    if (!g_nonFiniteCheck)
+        return subTransformBy(m);
+    // Tried first: nothing changes unless the result holds finite numbers only.
+    const std::unique_ptr<DbObject> before = cloneData();
+    if (tvx::Status s = subTransformBy(m); !s)
+        return s;
+    if (const std::optional<int> code = g_nonFiniteCheck(*this)) {
+        restoreData(*before);
+        return notFinite(*this, code);
+    }
+    return tvx::success();
+}
+
+tvx::Status Entity::checkTransform(const geom::Matrix3d& m) const
+{
+    if (tvx::Result<std::unique_ptr<Entity>> copy = getTransformedCopy(m); !copy)
+        return copy.error();
+    return tvx::success();
+}
+
 tvx::Result<std::unique_ptr<Entity>> Entity::getTransformedCopy(const geom::Matrix3d& m) const
 {
+    if (!internal::isFiniteMatrix(m))
+        return notFinite(*this, std::nullopt);
     std::unique_ptr<DbObject> copy = clone();
     std::unique_ptr<Entity> entity(static_cast<Entity*>(copy.release()));
-    if (tvx::Status s = entity->transformBy(m); !s)
+    if (tvx::Status s = entity->subTransformBy(m); !s)
         return s.error();
+    if (g_nonFiniteCheck)
+        if (const std::optional<int> code = g_nonFiniteCheck(*entity))
+            return notFinite(*this, code);
     return entity;
 }
 

@@ -73,8 +73,13 @@ public:
     // Fills in what is unset: layer "0", linetype "ByLayer" of db.
     void setDatabaseDefaults(const Database& db);
 
-    // Refuses what the entity cannot follow (a non-uniform scale of a circle: 136) unchanged.
-    virtual tvx::Status transformBy(const geom::Matrix3d& m) = 0;
+    // Moves, turns, mirrors or scales the entity. Refused with the entity unchanged: what it
+    // cannot follow (a non-uniform scale of a circle: 136), and a result that would hold a
+    // number that is no finite number (26): a matrix that is none, or a scale or move that
+    // carries a point, size or scale beyond a double's range. Huge but finite results are kept.
+    tvx::Status transformBy(const geom::Matrix3d& m);
+    // Whether transformBy(m) would succeed, without changing anything.
+    tvx::Status checkTransform(const geom::Matrix3d& m) const;
     // The box around the entity; fails with 312 when there is nothing to measure.
     virtual tvx::Result<geom::Extents3d> getGeomExtents() const = 0;
     // The simpler entities this one breaks into (not in a database); fails where the entity
@@ -85,6 +90,11 @@ public:
     virtual tvx::Result<std::unique_ptr<Entity>> getTransformedCopy(const geom::Matrix3d& m) const;
 
 protected:
+    // Each kind's transform, which transformBy checks. It refuses what the kind cannot follow
+    // before changing anything; what it owns (attributes, vertices) it moves through their own
+    // transformBy, each of which it checks first (checkTransform) so that all move or none.
+    virtual tvx::Status subTransformBy(const geom::Matrix3d& m) = 0;
+
     Entity() = default;
     Entity(const Entity&) = default;
     Entity& operator=(const Entity&) = default;
@@ -103,5 +113,13 @@ private:
 
 // The database a name of a record is resolved in: the entity's, else the working one.
 const Database* nameDatabase(const DbObject& object);
+
+// The first group code of an object that holds a number which is no finite number, as a save
+// would write the object; nothing when all its numbers are finite. The file writer, which knows
+// every number each kind holds, lends it to the transforms here; without it they check only
+// their matrix.
+using NonFiniteCheck = std::optional<int> (*)(const DbObject& object);
+void setNonFiniteCheck(NonFiniteCheck check);
+NonFiniteCheck nonFiniteCheck();
 
 } // namespace host::db

@@ -24,6 +24,8 @@ enum class ErrorStatus : int {
     InvalidKey = 22,
     WrongObjectType = 24,
     InvalidIndex = 25,
+    // A result that would hold a number that is no finite number, which no drawing keeps.
+    NotFinite = 26,
     NotOwner = 28,
     CannotBeErased = 40,
     CannotRename = 41,

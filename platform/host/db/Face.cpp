@@ -3,7 +3,7 @@
 
 namespace host::db {
 
-tvx::Status Face::transformBy(const geom::Matrix3d& m)
+tvx::Status Face::subTransformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
     for (geom::Point3d& p : m_points)

@@ -112,7 +112,7 @@ tvx::Status Hatch::removeLoopAt(unsigned index)
     return tvx::success();
 }
 
-tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
+tvx::Status Hatch::subTransformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
         return dbError(ErrorStatus::CannotScaleNonUniformly,
@@ -126,7 +126,7 @@ tvx::Status Hatch::transformBy(const geom::Matrix3d& m)
     auto move = [&](geom::Point2d& p) {
         p = geom::Point3d(p.x, p.y, m_elevation).transformedBy(inPlane).convert2d();
     };
-    bool mirrored = m.det() < 0.0;
+    bool mirrored = internal::mirrors(m);
     // The map within the plane of directions: a turn by `turn` degrees, mirrored or not.
     const geom::Point3d origin = geom::Point3d(0, 0, m_elevation).transformedBy(inPlane);
     auto turnVector = [&](const geom::Vector2d& v) {

@@ -73,7 +73,7 @@ void LabelReference::setExtraScale(double scale)
     const double ratio = scale / m_extraScale;
     m_extraScale = scale;
     if (database() && ratio != 1.0)
-        (void)BlockReference::transformBy(geom::Matrix3d::scaling(ratio, m_label));
+        (void)BlockReference::subTransformBy(geom::Matrix3d::scaling(ratio, m_label));
 }
 
 void LabelReference::setVar(const std::string& name, const std::string& value)
@@ -95,9 +95,9 @@ std::string LabelReference::getVar(const std::string& name) const
     return it == m_vars.end() ? std::string() : it->second;
 }
 
-tvx::Status LabelReference::transformBy(const geom::Matrix3d& m)
+tvx::Status LabelReference::subTransformBy(const geom::Matrix3d& m)
 {
-    if (tvx::Status s = BlockReference::transformBy(m); !s)
+    if (tvx::Status s = BlockReference::subTransformBy(m); !s)
         return s;
     m_attach = m_attach.transformedBy(m);
     m_label = m_label.transformedBy(m);

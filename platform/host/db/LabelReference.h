@@ -51,15 +51,14 @@ public:
     bool hasVar(const std::string& name) const { return m_vars.count(name) != 0; }
     const std::map<std::string, std::string>& vars() const { return m_vars; }
 
-    // The placement moves along.
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
-
     // Extended data of `kLabelApp` that holds all of the above but the reference itself.
     ResultBuffer definition() const;
     // Takes a definition as `definition` gives it; false (and nothing changed) for another.
     bool takeDefinition(const ResultBuffer& groups);
 
 protected:
+    // The placement moves along.
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
     void onAppended() override;

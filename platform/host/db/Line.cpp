@@ -6,7 +6,7 @@
 
 namespace host::db {
 
-tvx::Status Line::transformBy(const geom::Matrix3d& m)
+tvx::Status Line::subTransformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
     m_start.transformBy(m);

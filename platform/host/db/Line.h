@@ -40,7 +40,6 @@ public:
         m_thickness = t;
     }
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
     // Parameter = distance from the start.
@@ -56,6 +55,7 @@ public:
     tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

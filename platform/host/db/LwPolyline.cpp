@@ -139,7 +139,7 @@ unsigned LwPolyline::segmentCount() const
     return m_closed ? n : n - 1;
 }
 
-tvx::Status LwPolyline::transformBy(const geom::Matrix3d& m)
+tvx::Status LwPolyline::subTransformBy(const geom::Matrix3d& m)
 {
     bool uniform = m.isUniScaledOrtho();
     bool bulged = std::any_of(m_vertices.begin(), m_vertices.end(),
@@ -155,7 +155,7 @@ tvx::Status LwPolyline::transformBy(const geom::Matrix3d& m)
         world.push_back(getPoint3dAt(i).transformedBy(m));
     assertWriteEnabled();
     double scale = uniform ? internal::uniformScale(m) : 1.0;
-    bool mirrored = m.det() < 0.0;
+    bool mirrored = internal::mirrors(m);
     m_normal = normal;
     geom::Matrix3d toPlane = geom::Matrix3d::worldToPlane(m_normal);
     for (unsigned i = 0; i < numVerts(); ++i) {

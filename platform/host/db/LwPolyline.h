@@ -78,7 +78,6 @@ public:
     // The width every segment had when constantWidth was set (group 43 of the file).
     double storedConstantWidth() const { return m_constantWidth; }
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // One line per straight segment and one arc per bulged segment.
     tvx::Result<EntityList> explode() const override;
@@ -93,6 +92,7 @@ public:
     double getDistAtParam(double param) const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

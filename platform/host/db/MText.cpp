@@ -51,7 +51,7 @@ void MText::setRotation(double angle)
     m_direction = internal::directionInPlane(angle, m_normal);
 }
 
-tvx::Status MText::transformBy(const geom::Matrix3d& m)
+tvx::Status MText::subTransformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
         return dbError(ErrorStatus::CannotScaleNonUniformly,

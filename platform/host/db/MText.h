@@ -105,7 +105,6 @@ public:
     // baseline of the last: one text height and a line pitch for every further line.
     double actualHeight() const;
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The corners of the text's box: top left, top right, bottom left, bottom right.
     std::array<geom::Point3d, 4> boundingPoints() const;
@@ -114,6 +113,7 @@ public:
     std::vector<std::string> explodeFragments() const;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
     void onAppended() override;

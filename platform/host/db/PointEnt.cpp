@@ -5,7 +5,7 @@
 
 namespace host::db {
 
-tvx::Status PointEnt::transformBy(const geom::Matrix3d& m)
+tvx::Status PointEnt::subTransformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
     m_position.transformBy(m);

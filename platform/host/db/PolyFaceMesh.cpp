@@ -103,8 +103,13 @@ std::vector<std::array<std::int16_t, 4>> PolyFaceMesh::faces() const
     return out;
 }
 
-tvx::Status PolyFaceMesh::transformBy(const geom::Matrix3d& m)
+tvx::Status PolyFaceMesh::subTransformBy(const geom::Matrix3d& m)
 {
+    // All vertices move or none.
+    for (ObjectId id : subEntityIds())
+        if (const auto* v = cast<Vertex>(id.object()); v && !v->isFaceRecord())
+            if (tvx::Status st = v->checkTransform(m); !st)
+                return st;
     assertWriteEnabled();
     for (ObjectId id : subEntityIds())
         if (auto* v = cast<Vertex>(id.object()); v && !v->isFaceRecord())

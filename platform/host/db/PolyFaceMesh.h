@@ -30,7 +30,6 @@ public:
     std::vector<geom::Point3d> vertexPositions() const;
     std::vector<std::array<std::int16_t, 4>> faces() const;
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The box it would have after m, as a moved copy cannot tell: the copy owns no vertices.
     tvx::Result<geom::Extents3d> extentsAfter(const geom::Matrix3d& m) const;
@@ -38,6 +37,7 @@ public:
     tvx::Result<EntityList> explode() const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -64,12 +64,17 @@ std::vector<std::array<geom::Point3d, 4>> PolygonMesh::faceCorners() const
     return out;
 }
 
-tvx::Status PolygonMesh::transformBy(const geom::Matrix3d& m)
+tvx::Status PolygonMesh::subTransformBy(const geom::Matrix3d& m)
 {
+    // All vertices move or none.
+    for (ObjectId id : subEntityIds())
+        if (const auto* v = cast<Vertex>(id.object()))
+            if (tvx::Status st = v->checkTransform(m); !st)
+                return st;
     assertWriteEnabled();
     for (ObjectId id : subEntityIds())
         if (auto* v = cast<Vertex>(id.object()))
-            v->transformBy(m);
+            (void)v->transformBy(m);
     return tvx::success();
 }
 

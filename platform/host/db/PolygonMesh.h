@@ -47,7 +47,6 @@ public:
     // The corners of each face, row by row; none while the vertices are not M × N.
     std::vector<std::array<geom::Point3d, 4>> faceCorners() const;
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The box it would have after m, as a moved copy cannot tell: the copy owns no vertices.
     tvx::Result<geom::Extents3d> extentsAfter(const geom::Matrix3d& m) const;
@@ -55,6 +54,7 @@ public:
     tvx::Result<EntityList> explode() const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -35,7 +35,7 @@ void Polyline2d::setDefaultWidths(double start, double end)
     m_endWidth = end;
 }
 
-tvx::Status Polyline2d::transformBy(const geom::Matrix3d& m)
+tvx::Status Polyline2d::subTransformBy(const geom::Matrix3d& m)
 {
     // Move the vertices through the lightweight form, which applies the plane rules.
     LwPolyline lw;

@@ -12,8 +12,13 @@ tvx::Result<ObjectId> Polyline3d::appendVertex(std::unique_ptr<Vertex> vertex, H
     return appendOwned(std::move(vertex), handle);
 }
 
-tvx::Status Polyline3d::transformBy(const geom::Matrix3d& m)
+tvx::Status Polyline3d::subTransformBy(const geom::Matrix3d& m)
 {
+    // All vertices move or none.
+    for (ObjectId id : subEntityIds())
+        if (const auto* v = cast<Vertex>(id.object()))
+            if (tvx::Status st = v->checkTransform(m); !st)
+                return st;
     assertWriteEnabled();
     for (ObjectId id : subEntityIds())
         if (auto* v = cast<Vertex>(id.object()))

@@ -28,13 +28,13 @@ public:
         m_curveType = static_cast<std::int16_t>(t);
     }
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The box it would have after m, as a moved copy cannot tell: the copy owns no vertices.
     tvx::Result<geom::Extents3d> extentsAfter(const geom::Matrix3d& m) const;
     tvx::Result<EntityList> explode() const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

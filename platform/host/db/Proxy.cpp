@@ -114,7 +114,7 @@ std::string ProxyEntity::dimensionBlockName() const
     return m_dxfType == "DIMENSION" ? groupText(m_groups, 2) : std::string();
 }
 
-tvx::Status ProxyEntity::transformBy(const geom::Matrix3d& m)
+tvx::Status ProxyEntity::subTransformBy(const geom::Matrix3d& m)
 {
     const bool dimension = isDimension(m_dxfType);
     if (!dimension && m_dxfType != "LEADER")
@@ -157,6 +157,11 @@ tvx::Status ProxyEntity::transformBy(const geom::Matrix3d& m)
         if (picture) {
             // The block is drawn in the dimension's plane system.
             const geom::Matrix3d inPlane = geom::Matrix3d::translation(ocsOffset);
+            // Every part is tried before one moves: the picture moves whole or not at all.
+            for (ObjectId id : picture->entityIds())
+                if (const auto* part = cast<Entity>(id.object()))
+                    if (tvx::Status st = part->checkTransform(inPlane); !st)
+                        return st;
             for (ObjectId id : picture->entityIds()) {
                 ObjectPtr<Entity> part(id, OpenMode::ForWrite);
                 if (!part)

@@ -32,11 +32,11 @@ public:
     // every other kind.
     std::string dimensionBlockName() const;
 
-    // Geometry that is not understood cannot be moved: refused rather than left behind silently.
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
 protected:
+    // Geometry that is not understood cannot be moved: refused rather than left behind silently.
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -168,7 +168,7 @@ geom::Point3d RasterImage::upperRight() const
     return m_origin + m_u * m_size.x + m_v * m_size.y;
 }
 
-tvx::Status RasterImage::transformBy(const geom::Matrix3d& m)
+tvx::Status RasterImage::subTransformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
     m_origin.transformBy(m);

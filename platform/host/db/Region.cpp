@@ -168,7 +168,7 @@ void Region::writeGroups()
     setGroups(std::move(groups));
 }
 
-tvx::Status Region::transformBy(const geom::Matrix3d& m)
+tvx::Status Region::subTransformBy(const geom::Matrix3d& m)
 {
     const geom::Vector3d x = geom::Vector3d::kXAxis.transformedBy(m);
     const geom::Vector3d y = geom::Vector3d::kYAxis.transformedBy(m);

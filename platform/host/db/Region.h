@@ -33,9 +33,6 @@ public:
     const std::vector<RegionLoop>& loops() const { return m_loops; }
     double elevation() const { return m_elevation; }
 
-    // Moves, turns, mirrors and scales uniformly within the XY plane; anything that would take
-    // the loops out of it is refused.
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
     // Regions from curves (lines, arcs and circles in planes parallel to world XY) that join end
@@ -44,6 +41,9 @@ public:
                                         std::vector<std::unique_ptr<Region>>& regions);
 
 protected:
+    // Moves, turns, mirrors and scales uniformly within the XY plane; anything that would take
+    // the loops out of it is refused.
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -9,13 +9,13 @@ class SequenceEnd : public Entity {
 public:
     const char* className() const override { return "AcDbSequenceEnd"; }
     const char* dxfName() const override { return "SEQEND"; }
-    tvx::Status transformBy(const geom::Matrix3d&) override { return tvx::success(); }
     tvx::Result<geom::Extents3d> getGeomExtents() const override
     {
         return dbError(ErrorStatus::NullExtents, "end mark has no extents");
     }
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d&) override { return tvx::success(); }
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 };

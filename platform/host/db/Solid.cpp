@@ -5,7 +5,7 @@
 
 namespace host::db {
 
-tvx::Status PlanarQuad::transformBy(const geom::Matrix3d& m)
+tvx::Status PlanarQuad::subTransformBy(const geom::Matrix3d& m)
 {
     geom::Vector3d normal = internal::transformNormal(m, m_normal);
     geom::Matrix3d inPlane =

@@ -29,10 +29,10 @@ public:
         m_thickness = t;
     }
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     PlanarQuad() = default;
     PlanarQuad(const geom::Point3d& p1, const geom::Point3d& p2, const geom::Point3d& p3,
                const geom::Point3d& p4)

@@ -259,7 +259,7 @@ bool Spline::isClosed() const
     return ends[0].isEqualTo(ends[1]) && (m_controlPoints.size() > 2 || m_fitPoints.size() > 2);
 }
 
-tvx::Status Spline::transformBy(const geom::Matrix3d& m)
+tvx::Status Spline::subTransformBy(const geom::Matrix3d& m)
 {
     assertWriteEnabled();
     for (geom::Point3d& p : m_controlPoints)

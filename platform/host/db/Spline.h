@@ -82,7 +82,6 @@ public:
     static constexpr int kMaxDrawPoints = 4096;
     std::vector<geom::Point3d> drawPoints(int perSpan = 16) const;
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
     bool isClosed() const override;
@@ -95,6 +94,7 @@ public:
     tvx::Result<EntityList> getSplitCurves(const std::vector<double>& params) const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -73,7 +73,7 @@ void Text::onAppended()
     }
 }
 
-tvx::Status Text::transformBy(const geom::Matrix3d& m)
+tvx::Status Text::subTransformBy(const geom::Matrix3d& m)
 {
     if (!m.isUniScaledOrtho())
         return dbError(ErrorStatus::CannotScaleNonUniformly,
@@ -88,7 +88,7 @@ tvx::Status Text::transformBy(const geom::Matrix3d& m)
     m_rotation = internal::angleInPlane(direction, m_normal);
     internal::transformKeptGroups(*this, m, textKeptKind, normal, m_normal);
     // A reflection turns the text's writing direction round.
-    if (m.det() < 0.0)
+    if (internal::mirrors(m))
         m_generation = static_cast<std::int16_t>(m_generation ^ 2);
     return tvx::success();
 }

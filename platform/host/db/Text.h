@@ -111,11 +111,11 @@ public:
         m_thickness = t;
     }
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     // Estimated from the height and the number of characters (no font metrics here).
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     // The text's own fields only (not layer, owner or extended data).
     void copyTextFrom(const Text& other);
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

@@ -29,7 +29,7 @@ void Vertex::setFaceIndices(const std::array<std::int16_t, 4>& indices)
     m_faceIndices = indices;
 }
 
-tvx::Status Vertex::transformBy(const geom::Matrix3d& m)
+tvx::Status Vertex::subTransformBy(const geom::Matrix3d& m)
 {
     // 2D vertices are moved by their polyline, which knows the plane.
     if (isFaceRecord())

@@ -64,10 +64,10 @@ public:
     const std::array<std::int16_t, 4>& faceIndices() const { return m_faceIndices; }
     void setFaceIndices(const std::array<std::int16_t, 4>& indices);
 
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
 protected:
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -109,7 +109,7 @@ geom::Matrix3d Viewport::modelToPaper() const
     return flat * worldToDisplay();
 }
 
-tvx::Status Viewport::transformBy(const geom::Matrix3d& m)
+tvx::Status Viewport::subTransformBy(const geom::Matrix3d& m)
 {
     // Only moves keep a viewport a viewport: its frame stays upright on the sheet.
     geom::Point3d moved = m_center;

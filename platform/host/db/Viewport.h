@@ -56,11 +56,11 @@ public:
     // Model (world) coordinates to the sheet's.
     geom::Matrix3d modelToPaper() const;
 
-    // Moves the viewport on the sheet (model space shown does not change).
-    tvx::Status transformBy(const geom::Matrix3d& m) override;
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
 
 protected:
+    // Moves the viewport on the sheet (model space shown does not change).
+    tvx::Status subTransformBy(const geom::Matrix3d& m) override;
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }
     void restoreData(const DbObject& s) override { restoreDataOf(*this, s); }
 

@@ -47,23 +47,43 @@ std::span<const EntityKind> entityKindsRead()
     return detail::kindsRead();
 }
 
-std::string writeDxfString(const host::db::Database& db)
+std::string writeDxfString(const host::db::Database& db, std::vector<std::string>* leftOut)
 {
-    return detail::DxfWriter(db).write();
+    detail::DxfWriter writer(db);
+    std::string text = writer.write();
+    if (leftOut)
+        *leftOut = writer.leftOut();
+    return text;
 }
 
-tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::path& path)
+tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::path& path,
+                         std::vector<std::string>* leftOut)
 {
+    if (leftOut)
+        leftOut->clear();
     // Written as it is formatted: a large drawing is never held as a whole text in memory.
-    return writeFileAtomically(path, [&db, &path](const ContentSink& put) {
+    return writeFileAtomically(path, [&db, &path, leftOut](const ContentSink& put) {
         int err = 0;
-        detail::DxfWriter(db, std::filesystem::absolute(path).parent_path())
-            .writeTo([&](std::string_view piece) {
-                err = put(piece);
-                return err == 0;
-            });
+        detail::DxfWriter writer(db, std::filesystem::absolute(path).parent_path());
+        writer.writeTo([&](std::string_view piece) {
+            err = put(piece);
+            return err == 0;
+        });
+        if (leftOut)
+            *leftOut = writer.leftOut();
         return err;
     });
+}
+
+std::optional<int> nonFiniteGroup(const host::db::DbObject& object)
+{
+    return detail::DxfWriter::nonFiniteGroup(object);
+}
+
+std::optional<std::pair<host::db::ObjectId, int>>
+firstNonFinite(const std::vector<host::db::ObjectId>& ids)
+{
+    return detail::DxfWriter::firstNonFinite(ids);
 }
 
 tvx::Result<std::unique_ptr<host::db::Database>> readDxfString(std::string_view text,

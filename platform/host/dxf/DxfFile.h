@@ -2,17 +2,21 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/host/db/ObjectId.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host::db {
 class Database;
-}
+class DbObject;
+} // namespace host::db
 
 namespace host::dxf {
 
@@ -26,9 +30,20 @@ struct EntityKind {
 std::span<const EntityKind> entityKindsRead();
 
 // Writes the drawing as AC1015 (R2000) DXF. The file is replaced atomically: a failed save
-// leaves the previous file as it was.
-tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::path& path);
-std::string writeDxfString(const host::db::Database& db);
+// leaves the previous file as it was. No number that is no finite number is written, as no
+// reader takes one: an object holding one is left out, and `leftOut` (when given) names each
+// ("LINE 1F (group 10)").
+tvx::Status writeDxfFile(const host::db::Database& db, const std::filesystem::path& path,
+                         std::vector<std::string>* leftOut = nullptr);
+std::string writeDxfString(const host::db::Database& db,
+                           std::vector<std::string>* leftOut = nullptr);
+
+// The code of the first group of the object whose number is no finite number, as a save would
+// write it (an entity with its attributes or vertices); nothing when every number is finite.
+std::optional<int> nonFiniteGroup(const host::db::DbObject& object);
+// The first of the objects (erased ones left aside) that holds such a number, with the code.
+std::optional<std::pair<host::db::ObjectId, int>>
+firstNonFinite(const std::vector<host::db::ObjectId>& ids);
 
 // Reads a DXF file into a new database. Broken input fails with the line where reading stopped;
 // repairs (undefined layers, unregistered applications, duplicate handles, handles pointing

@@ -1,10 +1,12 @@
 // Formatting of DXF groups.
 #include "platform/host/dxf/GroupWriter.h"
 
+#include "platform/host/dxf/GroupType.h"
 #include "platform/host/dxf/TextCodec.h"
 
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace host::dxf {
 
@@ -96,6 +98,36 @@ void GroupWriter::appendDouble(std::string& out, double value)
     }
 }
 
+bool GroupWriter::spellsNonFinite(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small a number reads as 0, too large a one as no number.
+        const size_t e = text.find_first_of("eE");
+        return e == std::string_view::npos || e + 1 >= text.size() || text[e + 1] != '-';
+    }
+    return ec == std::errc() && !std::isfinite(value);
+}
+
+bool GroupWriter::writtenOtherwise(int code, std::string_view text)
+{
+    if (groupType(code) == GroupType::Double && spellsNonFinite(text)) {
+        noteNonFinite(code);
+        if (!m_countOnly)
+            writeDouble(code, 0.0);
+        return true;
+    }
+    return m_countOnly;
+}
+
 void GroupWriter::writeCode(int code)
 {
     // Codes right-aligned in three columns, as most writers do; readers trim them.
@@ -109,7 +141,8 @@ void GroupWriter::writeCode(int code)
 
 void GroupWriter::writeObjectHandle(int code, uint64_t handle)
 {
-    writeHandle(code, handle);
+    if (!m_countOnly)
+        writeHandle(code, handle);
     m_object = handle;
     m_written.clear();
 }
@@ -126,6 +159,8 @@ const std::string* GroupWriter::takeSpelling(std::string_view utf8)
 
 void GroupWriter::writeString(int code, std::string_view utf8)
 {
+    if (writtenOtherwise(code, utf8))
+        return;
     writeCode(code);
     if (const std::string* spelling = takeSpelling(utf8))
         m_out += *spelling;
@@ -144,6 +179,8 @@ void GroupWriter::writeRaw(int code, std::string_view ascii)
         m_object = 0;
         m_written.clear();
     }
+    if (writtenOtherwise(code, ascii))
+        return;
     writeCode(code);
     m_out.append(ascii);
     m_out += '\n';
@@ -151,6 +188,12 @@ void GroupWriter::writeRaw(int code, std::string_view ascii)
 
 void GroupWriter::writeDouble(int code, double value)
 {
+    if (!std::isfinite(value)) {
+        noteNonFinite(code);
+        value = 0.0;
+    }
+    if (m_countOnly)
+        return;
     writeCode(code);
     appendDouble(m_out, value);
     m_out += '\n';
@@ -158,6 +201,8 @@ void GroupWriter::writeDouble(int code, double value)
 
 void GroupWriter::writeInt(int code, int64_t value)
 {
+    if (m_countOnly)
+        return;
     writeCode(code);
     appendInt(m_out, value);
     m_out += '\n';
@@ -165,6 +210,8 @@ void GroupWriter::writeInt(int code, int64_t value)
 
 void GroupWriter::writeHandle(int code, uint64_t handle)
 {
+    if (m_countOnly)
+        return;
     writeCode(code);
     char buf[16];
     char* end = buf + sizeof buf;
@@ -179,6 +226,8 @@ void GroupWriter::writeHandle(int code, uint64_t handle)
 
 void GroupWriter::writeBinary(int code, std::span<const uint8_t> bytes)
 {
+    if (m_countOnly)
+        return;
     writeCode(code);
     for (uint8_t b : bytes) {
         m_out += "0123456789ABCDEF"[b >> 4];

@@ -51,8 +51,34 @@ public:
     static void appendDouble(std::string& out, double value);
     static void appendInt(std::string& out, int64_t value);
 
+    // A number that is no finite number is never written: other readers refuse the file. Each
+    // is counted, with the code of the first, and written as 0; so is a text under a code of
+    // real numbers (a group kept as read) that spells none. The caller leaves out the object
+    // that holds one where it can.
+    size_t nonFinite() const { return m_nonFinite; }
+    int firstNonFiniteCode() const { return m_firstNonFiniteCode; }
+    void clearNonFinite()
+    {
+        m_nonFinite = 0;
+        m_firstNonFiniteCode = 0;
+    }
+    // Writes nothing and only counts: what a save would write, checked.
+    void setCountOnly(bool on) { m_countOnly = on; }
+    bool countOnly() const { return m_countOnly; }
+    // Whether a text of a group of real numbers spells a number beyond a double's range or no
+    // number at all ("nan", "inf", "1e999").
+    static bool spellsNonFinite(std::string_view text);
+
 private:
     void writeCode(int code);
+    void noteNonFinite(int code)
+    {
+        if (m_nonFinite++ == 0)
+            m_firstNonFiniteCode = code;
+    }
+    // A text under a code of real numbers that spells no finite number is counted and written as
+    // 0; true when the text is written so, or not at all (counting only).
+    bool writtenOtherwise(int code, std::string_view text);
 
     std::string& m_out;
     bool m_unicode = false;
@@ -61,6 +87,9 @@ private:
     // text of several spellings so far.
     uint64_t m_object = 0;
     std::unordered_map<std::string, size_t> m_written;
+    size_t m_nonFinite = 0;
+    int m_firstNonFiniteCode = 0;
+    bool m_countOnly = false;
 };
 
 } // namespace host::dxf

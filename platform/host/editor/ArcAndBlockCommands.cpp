@@ -14,6 +14,7 @@
 #include "platform/host/editor/SelectionPrompt.h"
 #include "platform/host/geom/Matrix3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -51,15 +52,30 @@ void arcCommand(Editor& ed)
     const double ax = p1.value.x, ay = p1.value.y;
     const double bx = p2.value.x - ax, by = p2.value.y - ay;
     const double cx = p3.value.x - ax, cy = p3.value.y - ay;
-    const double d = 2 * (bx * cy - by * cx);
     const double scale = std::max({1.0, std::hypot(bx, by), std::hypot(cx, cy)});
-    if (std::fabs(d) <= 1e-12 * scale * scale) {
+    if (!std::isfinite(scale)) {
+        ed.failCommand("The points lie further apart than a number holds: no arc.");
+        return;
+    }
+    // Worked out at about unit size: the squares and products of coordinates beyond 1e154 are no
+    // finite number. A power of two scales without changing a digit.
+    const int k = std::ilogb(scale);
+    const double sbx = std::ldexp(bx, -k), sby = std::ldexp(by, -k);
+    const double scx = std::ldexp(cx, -k), scy = std::ldexp(cy, -k);
+    const double unit = std::ldexp(scale, -k);
+    const double d = 2 * (sbx * scy - sby * scx);
+    if (std::fabs(d) <= 1e-12 * unit * unit) {
         ed.failCommand("The three points lie on one line: no arc.");
         return;
     }
-    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-    const Point3d centreUcs(ax + (cy * b2 - by * c2) / d, ay + (bx * c2 - cx * b2) / d, p1.value.z);
+    const double b2 = sbx * sbx + sby * sby, c2 = scx * scx + scy * scy;
+    const Point3d centreUcs(ax + std::ldexp((scy * b2 - sby * c2) / d, k),
+                            ay + std::ldexp((sbx * c2 - scx * b2) / d, k), p1.value.z);
     const double radius = std::hypot(ax - centreUcs.x, ay - centreUcs.y);
+    if (!std::isfinite(centreUcs.x) || !std::isfinite(centreUcs.y) || !std::isfinite(radius)) {
+        ed.failCommand("The arc through these points is larger than a number holds: no arc.");
+        return;
+    }
     // Counter-clockwise from the first point when the second lies to the left of the chord,
     // else from the third point.
     const bool ccw = d > 0;

@@ -1,6 +1,8 @@
 // Undo for commands over the drawing's undo journal.
 #include "platform/host/editor/CommandUndo.h"
 
+#include "platform/host/dxf/DxfFile.h"
+
 namespace host::editor {
 
 void CommandUndo::attach(host::db::Database* db)
@@ -27,6 +29,27 @@ template <typename Fn> auto CommandUndo::withLevelsClosed(Fn fn)
     for (int i = 0; i < levels; ++i)
         m_db->beginUndoGroup();
     return result;
+}
+
+void CommandUndo::watchChanges()
+{
+    m_touched.clear();
+    m_touchedOnce.clear();
+    m_watching = true;
+}
+
+std::string CommandUndo::nonFiniteChange()
+{
+    m_watching = false;
+    const auto found = host::dxf::firstNonFinite(m_touched);
+    m_touched.clear();
+    m_touchedOnce.clear();
+    if (!found)
+        return {};
+    const host::db::DbObject* object = found->first.object();
+    return "the " + std::string(object->dxfName()) + " " + found->first.handle().toString() +
+           " would hold a number beyond a double's range (group " + std::to_string(found->second) +
+           ")";
 }
 
 void CommandUndo::beginCommand()

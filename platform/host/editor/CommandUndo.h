@@ -3,6 +3,10 @@
 
 #include "platform/host/db/Database.h"
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 namespace host::editor {
 
 // Sits between the command loop and the drawing's undo journal. A command's changes make one
@@ -34,13 +38,22 @@ public:
     bool autoMode() const { return m_auto; }
     void setAutoMode(bool on) { m_auto = on; }
 
-    void objectAppended(const host::db::Database&, const host::db::DbObject&) override
+    // A command's changes are watched from its start: at its end, nonFiniteChange names the
+    // first object it appended or changed that holds a number which is no finite number ("the
+    // CIRCLE 2A would hold a number beyond a double's range (group 40)"), else is empty. No
+    // drawing keeps such a number; the command is taken back instead.
+    void watchChanges();
+    std::string nonFiniteChange();
+
+    void objectAppended(const host::db::Database&, const host::db::DbObject& object) override
     {
         noteChange();
+        noteTouched(object);
     }
-    void objectModified(const host::db::Database&, const host::db::DbObject&) override
+    void objectModified(const host::db::Database&, const host::db::DbObject& object) override
     {
         noteChange();
+        noteTouched(object);
     }
     void objectErased(const host::db::Database&, const host::db::DbObject&, bool) override
     {
@@ -56,7 +69,16 @@ private:
             ++m_changesOutsideGroups;
     }
 
+    void noteTouched(const host::db::DbObject& object)
+    {
+        if (m_watching && m_touchedOnce.insert(object.objectId()).second)
+            m_touched.push_back(object.objectId());
+    }
+
     host::db::Database* m_db = nullptr;
+    bool m_watching = false;
+    std::vector<host::db::ObjectId> m_touched;
+    std::unordered_set<host::db::ObjectId> m_touchedOnce;
     int m_levels = 0;
     bool m_userGroup = false;
     // The open user group is a step of its own rather than a part of the command's.

@@ -217,6 +217,8 @@ void linkEditorToDrawings(Editor& editor)
     hooks.beginCommandUndo = [] { commandUndo().beginCommand(); };
     hooks.endCommandUndo = [] { commandUndo().endCommand(); };
     hooks.rollbackCommand = [] { commandUndo().rollbackCommand(); };
+    hooks.watchChanges = [] { commandUndo().watchChanges(); };
+    hooks.nonFiniteChange = [] { return commandUndo().nonFiniteChange(); };
     Editor* ed = &editor;
     hooks.osnap = [ed](int mode, const host::geom::Point3d& pick,
                        const std::optional<host::geom::Point3d>& base,

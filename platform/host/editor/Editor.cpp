@@ -152,6 +152,8 @@ void Editor::runCommand(const Command& command)
             m_hooks.commandStarting(command.flags);
         if (m_hooks.beginCommandUndo && !(command.flags & kCmdNoUndoMarker))
             m_hooks.beginCommandUndo();
+        if (m_hooks.watchChanges && !(command.flags & kCmdNoUndoMarker))
+            m_hooks.watchChanges();
     }
     m_activeCommands.push_back(command.globalName);
     // Reactors may remove themselves while being told.
@@ -182,6 +184,13 @@ void Editor::runCommand(const Command& command)
     m_activeCommands.pop_back();
     if (!outer)
         return;
+    // No drawing keeps a number that is no finite number: a command that left one (a value
+    // typed or a setting whose use overflows) is refused whole, also where it was cancelled.
+    if (m_hooks.nonFiniteChange && !(command.flags & kCmdNoUndoMarker))
+        if (const std::string what = m_hooks.nonFiniteChange(); !what.empty()) {
+            m_commandLine.printError(name + " refused: " + what + "; the drawing is unchanged.");
+            m_commandFailed = true;
+        }
     Command told{command.group, name, name, command.flags, {}};
     m_lastCommandEnded = !m_cancelled && !m_commandFailed;
     if (m_commandFailed && m_hooks.rollbackCommand && !(command.flags & kCmdNoUndoMarker))
@@ -697,6 +706,10 @@ PromptResult<double> Editor::getDist(std::string_view prompt, const std::optiona
         if (bits & kTwoD)
             d.z = 0.0;
         value = d.length();
+        if (!std::isfinite(*value)) {
+            invalidInput("The two points lie further apart than a number holds.");
+            return endPrompt<double>(PromptStatus::Cancel);
+        }
     }
     return finishNumber(*in, bits, value,
                         "Requires numeric distance, second point, or option keyword.");
@@ -709,8 +722,10 @@ PromptResult<double> Editor::getAngle(std::string_view prompt, const std::option
     if (!in)
         return endPrompt<double>(PromptStatus::Cancel);
     std::optional<double> value;
+    // Whole turns go first, exactly: 1e308 degrees times pi would be no finite number, and as
+    // radians an angle that large has lost every digit of its turn.
     if (auto deg = parseReal(*in))
-        value = *deg * kPi / 180.0;
+        value = std::fmod(*deg, 360.0) / 180.0 * kPi;
     Point3d from;
     if (!value && parsePoint(*in)) {
         auto to = secondPoint(*in, base, from);

@@ -75,6 +75,11 @@ struct DrawingHooks {
     // Takes back everything since beginCommandUndo (a command that failed; a cancelled one keeps
     // what it did, as Escape does).
     std::function<void()> rollbackCommand;
+    // A top-level command's changes are watched from its start; at its end, what it left that
+    // holds a number which is no finite number is named (empty when nothing does), and the
+    // command is refused and taken back.
+    std::function<void()> watchChanges;
+    std::function<std::string()> nonFiniteChange;
     // An object snap of the given mode near a point (world coordinates), within the aperture.
     std::function<std::optional<host::geom::Point3d>(int mode, const host::geom::Point3d& pick,
                                                      const std::optional<host::geom::Point3d>& base,

@@ -937,15 +937,24 @@ void ucsCommand(Editor& ed)
     ed.setUcs(next);
 }
 
+// A view higher than a double holds would be saved as one of infinities.
+constexpr const char* kViewTooLarge = "The view would be larger than a number holds; the view is "
+                                      "unchanged.";
+
 void setView(Editor& ed, const Point3d& a, const Point3d& b)
 {
     // The view is as wide as a landscape sheet: a window wider than that sets the height by width.
     const double w = std::fabs(b.x - a.x), h = std::fabs(b.y - a.y);
     double size = std::max(h, w / host::db::kViewAspect);
+    if (!std::isfinite(size)) {
+        ed.failCommand(kViewTooLarge);
+        return;
+    }
     if (size <= 0.0)
         size = ed.sysVars().getReal("VIEWSIZE").value_or(297.0);
     ed.sysVars().setInternal("VIEWSIZE", size);
-    ed.sysVars().setInternal("VIEWCTR", Point3d((a.x + b.x) / 2, (a.y + b.y) / 2, 0.0));
+    // Halves first: the sum of two coordinates near a double's limit is none.
+    ed.sysVars().setInternal("VIEWCTR", Point3d(a.x / 2 + b.x / 2, a.y / 2 + b.y / 2, 0.0));
 }
 
 // ZOOMMSTAB: the view at a drawing scale 1:n about its centre. The view stands for a landscape
@@ -992,8 +1001,12 @@ void zoomCommand(Editor& ed)
             ed.commandLine().printError("Requires a point, a scale factor (nX) or an option.");
             return;
         }
-        ed.sysVars().setInternal("VIEWSIZE",
-                                 ed.sysVars().getReal("VIEWSIZE").value_or(297.0) / *factor);
+        const double size = ed.sysVars().getReal("VIEWSIZE").value_or(297.0) / *factor;
+        if (!std::isfinite(size)) {
+            ed.failCommand(kViewTooLarge);
+            return;
+        }
+        ed.sysVars().setInternal("VIEWSIZE", size);
         return;
     }
     if (r.ok()) {
@@ -1203,6 +1216,13 @@ void transformCommandObjects(Editor& editor, const std::vector<ObjectId>& ids, c
             continue;
         ++tried;
         if (auto st = e->transformBy(m); !st) {
+            // A result beyond a double's range refuses the whole selection: the command is
+            // taken back, as one step, and nothing moves.
+            if (st.error().code == static_cast<int>(host::db::ErrorStatus::NotFinite)) {
+                editor.failCommand("Cannot " + verb + " a " + std::string(e->dxfName()) + ": " +
+                                   st.error().message + "; nothing is changed.");
+                return;
+            }
             editor.commandLine().printLine("Cannot " + verb + " a " + std::string(e->dxfName()) +
                                            ": " + st.error().message);
             ++refused;

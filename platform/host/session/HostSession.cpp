@@ -50,6 +50,8 @@ using host::editor::PromptStatus;
 namespace {
 
 int g_hostFailures = 0;
+// Saves that left something out: each fails the run.
+int g_savesLeavingOut = 0;
 constexpr std::size_t kRepairLinesShown = 5;
 std::string g_defaultOutput;
 
@@ -230,6 +232,7 @@ void startHost(const HostOptions& options, DocumentManager::Reader reader,
         setEnv("TVX_STAGE_DIR", options.stageDir);
 
     g_hostFailures = 0;
+    g_savesLeavingOut = 0;
     g_inputRepairs = 0;
     g_inputPath = options.input;
     g_defaultOutput = options.output.empty() ? options.input : options.output;
@@ -319,6 +322,20 @@ void reportReadRepairs(const std::string& path, const std::vector<std::string>& 
         print("  " + warnings[i]);
     if (shown < warnings.size())
         print("  ... and " + std::to_string(warnings.size() - shown) + " more.");
+}
+
+void reportSaveLeftOut(const std::string& path, const std::vector<std::string>& leftOut)
+{
+    if (leftOut.empty())
+        return;
+    ++g_savesLeavingOut;
+    printError("Saving " + path + " left out what holds a number that is no finite number, " +
+               std::to_string(leftOut.size()) + " time(s):");
+    const std::size_t shown = std::min(leftOut.size(), kRepairLinesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        printError("  " + leftOut[i]);
+    if (shown < leftOut.size())
+        printError("  ... and " + std::to_string(leftOut.size() - shown) + " more.");
 }
 
 int runHost(const HostOptions& options, DocumentManager::Reader reader,
@@ -424,6 +441,7 @@ int runHost(const HostOptions& options, DocumentManager::Reader reader,
     });
     // What failed as the modules went (their settings that could not be written) fails the run.
     failures += ed.failedCommands() - failedCommands;
+    failures += g_savesLeavingOut;
     if (failures)
         printError(std::to_string(failures) + " command(s) or step(s) failed.");
     return failures ? 1 : 0;

@@ -45,6 +45,10 @@ int runHost(const HostOptions& options, app::DocumentManager::Reader reader,
 void reportReadRepairs(const std::string& path, const std::vector<std::string>& warnings,
                        bool all = false);
 
+// Prints what a save of the drawing to `path` left out for holding a number that is no finite
+// number (the count and the first lines); such a save fails the run.
+void reportSaveLeftOut(const std::string& path, const std::vector<std::string>& leftOut);
+
 // The end of a run without saving: pre-quit, drawings closed, modules unloaded.
 void stopHost();
 

@@ -47,8 +47,44 @@ geom::Vector3d transformNormal(const geom::Matrix3d& m, const geom::Vector3d& no
 {
     geom::Vector3d x, y;
     planeAxes(normal, x, y);
-    geom::Vector3d n = x.transformedBy(m).crossProduct(y.transformedBy(m)).normal();
-    return m.det() < 0.0 ? -n : n;
+    const geom::Vector3d mx = x.transformedBy(m);
+    const geom::Vector3d my = y.transformedBy(m);
+    geom::Vector3d n = mx.crossProduct(my);
+    // The axes of a scale near a double's limit (1e300, 1e-300) are crossed at unit length: their
+    // product would be no finite number, or nothing. The direction is the same.
+    if (!std::isnormal(n.lengthSqrd()))
+        n = mx.normal().crossProduct(my.normal());
+    n = n.normal();
+    return mirrors(m) ? -n : n;
+}
+
+bool isFiniteMatrix(const geom::Matrix3d& m)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (!std::isfinite(m(row, column)))
+                return false;
+    return true;
+}
+
+bool mirrors(const geom::Matrix3d& m)
+{
+    const double det = m.det();
+    if (std::isnormal(det))
+        return det < 0.0;
+    // Scaled by a power of two to about 1, which changes no sign and loses no digit.
+    double largest = 0.0;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            largest = std::max(largest, std::fabs(m(row, column)));
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return det < 0.0;
+    const int exponent = std::ilogb(largest);
+    geom::Matrix3d scaled = m;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            scaled(row, column) = std::ldexp(m(row, column), -exponent);
+    return scaled.det() < 0.0;
 }
 
 double uniformScale(const geom::Matrix3d& m)

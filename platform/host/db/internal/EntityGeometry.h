@@ -19,6 +19,11 @@ constexpr double kTwoPi = 2.0 * M_PI;
 // The normal after m: for rotations and uniform scales m n; under a reflection the normal of
 // the image plane that keeps the plane's own X and Y axes right-handed turned round.
 geom::Vector3d transformNormal(const geom::Matrix3d& m, const geom::Vector3d& normal);
+// Whether every element of m is a finite number.
+bool isFiniteMatrix(const geom::Matrix3d& m);
+// Whether m turns the handedness round (a mirror): the sign of its determinant, also where the
+// determinant itself is no finite number or nothing (a scale near a double's limit).
+bool mirrors(const geom::Matrix3d& m);
 // The length a unit vector has after m (m uniformly scaled).
 double uniformScale(const geom::Matrix3d& m);
 // Angle of a direction about the normal, from the plane's arbitrary-axis X direction, in [0, 2pi).

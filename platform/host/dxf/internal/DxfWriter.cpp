@@ -314,6 +314,100 @@ void DxfWriter::writeAll()
     writeObjects();
     writeKeptSections();
     m_w.writeRaw(0, "EOF");
+    settleStrayNonFinite();
+    if (m_zeroed > 0)
+        m_leftOut.push_back(std::to_string(m_zeroed) +
+                            " number(s) of the header, tables or blocks, first of group " +
+                            std::to_string(m_firstZeroedCode) + ", written as 0");
+}
+
+template <typename Write>
+bool DxfWriter::writeGuarded(std::string_view kind, std::uint64_t handle, Write&& write)
+{
+    spill();
+    const std::size_t mark = m_out.size();
+    const std::size_t dictionaries = m_extensionDictionaries.size();
+    settleStrayNonFinite();
+    ++m_guarded;
+    write();
+    --m_guarded;
+    if (m_w.nonFinite() == 0)
+        return true;
+    m_out.resize(mark);
+    m_extensionDictionaries.resize(dictionaries);
+    noteLeftOut(kind, handle);
+    return false;
+}
+
+void DxfWriter::settleStrayNonFinite()
+{
+    // What was counted before belongs to no one object.
+    if (m_w.nonFinite() > 0 && m_zeroed++ == 0)
+        m_firstZeroedCode = m_w.firstNonFiniteCode();
+    m_w.clearNonFinite();
+}
+
+void DxfWriter::noteLeftOut(std::string_view kind, std::uint64_t handle)
+{
+    if (handle != 0)
+        m_leftOutHandles.insert(handle);
+    std::string line(kind);
+    if (handle != 0)
+        line += " " + db::Handle(handle).toString();
+    line += " (group " + std::to_string(m_w.firstNonFiniteCode()) + ")";
+    m_leftOut.push_back(std::move(line));
+    m_w.clearNonFinite();
+}
+
+std::optional<int> DxfWriter::countNonFinite(const db::DbObject& object)
+{
+    m_w.setCountOnly(true);
+    m_w.clearNonFinite();
+    m_extensionDictionaries.clear();
+    m_writtenObjects.clear();
+    using namespace db;
+    if (const auto* entity = cast<Entity>(&object))
+        writeOwnEntity(*entity, false);
+    else if (const auto* style = cast<TextStyleTableRecord>(&object))
+        writeTextStyle(*style);
+    else if (const auto* linetype = cast<LinetypeTableRecord>(&object))
+        writeLinetype(*linetype);
+    else if (const auto* layer = cast<LayerTableRecord>(&object))
+        writeLayer(*layer);
+    else
+        writeObject(object);
+    if (m_w.nonFinite() == 0)
+        return std::nullopt;
+    return m_w.firstNonFiniteCode();
+}
+
+std::optional<int> DxfWriter::nonFiniteGroup(const db::DbObject& object)
+{
+    // Names are looked up in the object's drawing; an object of none is checked all the same.
+    static const db::Database kNoDrawing(false);
+    const db::Database* db = object.database() ? object.database() : db::workingDatabase();
+    return DxfWriter(db ? *db : kNoDrawing).countNonFinite(object);
+}
+
+std::optional<std::pair<db::ObjectId, int>>
+DxfWriter::firstNonFinite(const std::vector<db::ObjectId>& ids)
+{
+    std::unique_ptr<DxfWriter> writer;
+    for (db::ObjectId id : ids) {
+        const db::DbObject* object = id.object();
+        if (!object || object->isErased() || !object->database())
+            continue;
+        if (!writer || &writer->m_db != object->database())
+            writer = std::make_unique<DxfWriter>(*object->database());
+        if (const std::optional<int> code = writer->countNonFinite(*object))
+            return std::make_pair(id, *code);
+    }
+    return std::nullopt;
+}
+
+bool DxfWriter::isWritten(db::ObjectId id) const
+{
+    return isLive(id) && (m_leftOutHandles.empty() || !m_leftOutHandles.count(id.handle().value));
 }
 
 void DxfWriter::settleTransparencyApp()
@@ -382,11 +476,17 @@ void DxfWriter::writeHeader()
     m_w.writeRaw(9, "$DWGCODEPAGE");
     const std::string& codepage = m_db.keptFileData().codepage;
     m_w.writeString(3, codepage.empty() ? std::string("ANSI_1252") : codepage);
-    m_w.writeRaw(9, "$INSBASE");
-    const geom::Point3d base = m_db.insbase();
-    m_w.writePoint(10, base.x, base.y, base.z);
-    m_w.writeRaw(9, "$LTSCALE");
-    m_w.writeDouble(40, m_db.ltscale());
+    // A variable holding a number that is no finite number is left out: a reader takes its
+    // default.
+    writeGuarded("$INSBASE", 0, [&] {
+        m_w.writeRaw(9, "$INSBASE");
+        const geom::Point3d base = m_db.insbase();
+        m_w.writePoint(10, base.x, base.y, base.z);
+    });
+    writeGuarded("$LTSCALE", 0, [&] {
+        m_w.writeRaw(9, "$LTSCALE");
+        m_w.writeDouble(40, m_db.ltscale());
+    });
     m_w.writeRaw(9, "$MIRRTEXT");
     m_w.writeInt(70, m_db.mirrtext() ? 1 : 0);
     m_w.writeRaw(9, "$FILLMODE");
@@ -399,11 +499,16 @@ void DxfWriter::writeHeader()
     m_w.writeRaw(9, "$INSUNITS");
     m_w.writeInt(70, m_db.insunits());
     writeExtents();
-    for (const auto& [name, values] : m_db.otherHeaderVariables()) {
+    for (const auto& variable : m_db.otherHeaderVariables()) {
+        // Named, not bound: a lambda cannot capture a structured binding in every compiler.
+        const auto& name = variable.first;
+        const auto& values = variable.second;
         if (isOwnHeaderVariable(name))
             continue;
-        m_w.writeString(9, name);
-        writeTypedValues(values);
+        writeGuarded(name, 0, [&] {
+            m_w.writeString(9, name);
+            writeTypedValues(values);
+        });
     }
     m_w.writeRaw(9, "$HANDSEED");
     m_w.writeHandle(5, std::max(m_db.handseed().value, m_nextExtra));
@@ -722,7 +827,11 @@ void DxfWriter::writeExtents()
 
 db::DrawingView DxfWriter::activeView() const
 {
-    if (const auto& view = m_db.activeView())
+    // A view that is no finite number (a zoom beyond a double's range) shows nothing: the
+    // extents stand in for it.
+    if (const auto& view = m_db.activeView();
+        view && std::isfinite(view->center.x) && std::isfinite(view->center.y) &&
+        std::isfinite(view->height) && std::isfinite(view->aspect))
         return *view;
     if (!m_extents)
         return kSheetView;
@@ -730,7 +839,8 @@ db::DrawingView DxfWriter::activeView() const
     const geom::Point3d& low = m_extents->minPoint();
     const geom::Point3d& high = m_extents->maxPoint();
     const double height = std::max(high.y - low.y, (high.x - low.x) / db::kViewAspect);
-    return {{(low.x + high.x) / 2.0, (low.y + high.y) / 2.0},
+    // Halves first: the sum of two coordinates near a double's limit is none.
+    return {{low.x / 2.0 + high.x / 2.0, low.y / 2.0 + high.y / 2.0},
             height > 0.0 && std::isfinite(height) ? height : kSheetView.height,
             db::kViewAspect};
 }
@@ -926,7 +1036,8 @@ void DxfWriter::writeBlocks()
             for (db::ObjectId e : btr->allEntityIds())
                 if (const auto* entity = db::cast<db::Entity>(e.object());
                     entity && !entity->isErased())
-                    writeEntity(*entity, isPaper);
+                    writeGuarded(entity->dxfName(), entity->handle().value,
+                                 [&] { writeEntity(*entity, isPaper); });
         m_w.writeRaw(0, "ENDBLK");
         m_w.writeObjectHandle(5, btr->endHandle().value);
         m_w.writeHandle(330, btr->handle().value);
@@ -947,10 +1058,12 @@ void DxfWriter::writeEntities()
         const auto* btr = db::cast<db::BlockTableRecord>(space.object());
         if (!btr)
             continue;
+        const bool paperSpace = space == m_db.paperSpaceId();
         for (db::ObjectId e : btr->allEntityIds())
             if (const auto* entity = db::cast<db::Entity>(e.object());
                 entity && !entity->isErased())
-                writeEntity(*entity, space == m_db.paperSpaceId());
+                writeGuarded(entity->dxfName(), entity->handle().value,
+                             [&] { writeEntity(*entity, paperSpace); });
     }
     m_w.writeRaw(0, "ENDSEC");
 }
@@ -1705,7 +1818,7 @@ void DxfWriter::writeObject(const db::DbObject& object, std::optional<std::strin
             m_w.writeInt(280, 1);
         m_w.writeInt(281, dict->mergeStyle());
         dict->forEachEntry([&](std::string_view key, ObjectId id) {
-            if (!isLive(id))
+            if (!isWritten(id))
                 return;
             m_w.writeString(3, key);
             m_w.writeHandle(dict->isHardOwner() ? 360 : 350, id.handle().value);
@@ -1726,7 +1839,7 @@ void DxfWriter::writeObject(const db::DbObject& object, std::optional<std::strin
         m_w.writeInt(70, anonymous ? 1 : 0);
         m_w.writeInt(71, group->isSelectable() ? 1 : 0);
         for (ObjectId member : group->memberIds())
-            if (isLive(member))
+            if (isWritten(member))
                 m_w.writeHandle(340, member.handle().value);
     } else if (const auto* table = cast<SortentsTable>(&object)) {
         writeObjectHead(object, "SORTENTSTABLE");
@@ -1735,7 +1848,7 @@ void DxfWriter::writeObject(const db::DbObject& object, std::optional<std::strin
         // Erased entities and references a foreign file left dangling go, so that every 331
         // names an entity of the drawing.
         for (const auto& [entity, sort] : table->entries())
-            if (isLive(entity) && entity.object()->ownerId() == table->blockId()) {
+            if (isWritten(entity) && entity.object()->ownerId() == table->blockId()) {
                 m_w.writeHandle(331, entity.handle().value);
                 m_w.writeHandle(5, sort.value);
             }
@@ -1757,6 +1870,10 @@ void DxfWriter::writeObjectTree(db::ObjectId id, std::optional<std::string_view>
     const db::DbObject* object = id.object();
     if (!object || object->isErased() || m_writtenObjects.count(object->handle().value))
         return;
+    // An object left out, and what hangs below it, is not written.
+    if (!m_leftOutHandles.empty() && (m_leftOutHandles.count(object->handle().value) ||
+                                      m_leftOutHandles.count(object->ownerId().handle().value)))
+        return;
     writeObject(*object, ownerKey);
     // An object listed under several keys of its owner is written at the first, in key order:
     // the key its owner names it by.
@@ -1776,16 +1893,41 @@ void DxfWriter::writeObjects()
         for (db::ObjectId r : t.records)
             m_writtenObjects.insert(r.handle().value);
     }
+    // The objects this section holds that are not written yet.
+    const auto sectionObject = [this](db::ObjectId id) -> const db::DbObject* {
+        const db::DbObject* o = id.object();
+        if (!o || o->isErased() || m_writtenObjects.count(id.handle().value) ||
+            db::cast<db::Entity>(o) || db::cast<db::SymbolTable>(o) ||
+            db::cast<db::SymbolTableRecord>(o))
+            return nullptr;
+        return o;
+    };
+    // Objects holding a number that is no finite number are found first: the dictionaries
+    // that list them are written before them and must not name them.
+    for (db::ObjectId id : m_db.objectIds()) {
+        const db::DbObject* o = sectionObject(id);
+        if (!o)
+            continue;
+        settleStrayNonFinite();
+        const std::size_t dictionaries = m_extensionDictionaries.size();
+        m_w.setCountOnly(true);
+        ++m_guarded;
+        writeObject(*o);
+        --m_guarded;
+        m_w.setCountOnly(false);
+        m_extensionDictionaries.resize(dictionaries);
+        m_writtenObjects.erase(id.handle().value);
+        if (m_w.nonFinite() > 0)
+            noteLeftOut(o->dxfName(), id.handle().value);
+    }
     writeObjectTree(m_db.namedObjectsDictionaryId());
     // Extension dictionaries may themselves own objects with extension dictionaries.
     for (size_t i = 0; i < m_extensionDictionaries.size(); ++i)
         writeObjectTree(m_extensionDictionaries[i]);
     // Objects reachable from nowhere above (owned by proxies, say) by handle, so none is lost.
     for (db::ObjectId id : m_db.objectIds()) {
-        const db::DbObject* o = id.object();
-        if (!o || o->isErased() || m_writtenObjects.count(id.handle().value) ||
-            db::cast<db::Entity>(o) || db::cast<db::SymbolTable>(o) ||
-            db::cast<db::SymbolTableRecord>(o))
+        const db::DbObject* o = sectionObject(id);
+        if (!o)
             continue;
         // Whatever hangs below an erased object (the extension dictionary of an erased
         // entity, say) goes with it.
@@ -1794,7 +1936,7 @@ void DxfWriter::writeObjects()
         int depth = 0;
         for (db::ObjectId owner = o->ownerId(); !owner.isNull() && depth < 64;
              owner = owner.object()->ownerId(), ++depth)
-            if (!isLive(owner)) {
+            if (!isWritten(owner)) {
                 ownersLive = false;
                 break;
             }
@@ -1906,5 +2048,13 @@ void DxfWriter::writeImageReactors()
         m_w.writeHandle(330, image.handle().value);
     }
 }
+
+namespace {
+
+// The transforms of the drawing's objects refuse a result this writer could not save.
+[[maybe_unused]] const bool kChecksTransforms =
+    (db::setNonFiniteCheck(&DxfWriter::nonFiniteGroup), true);
+
+} // namespace
 
 } // namespace host::dxf::detail

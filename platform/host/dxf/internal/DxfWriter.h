@@ -5,6 +5,7 @@
 #include "platform/host/dxf/GroupWriter.h"
 #include "platform/host/dxf/internal/SubclassMarkers.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,7 +43,32 @@ public:
     // (nothing is handed to it after that).
     bool writeTo(const std::function<bool(std::string_view)>& sink);
 
+    // What the save left out or wrote otherwise for holding a number that is no finite number,
+    // one line each ("LINE 1F (group 10)"); no reader takes such a number.
+    const std::vector<std::string>& leftOut() const { return m_leftOut; }
+
+    // The code of the first group of the object, as a save writes it, whose number is no finite
+    // number; nothing when all are finite. An entity is checked with what it owns (a reference's
+    // attributes, a polyline's vertices).
+    static std::optional<int> nonFiniteGroup(const db::DbObject& object);
+    // The first of the objects (erased ones left aside) holding such a number, with the code.
+    static std::optional<std::pair<db::ObjectId, int>>
+    firstNonFinite(const std::vector<db::ObjectId>& ids);
+
 private:
+    // Writes one object through `write`, or takes it back out of the text and names it in
+    // leftOut() when it holds a number that is no finite number.
+    template <typename Write>
+    bool writeGuarded(std::string_view kind, std::uint64_t handle, Write&& write);
+    // Counts what the writer met outside any one object as written as 0.
+    void settleStrayNonFinite();
+    // Names the object the writer met a number that is no finite number in as left out.
+    void noteLeftOut(std::string_view kind, std::uint64_t handle);
+    // The code of the first group of the object holding a number that is no finite number,
+    // counted with this writer, which writes nothing meanwhile.
+    std::optional<int> countNonFinite(const db::DbObject& object);
+    // Whether the object is written: live, and not left out.
+    bool isWritten(db::ObjectId id) const;
     bool hasNonAsciiNames() const;
     void writeHeader();
     void writeClasses();
@@ -110,7 +136,8 @@ private:
     // Hands the text written so far to the sink once it is a piece's worth.
     void spill()
     {
-        if (m_sink && m_out.size() >= kPiece)
+        // Never inside one object: it may have to be taken back out.
+        if (m_sink && m_guarded == 0 && m_out.size() >= kPiece)
             handOver();
     }
     void handOver();
@@ -161,6 +188,13 @@ private:
     bool m_hasSortentsTable = false;
     std::unordered_map<db::ObjectId, db::Handle> m_reactorOfImage;
     std::unordered_map<db::ObjectId, std::vector<db::Handle>> m_reactorsOfDefinition;
+    // Objects left out for a number that is no finite number, and the lines that name them.
+    std::vector<std::string> m_leftOut;
+    std::unordered_set<std::uint64_t> m_leftOutHandles;
+    int m_guarded = 0;
+    // Numbers outside any one object (a table's, a block's base point) written as 0.
+    std::size_t m_zeroed = 0;
+    int m_firstZeroedCode = 0;
 };
 
 } // namespace host::dxf::detail

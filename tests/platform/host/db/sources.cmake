@@ -9,6 +9,7 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/LinFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LinkIndexTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MovedExtentsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NonFiniteTransformTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RawGroupsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SortentsTableTest.cpp

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 
 namespace host::dxf {
@@ -352,8 +353,17 @@ TEST(SplineDxf, HostileSplinesAreKeptAsWrittenAndNeverEvaluated)
         const auto* kept = db::cast<db::Entity>(ms->entityIds()[0].object());
         EXPECT_FALSE(db::cast<Spline>(kept));
         EXPECT_STREQ(kept->dxfName(), "SPLINE");
-        // Written back as read, and the same on a second save.
-        const std::string once = writeDxfString(**db);
+        // Written back as read, and the same on a second save; a number that is no finite
+        // number no reader takes, so the spline holding one is left out and named.
+        std::vector<std::string> leftOut;
+        const std::string once = writeDxfString(**db, &leftOut);
+        if (std::string_view(c.warning) == "not a finite number") {
+            EXPECT_EQ(once.find("AcDbSpline"), std::string::npos);
+            ASSERT_EQ(leftOut.size(), 1u);
+            EXPECT_EQ(leftOut[0].rfind("SPLINE ", 0), 0u) << leftOut[0];
+            continue;
+        }
+        EXPECT_EQ(leftOut, std::vector<std::string>{});
         EXPECT_NE(once.find("AcDbSpline"), std::string::npos);
         auto again = readDxfString(once);
         ASSERT_TRUE(again);

@@ -18,6 +18,7 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ShapeCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MTextCommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModifyCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NonFiniteCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InquiryCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockWalksTest.cpp
 )

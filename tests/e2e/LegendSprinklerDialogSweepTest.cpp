@@ -172,18 +172,16 @@ TEST_P(LegendPaletteSweep, TheTypedFieldIsDrawn)
     e2e::checkDrawingAndPicture(out, std::string("legend-sweep-") + row.name + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DlgLegende, LegendPaletteSweep, testing::ValuesIn(kLegendRows),
-    [](const testing::TestParamInfo<LegendRow>& info) {
-        return std::string(info.param.name);
-        [[maybe_unused]] const bool kDlgLegendeTable = e2e::tables::addTable("DlgLegende", [] {
-            return dialog_sweep::tableRows(kLegendRows, [](const LegendRow& row) {
-                return dialog_sweep::scriptedRow(row.name, legendScript(row.fields),
-                                                 fs::path(TVX_SOURCE_DIR) / "examples" /
-                                                     "connect.dxf");
-            });
-        });
+INSTANTIATE_TEST_SUITE_P(DlgLegende, LegendPaletteSweep, testing::ValuesIn(kLegendRows),
+                         [](const testing::TestParamInfo<LegendRow>& info) {
+                             return std::string(info.param.name);
+                         });
+[[maybe_unused]] const bool kDlgLegendeTable = e2e::tables::addTable("DlgLegende", [] {
+    return dialog_sweep::tableRows(kLegendRows, [](const LegendRow& row) {
+        return dialog_sweep::scriptedRow(row.name, legendScript(row.fields),
+                                         fs::path(TVX_SOURCE_DIR) / "examples" / "connect.dxf");
     });
+});
 
 // ---------------------------------------------------------------------------------------------
 // SprinklerAssistent: the dialog itself holds no measure; the places are the picks and the row's
@@ -354,16 +352,15 @@ TEST_P(ReferenceLineSweep, TheTypedDiameterIsDrawn)
     e2e::checkDrawingAndPicture(out, std::string("referenceline-sweep-") + row.name + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TEXTLINIE, ReferenceLineSweep, testing::ValuesIn(kDotRows),
-    [](const testing::TestParamInfo<DotRow>& info) {
-        return std::string(info.param.name);
-        [[maybe_unused]] const bool kTextlinieTable = e2e::tables::addTable("TEXTLINIE", [] {
-            return dialog_sweep::tableRows(kDotRows, [](const DotRow& row) {
-                return dialog_sweep::scriptedRow(row.name, referenceLineScript(row.fields));
-            });
-        });
+INSTANTIATE_TEST_SUITE_P(TEXTLINIE, ReferenceLineSweep, testing::ValuesIn(kDotRows),
+                         [](const testing::TestParamInfo<DotRow>& info) {
+                             return std::string(info.param.name);
+                         });
+[[maybe_unused]] const bool kTextlinieTable = e2e::tables::addTable("TEXTLINIE", [] {
+    return dialog_sweep::tableRows(kDotRows, [](const DotRow& row) {
+        return dialog_sweep::scriptedRow(row.name, referenceLineScript(row.fields));
     });
+});
 
 } // namespace
 } // namespace legend_sprinkler_sweep

@@ -127,6 +127,10 @@ void PrintTo(const std::pair<Row, Case>& param, std::ostream* out);
 // The storey key a framework layer name carries in the drawing; empty for any other layer.
 std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer);
 
+// The storeys KG, EG and OG1 made as a user makes them, in the case's drawing mode; no storey
+// made current yet.
+std::string sweepStoreys(Case which);
+
 // What the user types in a row's run: the storeys, every storey's content and the row's objects,
 // the storey worked on made current; then the command.
 struct SweepScript {

@@ -111,14 +111,6 @@ std::optional<std::vector<ObjectId>> objectsFor(Editor& ed, Database& db)
     return r.value;
 }
 
-Vector3d ucsNormal(Editor& ed)
-{
-    Point3d o;
-    Vector3d x, y, z;
-    ed.ucs().getCoordSystem(o, x, y, z);
-    return z.normal();
-}
-
 // --- LINE -------------------------------------------------------------------------------------
 
 void lineCommand(Editor& ed)
@@ -1104,6 +1096,14 @@ void layerCommand(Editor& ed)
 }
 
 } // namespace
+
+Vector3d ucsNormal(const Editor& ed)
+{
+    Point3d o;
+    Vector3d x, y, z;
+    ed.ucs().getCoordSystem(o, x, y, z);
+    return z.normal();
+}
 
 std::optional<ObjectId> addEntityAsCurrent(Editor& editor, Database& db,
                                            std::unique_ptr<Entity> entity)

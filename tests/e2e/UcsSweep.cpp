@@ -128,8 +128,16 @@ Prepared prepare(const Compared& entity)
     std::string kind = entity.record.kind;
     std::size_t start = 0; // where the (sub-)entity's groups begin
     bool meaningless = false;
+    // A hatch's boundary: the same outline may start at another point of it (a circle's loop
+    // starts where the world's X axis meets it), so its paths are held by their shape (how many
+    // paths, edges and vertices, of which kinds) and by the hatch's extents, not point by point.
+    bool inBoundary = false;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const dxf::Group& group = groups[i];
+        if (kind == "HATCH" && group.code == 91)
+            inBoundary = true;
+        else if (kind == "HATCH" && group.code == 75)
+            inBoundary = false;
         if (i == start) {
             std::size_t end = i + 1;
             while (end < groups.size() && groups[end].code != 0)
@@ -148,6 +156,8 @@ Prepared prepare(const Compared& entity)
         if (inGroup || ignored(group.code))
             continue;
         if (meaningless && (group.code == 11 || group.code == 21 || group.code == 31))
+            continue;
+        if (inBoundary && group.code >= 10 && group.code <= 59)
             continue;
         const Measure measure = measureOf(kind, group.code);
         double number = 0;

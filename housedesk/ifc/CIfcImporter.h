@@ -132,6 +132,10 @@ public:
     // spatial element contains, property sets, types and parts, then the units. False when the
     // structure is not usable; the reason is in messages() or in the report.
     bool scanStructure();
+    // The height of the file's world (file units) that is the drawing's zero: the floor level of
+    // the file's building (see placeDrawingZero). Every placement the import reads, of storeys
+    // and of what they hold alike, is taken down by it. 0 before the scan and without a building.
+    double zeroHeight() const { return m_reader.zeroHeight(); }
 
     // Report entries of the run go into the report dictionary of the new drawing: kinds 0 error,
     // 1 warning, 2 information; a message without a position carries the largest double in all
@@ -212,6 +216,10 @@ public:
     // The storeys of the file in their order: elevations (millimetres, two decimals) and names,
     // the counters of the model checks. Sets `storeyStructure` to 1 when the file has storeys.
     bool convertStoreys(int& storeyStructure);
+    // The height (file units, in the drawing's frame) a storey of the file stands at: its
+    // placement through the whole chain, or its Elevation where it has no placement; where the
+    // two differ, the one its walls and rooms stand at by their own placements.
+    double storeyElevationOf(const std::string& storeyId, const std::string& text) const;
     // One list of contained elements; true when something of it was converted or is imported
     // with its wall.
     bool convertElements(const std::vector<std::string>& ids, const std::string& storeyName,
@@ -592,6 +600,7 @@ private:
                             int depth);
     struct StructureRelations;
     bool checkProject(const StructureRelations& relations);
+    void placeDrawingZero();
     bool registerSite(const StructureRelations& relations, const std::string& siteId);
     void collectBuildings(const StructureRelations& relations, const std::string& projectBuilding);
     void collectStoreyParts(const StructureRelations& relations);

@@ -258,8 +258,15 @@ bool IfcStepReader::readLocalPlacement(std::string_view entity, Matrix3d& local,
         world.preMultBy(step);
     }
     local = own;
-    absolute = world;
+    absolute = toDrawingFrame(world);
     return true;
+}
+
+Matrix3d IfcStepReader::toDrawingFrame(const Matrix3d& world) const
+{
+    if (m_zeroHeight == 0.0)
+        return world;
+    return Matrix3d::translation(Vector3d(0.0, 0.0, -m_zeroHeight)) * world;
 }
 
 bool IfcStepReader::readTransformationOperator(std::string_view entity, Matrix3d& matrix) const

@@ -95,7 +95,7 @@ bool CIfcImporter::readLocalPlacementChain(std::string_view placement, Matrix3d&
             break;
         text = m_reader.getEntityText(parent);
     }
-    matrix = world;
+    matrix = m_reader.toDrawingFrame(world);
     return true;
 }
 

@@ -253,10 +253,16 @@ public:
     bool readVectorValue(std::string_view entity, host::geom::Vector3d& vector) const;
     bool readAxis2Placement2d(std::string_view entity, host::geom::Matrix3d& matrix) const;
     bool readAxis2Placement3d(std::string_view entity, host::geom::Matrix3d& matrix) const;
-    // The placement's own matrix and the one that takes its coordinates to the world, through
-    // its parents up to the one without a parent.
+    // The placement's own matrix and the one that takes its coordinates to the drawing, through
+    // its parents up to the one without a parent and down by the drawing's zero height.
     bool readLocalPlacement(std::string_view entity, host::geom::Matrix3d& local,
                             host::geom::Matrix3d& absolute) const;
+    // The height of the file's world (file units) that the drawing's zero stands at: every
+    // placement read through its chain is taken down by it. 0 until the importer sets it.
+    void setZeroHeight(double height) { m_zeroHeight = height; }
+    double zeroHeight() const { return m_zeroHeight; }
+    // The world matrix of a placement chain taken into the drawing's frame.
+    host::geom::Matrix3d toDrawingFrame(const host::geom::Matrix3d& world) const;
     bool readTransformationOperator(std::string_view entity, host::geom::Matrix3d& matrix) const;
     bool readPlane(std::string_view entity, host::geom::Plane& plane) const;
     bool readHalfSpace(std::string_view entity, host::geom::Plane& plane, bool& agreement) const;
@@ -352,6 +358,7 @@ private:
     const IfcEntityList* m_entities = nullptr;
     const IfcEntityIndex* m_index = nullptr;
     CIfcImporter* m_importer = nullptr;
+    double m_zeroHeight = 0.0;
 };
 
 // The same reading on entity texts only, without reference lookup.

@@ -326,11 +326,6 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
 {
     m_buildingHeight = 0.0;
     std::string name;
-    std::string elevationText;
-    std::string placement;
-    std::string relative;
-    std::string location;
-    std::vector<std::string> coordinates;
     std::string buildingName;
     // A storey named by several relations (or by one that aggregates it into itself) is one
     // storey: met again, it would enter the table once more and convert its elements again.
@@ -362,19 +357,7 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
         double level = 0.0;
         if (isStorey) {
             storeyStructure = 1;
-            elevationText.clear();
-            getTextArgument(elevationText, text, 10);
-            const bool known = ifcIsNumber(elevationText);
-            double elevation = known ? stepToDouble(elevationText) : 0.0;
-            // The storey's own placement decides where it differs from its elevation attribute.
-            if (m_reader.getArgument(placement, text, 6) &&
-                m_reader.getArgument(relative, placement, 2) &&
-                m_reader.getArgument(location, relative, 1) &&
-                m_reader.getArgumentList(coordinates, location, 1) >= 2) {
-                const double z = coordinates.size() > 2 ? stepToDouble(coordinates[2]) : 0.0;
-                if (!known || z != elevation)
-                    elevation = z;
-            }
+            const double elevation = storeyElevationOf(id, text);
             refused = !recordStorey(elevation / m_lengthScale, name, id);
             level = storeyLevel(elevation / m_lengthScale);
         }
@@ -424,6 +407,51 @@ bool CIfcImporter::convertStoreys(int& storeyStructure)
         }
     }
     return finishStoreyElevations();
+}
+
+double CIfcImporter::storeyElevationOf(const std::string& storeyId, const std::string& text) const
+{
+    // The storey is read in the frame of the walls, rooms and openings it holds (the whole chain
+    // of placements, down by the drawing's zero): a storey's level taken from its own placement
+    // alone, while what it holds is placed through the site and the building, would leave every
+    // wall off its floor when the site or the building stands above 0. The Elevation is given
+    // from the building's floor level, the drawing's zero, so it is read in that frame as well.
+    std::string value;
+    getTextArgument(value, text, 10);
+    const bool given = ifcIsNumber(value);
+    const double attribute = given ? stepToDouble(value) : 0.0;
+    std::string placement;
+    Matrix3d world;
+    const bool hasPlacement = getTextArgument(placement, text, 6) && placement != "$" &&
+                              readLocalPlacementChain(placement, world);
+    if (!hasPlacement)
+        return attribute;
+    const double placed = world.translationPart().z;
+    if (!given || storeyLevel(placed / m_lengthScale) == storeyLevel(attribute / m_lengthScale))
+        return placed;
+    // The two differ: the placement decides, unless the storey's walls and rooms stand at its
+    // Elevation by their own placements. A file may leave every storey at the building's origin
+    // and give the level in the Elevation and in the elements' placements alone; taken from the
+    // placement, its storeys would all lie at one height and become one.
+    int atPlacement = 0;
+    int atAttribute = 0;
+    if (const auto contained = m_containedElements.find(storeyId);
+        contained != m_containedElements.end())
+        for (const std::string& id : contained->second) {
+            const std::string element = getEntityText(id);
+            const std::string_view type = getTypeOfText(element);
+            if (type != "IFCWALL" && type != "IFCWALLSTANDARDCASE" && type != "IFCSPACE")
+                continue;
+            if (!getTextArgument(placement, element, 6) || placement == "$" ||
+                !readLocalPlacementChain(placement, world))
+                continue;
+            const double z = world.translationPart().z;
+            const double toPlacement = std::abs(z - placed);
+            const double toAttribute = std::abs(z - attribute);
+            atPlacement += toPlacement < toAttribute ? 1 : 0;
+            atAttribute += toAttribute < toPlacement ? 1 : 0;
+        }
+    return atAttribute > atPlacement ? attribute : placed;
 }
 
 bool CIfcImporter::recordStorey(double elevation, const std::string& name, const std::string& ref)

@@ -3,6 +3,7 @@
 #include "housedesk/app/ModuleGlobals.h"
 #include "housedesk/ifc/CIfcImporter.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <unordered_set>
@@ -155,12 +156,36 @@ bool CIfcImporter::scanStructure()
     m_propertyRelations = std::move(relations.propertyRelations);
     collectElementParts(relations);
     collectOpenings(relations);
+    placeDrawingZero();
     if (m_unitsRef.empty() || m_unitsRef == "$" || !readUnitAssignment(m_unitsRef)) {
         log("FEHLER", "Keine Einheitendefinitionen gefunden.");
         addReport("Keine Einheitendefinitionen gefunden.", 0);
         return false;
     }
     return true;
+}
+
+void CIfcImporter::placeDrawingZero()
+{
+    // One frame for the storeys and everything they hold: the drawing's zero is the building's
+    // floor level, the height its placement stands at through the whole chain (the site's
+    // placement included). A storey's Elevation is given from that level, so the storeys'
+    // heights, the walls, rooms and openings on them and the storey table agree; a site or
+    // building placed at its height above sea level (35 m) or on a terrain (500) does not lift
+    // the house off the drawing's zero. Only the height is taken off: plan positions stay where
+    // the file places them. A file of several buildings is taken in the first one's frame.
+    m_reader.setZeroHeight(0.0);
+    std::string placement;
+    for (const auto& id : m_spatialIds) {
+        const std::string text = getEntityText(id);
+        if (getTypeOfText(text) != "IFCBUILDING")
+            continue;
+        host::geom::Matrix3d world;
+        if (getTextArgument(placement, text, 6) && placement != "$" &&
+            readLocalPlacementChain(placement, world) && std::isfinite(world.translationPart().z))
+            m_reader.setZeroHeight(world.translationPart().z);
+        return;
+    }
 }
 
 bool CIfcImporter::checkProject(const StructureRelations& relations)

@@ -38,6 +38,10 @@ PipeEnvironment moduleEnvironment()
         // MB_OK with the exclamation icon.
         host::app::uiDriver().messageBox("TARVEX", text, 0x30u);
     };
+    env.stopBox = [](const std::string& text) {
+        // MB_OK with the stop icon.
+        host::app::uiDriver().messageBox("TARVEX", text, 0x10u);
+    };
     env.openFileDialog = [](const FileDialogRequest& request) -> std::optional<std::string> {
         CFileDialog dialog(TRUE, request.defaultExtension.c_str(), request.initialPath.c_str(),
                            OFN_HIDEREADONLY, request.filter.c_str());
@@ -91,6 +95,14 @@ void pipeErrorBox(const std::string& text)
 {
     if (auto& f = pipeEnvironment().errorBox)
         f(text);
+}
+
+void pipeStopBox(const std::string& text)
+{
+    if (auto& f = pipeEnvironment().stopBox)
+        f(text);
+    else
+        pipeErrorBox(text);
 }
 
 } // namespace plantools::pipes2d

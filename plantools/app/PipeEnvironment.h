@@ -30,6 +30,8 @@ struct PipeEnvironment {
     std::function<std::string(const std::string&)> translate;
     // An error box with the exclamation icon; the text is translated already.
     std::function<void(const std::string&)> errorBox;
+    // The same with the stop icon, for a refusal; without it the error box shows it.
+    std::function<void(const std::string&)> stopBox;
     std::function<std::optional<std::string>(const FileDialogRequest&)> openFileDialog;
 };
 
@@ -44,5 +46,6 @@ std::string pipeDataFolder();
 std::string pipeUserDataFolder();
 std::string pipeTranslate(const std::string& text);
 void pipeErrorBox(const std::string& text);
+void pipeStopBox(const std::string& text);
 
 } // namespace plantools::pipes2d

@@ -26,9 +26,10 @@ CComboBox* dimHelpCombo(const CWnd& dialog, int id)
     return dynamic_cast<CComboBox*>(dialog.GetDlgItem(id));
 }
 
+// A refusal of the aid: the stop icon, the focus on the field to mend.
 void dimHelpMessage(CWnd& dialog, const char* text, int focus)
 {
-    pp::pipeErrorBox(pp::pipeTranslate(text));
+    pp::pipeStopBox(pp::pipeTranslate(text));
     if (CWnd* control = dialog.GetDlgItem(focus))
         control->SetFocus();
 }
@@ -102,7 +103,7 @@ BOOL CDlgDimHelp::OnInitDialog()
     if (!Kanal2d::readDuctMaterialFile(pp::pipeStandardDataFolder(), lists)) {
         // The dialog stays open, but without sizes there is nothing to choose.
         lists.clear();
-        pp::pipeErrorBox(pp::pipeTranslate("Materialdatei konnte nicht geladen werden!"));
+        pp::pipeStopBox(pp::pipeTranslate("Materialdatei konnte nicht geladen werden!"));
         return FALSE;
     }
     fillDimHelpList(dimHelpCombo(*this, kHeight), lists.edges);

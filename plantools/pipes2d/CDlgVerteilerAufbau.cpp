@@ -43,6 +43,16 @@ void stopBox(const std::string& text)
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
 }
 
+// A type-data file without a single manifold type: no type can be chosen, and a manifold drawn
+// would be one of no capacity.
+void emptyTypeTableBox(const CString& path)
+{
+    std::string text = pp::pipeTranslate("Die Verteiler-Typdatei %s enthält keine Verteilertypen.");
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, path.str());
+    stopBox(text);
+}
+
 } // namespace
 
 CDlgVerteilerAufbau::CDlgVerteilerAufbau(CWnd* parent)
@@ -151,8 +161,14 @@ BOOL CDlgVerteilerAufbau::OnInitDialog()
                 materialPath.str());
         return TRUE;
     }
-    if (!loadVerteilerTypes(a) || !a.context.readInstallLengths("F1:") ||
-        !a.context.readInstallLengths("F4:") || !a.context.readInstallLengths("KL:"))
+    if (!loadVerteilerTypes(a))
+        return TRUE;
+    if (!hasVerteilerTypes(a)) {
+        emptyTypeTableBox(a.typeDataPath);
+        return TRUE;
+    }
+    if (!a.context.readInstallLengths("F1:") || !a.context.readInstallLengths("F4:") ||
+        !a.context.readInstallLengths("KL:"))
         return TRUE;
     for (tVerteilerStutzen& socket : a.sockets)
         clearStutzen(socket);
@@ -369,6 +385,10 @@ void CDlgVerteilerAufbau::OnZeichnen()
         pp::pipeErrorBox(pp::pipeTranslate("Keine Verteilerdaten vorhanden!"));
         return;
     }
+    if (!hasVerteilerTypes(a)) {
+        emptyTypeTableBox(a.typeDataPath);
+        return;
+    }
     a.context.m_scale = store ? store->getDouble("MASSSTAB", 2, 1.0) : 1.0;
     a.context.m_unit = unit;
     const CString linFile = pp::linetypeFile();
@@ -401,6 +421,10 @@ void CDlgVerteilerAufbau::OnBeschriften()
     tVerteilerAufbau& a = *m_aufbau;
     if (countUsedStutzen(a) == 0) {
         pp::pipeErrorBox(pp::pipeTranslate("Keine Verteilerdaten vorhanden!"));
+        return;
+    }
+    if (!hasVerteilerTypes(a)) {
+        emptyTypeTableBox(a.typeDataPath);
         return;
     }
     auto& ed = host::editor::editor();
@@ -512,6 +536,10 @@ void CDlgVerteilerAufbau::OnDrucken()
     tVerteilerAufbau& a = *m_aufbau;
     if (countUsedStutzen(a) == 0) {
         pp::pipeErrorBox(pp::pipeTranslate("Keine Verteilerdaten vorhanden!"));
+        return;
+    }
+    if (!hasVerteilerTypes(a)) {
+        emptyTypeTableBox(a.typeDataPath);
         return;
     }
     takeSpindleHeights();

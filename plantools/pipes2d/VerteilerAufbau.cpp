@@ -645,6 +645,12 @@ bool loadVerteilerTypes(tVerteilerAufbau& a)
     return true;
 }
 
+bool hasVerteilerTypes(const tVerteilerAufbau& a)
+{
+    return std::any_of(a.typeRows.begin(), a.typeRows.end(),
+                       [](const tVerteilerTypZeile& row) { return row.values[0] > 0; });
+}
+
 bool readKompaktTypeRow(tVerteilerAufbau& a, int kind, int width, int height)
 {
     const auto rows = readSection(a.typeDataPath, kompaktSection(kind));

@@ -177,6 +177,9 @@ private:
 
 // The type data: false when the file cannot be read or does not begin with the title.
 bool loadVerteilerTypes(tVerteilerAufbau& aufbau);
+// Whether the loaded type rows hold any manifold type (a row whose first value is above 0): an
+// empty type-data file passes the load and holds none.
+bool hasVerteilerTypes(const tVerteilerAufbau& aufbau);
 bool readKompaktTypeRow(tVerteilerAufbau& aufbau, int kind, int width, int height);
 int readRundrohrTypeRow(tVerteilerAufbau& aufbau, int dn);
 

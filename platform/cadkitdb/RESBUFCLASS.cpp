@@ -236,8 +236,10 @@ host::db::ResultBuffer RESBUFCLASS::ToResultBuffer() const
             out.emplace_back(item.code, *b);
         else if (const std::string* s = std::get_if<std::string>(&item.value)) {
             if (TypedValue::typeOfCode(item.code) == host::db::ValueType::Handle) {
-                if (auto h = host::db::Handle::fromString(*s))
-                    out.emplace_back(item.code, *h);
+                // An empty or unreadable handle text is the null handle, kept in its place: the
+                // lists are read by position.
+                out.emplace_back(item.code,
+                                 host::db::Handle::fromString(*s).value_or(host::db::Handle()));
             } else {
                 out.emplace_back(item.code, *s);
             }
@@ -266,7 +268,8 @@ void RESBUFCLASS::FromResultBuffer(const host::db::ResultBuffer& groups)
             Add(tv.code(), tv.asPoint());
             break;
         case ValueType::Handle:
-            Add(tv.code(), tv.asHandle().toString());
+            // The null handle reads back as the empty handle text the lists write.
+            Add(tv.code(), tv.asHandle().isNull() ? std::string() : tv.asHandle().toString());
             break;
         case ValueType::Binary:
             Add(tv.code(), tv.asBinary());

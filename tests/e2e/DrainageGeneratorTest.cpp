@@ -532,6 +532,21 @@ TEST(DrainageGenerator, WithoutRoofInformationDrainsCarryTheirRecordsAndTheNextD
     EXPECT_NEAR(record.area, 66.667, 0.001);
     EXPECT_FLOAT_EQ(record.capacity, 6.0f);
     EXPECT_EQ(record.emergency, 0);
+    // The record's "TARVEX" group is read by position: its empty handle text, item 6, keeps its
+    // place before the 1070 and the 1011 that follow it.
+    {
+        host::db::ObjectPtr<host::db::BlockReference> ref(drains[0]->id);
+        ASSERT_TRUE(ref);
+        RESBUFCLASS group;
+        group.FromResultBuffer(ref->xData("TARVEX"));
+        std::vector<int> codes;
+        for (const auto& item : group.Items())
+            codes.push_back(item.code);
+        EXPECT_EQ(codes, (std::vector<int>{1001, 1002, 1000, 1000, 1000, 1002, 1005, 1070, 1011}));
+        ASSERT_EQ(group.GetCount(), 9);
+        EXPECT_EQ(std::get<std::string>(group.Items()[6].value), "");
+        EXPECT_EQ(std::get<int>(group.Items()[7].value), 0);
+    }
 
     // The extents of the drawn net are kept for the next drawing: from the ground pipe's end
     // outside the area (the click lands on the canvas's edge) up to the drain on the roof.

@@ -47,6 +47,10 @@ const fs::path kIfcWallsProbe =
     fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/sondenhaus.ifc";
 // An office with a partition at 45 degrees and a door in it.
 const fs::path kIfcWallsOffice = fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/buero.ifc";
+// A house of two storeys whose site stands 500 up, in IFC2X3 and in IFC4.
+const fs::path kIfcWallsRaised[] = {
+    fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/zweigeschosser.ifc",
+    fs::path(TVX_SOURCE_DIR) / "tests/fixtures/housedesk/zweigeschosser-ifc4.ifc"};
 
 // The files with walls: the corpus and its neighbour folder ifc-more when they are there, and the
 // probe house and the office.
@@ -59,6 +63,7 @@ std::vector<fs::path> ifcWallsFiles()
             files.push_back(path);
     files.push_back(kIfcWallsProbe);
     files.push_back(kIfcWallsOffice);
+    files.insert(files.end(), std::begin(kIfcWallsRaised), std::end(kIfcWallsRaised));
     return files;
 }
 
@@ -241,8 +246,7 @@ TEST(HousedeskIfcWalls, EveryWallStandsOnItsBodyAndEveryOpeningWhereTheFileHasIt
         const std::vector<IfcProduct> walls =
             ifcWallsProducts(file, {"IFCWALL", "IFCWALLSTANDARDCASE"});
         EXPECT_LE(made.walls.size(), walls.size());
-        if (name == kIfcWallsProbe.filename().string() ||
-            name == kIfcWallsOffice.filename().string()) {
+        if (path.parent_path() == kIfcWallsProbe.parent_path()) {
             EXPECT_EQ(made.walls.size(), walls.size());
         }
         std::vector<bool> taken(walls.size(), false);

@@ -246,6 +246,11 @@ File::File(const fs::path& path)
                 m_mm = numberAt(measure, 0, 1.0) * baseMm;
             }
         }
+    // The drawing's zero is the building's floor level: the height its placement stands at.
+    for (const std::string& building : ofType("IFCBUILDING")) {
+        m_zero = placement(refAt(find(building), 5)).translationPart().z;
+        break;
+    }
     m_ok = !m_instances.empty();
 }
 
@@ -497,7 +502,7 @@ std::optional<Product> File::product(const std::string& id) const
     product.type = p->type;
     if (const Arg* name = argAt(p, 2))
         product.name = name->text;
-    const Matrix3d m = placement(refAt(p, 5));
+    const Matrix3d m = Matrix3d::translation(Vector3d(0.0, 0.0, -m_zero)) * placement(refAt(p, 5));
     const Instance* shape = find(refAt(p, 6));
     bool body = false;
     for (const std::string& r : refsAt(shape, 2)) {

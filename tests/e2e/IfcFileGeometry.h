@@ -29,7 +29,8 @@ struct Instance {
     std::vector<Arg> args;
 };
 
-// A product with its body placed in the world, in millimetres.
+// A product with its body placed in the drawing, in millimetres: the world with the building's
+// floor level (its placement's height) as 0.
 struct Product {
     std::string id;
     std::string type;
@@ -68,6 +69,8 @@ private:
 
     std::map<std::string, Instance> m_instances;
     double m_mm = 1.0;
+    // The height of the building's placement in the world (millimetres).
+    double m_zero = 0.0;
     bool m_ok = false;
 };
 

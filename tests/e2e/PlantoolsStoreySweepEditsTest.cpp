@@ -717,6 +717,20 @@ const std::vector<Row> kEditRows = {
              ASSERT_EQ(run.changed.size(), 1u);
              EXPECT_TRUE(hasLine(run, {4500, 5000, 0}, {4500, 7000, 0}));
          }},
+    // The other storeys frozen as well as switched off: the crossing over the branch's upper end
+    // stretches the storey's own branch 500 up and no other storey's at the same spot.
+    {.name = "STRETCH",
+     .buttons = "DlgDrawUtils \"Strecken\"",
+     .prepare = kCorner,
+     .command = "-LAYER\nFreeze\nKG_*,EG_*\n\nSTRETCH\nC\n3900,6900\n4100,7100\n\n0,0\n0,500\n",
+     .commandBasement =
+         "-LAYER\nFreeze\nEG_*,OG1_*\n\nSTRETCH\nC\n3900,6900\n4100,7100\n\n0,0\n0,500\n",
+     .minimumCreated = 0,
+     .check =
+         [](const SweepRun& run) {
+             ASSERT_EQ(run.changed.size(), 1u) << run.result.transcript;
+             EXPECT_TRUE(hasLine(run, {4000, 5000, 0}, {4000, 7500, 0}));
+         }},
     {.name = "ROTATE",
      .buttons = "DlgDrawUtils \"Drehen\"",
      .prepare = kCorner,

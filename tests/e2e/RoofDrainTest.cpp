@@ -490,6 +490,58 @@ TEST(RoofDrain, ANewUserDrawsARoofAndAGutterWithTheAssistantAndSizesTheirDrains)
     }
 }
 
+// The lists are read by position, and their empty handle items stand in them: the flat roof's
+// item 11 and the box gutter's item 16, the last of each. A roof and a gutter drawn with the
+// assistant, the drawing saved and read back. (The drain record's item 6: DrainageGenerator.)
+TEST(RoofDrain, TheRoofListsKeepTheirEmptyHandleItemsInPlace)
+{
+    e2e::TempFolder folder;
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
+    const fs::path out = folder / "listen.dxf";
+    const std::string script =
+        "#desktop press bnDachAssistent\n"
+        "#dialog DachAssist | Abflussbeiwert=0.8 | Bezeichnung=Halle | Zeichnen <\n"
+        "0,0\n30000,0\n30000,20000\n0,20000\nSchließen\n"
+        "#dialog DachAssist | Tab=Kastenrinne | Bezeichnung=Rinne | Dachfläche=300 | b=300 | "
+        "Zeichnen <\n"
+        "0,25000\n20000,25000\n"
+        "#dialog DachAssist | Tab=Flachdach | Beenden\n";
+    const e2e::CadhostResult result =
+        e2e::runCadhostFresh(folder, home, script, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    EXPECT_EQ(e2e::independentCheck(out), "");
+
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    const auto codes = [](const RESBUFCLASS& list) {
+        std::vector<int> out;
+        for (const auto& item : list.Items())
+            out.push_back(item.code);
+        return out;
+    };
+    const RoofDrainPlaced* roof = nullptr;
+    const RoofDrainPlaced* gutter = nullptr;
+    const auto placed = roofDrainsIn(*db);
+    for (const auto& p : placed) {
+        if (p.block.rfind("Flachdach_", 0) == 0)
+            roof = &p;
+        else if (p.block.rfind("KASTENRINNE_", 0) == 0)
+            gutter = &p;
+    }
+    ASSERT_NE(roof, nullptr) << result.transcript;
+    ASSERT_NE(gutter, nullptr) << result.transcript;
+    EXPECT_EQ(codes(roof->list), (std::vector<int>{1001, 1000, 1000, 1040, 1040, 1040, 1040, 1040,
+                                                   1040, 1071, 1071, 1005}));
+    EXPECT_EQ(std::get<std::string>(roof->list.Items().at(11).value), "");
+    EXPECT_EQ(std::get<int>(roof->list.Items().at(10).value), 0);
+    EXPECT_EQ(codes(gutter->list),
+              (std::vector<int>{1001, 1000, 1000, 1040, 1040, 1040, 1040, 1040, 1040, 1040, 1040,
+                                1040, 1040, 1040, 1071, 1071, 1005}));
+    EXPECT_EQ(std::get<std::string>(gutter->list.Items().at(16).value), "");
+    EXPECT_DOUBLE_EQ(std::get<double>(gutter->list.Items().at(8).value), 300.0);
+}
+
 TEST(RoofDrain, ARainwaterPipesRightAngleTurnIsReshapedIntoTwoBendsAndBack)
 {
     e2e::TempFolder folder;

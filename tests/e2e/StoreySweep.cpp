@@ -169,6 +169,14 @@ std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
         .str();
 }
 
+std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
+{
+    std::map<std::string, DxfRecord> records;
+    for (const auto& [handle, record] : dxf::entityRecordsByHandle(readText(path)))
+        records[handle] = {record.text(), record.layer};
+    return records;
+}
+
 SweepScript storeySweepScript(const Row& row, Case which)
 {
     const bool plan = !stacked(which);

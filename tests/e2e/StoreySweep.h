@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -130,6 +131,14 @@ std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
 // The storeys KG, EG and OG1 made as a user makes them, in the case's drawing mode; no storey
 // made current yet.
 std::string sweepStoreys(Case which);
+
+// The entities of a DXF file's ENTITIES section by handle: each one's group lines as text (a
+// block reference's attributes and a polyline's vertices with it) and its layer.
+struct DxfRecord {
+    std::string text;
+    std::string layer;
+};
+std::map<std::string, DxfRecord> dxfEntityRecords(const std::filesystem::path& path);
 
 // What the user types in a row's run: the storeys, every storey's content and the row's objects,
 // the storey worked on made current; then the command.

@@ -330,6 +330,88 @@ TEST(IfcStoreys, AStoreyBeyondABuildingsReachIsRefusedByNameAndTheOthersStay)
     EXPECT_NE(refused[1].find("\"Tief\""), std::string::npos) << refused[1];
 }
 
+// A project in metres whose site stands at `siteZ`, its building on the site at `buildingZ` and
+// its one storey "EG" in the building at `storeyZ` (no placement when empty) with the Elevation
+// given; the storey holds the good wall, placed in the storey (in the building when the storey
+// has no placement) at `wallZ`.
+std::string ifcFrameProject(const std::string& siteZ, const std::string& buildingZ,
+                            const std::string& storeyZ, const std::string& elevation,
+                            const std::string& wallZ)
+{
+    std::string wall = kIfcStoreyGoodWall;
+    const std::string absolute = "#902=IFCLOCALPLACEMENT($,#901);";
+    wall.replace(wall.find(absolute), absolute.size(),
+                 "#920=IFCCARTESIANPOINT((0.,0.," + wallZ +
+                     "));\n#921=IFCAXIS2PLACEMENT3D(#920,$,$);\n#902=IFCLOCALPLACEMENT(" +
+                     (storeyZ.empty() ? "#42" : "#45") + ",#921);");
+    const std::string storeyPlacement = storeyZ.empty()
+                                            ? std::string()
+                                            : "#43=IFCCARTESIANPOINT((0.,0.," + storeyZ +
+                                                  "));\n#44=IFCAXIS2PLACEMENT3D(#43,$,$);\n"
+                                                  "#45=IFCLOCALPLACEMENT(#42,#44);\n";
+    return "ISO-10303-21;\nDATA;\n"
+           "#1=IFCPROJECT('p',$,'Haus',$,$,$,$,$,#2);\n#2=IFCUNITASSIGNMENT((#3));\n"
+           "#3=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);\n#30=IFCCARTESIANPOINT((0.,0.," +
+           siteZ +
+           "));\n#31=IFCAXIS2PLACEMENT3D(#30,$,$);\n#32=IFCLOCALPLACEMENT($,#31);\n"
+           "#4=IFCSITE('s',$,'Grundstück',$,$,#32,$,$,.ELEMENT.,$,$,$,$,$);\n"
+           "#40=IFCCARTESIANPOINT((0.,0.," +
+           buildingZ +
+           "));\n#41=IFCAXIS2PLACEMENT3D(#40,$,$);\n#42=IFCLOCALPLACEMENT(#32,#41);\n"
+           "#5=IFCBUILDING('b',$,'Haus A',$,$,#42,$,$,.ELEMENT.,$,$,$);\n" +
+           storeyPlacement + "#6=IFCBUILDINGSTOREY('a',$,'EG',$,$," +
+           (storeyZ.empty() ? "$" : "#45") + ",$,$,.ELEMENT.," + elevation +
+           ");\n#7=IFCRELAGGREGATES('r',$,$,$,#1,(#4));\n#8=IFCRELAGGREGATES('r',$,$,$,#4,(#5));\n"
+           "#9=IFCRELAGGREGATES('r',$,$,$,#5,(#6));\n"
+           "#10=IFCRELCONTAINEDINSPATIALSTRUCTURE('c',$,$,$,(#904),#6);\n" +
+           wall + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+TEST(IfcStoreys, AStoreyAndItsWallsAreReadInTheBuildingsFrame)
+{
+    // The drawing's zero is the building's floor level, its placement's height through the whole
+    // chain; the storey's level and its wall's base are taken in that one frame. Where the
+    // storey's placement and its Elevation differ, the placements of its walls decide.
+    struct Row {
+        const char* what;
+        const char* site;
+        const char* building;
+        const char* storey;
+        const char* elevation;
+        const char* wall;
+        double zero;  // metres
+        double level; // mm
+        double base;  // mm
+    };
+    const Row rows[] = {
+        {"site 0.5 m up", "0.5", "0.", "0.", "0.", "0.", 0.5, 0.0, 0.0},
+        {"building 35 m up", "0.", "35.", "0.", "0.", "0.", 35.0, 0.0, 0.0},
+        {"site and building up, the storey 2.8 m in it", "0.5", "35.", "2.8", "2.8", "0.", 35.5,
+         2800.0, 2800.0},
+        {"an Elevation of 35 m above the sea, the wall on the storey's placement", "0.", "35.",
+         "0.", "35.", "0.", 35.0, 0.0, 0.0},
+        {"the storey at the building's origin, its wall at its Elevation", "0.5", "0.", "0.", "2.8",
+         "2.8", 0.5, 2800.0, 2800.0},
+        {"the storey at the building's origin, its wall there too", "0.", "0.", "0.", "2.8", "0.",
+         0.0, 0.0, 0.0},
+        {"no Elevation", "0.5", "0.", "3.", "$", "0.", 0.5, 3000.0, 3000.0},
+        {"no placement of the storey", "0.5", "0.", "", "3.", "0.", 0.5, 3000.0, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto importer = ifcStoreyImporter(
+            ifcFrameProject(row.site, row.building, row.storey, row.elevation, row.wall));
+        EXPECT_DOUBLE_EQ(importer->zeroHeight(), row.zero);
+        IfcStoreyBoxes boxes;
+        EXPECT_TRUE(importer->convertModel());
+        const auto& names = importer->storeyNameByElevation();
+        ASSERT_EQ(names.count(row.level), 1u);
+        EXPECT_EQ(names.at(row.level), "EG");
+        // The wall of 2.5 m is the building's top.
+        EXPECT_DOUBLE_EQ(importer->buildingHeight(), row.base + 2500.0);
+    }
+}
+
 // A storey refused for its elevation takes what it holds with it: its wall, which stands at the
 // project's zero by its own placement, is not made on the ground floor, and the report counts
 // what went.

@@ -31,7 +31,9 @@
 #include "platform/planlib/CSymbolFileManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -216,6 +218,30 @@ std::vector<LegendRowPlace> layoutLegendRows(const std::vector<Extents3d>& exten
     return places;
 }
 
+// The prepared legend drawing of slot planning: its file when it holds something to insert;
+// else none, and `why` names the file and what is wrong with it.
+std::optional<std::filesystem::path> slotLegendFile(const CString& name, CString& why)
+{
+    const auto found = host::dxf::findBlockFile(name.str(), {});
+    if (!found) {
+        why.Format(translate("Der Legendenblock %s fehlt.").GetString(), name.GetString());
+        return std::nullopt;
+    }
+    auto read = host::dxf::readBlockFile(*found);
+    if (!read) {
+        why.Format(translate("Der Legendenblock %s kann nicht gelesen werden: %s").GetString(),
+                   found->string().c_str(), read.error().message.c_str());
+        return std::nullopt;
+    }
+    ObjectPtr<host::db::BlockTableRecord> model((*read)->modelSpaceId());
+    if (!model || model->entityIds().empty()) {
+        why.Format(translate("Der Legendenblock %s ist leer.").GetString(),
+                   found->string().c_str());
+        return std::nullopt;
+    }
+    return found;
+}
+
 void legendeCommand()
 {
     host::editor::Editor& ed = host::editor::editor();
@@ -242,6 +268,20 @@ void legendeCommand()
     if (!cornerPick.ok())
         return;
     const Point3d corner = ed.ucsToWorld(cornerPick.value);
+    const bool slots = answer == "SChlitzplanung";
+    // Slot planning draws its title over the prepared legend: without it there is no legend.
+    std::optional<std::filesystem::path> slotLegend;
+    if (slots) {
+        CString why;
+        slotLegend = slotLegendFile(
+            CLocalizer::GetLocalizedFile((app ? app->getStandardDataFolder() : CString()) +
+                                         "Tools\\SLegende.dwg"),
+            why);
+        if (!slotLegend) {
+            ed.failCommand(why.str());
+            return;
+        }
+    }
 
     const std::optional<int> tilemode = ed.sysVars().getInt("TILEMODE");
     const bool paper =
@@ -257,7 +297,6 @@ void legendeCommand()
     if (!legendLayer.IsEmpty())
         currentLayer.set(legendLayer);
 
-    const bool slots = answer == "SChlitzplanung";
     CString letter = answer.Left(1);
     CString title;
     if (slots) {
@@ -301,9 +340,7 @@ void legendeCommand()
         GETSETVAR attReq("ATTREQ", host::db::RTSHORT);
         cmdEcho.set(0);
         attReq.set(0);
-        const CString file = CLocalizer::GetLocalizedFile(
-            (app ? app->getStandardDataFolder() : CString()) + "Tools\\SLegende.dwg");
-        if (auto found = host::dxf::findBlockFile(file.str(), {})) {
+        if (const auto& found = slotLegend) {
             if (paper) {
                 members.push_back(TarvexInsert(CString(found->string()), corner, 0.0, {s, s, s},
                                                Vector3d::kZAxis, CString(), "*Paper_Space"));

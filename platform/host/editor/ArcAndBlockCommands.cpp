@@ -169,6 +169,10 @@ void blockCommand(Editor& ed)
     if (!base.ok())
         return;
     auto ids = selectObjects(ed, *db);
+    if (ids.ok())
+        // The objects leave the drawing for the block: one on a locked layer would stay beside
+        // its copy in the block.
+        ids.value = withoutLocked(ed, ids.value);
     if (!ids.ok() || ids.value.empty()) {
         ed.failCommand("No objects selected: no block made.");
         return;

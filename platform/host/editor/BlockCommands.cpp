@@ -372,6 +372,12 @@ void wblockCommand(Editor& ed)
         auto ids = selectObjects(ed, *db);
         if (!ids.ok())
             return;
+        // The objects leave the drawing for the file: one on a locked layer would stay behind.
+        ids.value = withoutLocked(ed, ids.value);
+        if (ids.value.empty()) {
+            ed.failCommand("No objects selected: no file written.");
+            return;
+        }
         if (auto st = copyEntities(out, out.modelSpaceId(), ids.value, host::geom::Matrix3d(), 0);
             !st) {
             ed.failCommand(st.error().message);

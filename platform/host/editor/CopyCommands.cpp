@@ -155,7 +155,7 @@ void copyCommand(Editor& ed)
     Database* db = commandDrawing(ed);
     if (!db)
         return;
-    auto ids = commandObjects(ed, *db);
+    auto ids = commandObjectsToEdit(ed, *db);
     if (!ids)
         return;
     auto base = ed.getPoint("Specify base point: ");

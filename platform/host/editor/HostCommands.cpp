@@ -91,7 +91,9 @@ bool eraseEntity(ObjectId id, bool erasing = true)
 }
 
 // The objects a command works on: the pick-first set when the command takes it, else asked for.
-std::optional<std::vector<ObjectId>> objectsFor(Editor& ed, Database& db)
+// A command that changes them leaves those on locked layers out; when that leaves none, it goes
+// on with none, asking what it asks, so that a script's answers keep in step.
+std::optional<std::vector<ObjectId>> objectsFor(Editor& ed, Database& db, bool toEdit = true)
 {
     auto& pickFirst = selectionState().pickFirst;
     if (!pickFirst.empty()) {
@@ -102,13 +104,13 @@ std::optional<std::vector<ObjectId>> objectsFor(Editor& ed, Database& db)
         pickFirst.clear();
         if (!ids.empty()) {
             selectionState().previous = ids;
-            return ids;
+            return toEdit ? withoutLocked(ed, ids) : ids;
         }
     }
     auto r = selectObjects(ed, db);
     if (!r.ok())
         return std::nullopt;
-    return r.value;
+    return toEdit ? withoutLocked(ed, r.value) : r.value;
 }
 
 // --- LINE -------------------------------------------------------------------------------------
@@ -648,11 +650,31 @@ void stretchCommand(Editor& ed)
     ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
     if (!space)
         return;
-    const std::vector<ObjectId> ids = space->entityIds();
+    const std::vector<ObjectId> all = space->entityIds();
     space.close();
-    for (ObjectId id : ids) {
+    // What the crossing takes, as every selection does: nothing on a layer that is off or
+    // frozen (another storey's objects at the same spot of the plan), nothing changed on a
+    // locked one.
+    std::vector<ObjectId> taken;
+    for (ObjectId id : all) {
         if (id.isErased())
             continue;
+        ObjectPtr<Entity> e(id);
+        if (!e || onHiddenLayer(*e))
+            continue;
+        bool reached = false;
+        if (const auto* line = dynamic_cast<const host::db::Line*>(e.get())) {
+            reached = inside(line->start()) || inside(line->end());
+        } else if (const auto* polyline = dynamic_cast<const host::db::LwPolyline*>(e.get())) {
+            for (unsigned k = 0; k < polyline->numVerts() && !reached; ++k)
+                reached = inside(polyline->getPoint3dAt(k));
+        } else if (auto extents = e->getGeomExtents()) {
+            reached = inside(extents->minPoint()) && inside(extents->maxPoint());
+        }
+        if (reached)
+            taken.push_back(id);
+    }
+    for (ObjectId id : withoutLocked(ed, taken)) {
         ObjectPtr<Entity> e(id, OpenMode::ForWrite);
         if (!e)
             continue;
@@ -1162,7 +1184,12 @@ Database* commandDrawing(Editor& editor)
 
 std::optional<std::vector<ObjectId>> commandObjects(Editor& editor, Database& db)
 {
-    return objectsFor(editor, db);
+    return objectsFor(editor, db, false);
+}
+
+std::optional<std::vector<ObjectId>> commandObjectsToEdit(Editor& editor, Database& db)
+{
+    return objectsFor(editor, db, true);
 }
 
 void transformCommandObjects(Editor& editor, const std::vector<ObjectId>& ids, const Matrix3d& m,

@@ -39,6 +39,10 @@ host::geom::Vector3d ucsNormal(const Editor& editor);
 // the selection ends without objects.
 std::optional<std::vector<host::db::ObjectId>> commandObjects(Editor& editor,
                                                               host::db::Database& db);
+// The same for a command that changes the objects: those on locked layers are left out, and
+// the command line says how many (the list may then be empty).
+std::optional<std::vector<host::db::ObjectId>> commandObjectsToEdit(Editor& editor,
+                                                                    host::db::Database& db);
 
 // Transforms the objects by the matrix, as MOVE, ROTATE and MIRROR do; an object that cannot take
 // it stays as it was and is reported as "Cannot <verb> a <type>: <reason>".

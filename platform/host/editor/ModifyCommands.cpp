@@ -52,7 +52,7 @@ void scaleCommand(Editor& ed)
     Database* db = commandDrawing(ed);
     if (!db)
         return;
-    auto ids = commandObjects(ed, *db);
+    auto ids = commandObjectsToEdit(ed, *db);
     if (!ids)
         return;
     auto base = ed.getPoint("Specify base point: ");
@@ -287,9 +287,11 @@ void trimCommand(Editor& ed)
     if (chosen.ok()) {
         edges.ids = chosen.value;
     } else if (chosen.status == PromptStatus::None) {
+        // Every object shown: those on layers that are off or frozen cut nothing.
         ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
-        if (space)
-            edges.ids = space->entityIds();
+        for (ObjectId id : space ? space->entityIds() : std::vector<ObjectId>{})
+            if (ObjectPtr<Entity> e(id); e && !onHiddenLayer(*e))
+                edges.ids.push_back(id);
     } else {
         return;
     }
@@ -386,6 +388,8 @@ void joinCommand(Editor& ed)
             if (id != ids.front())
                 ids.push_back(id);
     }
+    // Joined objects are replaced: one on a locked layer would stay beside its copy.
+    ids = withoutLocked(ed, ids);
     if (ids.size() < 2) {
         ed.commandLine().printLine("0 objects joined.");
         return;
@@ -423,6 +427,10 @@ void joinCommand(Editor& ed)
                 if (ObjectPtr<Entity> e(ids[i], OpenMode::ForWrite); e)
                     e->erase();
             ObjectPtr<host::db::Line> line(ids.front(), OpenMode::ForWrite);
+            if (!line) {
+                ed.failCommand("Cannot change the line the others join.");
+                return;
+            }
             line->setStartPoint(origin + dir * lo);
             line->setEndPoint(origin + dir * hi);
             ed.commandLine().printLine(std::to_string(ids.size()) + " lines joined into 1 line");
@@ -522,7 +530,7 @@ void draworderCommand(Editor& ed)
     Database* db = commandDrawing(ed);
     if (!db)
         return;
-    auto ids = commandObjects(ed, *db);
+    auto ids = commandObjectsToEdit(ed, *db);
     if (!ids)
         return;
     ed.initGet(0, "Above Under Front Back");

@@ -33,7 +33,7 @@ void moveCommand(Editor& ed)
     host::db::Database* db = commandDrawing(ed);
     if (!db)
         return;
-    auto ids = commandObjects(ed, *db);
+    auto ids = commandObjectsToEdit(ed, *db);
     if (!ids)
         return;
     auto base = ed.getPoint("Specify base point or displacement: ");

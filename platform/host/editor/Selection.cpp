@@ -317,12 +317,6 @@ bool testNode(const SelectionFilter::Node& node, const host::db::Entity& e)
     return false;
 }
 
-bool layerHidden(const host::db::Entity& e)
-{
-    host::db::ObjectPtr<host::db::LayerTableRecord> layer(e.layerId());
-    return layer && (layer->isOff() || layer->isFrozen());
-}
-
 // Whether the block's entities are drawn in an order a table of their own gives.
 bool hasDrawOrderTable(const host::db::BlockTableRecord& block)
 {
@@ -357,6 +351,18 @@ template <typename Fn> void forEachEntity(const host::db::Database& db, bool all
 }
 
 } // namespace
+
+bool onHiddenLayer(const host::db::Entity& entity)
+{
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(entity.layerId());
+    return layer && (layer->isOff() || layer->isFrozen());
+}
+
+bool onLockedLayer(const host::db::Entity& entity)
+{
+    host::db::ObjectPtr<host::db::LayerTableRecord> layer(entity.layerId());
+    return layer && layer->isLocked();
+}
 
 ObjectId pickSpaceId(const host::db::Database& db)
 {
@@ -522,7 +528,7 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
     if (mode == SelectMode::Last) {
         ObjectId last;
         forEachEntity(db, false, [&](ObjectId id, const host::db::Entity& e) {
-            if (!layerHidden(e))
+            if (!onHiddenLayer(e))
                 last = id;
         });
         if (!last.isNull()) {
@@ -559,7 +565,7 @@ std::vector<ObjectId> selectEntities(const host::db::Database& db, SelectMode mo
     forEachEntityMeeting(db, lo, hi, [&](ObjectId id, const host::db::Entity& e) {
         if (filter && !filter->matches(e))
             return;
-        if (layerHidden(e))
+        if (onHiddenLayer(e))
             return;
         if (mode == SelectMode::Window || mode == SelectMode::Crossing) {
             if (windowTakes(e, boxOf(points[0], points[1]), mode == SelectMode::Window,
@@ -690,7 +696,7 @@ std::vector<PickHit> entitiesAtPoint(const host::db::Database& db, const Point3d
     // command's share of the bound.
     host::db::WalkExpansion expansion;
     const auto consider = [&](ObjectId id, const host::db::Entity& e) {
-        if (layerHidden(e) || (filter && !filter->matches(e)))
+        if (onHiddenLayer(e) || (filter && !filter->matches(e)))
             return;
         double d = pickDistance(e, point, tolerance, expansion.budget());
         // A body is picked on its faces too (a radiator drawn in 3D), yet any edge within reach

@@ -48,6 +48,11 @@ private:
 
 enum class SelectMode { Point, Window, Crossing, WindowPolygon, CrossingPolygon, Fence, Last, All };
 
+// Whether the entity's layer is switched off or frozen: no pick, window or crossing takes it.
+bool onHiddenLayer(const host::db::Entity& entity);
+// Whether the entity's layer is locked: it may be selected, but no command changes it.
+bool onLockedLayer(const host::db::Entity& entity);
+
 // The space picks and selections look in: the paper space of the current layout while a paper
 // layout is current, model space otherwise.
 host::db::ObjectId pickSpaceId(const host::db::Database& db);

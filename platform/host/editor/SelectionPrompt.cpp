@@ -169,6 +169,23 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
     return result;
 }
 
+std::vector<ObjectId> withoutLocked(Editor& editor, const std::vector<ObjectId>& ids)
+{
+    std::vector<ObjectId> kept;
+    std::size_t locked = 0;
+    for (ObjectId id : ids) {
+        host::db::ObjectPtr<host::db::Entity> e(id);
+        if (e && onLockedLayer(*e))
+            ++locked;
+        else
+            kept.push_back(id);
+    }
+    if (locked > 0)
+        editor.commandLine().printLine(std::to_string(locked) + (locked == 1 ? " was" : " were") +
+                                       " on a locked layer.");
+    return kept;
+}
+
 PromptResult<EntityPick> selectEntity(Editor& editor, host::db::Database& db,
                                       std::string_view prompt,
                                       const std::function<bool(const host::db::Entity&)>& accept)

@@ -34,6 +34,11 @@ PromptResult<std::vector<host::db::ObjectId>>
 selectObjects(Editor& editor, host::db::Database& db, std::string_view prompt = "Select objects: ",
               const SelectionFilter* filter = nullptr);
 
+// What an edit command changes of the objects selected: those on locked layers stay as they are,
+// and the command line says how many were ("1 was on a locked layer.").
+std::vector<host::db::ObjectId> withoutLocked(Editor& editor,
+                                              const std::vector<host::db::ObjectId>& ids);
+
 // One object by a pick, as entity selection does; the predicate restricts the class. The pick
 // point is returned in UCS.
 struct EntityPick {

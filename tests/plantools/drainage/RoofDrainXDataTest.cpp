@@ -140,16 +140,18 @@ TEST(RoofDrainXData, RecordListIsSixChunksRefilledInPlaceAndReadsBackEqual)
     for (const auto& item : items)
         if (item.code != 1004)
             codes.push_back(item.code);
-    // The empty handle text (1005) is no handle: the drawing's group list has no place for it.
-    EXPECT_EQ(codes, (std::vector<int>{-3, 1001, 1002, 1000, 1000, 1000, 1002, 1070, 1011, 1001}));
+    // The empty handle text (1005) keeps its place, item 6 of the "TARVEX" group.
+    EXPECT_EQ(codes,
+              (std::vector<int>{-3, 1001, 1002, 1000, 1000, 1000, 1002, 1005, 1070, 1011, 1001}));
     EXPECT_EQ(std::get<std::string>(items[1].value), "TARVEX");
-    EXPECT_EQ(std::get<std::string>(items[9].value), "TARVEX_12056");
+    EXPECT_EQ(std::get<std::string>(items[7].value), "");
+    EXPECT_EQ(std::get<std::string>(items[10].value), "TARVEX_12056");
     std::vector<std::size_t> chunks;
     for (std::size_t k = 0; k < items.size(); ++k)
         if (items[k].code == 1004)
             chunks.push_back(std::get<std::vector<std::uint8_t>>(items[k].value).size());
     EXPECT_EQ(chunks, (std::vector<std::size_t>{127, 127, 127, 127, 127, 113}));
-    EXPECT_EQ(items.size(), 16u);
+    EXPECT_EQ(items.size(), 17u);
 
     // What the drawing keeps: the list without its marker group.
     std::vector<cadkitdb::ResbufItem> stored(items.begin() + 1, items.end());

@@ -50,6 +50,7 @@ protected:
         env.dataFolder = [] { return std::string(TVX_SOURCE_DIR) + "/data/Data/"; };
         env.translate = [](const std::string& text) { return text; };
         env.errorBox = [this](const std::string& text) { m_messages.push_back(text); };
+        env.stopBox = [this](const std::string& text) { m_messages.push_back(text); };
         env.openFileDialog = [this](const plantools::pipes2d::FileDialogRequest& request)
             -> std::optional<std::string> {
             m_dialogs.push_back(request);

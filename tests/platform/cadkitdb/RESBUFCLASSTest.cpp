@@ -77,10 +77,30 @@ TEST(RESBUFCLASS, GroupListsOfTheDatabaseRoundTrip)
     RESBUFCLASS back;
     back.FromResultBuffer(groups);
     EXPECT_EQ(back.Items(), list.Items());
+}
 
-    RESBUFCLASS bad;
-    bad.Add(1005, "kein Handle");
-    EXPECT_TRUE(bad.ToResultBuffer().empty());
+// Lists are read by position: an empty handle text (the roof lists' last item, the drain
+// record's link) and one that is no handle stay in their place as the null handle, and the
+// items after them keep their positions.
+TEST(RESBUFCLASS, AnEmptyOrUnreadableHandleKeepsItsPlace)
+{
+    for (const char* text : {"", "kein Handle"}) {
+        SCOPED_TRACE(text);
+        RESBUFCLASS list;
+        list.Add(1001, "TARVEX");
+        list.Add(1005, text);
+        list.Add(1070, 0);
+        const host::db::ResultBuffer groups = list.ToResultBuffer();
+        ASSERT_EQ(groups.size(), 3u);
+        EXPECT_EQ(groups[1].code(), 1005);
+        EXPECT_TRUE(groups[1].asHandle().isNull());
+        EXPECT_EQ(groups[2].code(), 1070);
+        RESBUFCLASS back;
+        back.FromResultBuffer(groups);
+        ASSERT_EQ(back.GetCount(), 3);
+        EXPECT_EQ(std::get<std::string>(back.Items()[1].value), "");
+        EXPECT_EQ(std::get<int>(back.Items()[2].value), 0);
+    }
 }
 
 TEST(RESBUFCLASS, ListStoredUnderATreeNodeReadsBackItemForItem)

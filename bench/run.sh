@@ -51,6 +51,8 @@ table_of net_read_bench env
 table_of plot_bench env
 table_of nested_blocks_bench env
 table_of purge_chain_bench env
+table_of bounded_loops_bench env
+table_of scheme_load_bench env
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "Machine: $(nproc) processors; load average (1, 5, 15 min) $load_before before, $load_after after"

@@ -92,6 +92,12 @@ CString& schemeErrorText()
     return text;
 }
 
+CString& schemeReadNotes()
+{
+    static CString text;
+    return text;
+}
+
 CSgFiler::CSgFiler()
 {
     clear();
@@ -413,10 +419,12 @@ bool CSgFiler::isTradeSymbol(const SG::tSymbol& symbol) const
     }
 }
 
-void CSgFiler::insertStorey(int i)
+bool CSgFiler::insertStorey(int i)
 {
     if (i < 0)
         AfxThrowInvalidArgException();
+    if (m_storeys.GetSize() >= kMostStoreys)
+        return false;
     m_storeys.InsertAt(i, SG::tStorey());
     SG::tStorey& storey = m_storeys[i];
     storey.setStrangCount(m_strangData.GetSize());
@@ -431,6 +439,7 @@ void CSgFiler::insertStorey(int i)
     }
     getDefaultStoreyNames(i, storey.Name, storey.LayerKey);
     storey.Bodenaufbau = 150;
+    return true;
 }
 
 void CSgFiler::removeStorey(int i)
@@ -444,7 +453,8 @@ void CSgFiler::loadStoreysFromDrawing()
     // The scheme's storeys are the drawing's, lowest first: the basement is the scheme's storey
     // 0 where the drawing has one.
     const std::vector<tvxGeschossRecord> records = frame3d::storeysByHeight();
-    const int n = static_cast<int>(records.size());
+    // A scheme has no more storeys than its bound: those of a drawing beyond it are left out.
+    const int n = std::min(static_cast<int>(records.size()), kMostStoreys);
     while (getStoreyCount() > n)
         removeStorey(getStoreyCount() - 1);
     while (getStoreyCount() < n)
@@ -462,14 +472,17 @@ void CSgFiler::loadStoreysFromDrawing()
     }
 }
 
-void CSgFiler::insertStrang(int i)
+bool CSgFiler::insertStrang(int i)
 {
     if (i < 0)
         AfxThrowInvalidArgException();
+    if (m_strangData.GetSize() >= kMostStrands)
+        return false;
     m_strangData.InsertAt(i, SG::tStrangData());
     initStrangData(i);
     for (SG::tStorey& storey : m_storeys)
         storey.insertStrangAt(i);
+    return true;
 }
 
 void CSgFiler::initStrangData(int i)

@@ -27,6 +27,9 @@ int getTradeFromLetter(const CString& text);
 
 // The reason the last read or import failed, translated for the dialogs; emptied by every read.
 CString& schemeErrorText();
+// What the last read that succeeded held to the ranges of the scheme generator's dialogs, one
+// value a line, for the caller to show; emptied by every read, empty when nothing was held.
+CString& schemeReadNotes();
 // The node tree of a file; null with the reason in schemeErrorText().
 std::unique_ptr<basekit::CNode> readTreeOfFile(const CString& path);
 
@@ -39,6 +42,14 @@ struct SgDrawingDeleter {
 class CSgFiler {
 public:
     enum { kSanitary = 0, kHeating = 1, kGas = 2, kSewerage = 3 };
+
+    // The most storeys and strands a scheme has. The tallest buildings have some 160 storeys,
+    // and a scheme's storeys are a building's; a building with more than a few hundred risers
+    // is drawn as several schemes. So 100,000 cells at most, each a row of symbols on the
+    // canvas. The dialogs add no storey or strand beyond them, and a file holding more is not
+    // read: 99,000 storeys would draw a scheme 300 km high.
+    static constexpr int kMostStoreys = 200;
+    static constexpr int kMostStrands = 500;
 
     CSgFiler();
     // A whole copy, the file's version and edition name included.
@@ -83,11 +94,12 @@ public:
     const SG::tStorey& storey(int i) const { return m_storeys[i]; }
     const SG::tStrangData& strangData(int i) const { return m_strangData[i]; }
 
-    void insertStorey(int i);
+    // Each false, changing nothing, when the scheme has its most storeys (strands) already.
+    bool insertStorey(int i);
     void removeStorey(int i);
     // The storeys become those of the drawing's storey records: names and levels.
     void loadStoreysFromDrawing();
-    void insertStrang(int i);
+    bool insertStrang(int i);
     void initStrangData(int i);
     void removeStrang(int i);
     bool swapStrangs(int a, int b);
@@ -149,6 +161,9 @@ public:
 
 private:
     int readInto(const basekit::CNode& tree, int expectedTrade);
+    // Sets every value a dialog edits within what that dialog accepts, noting each it changed
+    // in schemeReadNotes().
+    void holdToDialogRanges();
 
     int m_fileVersion = 3;
     CArrayEx<SG::tStorey> m_storeys;

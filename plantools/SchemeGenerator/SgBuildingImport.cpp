@@ -104,6 +104,14 @@ struct BadProjectValue {
                           translate("liegt nicht zwischen").str() + " " + range + "."};
 }
 
+// The message of a project with more storeys or strands than a scheme has.
+std::string tooMany(const char* format, std::size_t count, int most)
+{
+    CString text;
+    text.Format(translate(format).GetString(), static_cast<int>(count), most);
+    return text.str();
+}
+
 class BuildingImport {
 public:
     explicit BuildingImport(CSgFiler& scheme) : m_scheme(scheme) {}
@@ -125,6 +133,10 @@ public:
                 risers.push_back(riser);
         }
         std::stable_sort(risers.begin(), risers.end(), compareProEl);
+        if (risers.size() > static_cast<std::size_t>(CSgFiler::kMostStrands))
+            throw BadProjectValue{tooMany("Das Projekt hat %d Stränge; ein Strangschema hat "
+                                          "höchstens %d Stränge.",
+                                          risers.size(), CSgFiler::kMostStrands)};
         for (int k = 0; k < static_cast<int>(risers.size()); ++k) {
             const CNode& riser = *risers[static_cast<std::size_t>(k)];
             m_scheme.insertStrang(k);
@@ -178,6 +190,10 @@ public:
 private:
     void addStorey(const CNode& node, int i)
     {
+        if (i >= CSgFiler::kMostStoreys)
+            throw BadProjectValue{tooMany("Das Projekt hat mehr als %d Geschosse; ein "
+                                          "Strangschema hat höchstens %d Geschosse.",
+                                          static_cast<std::size_t>(i), CSgFiler::kMostStoreys)};
         SG::tStorey& storey = m_scheme.getStorey(i);
         storey.setStrangCount(m_scheme.getStrangCount());
         m_scheme.getDefaultStoreyNames(i, storey.Name, storey.LayerKey);
@@ -303,9 +319,9 @@ bool buildInto(CSgFiler& scheme, const CNode& tree)
     if (!building)
         return true;
     const CNode* rootWarm = building->GetChild("RootWarm");
-    if (rootWarm && !import.addRisers(*rootWarm))
-        return false;
     try {
+        if (rootWarm && !import.addRisers(*rootWarm))
+            return false;
         for (const CNode* section : childrenNamed(*building, "BAUABSCHNITT"))
             import.addSection(*section);
     } catch (const BadProjectValue& bad) {

@@ -19,8 +19,6 @@ using plantools::app::translate;
 
 namespace {
 
-// Far more cells (storeys times strands) than any scheme has.
-constexpr long long kMaxCells = 100000;
 constexpr double kMaxStoredReal = 1e9;
 
 // ---- leaves of several values
@@ -379,6 +377,9 @@ bool parseSlot(const CString& name, int& slot)
 void readSide(const CNode& node, SG::tStrangSide& side)
 {
     side.clear();
+    // Room for every symbol at once: grown a few at a time, a long side would be moved over
+    // again and again.
+    side.symbols.SetSize(0, std::max(node.GetChildCount(), 8));
     for (int i = 0; i < node.GetChildCount(); ++i) {
         const CNode& child = *node.GetChild(i);
         int slot = 0;
@@ -393,13 +394,26 @@ void readSide(const CNode& node, SG::tStrangSide& side)
     // Every edit relies on a side in ascending, unique slot order; a file need not keep it.
     std::stable_sort(side.symbols.begin(), side.symbols.end(),
                      [](const SG::tSymbol& a, const SG::tSymbol& b) { return a.slot < b.slot; });
-    for (int i = side.symbols.GetUpperBound(); i > 0; --i) {
-        if (side.symbols[i].slot == side.symbols[i - 1].slot) {
+    // A slot taken twice keeps its first symbol; the others are left out in one pass, however
+    // many there are.
+    std::vector<int> kept;
+    kept.reserve(static_cast<std::size_t>(side.symbols.GetSize()));
+    for (int i = 0; i < side.symbols.GetSize(); ++i) {
+        if (i > 0 && side.symbols[i].slot == side.symbols[i - 1].slot) {
             CLogger::Write("SchemeGenerator", "Doppelt belegter Platz %d: \"%s\" übergangen",
                            side.symbols[i].slot, side.symbols[i].BlockName.GetString());
-            side.symbols.RemoveAt(i);
+            continue;
         }
+        kept.push_back(i);
     }
+    if (static_cast<int>(kept.size()) < side.symbols.GetSize()) {
+        CArrayEx<SG::tSymbol> unique;
+        unique.SetSize(0, static_cast<int>(kept.size()));
+        for (int i : kept)
+            unique.Add(side.symbols[i]);
+        side.symbols.Copy(unique);
+    }
+    side.symbols.SetSize(side.symbols.GetSize(), 8);
 }
 
 bool hdlExists(const CString& text)
@@ -566,8 +580,14 @@ void readSymbolNode(const CNode& node, SG::tSymbol& symbol)
         readSide(*parts, side);
         for (const SG::tSymbol& part : side.symbols) {
             const int index = symbol.appendSubElement(part);
-            symbol.getSubElements()->symbols[index].slot = part.slot;
+            CArrayEx<SG::tSymbol>& appended = symbol.getSubElements()->symbols;
+            // Room for all the parts once the first is in, as for a side.
+            if (index == 0)
+                appended.SetSize(1, side.symbols.GetSize());
+            appended[index].slot = part.slot;
         }
+        if (SG::tStrangSide* appended = symbol.getSubElements())
+            appended->symbols.SetSize(appended->symbols.GetSize(), 8);
     }
     if (node.GetLeaf("Height") &&
         (symbol.isOneOfTypes({SG::eConnType, SG::eFHManifold, SG::ePotableWaterConsumer}) ||
@@ -848,6 +868,7 @@ std::unique_ptr<CNode> readTreeOfFile(const CString& path)
 int CSgFiler::loadFromFile(const CString& path, int expectedTrade)
 {
     schemeErrorText().Empty();
+    schemeReadNotes().Empty();
     std::unique_ptr<CNode> tree = readTreeOfFile(path);
     return tree ? readSchemeFile(tree.get(), expectedTrade) : 0;
 }
@@ -855,6 +876,7 @@ int CSgFiler::loadFromFile(const CString& path, int expectedTrade)
 int CSgFiler::readFromString(const CString& text, int expectedTrade)
 {
     schemeErrorText().Empty();
+    schemeReadNotes().Empty();
     if (text.IsEmpty())
         return 0;
     std::unique_ptr<CNode> tree(CNode::ReadFromString(text));
@@ -869,6 +891,7 @@ int CSgFiler::readFromString(const CString& text, int expectedTrade)
 int CSgFiler::readSchemeFile(const CNode* tree, int expectedTrade)
 {
     schemeErrorText().Empty();
+    schemeReadNotes().Empty();
     if (!tree)
         return 0;
     // Read into a copy: a refused or broken tree leaves the caller's document as it was.
@@ -902,27 +925,41 @@ int CSgFiler::readInto(const CNode& root, int expectedTrade)
     }
     EditionName = textLeaf(root, "EditionName");
 
-    // Every storey holds a cell per strand; a damaged or hostile file could ask for more cells
-    // than any building has and exhaust the memory.
-    long long storeyCount = 0;
-    long long strandCount = 0;
+    // Every storey holds a cell per strand; a damaged or hostile file could ask for more storeys
+    // or strands than the scheme generator lets a scheme have, and a drawing hundreds of
+    // kilometres high.
+    std::vector<const CNode*> storeyNodes;
+    std::vector<const CNode*> strandNodes;
     for (int i = 0; i < root.GetChildCount(); ++i) {
-        const CString name = root.GetChild(i)->GetName();
-        storeyCount += name == "Storey" ? 1 : 0;
-        strandCount += name == "StrangData" ? 1 : 0;
+        const CNode* child = root.GetChild(i);
+        if (child->GetName() == "Storey")
+            storeyNodes.push_back(child);
+        else if (child->GetName() == "StrangData")
+            strandNodes.push_back(child);
     }
-    if (storeyCount * strandCount > kMaxCells) {
-        schemeErrorText() =
-            translate("Das Strangschema ist beschädigt und kann nicht gelesen werden.");
+    const auto tooMany = [](const char* format, std::size_t count, int most) {
+        CString text;
+        text.Format(translate(format).GetString(), static_cast<unsigned long long>(count), most);
+        schemeErrorText() = text;
         return 0;
-    }
+    };
+    if (storeyNodes.size() > static_cast<std::size_t>(kMostStoreys))
+        return tooMany("Das Strangschema hat %llu Geschosse; ein Strangschema hat höchstens %d "
+                       "Geschosse. Es wird nicht gelesen.",
+                       storeyNodes.size(), kMostStoreys);
+    if (strandNodes.size() > static_cast<std::size_t>(kMostStrands))
+        return tooMany("Das Strangschema hat %llu Stränge; ein Strangschema hat höchstens %d "
+                       "Stränge. Es wird nicht gelesen.",
+                       strandNodes.size(), kMostStrands);
 
+    // The nodes are taken in one pass over the root's children: looking up each next one from
+    // the first would cost the square of their number.
     int strands = 0;
-    for (const CNode* node = root.GetChild("StrangData"); node; node = root.GetNextChild(node))
+    for (const CNode* node : strandNodes)
         readStrangData(*node, getStrangData(strands++), NetType);
 
     int storeys = 0;
-    for (const CNode* node = root.GetChild("Storey"); node; node = root.GetNextChild(node)) {
+    for (const CNode* node : storeyNodes) {
         SG::tStorey& storey = getStorey(storeys++);
         storey.setStrangCount(strands);
         readText(*node, "LayerKey", storey.LayerKey);
@@ -932,9 +969,11 @@ int CSgFiler::readInto(const CNode& root, int expectedTrade)
         readInt(*node, "Abhangdecke", storey.Abhangdecke);
         readInt(*node, "Deckendicke", storey.Deckendicke);
         int j = 0;
-        for (const CNode* cellNode = node->GetChild("Strang"); cellNode && j < strands;
-             cellNode = node->GetNextChild(cellNode), ++j) {
-            SG::tStrang& cell = storey.strands[j];
+        for (int c = 0; c < node->GetChildCount() && j < strands; ++c) {
+            const CNode* cellNode = node->GetChild(c);
+            if (cellNode->GetName() != "Strang")
+                continue;
+            SG::tStrang& cell = storey.strands[j++];
             if (FieldReader r(*cellNode, "PipesPos"); r.present()) {
                 cell.PipesPos[0] = r.integer();
                 cell.PipesPos[1] = r.integer();
@@ -956,9 +995,9 @@ int CSgFiler::readInto(const CNode& root, int expectedTrade)
         if (units) {
             m_usageUnits.SetSize(0);
             if (units->GetName() != "UsageUnits")
-                for (const CNode* unit = units->GetChild("ConsumUnit"); unit;
-                     unit = units->GetNextChild(unit))
-                    if (unit->GetLeaf("Id")) {
+                for (int c = 0; c < units->GetChildCount(); ++c)
+                    if (const CNode* unit = units->GetChild(c);
+                        unit->GetName() == "ConsumUnit" && unit->GetLeaf("Id")) {
                         SG::tUsageUnit u;
                         u.Id = intLeaf(*unit, "Id", 0);
                         m_usageUnits.Add(u);
@@ -980,7 +1019,188 @@ int CSgFiler::readInto(const CNode& root, int expectedTrade)
         readSettings(*node, settings, NetType);
     if (m_fileVersion < 3)
         upgradeOldScheme();
+    holdToDialogRanges();
     return 1;
+}
+
+namespace {
+
+// The values a file holds beyond what the scheme generator's dialogs accept, each set to the
+// nearest bound and named: a scheme read from a file is one the dialogs could have made.
+class DialogRanges {
+public:
+    void hold(std::int32_t& value, int lo, int hi, const CString& name)
+    {
+        if (value >= lo && value <= hi)
+            return;
+        const int held = value < lo ? lo : hi;
+        note(name, CString(std::to_string(value)), CString(std::to_string(held)),
+             CString(std::to_string(lo)), CString(std::to_string(hi)));
+        value = held;
+    }
+    void hold(double& value, double lo, double hi, const CString& name)
+    {
+        if (value >= lo && value <= hi)
+            return;
+        const double held = value < lo ? lo : hi;
+        note(name, number(value), number(held), number(lo), number(hi));
+        value = held;
+    }
+    // A value that no bound stands for (an index that names nothing) set to `held`.
+    void replace(std::int32_t& value, int held, int lo, int hi, const CString& name)
+    {
+        note(name, CString(std::to_string(value)), CString(std::to_string(held)),
+             CString(std::to_string(lo)), CString(std::to_string(hi)));
+        value = held;
+    }
+    // The notes, the first few of them one a line and the count of the rest.
+    CString text() const
+    {
+        if (m_count == 0)
+            return CString();
+        CString out = translate("Werte außerhalb dessen, was die Dialoge des Schemagenerators "
+                                "zulassen, wurden angepasst:");
+        for (const CString& line : m_lines)
+            out += "\n" + line;
+        if (m_count > static_cast<int>(m_lines.size())) {
+            CString more;
+            more.Format(translate("und %d weitere").GetString(),
+                        m_count - static_cast<int>(m_lines.size()));
+            out += "\n" + more;
+        }
+        return out;
+    }
+
+private:
+    static CString number(double v)
+    {
+        CString text;
+        text.Format("%g", v);
+        return text;
+    }
+    void note(const CString& name, const CString& value, const CString& held, const CString& lo,
+              const CString& hi)
+    {
+        if (m_count++ >= kShown)
+            return;
+        CString line;
+        line.Format(translate("%s %s liegt nicht zwischen %s und %s; es gilt %s.").GetString(),
+                    name.GetString(), value.GetString(), lo.GetString(), hi.GetString(),
+                    held.GetString());
+        m_lines.push_back(line);
+    }
+
+    static constexpr int kShown = 5;
+    std::vector<CString> m_lines;
+    int m_count = 0;
+};
+
+CString indexed(const char* format, int index, const char* leaf)
+{
+    CString name;
+    name.Format(format, index + 1, leaf);
+    return name;
+}
+
+void holdSymbols(DialogRanges& ranges, SG::tStrangSide& side, const CString& where)
+{
+    for (SG::tSymbol& symbol : side.symbols) {
+        // The consumer's valve of the armatures dialog: one of its four entries.
+        ranges.hold(symbol.ValveType, 0, 3, where + " " + symbol.BlockName + ": ValveType");
+        if (SG::tStrangSide* parts = symbol.getSubElements())
+            holdSymbols(ranges, *parts, where);
+    }
+}
+
+} // namespace
+
+void CSgFiler::holdToDialogRanges()
+{
+    DialogRanges ranges;
+    // The options dialogs: the distance between consumers, the pipes' spacing, and the choices
+    // of their radio groups and check boxes.
+    SG::tSettings& s = settings;
+    ranges.hold(s.SymbolDist, 0.05, 5.0, "SymbolDist");
+    ranges.hold(s.StrangConnMode, 0, 2, "StrangConnMode");
+    ranges.hold(s.DrawSymbolLabels, 0, 1, "DrawSymbolLabels");
+    ranges.hold(s.ConnectToSupplyChain, 0, 1, "ConnectToSupplyChain");
+    ranges.hold(s.DrawSheetFormat, 0, 1, "DrawSheetFormat");
+    ranges.hold(s.ActualStrangInd, -1, getStrangCount() - 1, "ActualStrangInd");
+    switch (NetType) {
+    case kHeating:
+        ranges.hold(s.HorTraceDist, 10, 1000, "HorTraceDist");
+        break;
+    case kSanitary:
+        // The drinking water's spacing of its pipes, which no dialog shows: held as the heating
+        // one is.
+        ranges.hold(s.TraceDistTW, 10, 1000, "TraceDistTW");
+        ranges.hold(s.LoopConnection, 0, 1, "LoopConnection");
+        ranges.hold(s.StrangCircValveType, 0, 1, "StrangCircValveType");
+        ranges.hold(s.StoreyCircValveType, 0, 1, "StoreyCircValveType");
+        break;
+    case kSewerage:
+        ranges.hold(s.SewerBranch, 0, 3, "SewerBranch");
+        ranges.hold(s.SewerConnPos, 0, 1, "SewerConnPos");
+        break;
+    default:
+        break;
+    }
+    // The storey options: the heights (as far as a building's storey goes, 1000 m, which the
+    // building import holds them to too), the floor and the ceiling within the height, and each
+    // cell's routing, ceiling position and fire barrier.
+    constexpr int kMostStoreyMillimetres = 1000000;
+    for (int i = 0; i < getStoreyCount(); ++i) {
+        SG::tStorey& storey = getStorey(i);
+        ranges.hold(storey.Height, -kMostStoreyMillimetres, kMostStoreyMillimetres,
+                    indexed("Geschoss %d: %s", i, "Height"));
+        ranges.hold(storey.Deckendicke, -kMostStoreyMillimetres, kMostStoreyMillimetres,
+                    indexed("Geschoss %d: %s", i, "Deckendicke"));
+        const int lo = storey.Height != 0 ? std::min(0, storey.Height) : -kMostStoreyMillimetres;
+        const int hi = storey.Height != 0 ? std::max(0, storey.Height) : kMostStoreyMillimetres;
+        ranges.hold(storey.Bodenaufbau, lo, hi, indexed("Geschoss %d: %s", i, "Bodenaufbau"));
+        ranges.hold(storey.Abhangdecke, lo, hi, indexed("Geschoss %d: %s", i, "Abhangdecke"));
+        for (int j = 0; j < storey.strands.GetSize(); ++j) {
+            SG::tStrang& cell = storey.strands[j];
+            CString where = indexed("Geschoss %d%s", i, "");
+            where += indexed(", Strang %d%s", j, "");
+            ranges.hold(cell.PipesPos[0], 0, 2, where + ": PipesPos");
+            ranges.hold(cell.PipesPos[1], 0, 1, where + ": PipesPos");
+            ranges.hold(cell.DrawR90, 0, 1, where + ": DrawR90");
+            for (SG::tStrangSide& side : cell.sides)
+                holdSymbols(ranges, side, where);
+        }
+    }
+    // The strand options of each trade.
+    for (int j = 0; j < getStrangCount(); ++j) {
+        SG::tStrangData& data = getStrangData(j);
+        const CString where = indexed("Strang %d: %s", j, "");
+        switch (NetType) {
+        case kSanitary:
+            for (std::int32_t& valves : data.Valves)
+                ranges.hold(valves, 0, 1, where + "Valves");
+            // An outlet of the basement manifold is a strand's number; the options dialog
+            // stores its own outlet (-1) for any other. The drawing makes as many outlet groups
+            // as the number says.
+            if (data.OutletNr < -1 || data.OutletNr >= getStrangCount())
+                ranges.replace(data.OutletNr, -1, -1, getStrangCount() - 1, where + "OutletNr");
+            break;
+        case kHeating:
+            ranges.hold(data.RLTemp, std::min(0.0, data.VLTemp), std::max(0.0, data.VLTemp),
+                        where + "RLTemp");
+            ranges.hold(data.SingleMixed, 0, 1, where + "SingleMixed");
+            ranges.hold(data.Filter, 0, 1, where + "Filter");
+            ranges.hold(data.ValveType, 0, 3, where + "ValveType");
+            ranges.hold(data.ControlValveType, 0, 2, where + "ControlValveType");
+            ranges.hold(data.PumpMedium, 0, 2, where + "PumpMedium");
+            break;
+        case kGas:
+            ranges.hold(data.CutoffValveType, 0, 2, where + "CutoffValveType");
+            break;
+        default:
+            break;
+        }
+    }
+    schemeReadNotes() = ranges.text();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "plantools/app/CEditorReactor.h"
 #include "plantools/app/DesktopPageFactory.h"
 #include "plantools/app/ModuleGlobals.h"
+#include "plantools/drafting/commands/CurrentPaths.h"
 
 #include "platform/basekit/DialogEx.h"
 #include "platform/cadkitarx/CommandLinePaste.h"
@@ -196,8 +197,10 @@ void CDlgStrompfad::DoDataExchange(CDataExchange* dx)
     TARVEXVARS* vars = paletteStore();
     if (!vars)
         return;
-    DDX_TvxVarsInt(dx, kCount, "STROMPFAD_ANZAHL", vars);
-    DDX_TvxVarsDouble(dx, kSpacing, "STROMPFAD_ABSTAND", vars);
+    DDX_TvxVarsInt(dx, kCount, "STROMPFAD_ANZAHL", vars, 0, plantools::drafting::kMostCurrentPaths);
+    DDX_TvxVarsDouble(dx, kSpacing, "STROMPFAD_ABSTAND", vars,
+                      -plantools::drafting::kMostCurrentPathSpacing,
+                      plantools::drafting::kMostCurrentPathSpacing);
     if (!dx->m_bSaveAndValidate) {
         const int current = vars->getInt("STROMPFAD_TYP", 2, 2);
         for (int type = 0; type < 4; ++type)

@@ -575,8 +575,9 @@ void CDachablaufDlg::onZeichnen()
         return;
     }
     {
+        // The user's system stays current while the user gives points: they are meant in it.
+        // The placements take them into world coordinates and the drain's own plane.
         TvxUcs keep;
-        SetWCS();
         host::app::DocumentLock lock(host::app::documentManager().curDocument());
         plantools::app::SwitchToAcadGuard focus(this, 0);
         if (withGuideLine)
@@ -799,10 +800,10 @@ host::db::ObjectId insertDrain(CDachablaufDlg& dlg, const CString& blockPath,
             const double zero = 0.0;
             placed = inserter.insert(block, true, layer, nullptr, &zero, scale, &list);
         } else if (dlg.drainageType == 1 ? !builtIn : roofFlag) {
-            // The drain goes onto the roof surface at the construction height.
+            // The drain goes onto the roof surface at the construction height; the point and
+            // the turn the user gives stay those of the user's system.
             TvxUcs keep;
-            setUCS(host::geom::Point3d(0.0, 0.0, height), host::geom::Vector3d::kXAxis,
-                   host::geom::Vector3d::kYAxis);
+            host::editor::editor().setUcs(ucsOnPlaneAt(keep.saved(), height));
             placed = inserter.insert(block, true, layer, nullptr, nullptr, scale, &list);
         } else {
             placed = inserter.insert(block, false, layer, nullptr, nullptr, scale, &list);
@@ -857,6 +858,8 @@ int placeInteractively(CDachablaufDlg& dlg, const CDachablaufData& drain,
         count = std::max(1, dlg.recCountRoof);
     else if (drainIsGutter(kind))
         count = std::max(1, dlg.recCountGutter);
+    // The sizing never leaves more; each insertion waits for the user anyway.
+    count = std::min(count, kMostDrainsPerRoof);
     const CString& path = roofDrainDrawingType() == 1 ? drain.block2d : drain.block3d;
     int placed = 0;
     for (int k = 0; k < count; ++k) {
@@ -906,12 +909,13 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
     }
     if (status != RTNORM)
         return 0;
-    Point3d start(p[0], p[1], p[2]);
+    // The guide line is given in the user's system; the drains are placed in world coordinates.
+    Point3d start = KoordtransUCS_WCS(Point3d(p[0], p[1], p[2]));
     ads_point q = {0, 0, 0};
     if (host::editor::acedGetPoint(p, translate("\nEndpunkt Hilfslinie: ").GetString(), q) !=
         RTNORM)
         return 0;
-    Point3d end(q[0], q[1], q[2]);
+    Point3d end = KoordtransUCS_WCS(Point3d(q[0], q[1], q[2]));
     if (start == end) {
         AfxMessageBox(translate("Abbruch: Startpunkt und Endpunkt sind identisch!").GetString(),
                       MB_ICONINFORMATION);
@@ -924,6 +928,14 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
     if (count <= 0) {
         AfxMessageBox(translate("Abbruch: Die Anzahl sollte größer Null sein!").GetString(),
                       MB_ICONINFORMATION);
+        return 0;
+    }
+    // A guide line takes no more drains than a roof is sized for.
+    if (count > kMostDrainsPerRoof) {
+        CString text;
+        text.Format(translate("Abbruch: Die Anzahl sollte höchstens %d sein!").GetString(),
+                    kMostDrainsPerRoof);
+        AfxMessageBox(text.GetString(), MB_ICONINFORMATION);
         return 0;
     }
     const bool drawing3d = roofDrainDrawingType() == 2;
@@ -942,7 +954,11 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
         start = start + dir * (first * u);
         length -= (first + last) * u;
     }
-    if (drawing3d) {
+    if (!drawing3d && !dlg.blockPicked) {
+        // Nothing sized that the drains could take their turn from: they stand unturned in the
+        // user's system, as a drain placed by hand does.
+        dlg.pickedRotation = ucsAngleToWorld(0.0);
+    } else if (drawing3d) {
         const double plan = std::hypot(dir.x, dir.y);
         double angle = plan > 0.0 ? std::acos(std::clamp(dir.x / plan, -1.0, 1.0)) : 0.0;
         if (start.y > end.y)

@@ -66,6 +66,20 @@ void placementMessage(const char* text)
     AfxMessageBox(translate(text).GetString(), MB_ICONEXCLAMATION);
 }
 
+// Whether `count` drains may be placed; beyond the bound the user is told and nothing is placed.
+// The sizing never leaves more, but the counts are the dialog's to change.
+bool placementCountAllowed(int count)
+{
+    if (count <= kMostDrainsPerRoof)
+        return true;
+    CString text;
+    text.Format(
+        translate("Abbruch: Es werden höchstens %d Abläufe auf einmal gezeichnet!").GetString(),
+        kMostDrainsPerRoof);
+    AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
+    return false;
+}
+
 } // namespace
 
 void splitGrid(double w, double h, double rowsEstimate, double columnsEstimate, int count,
@@ -97,7 +111,7 @@ void splitGrid(double w, double h, double rowsEstimate, double columnsEstimate, 
     }
     rows = placementCut(rowsEstimate + 0.9);
     columns = placementCut(columnsEstimate + 0.9);
-    if (rows * columns == count)
+    if (static_cast<long long>(rows) * columns == count)
         return;
     std::vector<std::pair<int, int>> pairs;
     for (int i = 1; i <= count; ++i)
@@ -200,6 +214,8 @@ int placeRectangle(CDachablaufDlg& dlg, const CDachablaufData& drain,
     // An odd number of drains cannot be spread evenly over a grid.
     if (n % 2 == 1 && n > 2)
         ++n;
+    if (!placementCountAllowed(n))
+        return 0;
     return placementPart(dlg, drain, type, raising, dlg.pickedPosition, side1, side2, n);
 }
 
@@ -215,6 +231,8 @@ int placeCircle(CDachablaufDlg& dlg, const CDachablaufData& drain, const CDachab
     int n = dlg.recCountRoof;
     if (n % 2 == 1 && n > 2)
         ++n;
+    if (!placementCountAllowed(n))
+        return 0;
     int rows = 0;
     int columns = 0;
     splitGrid(s, s, std::sqrt(double(n)), std::sqrt(double(n)), n, rows, columns);
@@ -234,6 +252,8 @@ int placeLShape(CDachablaufDlg& dlg, const CDachablaufData& drain, const CDachab
     int n = dlg.recCountRoof;
     if (n % 2 == 1 && n > 4)
         ++n;
+    if (!placementCountAllowed(n))
+        return 0;
     int countA = 0;
     int countB = 0;
     splitLShape(dlg.roofSide2.length() * dlg.roofSide1.length(),
@@ -249,7 +269,7 @@ int placeSchemeRow(CDachablaufDlg& dlg, const CDachablaufData& drain,
 {
     const double b = dlg.roofSide1.length();
     const int n = dlg.recCountRoof;
-    if (!(b > 0.0) || n <= 0)
+    if (!(b > 0.0) || n <= 0 || !placementCountAllowed(n))
         return 0;
     const Vector3d dir = dlg.roofSide1 / b;
     int placed = 0;
@@ -267,7 +287,7 @@ int placeGutterRow(CDachablaufDlg& dlg, const CDachablaufData& drain,
     const bool scheme = roofDrainDrawingType() == 1;
     const double u = roofDrainUnit();
     const int n = dlg.recCountGutter;
-    if (n <= 0)
+    if (n <= 0 || !placementCountAllowed(n))
         return 0;
     Point3d base = dlg.pickedPosition;
     // The drains sit on the gutter's floor.

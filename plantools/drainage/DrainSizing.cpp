@@ -94,8 +94,17 @@ DrainCounts drainCounts(double q, double qa, double loadPercent)
     DrainCounts counts;
     if (!(qa > 0.0) || !(loadPercent > 0.0))
         return counts;
-    counts.minimum = sizingCount(q / qa);
-    counts.recommended = sizingCount(q / qa / (loadPercent / 100.0));
+    const double minimum = q / qa;
+    const double recommended = minimum / (loadPercent / 100.0);
+    // Compared before the counts are cut to whole numbers: a flow of no finite size is too many
+    // drains too, never one.
+    const double most = kMostDrainsPerRoof + 0.1;
+    if (!(minimum < most) || !(recommended < most)) {
+        counts.tooMany = true;
+        return counts;
+    }
+    counts.minimum = sizingCount(minimum);
+    counts.recommended = sizingCount(recommended);
     return counts;
 }
 
@@ -174,6 +183,17 @@ double sizingDrainCapacity(const CDachablaufData& drain, double head)
     return qa;
 }
 
+// The message of a design beyond the bound; the counts stay 0, so nothing can be placed.
+void sizingTooMany()
+{
+    CString text;
+    text.Format(translate("Die Auslegung ergibt mehr als %d Abläufe für dieses Objekt; so viele "
+                          "werden weder ausgelegt noch gezeichnet. Teilen Sie die Fläche auf.")
+                    .GetString(),
+                kMostDrainsPerRoof);
+    AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 void CDachablaufDlg::showDrainCounts(int minimum, int recommended)
@@ -198,6 +218,10 @@ bool CDachablaufDlg::countRoofDrains(const CDachablaufData& drain, double q, dou
     if (!(qa > 0.0))
         return false;
     const DrainCounts counts = drainCounts(q, qa, designLoadPercent());
+    if (counts.tooMany) {
+        sizingTooMany();
+        return false;
+    }
     // A roof always needs a drain, however little rain it collects.
     minCountRoof = std::max(counts.minimum, 1);
     recCountRoof = std::max(counts.recommended, 1);
@@ -221,6 +245,10 @@ bool CDachablaufDlg::checkGutter(const CDachablaufData& drain, double q, double 
     if (!(qa > 0.0))
         return false;
     const DrainCounts counts = drainCounts(q, qa, designLoadPercent());
+    if (counts.tooMany) {
+        sizingTooMany();
+        return false;
+    }
     minCountGutter = counts.minimum;
     recCountGutter = counts.recommended;
     showDrainCounts(minCountGutter, recCountGutter);
@@ -261,7 +289,6 @@ void CDachablaufDlg::onAuslegung()
         return;
     }
     TvxUcs keep;
-    SetWCS();
     resetAuslegung();
     const int kind = dachablaufEinbauOrt();
     const bool gutterKind = sizingIsGutter(kind);
@@ -298,9 +325,12 @@ void CDachablaufDlg::onAuslegung()
             return;
         pickedPosition = ref->position();
         pickedRotation = ref->rotation();
+        blockPicked = true;
         ref.close();
         readFlatRoofOutline(*this, id, list);
     }
+    // The roof was picked in the user's system; what follows works in world coordinates.
+    SetWCS();
     if (!getSelectedDrain()) {
         AfxMessageBox(message.GetString(), MB_ICONEXCLAMATION);
         return;

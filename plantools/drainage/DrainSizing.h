@@ -11,11 +11,21 @@ class TARVEXVARS;
 // The minimum and the recommended number of drains for the flow q on drains that take qa each,
 // with the drains loaded to loadPercent of their capacity: each count is the quotient raised to
 // the next whole number once it passes .1 over one (4.1 on 2 gives 2, 4.5 gives 3).
+// A quotient beyond kMostDrainsPerRoof leaves both counts 0 and sets tooMany.
 struct DrainCounts {
     int minimum = 0;
     int recommended = 0;
+    bool tooMany = false;
 };
 DrainCounts drainCounts(double q, double qa, double loadPercent);
+
+// The most drains one flat roof or box gutter is sized for, and so the most one automatic
+// placement puts down, or one guide line takes. The largest halls built have roofs of some
+// 300,000 m²; at 300 l/(s·ha) on the smallest drains (about 1 l/s) that is some 9,000 drains,
+// and real roofs are divided into many sections long before. A design beyond it comes from a
+// mistyped area or rainfall, or a hostile drawing: 300,000 drains would take half a minute and
+// hundreds of megabytes.
+inline constexpr int kMostDrainsPerRoof = 10000;
 
 // Box gutter dimensions a drain may be sized for: width at least 220 mm, height at least 150 mm,
 // slope 0 to 10 mm/m, side walls 0 to 60 degrees off the vertical; the limits pass.
@@ -46,6 +56,8 @@ struct DrainSizingState {
     double sizedGutterHeight = 0.0;
     host::geom::Point3d pickedPosition;
     double pickedRotation = 0.0;
+    // A gutter or flat roof was picked: its position and turn above are its own.
+    bool blockPicked = false;
     host::geom::Vector3d roofSide1;
     host::geom::Vector3d roofSide2;
     host::geom::Vector3d roofSide3;

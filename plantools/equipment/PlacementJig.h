@@ -1,7 +1,8 @@
 // The placement prompt of the equipment tools: a block preview follows the cursor while the user
 // gives the insertion point, then (when asked) the angle about it. The user gives the point in
 // the user coordinate system, which a storey made current lifts onto its floor; the prompt
-// answers it in the world's, where the block is inserted and its storey found by its height.
+// answers it in the world's, where the block is inserted and its storey found by its height. The
+// angle, too, is given from the user X axis and answered as the turn in the world.
 #pragma once
 
 #include "plantools/app/ModuleGlobals.h"
@@ -43,7 +44,8 @@ public:
         const DragStatus status = drag();
         if (status != kNormal && status != kNull)
             return false;
-        angle = status == kNull ? 0.0 : m_angle;
+        // The angle is the user's, from the user X axis: 0 lines the block up with it.
+        angle = host::editor::editor().ucsAngleInPlane(status == kNull ? 0.0 : m_angle);
         return true;
     }
 
@@ -58,7 +60,8 @@ protected:
             return true;
         // The preview is in no drawing: it is moved as a plain object, in the world.
         m_preview->setPosition(host::editor::editor().ucsToWorld(m_point));
-        m_preview->setRotation(m_phase == 1 ? m_angle : 0.0);
+        m_preview->setRotation(
+            host::editor::editor().ucsAngleInPlane(m_phase == 1 ? m_angle : 0.0));
         return true;
     }
     host::db::Entity* entity() const override { return m_preview.get(); }

@@ -455,18 +455,23 @@ ObjectId labelRadiator(ObjectId radiator, ObjectId label, bool interactive)
         }
         point = ed.ucsToWorld(Point3d(picked[0], picked[1], picked[2]));
         point.z = height;
-        double angle = rotation;
-        // The angle offered is the old label's when there is one: the prompt names it.
+        // The angle is the user's, counted from the user X axis. The one offered is the old
+        // label's when there is one, as the user sees it: the prompt names it; Enter keeps it.
+        const double offered = exists ? ed.planeAngleInUcs(rotation) : 0.0;
+        double angle = offered;
         CString anglePrompt = plantools::app::translate("\nDrehwinkel <0>: ");
-        if (const double degrees = std::round(rotation * 180.0 / std::numbers::pi * 1e4) / 1e4;
+        if (const double degrees = std::round(offered * 180.0 / std::numbers::pi * 1e4) / 1e4;
             degrees != 0.0)
             anglePrompt.Replace("<0>", radiatorLabelFormat("<%g>", degrees));
         const int status = host::editor::acedGetAngle(picked, anglePrompt.GetString(), &angle);
-        if (status == host::db::RTNONE)
-            angle = rotation;
-        else if (status != host::db::RTNORM)
+        if (status == host::db::RTNONE) {
+            if (!exists)
+                rotation = ed.ucsAngleInPlane(0.0);
+        } else if (status != host::db::RTNORM) {
             return {};
-        rotation = angle;
+        } else {
+            rotation = ed.ucsAngleInPlane(angle);
+        }
     }
     const ObjectId made = insertRadiatorLabel(point, rotation, radiator, layerSource);
     if (!made.isNull() && !replaced.isNull())

@@ -338,8 +338,8 @@ void CSprinklerAssistentDlg::placeSprinkler()
     }
     host::app::DocumentLock lock(host::app::documentManager().curDocument());
     plantools::app::SwitchToAcadGuard focus(this);
+    // The user's system stays current while the user gives points: they are meant in it.
     TvxUcs ucs;
-    SetWCS();
     const host::db::ObjectId block = BlockDefLoad(file, CString());
     host::db::Database* db = host::db::workingDatabase();
     if (block.isNull() || !db)
@@ -348,8 +348,10 @@ void CSprinklerAssistentDlg::placeSprinkler()
         tvxGewerkeManager::instance().getActDictkuerzel(db), "SYMBOLE", "$OHNE$", true, db);
     if (!withLine) {
         const double unit = sprSettingDouble("ZEICHNUNGSEINHEIT", 1.0);
-        (void)setUCS(Point3d(0, 0, sprSettingDouble("KONSTRUKTIONSHOEHE", 0.0) * unit),
-                     Vector3d::kXAxis, Vector3d::kYAxis);
+        // The head goes onto the plane at the construction height, placed and turned in the
+        // user's system.
+        host::editor::editor().setUcs(
+            ucsOnPlaneAt(ucs.saved(), sprSettingDouble("KONSTRUKTIONSHOEHE", 0.0) * unit));
         CTarvexInsert insert;
         (void)insert.insert(block, true, layer, nullptr, nullptr, host::geom::Scale3d{});
         return;
@@ -385,11 +387,12 @@ void CSprinklerAssistentDlg::placeRow(host::db::ObjectId block, const CString& l
     }
     if (!first.ok())
         return;
-    Point3d start = first.value;
-    const auto second = ed.getPoint(endPrompt, start);
+    const auto second = ed.getPoint(endPrompt, first.value);
     if (!second.ok())
         return;
-    Point3d end = second.value;
+    // The auxiliary line is given in the user's system; the row is laid out in world coordinates.
+    Point3d start = ed.ucsToWorld(first.value);
+    Point3d end = ed.ucsToWorld(second.value);
     if (start.isEqualTo(end)) {
         sprInformation(translate("Abbruch: Startpunkt und Endpunkt sind identisch!"));
         return;
@@ -417,8 +420,10 @@ void CSprinklerAssistentDlg::placeRow(host::db::ObjectId block, const CString& l
     case SprinklerRowError::None:
         break;
     }
+    // Unturned in the user's system, as a head placed on its own.
+    const double rotation = ucsAngleToWorld(0.0);
     for (const Point3d& at : heads)
-        (void)TarvexInsert(block, at, 0.0, host::geom::Scale3d{}, Vector3d::kZAxis, layer);
+        (void)TarvexInsert(block, at, rotation, host::geom::Scale3d{}, Vector3d::kZAxis, layer);
 }
 
 void sprinklerAssistentCommand()

@@ -135,8 +135,9 @@ ObjectId CSprinklerRaumKonturDlg::drawPolygonContour()
         return {};
     host::app::DocumentLock lock(host::app::documentManager().curDocument());
     plantools::app::SwitchToAcadGuard focus(this);
+    // The user's system stays current while the user gives points: they are meant in it, and
+    // the contour's vertices are taken into world coordinates.
     TvxUcs ucs;
-    SetWCS();
     TARVEXVARS* store = plantools::app::settingsStore();
     const double height = roomSettingDouble(store, "KONSTRUKTIONSHOEHE", 0.0);
     const int type = store ? store->getInt("FR3D_ZEICHNUNGSTYP", 2, 0) : 0;
@@ -149,10 +150,14 @@ ObjectId CSprinklerRaumKonturDlg::drawPolygonContour()
     const Point3d start = first.value;
     using host::db::LwPolyline;
     using host::db::LwVertex;
+    const auto plan = [&ed](const Point3d& ucsPoint) {
+        const Point3d world = ed.ucsToWorld(ucsPoint);
+        return LwVertex{{world.x, world.y}};
+    };
     const auto addPolyline = [&](const Point3d& next, double elevation) {
         auto polyline = std::make_unique<LwPolyline>();
-        polyline->appendVertex(LwVertex{{start.x, start.y}});
-        polyline->appendVertex(LwVertex{{next.x, next.y}});
+        polyline->appendVertex(plan(start));
+        polyline->appendVertex(plan(next));
         polyline->setElevation(elevation);
         return ObjektEinfuegen(polyline.release());
     };
@@ -187,7 +192,7 @@ ObjectId CSprinklerRaumKonturDlg::drawPolygonContour()
                 if (!open)
                     polyline = addPolyline(next.value, height);
                 else
-                    open->appendVertex(LwVertex{{next.value.x, next.value.y}});
+                    open->appendVertex(plan(next.value));
                 last = next.value;
                 continue;
             }
@@ -210,7 +215,7 @@ ObjectId CSprinklerRaumKonturDlg::drawPolygonContour()
                     return {};
                 }
                 (void)open->removeVertexAt(open->numVerts() - 1);
-                last = open->getPoint3dAt(open->numVerts() - 1);
+                last = ed.worldToUcs(open->getPoint3dAt(open->numVerts() - 1));
                 continue;
             }
             // Cancel, or "Zurück" before there is a polyline: nothing stays.
@@ -246,7 +251,13 @@ ObjectId CSprinklerRaumKonturDlg::makeContourBlock(ObjectId polyline, Point3d& s
         copy.reset(static_cast<LwPolyline*>(drawn->clone().release()));
         (void)drawn->erase();
     }
-    if (!copy || !copy->transformBy(host::geom::Matrix3d::translation(Point3d::kOrigin - start)))
+    // The block holds the contour as the user drew it, unturned in the user's system; its
+    // reference turns it back into place.
+    const host::geom::Matrix3d toBlock =
+        host::geom::Matrix3d::rotation(-ucsAngleToWorld(0.0), host::geom::Vector3d::kZAxis,
+                                       Point3d::kOrigin) *
+        host::geom::Matrix3d::translation(Point3d::kOrigin - start);
+    if (!copy || !copy->transformBy(toBlock))
         return {};
     copy->setClosed(true);
     (void)copy->setLayer("0");
@@ -275,6 +286,7 @@ ObjectId CSprinklerRaumKonturDlg::insertContourBlock(ObjectId block, const Point
 {
     host::db::Database* db = host::db::workingDatabase();
     auto reference = std::make_unique<host::db::BlockReference>(start, block);
+    reference->setRotation(ucsAngleToWorld(0.0));
     const ObjectId layer = FrameworkHelpers::GetLayerId(
         tvxGewerkeManager::instance().getActDictkuerzel(db), "RAUMKONT", "$OHNE$", true, db);
     if (!layer.isNull())

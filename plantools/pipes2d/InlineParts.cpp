@@ -134,7 +134,8 @@ bool CPipeContext::cutFlangePairGap(Point3d& a, Point3d& b, const tFlanschDaten&
         if (start.distanceTo(second) < start.distanceTo(first))
             std::swap(first, second);
         CAdsCollect made(1);
-        const int done = pp::cutGapInLine(id, first, second);
+        // The gap is worked out in the user's coordinates; the line is cut in the world's.
+        const int done = pp::cutGapInLine(id, KoordtransUCS_WCS(first), KoordtransUCS_WCS(second));
         made.Collect();
         const ObjectId group = GetFirstGroupOfEntity(id);
         if (done && !group.isNull()) {

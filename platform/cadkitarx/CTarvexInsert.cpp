@@ -2,6 +2,7 @@
 #include "platform/cadkitarx/CTarvexInsert.h"
 
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
@@ -74,6 +75,7 @@ ObjectId CTarvexInsert::insert(ObjectId blockDef, bool noZPart, const CString& l
             ucs.z = 0.0;
         where = ed.ucsToWorld(ucs);
     }
+    // The rotation, given or typed, counts from the user X axis, as the user sees the drawing.
     double angle = 0.0;
     if (rotation) {
         angle = *rotation;
@@ -86,7 +88,8 @@ ObjectId CTarvexInsert::insert(ObjectId blockDef, bool noZPart, const CString& l
             return {};
     }
 
-    ObjectId ref = TarvexInsert(blockDef, where, angle, scale, host::geom::Vector3d::kZAxis, layer);
+    ObjectId ref = TarvexInsert(blockDef, where, ucsAngleToWorld(angle), scale,
+                                host::geom::Vector3d::kZAxis, layer);
     if (ref.isNull())
         return {};
     if (xdata && !xdata->IsEmpty()) {

@@ -17,8 +17,11 @@ public:
     // Places the block (a block name of the drawing, else a block file) on the layer: without a
     // point the user picks it ("\nEinfügepunkt: "), without a rotation the user gives it from
     // that point ("\nDrehwinkel <0>: ", Enter for 0). With `noZPart` the point lies in the UCS's
-    // XY plane. Extended data, when given, goes onto the reference. The reference's id; null
-    // when the user cancelled or the block cannot be placed (then nothing is left behind).
+    // XY plane. A given point is in world coordinates; a rotation, given or typed, counts from
+    // the user X axis, so that rotation 0 lines the block up with the user's system (a caller
+    // holding a world rotation passes it through `worldAngleToUcs`). Extended data, when given,
+    // goes onto the reference. The reference's id; null when the user cancelled or the block
+    // cannot be placed (then nothing is left behind).
     host::db::ObjectId insert(const CString& block, bool noZPart, const CString& layer,
                               const host::geom::Point3d* point, const double* rotation,
                               const host::geom::Scale3d& scale, const RESBUFCLASS* xdata = nullptr,

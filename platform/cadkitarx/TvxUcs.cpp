@@ -50,6 +50,32 @@ Point3d getUCSOrigin()
     return o;
 }
 
+Matrix3d ucsOnPlaneAt(const Matrix3d& user, double z)
+{
+    Point3d origin;
+    Vector3d x, y, zAxis;
+    user.getCoordSystem(origin, x, y, zAxis);
+    Vector3d inPlan(x.x, x.y, 0.0);
+    // A user X axis standing upright has no direction in plan; the Y axis gives it then.
+    if (inPlan.length() < 1e-12)
+        inPlan = Vector3d(y.y, -y.x, 0.0);
+    if (inPlan.length() < 1e-12)
+        inPlan = Vector3d::kXAxis;
+    inPlan = inPlan.normal();
+    return Matrix3d::alignCoordSys(Point3d(origin.x, origin.y, z), inPlan,
+                                   Vector3d::kZAxis.crossProduct(inPlan), Vector3d::kZAxis);
+}
+
+double ucsAngleToWorld(double ucsAngle)
+{
+    return host::editor::editor().ucsAngleInPlane(ucsAngle, Vector3d::kZAxis);
+}
+
+double worldAngleToUcs(double worldAngle)
+{
+    return host::editor::editor().planeAngleInUcs(worldAngle, Vector3d::kZAxis);
+}
+
 Point3d KoordtransUCS_WCS(const Point3d& point)
 {
     return host::editor::editor().ucsToWorld(point);

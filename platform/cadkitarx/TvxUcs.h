@@ -33,5 +33,17 @@ bool setUCS(const host::geom::Point3d& origin, const host::geom::Vector3d& xAxis
 void SetUCSOrigin(const host::geom::Point3d& origin);
 host::geom::Point3d getUCSOrigin();
 
+// The user's system laid into the horizontal plane at the world height z, for a tool that asks
+// for points on a drawing plane of its own (a construction height, a roof): the origin taken
+// straight up or down onto the plane, the X axis turned as the user's runs in plan. Points the
+// user types into it mean in plan what they mean in the user's system.
+host::geom::Matrix3d ucsOnPlaneAt(const host::geom::Matrix3d& user, double z);
+
+// An angle given in the current UCS (from its X axis, about its Z axis) as the rotation of an
+// upright entity (normal along the world Z axis), and back: rotation 0 lines a block up with the
+// user's X axis.
+double ucsAngleToWorld(double ucsAngle);
+double worldAngleToUcs(double worldAngle);
+
 host::geom::Point3d KoordtransUCS_WCS(const host::geom::Point3d& point);
 host::geom::Point3d KoordtransWCS_UCS(const host::geom::Point3d& point);

@@ -14,4 +14,10 @@ void DDX_TvxVarsCheck(CDataExchange* dx, int id, const CString& name, TARVEXVARS
 void DDX_TvxVarsRadio(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store = nullptr);
 void DDX_TvxVarsInt(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store = nullptr);
 void DDX_TvxVarsDouble(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store = nullptr);
+// The same for a setting that takes only values from minValue to maxValue: a value outside is
+// refused on saving with the range's message, and the setting keeps the value it had.
+void DDX_TvxVarsInt(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store, int minValue,
+                    int maxValue);
+void DDX_TvxVarsDouble(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store,
+                       double minValue, double maxValue);
 void DDX_TvxVarsString(CDataExchange* dx, int id, const CString& name, TARVEXVARS* store = nullptr);

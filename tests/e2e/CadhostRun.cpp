@@ -264,9 +264,13 @@ CadhostResult BackgroundRun::wait()
     return finish(*m_folder, status);
 }
 
-CadhostResult runCadhostFreshLimited(const TempFolder& folder, const fs::path& home,
-                                     const std::string& script,
-                                     const std::vector<std::string>& args, FileSizeLimit limit)
+namespace {
+
+// runCadhostFresh with the run's files bounded (`limit.bytes` > 0) and its processor time
+// (`cpuSeconds` > 0).
+CadhostResult runFreshWithLimits(const TempFolder& folder, const fs::path& home,
+                                 const std::string& script, const std::vector<std::string>& args,
+                                 FileSizeLimit limit, long cpuSeconds)
 {
     std::vector<std::string> env = freshEnvironment(home);
     std::vector<char*> envp;
@@ -293,11 +297,17 @@ CadhostResult runCadhostFreshLimited(const TempFolder& folder, const fs::path& h
         // Only async-signal-safe calls between fork and exec.
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        struct sigaction action {};
-        action.sa_handler = limit.killed ? SIG_DFL : SIG_IGN;
-        ::sigaction(SIGXFSZ, &action, nullptr);
-        const rlimit size{static_cast<rlim_t>(limit.bytes), static_cast<rlim_t>(limit.bytes)};
-        ::setrlimit(RLIMIT_FSIZE, &size);
+        if (limit.bytes > 0) {
+            struct sigaction action {};
+            action.sa_handler = limit.killed ? SIG_DFL : SIG_IGN;
+            ::sigaction(SIGXFSZ, &action, nullptr);
+            const rlimit size{static_cast<rlim_t>(limit.bytes), static_cast<rlim_t>(limit.bytes)};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (cpuSeconds > 0) {
+            const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds + 5)};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+        }
         const int input = ::open("/dev/null", O_RDONLY);
         ::dup2(input, 0);
         ::dup2(out[1], 1);
@@ -337,6 +347,22 @@ CadhostResult runCadhostFreshLimited(const TempFolder& folder, const fs::path& h
     result.peakKilobytes = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+} // namespace
+
+CadhostResult runCadhostFreshLimited(const TempFolder& folder, const fs::path& home,
+                                     const std::string& script,
+                                     const std::vector<std::string>& args, FileSizeLimit limit)
+{
+    return runFreshWithLimits(folder, home, script, args, limit, 0);
+}
+
+CadhostResult runCadhostFreshCapped(const TempFolder& folder, const fs::path& home,
+                                    const std::string& script, const std::vector<std::string>& args,
+                                    long cpuSeconds)
+{
+    return runFreshWithLimits(folder, home, script, args, {}, cpuSeconds);
 }
 
 std::unique_ptr<host::db::Database> readDrawing(const fs::path& path)

@@ -100,6 +100,14 @@ CadhostResult runCadhostFreshLimited(const TempFolder& folder, const std::filesy
                                      const std::string& script,
                                      const std::vector<std::string>& args, FileSizeLimit limit);
 
+// runCadhostFresh with no more than `cpuSeconds` of processor time (RLIMIT_CPU): a run that would
+// go on for ever is ended by the system (SIGXCPU), its status 128 + the signal, instead of
+// holding the test until the suite's timeout. No bound on the time a run takes: a short one
+// that a run never comes near, so that a loop without end fails the test in seconds.
+CadhostResult runCadhostFreshCapped(const TempFolder& folder, const std::filesystem::path& home,
+                                    const std::string& script, const std::vector<std::string>& args,
+                                    long cpuSeconds);
+
 // How much more memory a run of this build takes than the suite as shipped: AddressSanitizer's
 // shadow memory, red zones and freed blocks held back come to about twice what a process holds.
 // Bounds that the suite's own memory bounds set are multiplied by it.

@@ -409,8 +409,8 @@ void CDlgSchemeGenerator::completeNewScheme()
         static_cast<int>(frame3d::storeysByHeight(host::db::workingDatabase()).size());
     if (records <= 1)
         return;
-    for (int i = m_document->getStoreyCount(); i < records; ++i)
-        m_document->insertStorey(i);
+    for (int i = m_document->getStoreyCount(); i < records && m_document->insertStorey(i); ++i) {
+    }
     readStoreysFromBuilding();
     resetStrangView();
 }
@@ -447,6 +447,8 @@ int CDlgSchemeGenerator::loadSchemeFromDrawing()
             AfxMessageBox(schemeErrorText(), MB_ICONWARNING);
         return 0;
     }
+    if (!schemeReadNotes().IsEmpty())
+        AfxMessageBox(schemeReadNotes(), MB_ICONINFORMATION);
     return 1;
 }
 

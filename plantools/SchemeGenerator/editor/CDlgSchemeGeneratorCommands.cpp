@@ -3,6 +3,7 @@
 // heating project.
 #include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgOptions.h"
+#include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/CSgUndoManager.h"
@@ -72,6 +73,8 @@ void CDlgSchemeGenerator::onLoadScheme()
             AfxMessageBox(schemeErrorText(), MB_ICONWARNING);
         return;
     }
+    if (!schemeReadNotes().IsEmpty())
+        AfxMessageBox(schemeReadNotes(), MB_ICONINFORMATION);
     m_selection.clear();
     resetStrangView();
     selectPalettePage();
@@ -160,6 +163,10 @@ void CDlgSchemeGenerator::onOptions()
 void CDlgSchemeGenerator::onNewStrand(bool right)
 {
     const int before = m_currentStrand;
+    if (m_document->getStrangCount() >= CSgFiler::kMostStrands) {
+        SgDialogs::schemeFull(false);
+        return;
+    }
     snapshotBefore();
     const int index = right ? m_document->getStrangCount() : 0;
     m_document->insertStrang(index);
@@ -246,6 +253,8 @@ bool CDlgSchemeGenerator::importOtherNet(int sourceNet)
     CSgFiler imported;
     if (!imported.readFromString(text, sourceNet))
         return false;
+    if (!schemeReadNotes().IsEmpty())
+        AfxMessageBox(schemeReadNotes(), MB_ICONINFORMATION);
     tSymbolPropsMap blockProps;
     loadSymbolProps(blockProps, imported.getTradeKey(), imported.getGeneratorName());
     const int ownMedium = own == CSgFiler::kSewerage ? 128 : 8;

@@ -4,6 +4,7 @@
 #include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSection.h"
 #include "plantools/SchemeGenerator/editor/CDlgSgSymbolProps.h"
+#include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/CSgUndoManager.h"
@@ -488,8 +489,10 @@ int CDlgSchemeGenerator::onStrandCellDrop(int targetId, int sourceId, bool copy)
         const int to = targetRow + m_firstStorey;
         if (to > storeysBefore || to == from)
             return 0;
-        if (to == storeysBefore)
-            m_document->insertStorey(to);
+        if (to == storeysBefore && !m_document->insertStorey(to)) {
+            SgDialogs::schemeFull(true);
+            return 0;
+        }
         m_document->copyStrangToStorey(from, to, strand);
         if (!copy)
             m_document->clearStrang(from, strand);

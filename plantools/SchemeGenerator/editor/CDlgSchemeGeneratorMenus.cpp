@@ -1,6 +1,7 @@
 // The context menus of the scheme generator's canvas: the storey menu of a strand cell, the strand
 // menu of a strand button and the symbol menu of a symbol cell, with what their entries do.
 #include "plantools/SchemeGenerator/editor/CDlgSchemeGenerator.h"
+#include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
 
 #include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/SchemeGenerator/SgStrang.h"
@@ -207,6 +208,10 @@ void CDlgSchemeGenerator::showStoreyMenu(int row)
     const int j = m_currentStrand;
     if (key.IsEmpty() || key == "CloseMenu")
         return;
+    if (key == "InsertStorey" && m_document->getStoreyCount() >= CSgFiler::kMostStoreys) {
+        SgDialogs::schemeFull(true);
+        return;
+    }
     snapshotBefore();
     if (s >= m_document->getStoreyCount()) {
         if (key == "InsertStorey") {
@@ -346,6 +351,10 @@ void CDlgSchemeGenerator::showStrangMenu(int strand)
     if (key.IsEmpty())
         return;
     const int b = strand;
+    if (key == "InsertStrang" && m_document->getStrangCount() >= CSgFiler::kMostStrands) {
+        SgDialogs::schemeFull(false);
+        return;
+    }
     snapshotBefore();
     if (key == "StrangOptions" || key == "CopyStrang" || key == "RemoveStrang") {
         runStrangCommand(key, b);

@@ -95,7 +95,10 @@ void CDlgSgCopyStorey::onCopy()
     if (t >= 0 && c > 0) {
         int e = t + c - 1;
         for (int i = m_document->getStoreyCount(); i <= e; ++i)
-            m_document->insertStorey(i);
+            if (!m_document->insertStorey(i)) {
+                SgDialogs::schemeFull(true);
+                break;
+            }
         e = std::min(e, m_document->getStoreyCount() - 1);
         for (int i = t; i <= e; ++i) {
             if (i != m_source)
@@ -171,8 +174,8 @@ void CDlgSgCopyStrang::onCopy()
     const int m = m_document->getStrangCount();
     for (int i = 0; i < m_count; ++i) {
         const int d = t + i;
-        if (d >= m_document->getStrangCount())
-            m_document->insertStrang(d);
+        if (d >= m_document->getStrangCount() && !m_document->insertStrang(d))
+            SgDialogs::schemeFull(false);
         if (d >= m_document->getStrangCount())
             break;
         const CString name = m_document->strangData(d).Name;

@@ -1,5 +1,6 @@
 #include "plantools/SchemeGenerator/editor/SgDialogSupport.h"
 
+#include "plantools/SchemeGenerator/CSgFiler.h"
 #include "plantools/app/CApp.h"
 #include "plantools/app/ModuleGlobals.h"
 #include "platform/basekit/CDialogExt.h"
@@ -52,6 +53,19 @@ CString lengthText(double value)
     if (std::fabs(value) < 0.01)
         return "0";
     return basekit::trimmedNumber(value, 3).c_str();
+}
+
+void schemeFull(bool storeys)
+{
+    CString text;
+    text.Format(plantools::app::translate(
+                    storeys ? "Ein Strangschema hat höchstens %d Geschosse; es wird kein "
+                              "weiteres angelegt."
+                            : "Ein Strangschema hat höchstens %d Stränge; es wird kein "
+                              "weiterer angelegt.")
+                    .GetString(),
+                storeys ? CSgFiler::kMostStoreys : CSgFiler::kMostStrands);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
 } // namespace SgDialogs

@@ -22,5 +22,8 @@ CComboBox* combo(CWnd& dialog, int id);
 bool readLength(const CString& text, double& value);
 // Shows a length: 0 as an empty field, a value below 0.01 as "0".
 CString lengthText(double value);
+// Tells the user that the scheme has its most storeys (`storeys`) or strands already, so none
+// was added.
+void schemeFull(bool storeys);
 
 } // namespace SgDialogs

@@ -576,6 +576,7 @@ void CFittingsContext::findTees()
 {
     const host::geom::Tol tol(m_snapTolerance, host::geom::Tol::global().equalVector());
     constexpr double kThrough = 3.1066860685499065; // 178 degrees
+    constexpr double kSquareWithinRounding = 1e-9;
     indexLines();
     for (std::size_t a = 0; a < m_lines.size(); ++a) {
         for (const std::size_t b : linesNearEnds(a, m_snapTolerance)) {
@@ -636,7 +637,9 @@ void CFittingsContext::findTees()
                     double angle = dRun.angleTo(dBranch);
                     Fitting tee{p, {}, angle, 0.0, {}};
                     const Leg legC{c, endC};
-                    if (angle <= std::numbers::pi / 2) {
+                    // A square branch is one within rounding, whichever way the drawing is
+                    // turned: the tee then lies as it would along the world's axes.
+                    if (angle <= std::numbers::pi / 2 + kSquareWithinRounding) {
                         tee.legs = {run, legC, branch};
                     } else {
                         tee.legs = {legC, run, branch};

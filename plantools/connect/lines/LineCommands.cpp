@@ -235,17 +235,11 @@ std::unique_ptr<LINECLASS> makeLineFromUcsPoints(const Point3d& a, const Point3d
 
 bool inputLinePoints(bool takeLayer, CString& layer, bool is3D)
 {
-    // The angle of the user X axis in the world XY plane, in degrees.
-    ads_point origin, xPoint;
-    toAdsPoint(ucsToWorldPoint(Point3d(0, 0, 0)), origin);
-    toAdsPoint(ucsToWorldPoint(Point3d(1, 0, 0)), xPoint);
-    const double ucsAngle = acutAngle(origin, xPoint) * 180.0 / kPi;
-
+    // The drawing plane at the construction height (0 in a plan), in which the user's system
+    // keeps its origin and its turn: the points typed mean what they mean in the user's system.
     const double height =
         is3D ? setting("ZEICHNUNGSEINHEIT", 1.0) * setting("KONSTRUKTIONSHOEHE", 0.0) : 0.0;
-    setUCS(Point3d(0, 0, height), Vector3d::kXAxis, Vector3d::kYAxis);
-    if (std::fabs(ucsAngle) > kNoTurn)
-        runUcs("_Z", ucsAngle);
+    editor().setUcs(ucsOnPlaneAt(editor().ucs(), height));
 
     g_inputStarted = false;
     ads_point picked;

@@ -395,7 +395,8 @@ int insertSymbolsAlongHelpLine(const std::string& filePath, bool noZPart, double
 
         CTarvexInsert inserter;
         inserter.setAcadInsertMode(true);
-        const double rotation = 0.0;
+        // Placed unturned in the drawing: the frame below turns it onto its pipe.
+        const double rotation = worldAngleToUcs(0.0);
         ObjectId block =
             inserter.insert(CString(filePath.c_str()), noZPart, CString(layer.c_str()), &foot,
                             &rotation, host::geom::Scale3d{scale, scale, scale});

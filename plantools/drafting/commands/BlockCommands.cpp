@@ -15,6 +15,7 @@
 #include "platform/cadkitarx/CTarvexInsert.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/RESBUFCLASS.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -405,8 +406,10 @@ void copyBlockCommand()
     const CString blockLayer = layer;
     do {
         CTarvexInsert inserter;
+        // The copy keeps the block's own turn in the drawing, whatever the user's system.
+        const double keptRotation = worldAngleToUcs(rotation);
         const ObjectId copy = inserter.insert(definition, false, layer, nullptr,
-                                              askRotation == 1 ? nullptr : &rotation, scale);
+                                              askRotation == 1 ? nullptr : &keptRotation, scale);
         if (copy.isNull())
             return;
         // The point given places the copy in the plan; it hangs as high above the plane the
@@ -574,7 +577,8 @@ void blockTauschenCommand()
             if (!tookOut)
                 if (ObjectPtr<Entity> old(id, OpenMode::ForWrite); old)
                     (void)old->erase();
-            const double newRotation = rotation + extraRotation;
+            // The new block stands where the old one stood, turned as it was in the drawing.
+            const double newRotation = worldAngleToUcs(rotation + extraRotation);
             CTarvexInsert inserter;
             const ObjectId placed =
                 inserter.insert(newDefinition, false, newLayer, &at, &newRotation,

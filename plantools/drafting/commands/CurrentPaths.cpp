@@ -19,6 +19,7 @@
 #include "platform/host/editor/HostCommands.h"
 #include "platform/win/WinUi.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -44,6 +45,22 @@ CString terminalBlockName(int type)
     return name;
 }
 
+CString currentPathsRefusal(int count, double spacing)
+{
+    CString text;
+    if (count < 0 || count > kMostCurrentPaths)
+        text.Format(translate("Die Anzahl der Strompfade %d liegt nicht zwischen 0 und %d; es "
+                              "wird nichts gezeichnet.")
+                        .GetString(),
+                    count, kMostCurrentPaths);
+    else if (!(std::fabs(spacing) <= kMostCurrentPathSpacing))
+        text.Format(translate("Der Abstand der Strompfade %g liegt nicht zwischen %g und %g; es "
+                              "wird nichts gezeichnet.")
+                        .GetString(),
+                    spacing, -kMostCurrentPathSpacing, kMostCurrentPathSpacing);
+    return text;
+}
+
 void strompfadCommand()
 {
     Editor& ed = host::editor::editor();
@@ -64,6 +81,11 @@ void strompfadCommand()
     const double a = draftingSetting(*store, "STROMPFAD_ABSTAND", 3.75);
     const int type = store->getInt("STROMPFAD_TYP", 2, 2);
     const int n = store->getInt("STROMPFAD_ANZAHL", 2, 10);
+    // The palette keeps both within their bounds; the configuration file may not.
+    if (const CString refusal = currentPathsRefusal(n, a); !refusal.IsEmpty()) {
+        ed.failCommand(refusal.str());
+        return;
+    }
     const CString wanted = app->getStandardDataFolder() + "Tools\\" + terminalBlockName(type);
     const auto found = host::dxf::findBlockFile(wanted.str(), {});
     if (!found) {

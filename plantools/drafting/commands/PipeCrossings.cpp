@@ -12,6 +12,7 @@
 #include "platform/cadkitarx/CTarvexInsert.h"
 #include "platform/cadkitarx/GETSETVAR.h"
 #include "platform/cadkitarx/TvxKeyWordManager.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/deskshell/DesktopUtils.h"
@@ -55,7 +56,8 @@ void placeCrossing(const CString& symbol, ObjectId pipe, const host::geom::Point
     const host::geom::Point3d at = host::editor::editor().ucsToWorld(pointUcs);
     CTarvexInsert inserter;
     inserter.setAcadInsertMode(true);
-    const ObjectId placed = inserter.insert(symbol, false, CString(), &at, &rotation,
+    const double alongPipe = worldAngleToUcs(rotation);
+    const ObjectId placed = inserter.insert(symbol, false, CString(), &at, &alongPipe,
                                             host::geom::Scale3d{scale, scale, scale});
     inserter.setAcadInsertMode(false);
     if (placed.isNull())

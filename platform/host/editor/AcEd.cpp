@@ -474,8 +474,8 @@ int acedSSGet(const char* str, const void* pt1, const void* pt2, const resbuf* f
     } else if (mode == "W" || mode == "C") {
         if (!pt1 || !pt2)
             return RTERROR;
-        ids = selectEntities(*db, mode == "W" ? SelectMode::Window : SelectMode::Crossing,
-                             {world(pt1), world(pt2)}, f, tol);
+        ids = selectUserRectangle(ed, *db, mode == "W", toPoint(static_cast<const double*>(pt1)),
+                                  toPoint(static_cast<const double*>(pt2)), f, tol);
     } else if (mode == "CP" || mode == "WP" || mode == "F") {
         std::vector<Point3d> pts;
         for (const Point3d& p : pointList(pt1))

@@ -270,7 +270,13 @@ void insertCommand(Editor& ed)
             unitScale = from / to;
     }
     auto ref = std::make_unique<host::db::BlockReference>(ed.ucsToWorld(at.value), *block);
-    ref->setRotation(rotation.ok() ? rotation.value : 0.0);
+    // The block lies in the user's XY plane, its rotation counted from the user X axis: rotation
+    // 0 lines it up with the user's system.
+    host::geom::Point3d ucsOrigin;
+    host::geom::Vector3d ucsX, ucsY, ucsZ;
+    ed.ucs().getCoordSystem(ucsOrigin, ucsX, ucsY, ucsZ);
+    ref->setNormal(ucsZ);
+    ref->setRotation(ed.ucsAngleInPlane(rotation.ok() ? rotation.value : 0.0, ucsZ));
     if (auto st =
             ref->setScaleFactors(host::geom::Scale3d{x * unitScale, y * unitScale, z * unitScale});
         !st) {

@@ -815,6 +815,59 @@ Point3d Editor::worldToUcs(const Point3d& p) const
     return p.transformedBy(m_worldToUcs);
 }
 
+namespace {
+
+struct Axes {
+    Vector3d x, y, z;
+};
+
+Axes unitAxesOf(const Matrix3d& system)
+{
+    Point3d origin;
+    Axes a;
+    system.getCoordSystem(origin, a.x, a.y, a.z);
+    return {a.x.normal(), a.y.normal(), a.z.normal()};
+}
+
+// The angle of the direction in the plane the frame's X and Y axes span, from its X axis;
+// nothing when the direction stands square to that plane.
+std::optional<double> angleBetweenAxes(const Vector3d& dir, const Axes& frame)
+{
+    const double along = dir.dotProduct(frame.x);
+    const double across = dir.dotProduct(frame.y);
+    if (std::hypot(along, across) < 1e-12)
+        return std::nullopt;
+    return std::atan2(across, along);
+}
+
+// The same angle given in one frame, in the other: where both share their Z axis, a turn by the
+// angle between their X axes (none at all when they coincide, so that an angle given in world
+// coordinates stays as typed).
+double angleInOtherFrame(double angle, const Axes& from, const Axes& to)
+{
+    if (from.z.isEqualTo(to.z)) {
+        const double turn = angleBetweenAxes(from.x, to).value_or(0.0);
+        return turn == 0.0 ? angle : angle + turn;
+    }
+    const Vector3d dir = from.x * std::cos(angle) + from.y * std::sin(angle);
+    // A direction square to the other plane has no angle in it: the angle stays as given.
+    return angleBetweenAxes(dir, to).value_or(angle);
+}
+
+} // namespace
+
+double Editor::ucsAngleInPlane(double ucsAngle, const Vector3d& normal) const
+{
+    return angleInOtherFrame(ucsAngle, unitAxesOf(m_ucs),
+                             unitAxesOf(Matrix3d::planeToWorld(normal)));
+}
+
+double Editor::planeAngleInUcs(double planeAngle, const Vector3d& normal) const
+{
+    return angleInOtherFrame(planeAngle, unitAxesOf(Matrix3d::planeToWorld(normal)),
+                             unitAxesOf(m_ucs));
+}
+
 double Editor::pickTolerance() const
 {
     // The pick box (PICKBOX pixels) of a view VIEWSIZE units and SCREENSIZE pixels high: three

@@ -7,6 +7,7 @@
 #include "platform/host/editor/SysVars.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
+#include "platform/host/geom/Vector3d.h"
 
 #include <functional>
 #include <optional>
@@ -154,6 +155,15 @@ public:
     void setUcs(const host::geom::Matrix3d& ucsToWorld);
     host::geom::Point3d ucsToWorld(const host::geom::Point3d& p) const;
     host::geom::Point3d worldToUcs(const host::geom::Point3d& p) const;
+    // An angle the user gives (from the user X axis, counter-clockwise about the user Z axis) as
+    // the rotation of an entity whose normal is `normal`, measured in that entity's plane from
+    // its arbitrary-axis X direction: a block placed with rotation 0 lines up with the user X axis.
+    double ucsAngleInPlane(double ucsAngle,
+                           const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis) const;
+    // The other way: the angle from the user X axis, in the user XY plane, of the direction that
+    // a rotation in the plane of `normal` gives.
+    double planeAngleInUcs(double planeAngle,
+                           const host::geom::Vector3d& normal = host::geom::Vector3d::kZAxis) const;
     // Tolerance for picking objects in drawing units (a pick box relative to the view height).
     double pickTolerance() const;
     // Applies one object snap to a point (UCS in, UCS out); nothing when nothing is near.

@@ -48,6 +48,25 @@ bool alive(ObjectId id)
 
 } // namespace
 
+std::vector<ObjectId> selectUserRectangle(Editor& editor, host::db::Database& db, bool window,
+                                          const Point3d& a, const Point3d& b,
+                                          const SelectionFilter* filter, double tolerance)
+{
+    Point3d origin;
+    host::geom::Vector3d x, y, z;
+    editor.ucs().getCoordSystem(origin, x, y, z);
+    const bool alongWorld = z.isParallelTo(host::geom::Vector3d::kZAxis) &&
+                            (x.isParallelTo(host::geom::Vector3d::kXAxis) ||
+                             x.isParallelTo(host::geom::Vector3d::kYAxis));
+    if (alongWorld)
+        return selectEntities(db, window ? SelectMode::Window : SelectMode::Crossing,
+                              {editor.ucsToWorld(a), editor.ucsToWorld(b)}, filter, tolerance);
+    const std::vector<Point3d> corners = {editor.ucsToWorld(a), editor.ucsToWorld({b.x, a.y, a.z}),
+                                          editor.ucsToWorld(b), editor.ucsToWorld({a.x, b.y, a.z})};
+    return selectEntities(db, window ? SelectMode::WindowPolygon : SelectMode::CrossingPolygon,
+                          corners, filter, tolerance);
+}
+
 PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Database& db,
                                                   std::string_view prompt,
                                                   const SelectionFilter* filter)
@@ -57,12 +76,6 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
     auto& line = editor.commandLine();
     auto found = [&](size_t before) {
         line.printLine(std::to_string(picked.size() - before) + " found");
-    };
-    auto readPoint = [&](std::string_view p) -> std::optional<Point3d> {
-        auto r = editor.getPoint(p);
-        if (r.ok())
-            return editor.ucsToWorld(r.value);
-        return std::nullopt;
     };
     auto readPoints = [&](std::string_view first, std::string_view next,
                           size_t minimum) -> std::optional<std::vector<Point3d>> {
@@ -111,18 +124,17 @@ PromptResult<std::vector<ObjectId>> selectObjects(Editor& editor, host::db::Data
         const std::string option = bareSelectionOption(text);
         std::vector<ObjectId> ids;
         if (option == "W" || option == "WINDOW" || option == "C" || option == "CROSSING") {
-            auto a = readPoint("Specify first corner: ");
-            if (!a) {
+            auto a = editor.getPoint("Specify first corner: ");
+            if (!a.ok()) {
                 result.status = PromptStatus::Cancel;
                 return result;
             }
-            auto b = readPoint("Specify opposite corner: ");
-            if (!b) {
+            auto b = editor.getPoint("Specify opposite corner: ");
+            if (!b.ok()) {
                 result.status = PromptStatus::Cancel;
                 return result;
             }
-            ids = selectEntities(db, option[0] == 'W' ? SelectMode::Window : SelectMode::Crossing,
-                                 {*a, *b}, filter, tol);
+            ids = selectUserRectangle(editor, db, option[0] == 'W', a.value, b.value, filter, tol);
         } else if (option == "WP" || option == "CP") {
             auto pts = readPoints("First polygon point: ", "Specify endpoint of line: ", 3);
             if (!pts) {

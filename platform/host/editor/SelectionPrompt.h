@@ -34,6 +34,15 @@ PromptResult<std::vector<host::db::ObjectId>>
 selectObjects(Editor& editor, host::db::Database& db, std::string_view prompt = "Select objects: ",
               const SelectionFilter* filter = nullptr);
 
+// The objects inside (`window`) or crossing the rectangle that two corners span in the user's XY
+// plane (user coordinates): along the world's axes the box of the two corners, under a turned
+// system the rectangle as it lies in the world.
+std::vector<host::db::ObjectId> selectUserRectangle(Editor& editor, host::db::Database& db,
+                                                    bool window, const host::geom::Point3d& a,
+                                                    const host::geom::Point3d& b,
+                                                    const SelectionFilter* filter,
+                                                    double tolerance);
+
 // What an edit command changes of the objects selected: those on locked layers stay as they are,
 // and the command line says how many were ("1 was on a locked layer.").
 std::vector<host::db::ObjectId> withoutLocked(Editor& editor,

@@ -159,7 +159,7 @@ CSgFiler makeScheme(int trade, const CString& linkHandle)
         data.MaxPipeType = 16;
         data.VentBlockName = "S_Luefter";
         data.Valves[1] = 0;
-        data.OutletNr = 2;
+        data.OutletNr = 0;
         s.TraceDistTW = 90;
         s.LoopConnection = 1;
         s.Einbauart = "WHA";
@@ -494,6 +494,118 @@ TEST(SgFilerTree, TruncatedAndGarbledFilesChangeNothing)
     EXPECT_EQ(live.loadFromFile(CString(path.string()), CSgFiler::kGas), 0);
     EXPECT_FALSE(schemeErrorText().IsEmpty());
     EXPECT_EQ(treeTextOf(live), before);
+}
+
+// A scheme has at most 200 storeys and 500 strands: a file with more is refused before a cell is
+// made, naming the bound, and the dialogs' documents add none beyond it.
+TEST(SgFilerTree, StoreysAndStrandsBeyondTheSchemesBoundAreRefused)
+{
+    const auto scheme = [](int storeys, int strands) {
+        std::string text = "<Root>\n\tNetType=0\n\tVersion=3\n";
+        for (int i = 0; i < storeys; ++i)
+            text += "\t<Storey>\n\t\tHeight=3000\n\t\t<Strang>\n\t\t</Strang>\n\t</Storey>\n";
+        for (int j = 0; j < strands; ++j)
+            text += "\t<StrangData>\n\t</StrangData>\n";
+        return CString(text + "</Root>\n");
+    };
+    struct Row {
+        int storeys, strands;
+        const char* refusal; // empty: read
+    };
+    const Row rows[] = {
+        {200, 1, ""},
+        {1, 500, ""},
+        {200, 500, ""},
+        {201, 1,
+         "Das Strangschema hat 201 Geschosse; ein Strangschema hat höchstens 200 "
+         "Geschosse. Es wird nicht gelesen."},
+        {99000, 1,
+         "Das Strangschema hat 99000 Geschosse; ein Strangschema hat höchstens 200 "
+         "Geschosse. Es wird nicht gelesen."},
+        {1, 501,
+         "Das Strangschema hat 501 Stränge; ein Strangschema hat höchstens 500 "
+         "Stränge. Es wird nicht gelesen."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.storeys << " × " << r.strands);
+        CSgFiler doc;
+        const int read = doc.readFromString(scheme(r.storeys, r.strands), CSgFiler::kSanitary);
+        EXPECT_EQ(read, *r.refusal ? 0 : 1);
+        EXPECT_EQ(schemeErrorText(), r.refusal);
+        EXPECT_EQ(doc.getStoreyCount(), *r.refusal ? 0 : r.storeys);
+    }
+
+    CSgFiler full;
+    ASSERT_EQ(full.readFromString(scheme(200, 500), CSgFiler::kSanitary), 1);
+    EXPECT_FALSE(full.insertStorey(3));
+    EXPECT_FALSE(full.insertStrang(0));
+    EXPECT_EQ(full.getStoreyCount(), 200);
+    EXPECT_EQ(full.getStrangCount(), 500);
+    EXPECT_EQ(full.storey(3).strands.GetSize(), 500);
+    full.removeStorey(0);
+    EXPECT_TRUE(full.insertStorey(0));
+}
+
+// A file may hold what no dialog of the scheme generator lets a user set: such a value is held to
+// its dialog's range and named; a file within the ranges is read without a note.
+TEST(SgFilerTree, ValuesBeyondTheDialogsAreHeldToThemAndNamed)
+{
+    auto heating = parse("<Root>\n\tNetType=1\n\tVersion=3\n"
+                         "\t<Storey>\n\t\tHeight=3000\n\t\tBodenaufbau=5000\n"
+                         "\t\tAbhangdecke=-20\n\t\t<Strang>\n\t\t\tPipesPos=7:1\n"
+                         "\t\t\t<R>\n\t\t\t\t<0>\n\t\t\t\t\tBlockName=Radiator\n"
+                         "\t\t\t\t\tValveType=9\n\t\t\t\t</0>\n\t\t\t</R>\n"
+                         "\t\t</Strang>\n\t</Storey>\n"
+                         "\t<StrangData>\n\t\tVLTemp=70\n\t\tRLTemp=90\n"
+                         "\t\tPumpMedium=3\n\t</StrangData>\n"
+                         "\t<Settings>\n\t\tSymbolDist=1e300\n\t\tHorTraceDist=5\n"
+                         "\t\tStrangConnMode=-4\n\t</Settings>\n</Root>\n");
+    CSgFiler doc;
+    ASSERT_EQ(doc.readSchemeFile(heating.get(), CSgFiler::kHeating), 1);
+    EXPECT_EQ(doc.settings.SymbolDist, 5.0);
+    EXPECT_EQ(doc.settings.HorTraceDist, 10);
+    EXPECT_EQ(doc.settings.StrangConnMode, 0);
+    EXPECT_EQ(doc.storey(0).Bodenaufbau, 3000);
+    EXPECT_EQ(doc.storey(0).Abhangdecke, 0);
+    EXPECT_EQ(doc.storey(0).strands[0].PipesPos[0], 2);
+    EXPECT_EQ(doc.storey(0).strands[0].sides[1].symbols[0].ValveType, 3);
+    EXPECT_EQ(doc.strangData(0).RLTemp, 70.0);
+    EXPECT_EQ(doc.strangData(0).PumpMedium, 2);
+    const std::string notes = schemeReadNotes().str();
+    EXPECT_NE(notes.find("Werte außerhalb dessen, was die Dialoge des Schemagenerators zulassen, "
+                         "wurden angepasst:\nSymbolDist 1e+300 liegt nicht zwischen 0.05 und 5; "
+                         "es gilt 5."),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("und 4 weitere"), std::string::npos) << notes;
+    EXPECT_EQ(schemeErrorText(), "");
+
+    // Held once, the scheme saves within the ranges and reads back without a note.
+    CString saved;
+    doc.saveToString(saved);
+    CSgFiler again;
+    ASSERT_EQ(again.readFromString(saved, CSgFiler::kHeating), 1);
+    EXPECT_EQ(schemeReadNotes(), "");
+    EXPECT_EQ(again.settings.SymbolDist, 5.0);
+
+    auto tiny = parse("<Root>\n\tNetType=3\n\tVersion=3\n\t<Settings>\n"
+                      "\t\tSymbolDist=0.01\n\t\tSewerBranch=3\n\t</Settings>\n</Root>\n");
+    ASSERT_EQ(doc.readSchemeFile(tiny.get(), CSgFiler::kSewerage), 1);
+    EXPECT_EQ(doc.settings.SymbolDist, 0.05);
+    EXPECT_EQ(doc.settings.SewerBranch, 3);
+    EXPECT_EQ(schemeReadNotes(),
+              "Werte außerhalb dessen, was die Dialoge des Schemagenerators zulassen, wurden "
+              "angepasst:\nSymbolDist 0.01 liegt nicht zwischen 0.05 und 5; es gilt 0.05.");
+
+    // A basement outlet no strand has: the strand's own, not two billion outlet groups.
+    auto outlet = parse("<Root>\n\tNetType=0\n\tVersion=3\n\t<StrangData>\n"
+                        "\t\tOutletNr=2000000000\n\t</StrangData>\n</Root>\n");
+    ASSERT_EQ(doc.readSchemeFile(outlet.get(), CSgFiler::kSanitary), 1);
+    EXPECT_EQ(doc.strangData(0).OutletNr, -1);
+    EXPECT_NE(schemeReadNotes().Find("Strang 1: OutletNr 2000000000 liegt nicht zwischen -1 und 0; "
+                                     "es gilt -1."),
+              -1)
+        << schemeReadNotes().GetString();
 }
 
 TEST(SgFilerTree, SymbolsAreTakenInSlotOrderOnceEach)

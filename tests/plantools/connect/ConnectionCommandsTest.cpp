@@ -494,7 +494,7 @@ TEST_F(ConnectorBoxTypeTest, SelectedBoxesGetTheCodeInAttributeAndRecord)
         EXPECT_EQ(typ(id), "VW12ABXX");
         EXPECT_EQ(record(id),
                   (std::vector<std::string>{"1001:TARVEX", "1002:{", "1000:", "1000:Tarvex",
-                                            "1000:VW12ABXX", "1002:}", "1070:0"}));
+                                            "1000:VW12ABXX", "1002:}", "1005:", "1070:0"}));
         host::db::ObjectPtr<host::db::BlockReference> open(id, host::db::OpenMode::ForRead);
         EXPECT_NEAR(open->position().y, 0.0, 1e-9);
     }

@@ -8,8 +8,11 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/TextStyleTableRecord.h"
+#include "platform/host/editor/Editor.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace plantools::desktop;
 
@@ -18,6 +21,14 @@ namespace {
 class AnnotationToolPalettesTest : public StoreHostFixture {
 protected:
     AnnotationToolPalettesTest() : StoreHostFixture("tvx_annopal") {}
+    // What the command line showed, the message boxes included.
+    static std::string transcript()
+    {
+        std::string text;
+        for (const std::string& line : host::editor::editor().commandLine().transcript())
+            text += line + "\n";
+        return text;
+    }
 };
 
 TEST_F(AnnotationToolPalettesTest, ExactlyTheCurrentTerminalSwitchIsPressed)
@@ -45,6 +56,35 @@ TEST_F(AnnotationToolPalettesTest, ExactlyTheCurrentTerminalSwitchIsPressed)
     ASSERT_TRUE(palette.setControlValue("Abstand", "5"));
     EXPECT_EQ(m_store->getInt("STROMPFAD_ANZAHL", 2), 4);
     EXPECT_DOUBLE_EQ(m_store->getDouble("STROMPFAD_ABSTAND", 2), 5.0);
+    palette.DestroyWindow();
+}
+
+// A count or spacing beyond what STROMPFAD draws is refused as it is typed, with the bound: the
+// setting keeps what it had, so the next row drawn is the one the palette showed before.
+TEST_F(AnnotationToolPalettesTest, TheCurrentPathPaletteStoresNoCountOrSpacingBeyondItsBound)
+{
+    m_store->make("STROMPFAD_TYP", 2, 3);
+    m_store->make("STROMPFAD_ABSTAND", 3.75, 3);
+    m_store->make("STROMPFAD_ANZAHL", 10, 3);
+    CDlgStrompfad palette;
+    ASSERT_TRUE(palette.Create(CDlgStrompfad::kTemplateId, nullptr));
+    for (const char* count : {"2000000", "1001", "-1"}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(palette.setControlValue("Anzahl", count));
+        EXPECT_EQ(m_store->getInt("STROMPFAD_ANZAHL", 2), 10);
+    }
+    EXPECT_NE(transcript().find("Geben Sie eine ganze Zahl zwischen 0 und 1000 ein."),
+              std::string::npos)
+        << transcript();
+    ASSERT_TRUE(palette.setControlValue("Anzahl", "1000"));
+    EXPECT_EQ(m_store->getInt("STROMPFAD_ANZAHL", 2), 1000);
+    for (const char* spacing : {"1e300", "-1000.5"}) {
+        SCOPED_TRACE(spacing);
+        ASSERT_TRUE(palette.setControlValue("Abstand", spacing));
+        EXPECT_DOUBLE_EQ(m_store->getDouble("STROMPFAD_ABSTAND", 2), 3.75);
+    }
+    EXPECT_NE(transcript().find("Geben Sie eine Zahl zwischen -1000 und 1000 ein."),
+              std::string::npos);
     palette.DestroyWindow();
 }
 

@@ -46,6 +46,23 @@ TEST(DrainCounts, EachCountRoundsUpOncePastATenth)
         EXPECT_EQ(counts.minimum, c.minimum) << c.q << "/" << c.qa;
         EXPECT_EQ(counts.recommended, c.recommended) << c.q << "/" << c.qa;
     }
+    // Beyond the most drains a roof is sized for, nothing is counted and the design says so; a
+    // flow of no number is no design of one drain either.
+    struct Bound {
+        double q, qa, load;
+        bool tooMany;
+        int recommended;
+    };
+    const Bound bounds[] = {
+        {10000.0, 1.0, 100, false, 10000}, {10000.1, 1.0, 100, true, 0},
+        {8001.0, 1.0, 80, true, 0},        {1e8, 12.0, 80, true, 0},
+        {std::nan(""), 2.0, 100, true, 0}, {INFINITY, 2.0, 100, true, 0},
+    };
+    for (const Bound& b : bounds) {
+        const DrainCounts counts = drainCounts(b.q, b.qa, b.load);
+        EXPECT_EQ(counts.tooMany, b.tooMany) << b.q << "/" << b.qa;
+        EXPECT_EQ(counts.recommended, b.recommended) << b.q << "/" << b.qa;
+    }
     struct Gutter {
         double width, height, slope, angle;
         bool allowed;
@@ -99,6 +116,44 @@ TEST_F(DrainSizingTest, APickedFlatRoofIsSizedAndItsDrainsSpreadOverIt)
     // The placement used up the sizing.
     EXPECT_EQ(dlg.recCountRoof, 0);
     EXPECT_FALSE(dlg.GetDlgItem(CDachablaufDlg::kAutomatisch)->IsWindowEnabled());
+    dlg.DestroyWindow();
+}
+
+// A roof 40 × 10 m with 1e8 m² of facade draining onto it asks for some 300,000 drains: the
+// sizing refuses, naming the bound, and leaves nothing to place. So does a guide line asked for
+// more drains than that; an ordinary roof is sized as before.
+TEST_F(DrainSizingTest, ADesignOfMoreDrainsThanTheBoundIsRefusedAndNothingIsPlaced)
+{
+    RoofAssistValues roof;
+    roof.roofName = "Halle";
+    roof.overflowEdgeHeight = 55.0;
+    roof.facadeArea = 1e8;
+    host::editor::editor().commandLine().paste("0,0\n40000,0\n40000,10000\n0,10000\nSchließen\n");
+    drawFlatRoof(roof);
+
+    CDachablaufDlg dlg(0, nullptr);
+    ASSERT_TRUE(dlg.Create(CDachablaufDlg::IDD, nullptr));
+    auto& driver = host::app::uiDriver();
+    host::editor::editor().commandLine().paste("20000,0\n");
+    ASSERT_TRUE(dlg.pressButton("Auslegung <").ok());
+    EXPECT_EQ(driver.lastMessageBoxText(),
+              "Die Auslegung ergibt mehr als 10000 Abläufe für dieses Objekt; so viele werden "
+              "weder ausgelegt noch gezeichnet. Teilen Sie die Fläche auf.");
+    EXPECT_EQ(dlg.recCountRoof, 0);
+    EXPECT_EQ(dlg.minCountRoof, 0);
+    EXPECT_FALSE(dlg.GetDlgItem(CDachablaufDlg::kAutomatisch)->IsWindowEnabled());
+    EXPECT_FALSE(dlg.pressButton("Automatisch zeichnen").ok()) << "nothing to place";
+    EXPECT_TRUE(drains().empty());
+
+    // By a guide line: 10,001 drains are refused, 3 placed.
+    ASSERT_TRUE(dlg.setControlValue("mit Hilfslinie", "1").ok());
+    host::editor::editor().commandLine().paste("0,5000\n40000,5000\n10001\n");
+    ASSERT_TRUE(dlg.pressButton("Zeichnen <").ok());
+    EXPECT_EQ(driver.lastMessageBoxText(), "Abbruch: Die Anzahl sollte höchstens 10000 sein!");
+    EXPECT_TRUE(drains().empty());
+    host::editor::editor().commandLine().paste("0,5000\n30000,5000\n3\n");
+    ASSERT_TRUE(dlg.pressButton("Zeichnen <").ok());
+    EXPECT_EQ(drains().size(), 3u);
     dlg.DestroyWindow();
 }
 

@@ -93,6 +93,53 @@ TEST_F(ArcAndBlockCommands, BlockTakesTheObjectsIntoADefinition)
     EXPECT_EQ(run({"BLOCK", "A<B"}), 1);
 }
 
+// INSERT places and turns the block in the user's system: rotation 0 runs along the user X
+// axis, a typed angle and an angle shown by a second point count from it, and a tilted system
+// takes the block into its plane. In world coordinates the typed angle stays as typed.
+TEST_F(ArcAndBlockCommands, InsertPlacesAndTurnsTheBlockInTheUserSystem)
+{
+    add(std::make_unique<host::db::Line>(Point3d(0, 0, 0), Point3d(10, 0, 0)));
+    ASSERT_EQ(run({"BLOCK", "TEIL", "0,0", "W", "-1,-1", "11,1", ""}), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> ucs;
+        const char* rotation;
+        Point3d at, tip; // the insertion point and the block's point 10,0 in the drawing
+        double angle;
+    };
+    const double r3 = std::sqrt(3.0);
+    const Case cases[] = {
+        {"turned, typed",
+         {"UCS", "Z", "90"},
+         "30",
+         {-200, 100, 0},
+         {-200 - 5, 100 + 5 * r3, 0},
+         2 * M_PI / 3},
+        {"turned, by a point", {"UCS", "Z", "90"}, "100,300", {-200, 100, 0}, {-210, 100, 0}, M_PI},
+        {"moved, typed", {"UCS", "1000,500"}, "90", {1100, 700, 0}, {1100, 710, 0}, M_PI / 2},
+        {"tilted", {"UCS", "X", "90"}, "90", {100, 0, 200}, {100, 0, 210}, M_PI / 2},
+        {"world, typed", {}, "300", {100, 200, 0}, {105, 200 - 5 * r3, 0}, 5 * M_PI / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = {"UCS", "World"};
+        lines.insert(lines.end(), c.ucs.begin(), c.ucs.end());
+        for (const char* answer : {"INSERT", "TEIL", "100,200", "1", "1", c.rotation})
+            lines.push_back(answer);
+        ASSERT_EQ(run(lines), 0);
+        ObjectPtr<host::db::BlockReference> ref(modelSpace().back());
+        ASSERT_TRUE(ref);
+        const host::geom::Tol tol(1e-9, 1e-9);
+        EXPECT_TRUE(ref->position().isEqualTo(c.at, tol))
+            << ref->position().x << "," << ref->position().y << "," << ref->position().z;
+        EXPECT_TRUE(Point3d(10, 0, 0).transformedBy(ref->blockTransform()).isEqualTo(c.tip, tol));
+        EXPECT_NEAR(std::remainder(ref->rotation() - c.angle, 2 * M_PI), 0.0, 1e-9);
+    }
+    // In world coordinates the angle is kept as the user typed it, not reduced to another turn.
+    ObjectPtr<host::db::BlockReference> world(modelSpace().back());
+    EXPECT_DOUBLE_EQ(world->rotation(), 300.0 * M_PI / 180.0);
+}
+
 // BLOCK never makes a block insert itself: redefining B0 from objects that hold a reference to
 // B0, or to B1 which inserts B0, is refused before anything changes; from a circle it is
 // redefined, and what references it stays of finite expansion.

@@ -8,6 +8,7 @@
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/Viewport.h"
+#include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Osnap.h"
 #include "platform/host/editor/Selection.h"
 
@@ -293,6 +294,40 @@ TEST_F(SelectionTest, SelectObjectsPromptTakesOptionsAndPrevious)
     EXPECT_FALSE(m_ref.isErased());
     EXPECT_EQ(run({"ERASE", "Q", ""}), 1);
     EXPECT_TRUE(said("Invalid selection: \"Q\""));
+}
+
+// Under a turned coordinate system a window or crossing is the rectangle the user's corners span
+// in the user's plane, not the box of those corners in the world: a line inside it near its far
+// corner is taken, one beside it is not; the C interface takes user corners alike.
+TEST_F(SelectionTest, AWindowUnderATurnedSystemIsTheUserRectangle)
+{
+    ASSERT_EQ(run({"UCS", "1000,1000", "UCS", "Z", "45", "LINE", "80,5", "95,5", "", "LINE",
+                   "10,40", "20,40", ""}),
+              0);
+    const std::vector<ObjectId> lines = modelSpace();
+    ASSERT_GE(lines.size(), 2u);
+    const ObjectId inside = lines[lines.size() - 2];
+    const ObjectId beside = lines.back();
+
+    host::db::ads_point w1 = {0, 0, 0}, w2 = {100, 20, 0};
+    host::db::ads_name ss{0, 0};
+    ASSERT_EQ(acedSSGet("_W", w1, w2, nullptr, ss), RTNORM);
+    int length = 0;
+    acedSSLength(ss, &length);
+    ASSERT_EQ(length, 1);
+    host::db::ads_name first{0, 0};
+    ASSERT_EQ(acedSSName(ss, 0, first), RTNORM);
+    ObjectId id;
+    ASSERT_EQ(host::db::acdbGetObjectId(id, first), 0);
+    EXPECT_EQ(id, inside);
+    acedSSFree(ss);
+
+    EXPECT_EQ(run({"ERASE", "W", "0,0", "100,20", ""}), 0);
+    EXPECT_TRUE(inside.isErased());
+    EXPECT_FALSE(beside.isErased());
+    EXPECT_EQ(run({"ERASE", "C", "0,30", "15,50", ""}), 0);
+    EXPECT_TRUE(beside.isErased());
+    EXPECT_FALSE(m_line.isErased());
 }
 
 TEST_F(SelectionTest, ObjectSnapsFindTheirPoints)

@@ -30,7 +30,8 @@ done
 passed=$(cat "$build"/Testing/ucs-sweep-*.log | grep -c '^\[       OK \]')
 failed=$(cat "$build"/Testing/ucs-sweep-*.log | grep '^\[  FAILED  \] .*, where' | sed 's/, where.*//' |
     sort -u)
-echo "ucs-sweep: $passed passed, $(printf '%s' "$failed" | grep -c .) failed in" \
-    "$(($(date +%s) - start)) s with $jobs jobs"
+marked=$(cat "$build"/Testing/ucs-sweep-*.log | grep -c ' as marked (')
+echo "ucs-sweep: $passed passed ($marked of them rows marked failing that still fail)," \
+    "$(printf '%s' "$failed" | grep -c .) failed in $(($(date +%s) - start)) s with $jobs jobs"
 [ -n "$failed" ] && printf '%s\n' "$failed"
 exit $status

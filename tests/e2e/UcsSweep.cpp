@@ -433,6 +433,20 @@ std::string ucsCaseName(const testing::TestParamInfo<UcsCase>& info)
     return name;
 }
 
+const RowReason* reasonFor(const std::string& row)
+{
+    const auto found = std::find_if(rowReasons().begin(), rowReasons().end(),
+                                    [&](const RowReason& r) { return r.row == row; });
+    return found == rowReasons().end() ? nullptr : &*found;
+}
+
+bool markedFailing(const std::string& row, System system)
+{
+    const RowReason* reason = reasonFor(row);
+    return reason && std::find(reason->failsUnder.begin(), reason->failsUnder.end(), system) !=
+                         reason->failsUnder.end();
+}
+
 bool wholeSweep()
 {
     const char* value = std::getenv("TVX_UCS_SWEEP");
@@ -444,12 +458,14 @@ std::vector<UcsCase> ucsCases(System system, bool whole)
     std::vector<UcsCase> cases;
     std::set<std::string> sampled;
     for (const tables::ScriptedRow& row : tables::allRows()) {
-        const auto reason =
-            std::find_if(rowReasons().begin(), rowReasons().end(),
-                         [&](const RowReason& r) { return r.row == row.id() && !r.leftOut; });
-        if (reason != rowReasons().end())
+        if (const RowReason* reason = reasonFor(row.id());
+            reason && !reason->leftOut && reason->failsUnder.empty() && reason->notUnder.empty())
             continue;
         if (system == System::UpperStorey && isStoreyRow(row))
+            continue;
+        if (const RowReason* reason = reasonFor(row.id());
+            reason && std::find(reason->notUnder.begin(), reason->notUnder.end(), system) !=
+                          reason->notUnder.end())
             continue;
         if (!whole && system != System::Turned && !sampled.insert(row.table).second)
             continue;
@@ -673,6 +689,12 @@ TEST_P(UcsSweep, DrawsUnderTheSystemTheWorldRowMovedByIt)
     ASSERT_EQ(world.result.status, 0) << "the row fails in world coordinates\n"
                                       << tail(world.result.transcript, 6000) << world.result.errors;
     const SideRun user = runSide(which, scripts->userPrepare, scripts->command, "bks");
+    if (markedFailing(which.row.id(), which.system) && user.result.status != 0) {
+        // A fault not mended yet that stops the run under the system.
+        std::cout << which.row.id() << " fails under " << systemText(which.system) << " as marked ("
+                  << reasonFor(which.row.id())->why << "): the run stops\n";
+        return;
+    }
     ASSERT_EQ(user.result.status, 0) << tail(user.result.transcript, 6000) << user.result.errors;
     for (const SideRun* run : {&world, &user})
         for (const fs::path& drawing : {run->before, run->after}) {
@@ -688,10 +710,8 @@ TEST_P(UcsSweep, DrawsUnderTheSystemTheWorldRowMovedByIt)
     const std::vector<Compared> drawn = comparedEntities(*userDrawing, Matrix3d());
     const double tolerance = std::max(1e-6 * sizeOf(moved), 1e-9);
 
-    const auto reason =
-        std::find_if(rowReasons().begin(), rowReasons().end(),
-                     [&](const RowReason& r) { return r.row == which.row.id() && r.leftOut; });
-    const RowReason* partly = reason == rowReasons().end() ? nullptr : &*reason;
+    const RowReason* reason = reasonFor(which.row.id());
+    const RowReason* partly = reason && reason->leftOut ? reason : nullptr;
     // A storey row: what its command made or changed; any other row, and a storey row whose
     // command made and changed no entity (it wrote records of the building), the whole model
     // space.
@@ -705,6 +725,18 @@ TEST_P(UcsSweep, DrawsUnderTheSystemTheWorldRowMovedByIt)
     EXPECT_FALSE(expected.empty()) << "the row drew nothing to compare";
 
     const std::vector<std::string> found = differences(expected, actual, tolerance);
+    if (markedFailing(which.row.id(), which.system)) {
+        // A fault not mended yet: the case shows what still differs, and fails once nothing does.
+        EXPECT_FALSE(found.empty() && !expected.empty())
+            << which.row.id() << " holds under " << systemText(which.system)
+            << " now: take it out of the rows marked failing (UcsSweepReasons.cpp)";
+        if (!found.empty())
+            std::cout << which.row.id() << " fails under " << systemText(which.system)
+                      << " as marked (" << reason->why << "): " << found.size() << " of "
+                      << expected.size() << " entities differ, the first: " << found.front()
+                      << "\n";
+        return;
+    }
     std::ostringstream report;
     for (std::size_t i = 0; i < found.size() && i < 25; ++i)
         report << "  " << found[i] << "\n";

@@ -49,18 +49,31 @@ std::string ucsCaseName(const testing::TestParamInfo<UcsCase>& info);
 // A row that cannot hold under a user coordinate system, or a part of it that cannot, and why.
 // Without `leftOut` the row is not run; with it, the entities it names (of either drawing) are
 // left out of the comparison and the rest must hold.
+//
+// A row that should hold but does not yet (a fault of its tool not mended) names the systems it
+// fails under in `failsUnder`, `why` saying what differs: it still runs, and its case fails once
+// the row holds, so that the mark goes with the fault.
 struct RowReason {
-    std::string row; // the row's id, "Table/name"
-    std::string why;
+    std::string row{}; // the row's id, "Table/name"
+    std::string why{};
     std::function<bool(const dxf::EntityRecord&)> leftOut{};
+    std::vector<System> failsUnder{};
+    // Systems the row is not run under, and why (a row written for the ground storey that stops
+    // on the upper one already in world coordinates).
+    std::vector<System> notUnder{};
+    std::string whyNot{};
 };
+// The reason the tables give a row (its id), or null.
+const RowReason* reasonFor(const std::string& row);
+// Whether the row is marked to fail under the system.
+bool markedFailing(const std::string& row, System system);
 const std::vector<RowReason>& rowReasons();
 
 // A command of the three command tables, or a host command a desktop button pastes, that has no
 // row in any sweep table, and why.
 struct CommandReason {
     std::string command;
-    std::string why;
+    std::string why{};
 };
 const std::vector<CommandReason>& commandReasons();
 

@@ -318,7 +318,7 @@ const std::vector<RowReason>& rowReasons()
              "the roof or gutter block stands at the typed point taken as a world point, unturned",
          .failsUnder = {System::Turned, System::Moved}},
         {.row = "PlantoolsRoutes/EINBAUTEILEDIT",
-         .why = "under the system the inline part does not fit its duct and the run stops",
+         .why = "the edited inline part's lines are not moved and turned with the system",
          .failsUnder = {System::Turned}},
         {.row = "PlantoolsRoutes/EntwGenerator",
          .why = "blocks placed at rotation 0 keep the world's axes",

@@ -5,8 +5,10 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_RUNS ?= 1000000
+HOSTILE_JOBS ?= 3
 
-.PHONY: all deps configure build demo pictures test ucs-sweep bench clang clang-syntax sanitize fuzz clean
+.PHONY: all deps configure build demo pictures test ucs-sweep bench clang clang-syntax sanitize \
+        fuzz hostile-numbers clean
 
 all: build
 
@@ -84,6 +86,17 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DTVX_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
 	bash fuzz/run.sh $(BUILD)-fuzz $(FUZZ_RUNS)
+
+# Every number the sweeps' rows type, replaced in turn by hostile values, each run through cadhost
+# (tests/e2e/HostileNumbers.h), $(HOSTILE_JOBS) at a time; prints the figures and each finding,
+# and keeps them in $(BUILD)/hostile-numbers. With HOSTILE_RESUME=1 a run stopped half way goes on
+# from its journal there.
+hostile-numbers: configure
+	cmake --build $(BUILD) -j $(JOBS) --target e2e_tests
+	$(if $(HOSTILE_RESUME),,rm -rf "$(BUILD)/hostile-numbers")
+	TVX_HOSTILE_JOBS=$(HOSTILE_JOBS) TVX_HOSTILE_OUT="$(abspath $(BUILD))/hostile-numbers" \
+	    $(BUILD)/tests/e2e_tests --gtest_also_run_disabled_tests \
+	    --gtest_filter='HostileNumbersWhole.*'
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-clang $(BUILD)-sanitize $(BUILD)-fuzz

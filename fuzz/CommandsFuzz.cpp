@@ -2,9 +2,9 @@
 // bare host as a user opens a drawing, then the inquiry commands, picks and snaps on its objects,
 // a crossing window, PLOT and MSLIDE into files in memory, MOVE, ROTATE, SCALE, MIRROR, EXPLODE,
 // TRIM and PURGE run on it, each on its own so that one refused does not keep the others from
-// running. Every walk they take over the drawing's references, angles and sizes is bounded by
-// what the host allows, whatever the file holds: an input that hangs or runs out of memory is a
-// finding.
+// running; then the input, as a block file "SELF", is inserted into a new drawing and exploded.
+// Every walk they take over the drawing's references, angles and sizes is bounded by what the host
+// allows, whatever the file holds: an input that hangs or runs out of memory is a finding.
 #include "fuzz/BareHost.h"
 
 #include "platform/host/db/Database.h"
@@ -12,6 +12,7 @@
 #include "platform/host/editor/CommandLine.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,6 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::editor::Editor& ed = host::editor::editor();
     const std::string pdf = scratchFile("plot.pdf");
     const std::string slide = scratchFile("slide.sld");
+    // The input once more as a block file: its name is that of a block a file may hold, so that
+    // the insert meets a block named like the file.
+    const std::filesystem::path blockFolder = scratchFile("blocks");
+    std::error_code made;
+    std::filesystem::create_directories(blockFolder, made);
+    const std::string blockFile = (blockFolder / "SELF.dxf").string();
+    if (FILE* out = std::fopen(blockFile.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
     const std::vector<std::vector<std::string>> commands = {
         {"FILEDIA", "0"},
         {"STATUS"},
@@ -74,8 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ed.commandLine().appendScript(command, "fuzz");
         ed.runInput();
     }
+    // The block file inserted into a new drawing, which lacks its blocks, then exploded.
+    if (host::app::documentManager().newDocument())
+        for (const std::vector<std::string>& command :
+             std::vector<std::vector<std::string>>{{"INSERT", blockFile, "0,0", "1", "1", "0"},
+                                                   {"EXPLODE", "ALL", ""},
+                                                   {"EXPLODE", "ALL", ""}}) {
+            ed.commandLine().appendScript(command, "fuzz");
+            ed.runInput();
+        }
     std::error_code ec;
     std::filesystem::remove(pdf, ec);
     std::filesystem::remove(slide, ec);
+    std::filesystem::remove_all(blockFolder, ec);
     return 0;
 }

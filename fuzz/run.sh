@@ -22,6 +22,7 @@ if $seedOnly; then shift; else shift $(( $# >= 2 ? 2 : $# )); fi
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
     targets=(dxf registry nodetree translation config lin script prx rmd ductmat ver par fma fmt trd pro scheme image
+        slide
         prewall wallimport drainage radiator mmd buildrec ifc
         inlineparts stltemplate
         ifcfaces
@@ -118,6 +119,7 @@ for t in "${targets[@]}"; do
     scheme) seed scheme "$root/examples/drinking-water-house.scheme" ;;
     scnet) seed scnet "$root/tests/fixtures/plantools/converter" \
         "$root/data/Data/Symbol Toolbars/Heizung/Converter_Heating.inf" ;;
+    slide) seed slide "$root/data/Data/planlib/Slides" ;;
     image) seed image "$root/tests/fixtures/bathsuite" "$shared/dxf-hostile" ;;
     prewall | wallimport) seed "$t" "$root/tests/fixtures/bathsuite" ;;
     ifc | ifcfaces | ifcimport) seed_ifc "$t" "$shared/ifc" ;;

@@ -410,7 +410,7 @@ bool CEcke::draw()
     const ObjectId layerId = tvxLayerUtil::getLayerId(layer, 7);
     host::db::ObjectPtr<host::db::LayerTableRecord> record(layerId, host::db::OpenMode::ForWrite);
     if (record.ok())
-        record->setTransparencyPercent(kBodyLayerTransparency);
+        record->setTransparencyAlphaPercent(kBodyLayerAlphaPercent);
     return true;
 }
 

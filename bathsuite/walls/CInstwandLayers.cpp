@@ -88,7 +88,7 @@ bool CInstwand::assignLayers(ObjectId body, const std::vector<ObjectId>& parts,
         host::db::ObjectPtr<host::db::LayerTableRecord> layer(
             tvxLayerUtil::getLayerId(bodyLayer, 7), host::db::OpenMode::ForWrite);
         if (layer.ok())
-            layer->setTransparencyPercent(kBodyLayerTransparency);
+            layer->setTransparencyAlphaPercent(kBodyLayerAlphaPercent);
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const ObjectId part = parts[i];

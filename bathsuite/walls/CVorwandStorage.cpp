@@ -185,7 +185,7 @@ bool CVorwand::draw()
 
     host::db::ObjectPtr<host::db::LayerTableRecord> record(layerId, host::db::OpenMode::ForWrite);
     if (record.ok())
-        record->setTransparencyPercent(kBodyLayerTransparency);
+        record->setTransparencyAlphaPercent(kBodyLayerAlphaPercent);
     return true;
 }
 

@@ -13,8 +13,9 @@ namespace bathsuite::walls {
 inline constexpr double kEps = 1e-10;
 inline constexpr double kPi = std::numbers::pi;
 
-// A wall's body layer is drawn this clear so that the frame inside shows through.
-inline constexpr double kBodyLayerTransparency = 0.2;
+// A wall's body layer keeps this share of its colour (alpha 51 of 255): the frame inside shows
+// through the other 80 %.
+inline constexpr double kBodyLayerAlphaPercent = 0.2;
 
 // Group codes of extended data.
 inline constexpr int kCodeText = 1000;

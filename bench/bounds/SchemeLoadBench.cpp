@@ -1,7 +1,9 @@
 // Scheme files loaded through the scheme document, as the scheme generator's "Laden..." and the
 // drawing's stored scheme read them: files of 2,500 to 40,000 symbols on one strand side (20,000:
-// about 2.6 MB) for the growth exponent (linear cost gives 1), the 200 storeys of the bound, and
-// files of 100,000 to 400,000 storeys (400,000: 20 MB) refused. Processor seconds.
+// about 2.6 MB) for the growth exponent (linear cost gives 1), the 200 storeys of the bound,
+// files of 100,000 to 400,000 storeys (400,000: 20 MB) refused, and the largest scheme the
+// bounds allow (200 storeys of 500 strands, a symbol in each cell) read, twice its storeys
+// refused. Processor seconds.
 //
 //   scheme_load_bench            every figure
 //   scheme_load_bench --table    the bench runner's rows
@@ -44,6 +46,26 @@ void writeStoreysFile(const fs::path& file, int storeys)
     out << "<Root>\n\tNetType=0\n\tVersion=3\n";
     for (int i = 0; i < storeys; ++i)
         out << "\t<Storey>\n\t\tName=G" << i << "\n\t\tHeight=3000\n\t</Storey>\n";
+    out << "</Root>\n";
+}
+
+// The file of `storeys` storeys of as many strands as a scheme may have, a washbasin in each
+// cell: at the bound of storeys the largest scheme the bounds let a file hold. Its goals are those
+// the fuzz harness sets any one run (10 s, 1 GB): a cell with its sides and symbol takes some
+// kilobytes, so this load is far from free.
+void writeGridFile(const fs::path& file, int storeys)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << "<Root>\n\tNetType=0\n\tVersion=3\n";
+    for (int i = 0; i < storeys; ++i) {
+        out << "\t<Storey>\n\t\tName=G" << i << "\n\t\tHeight=3000\n";
+        for (int j = 0; j < CSgFiler::kMostStrands; ++j)
+            out << "\t\t<Strang>\n\t\t\t<R>\n\t\t\t\t<0>\n\t\t\t\t\tBlockName=S_Waschtisch\n"
+                   "\t\t\t\t</0>\n\t\t\t</R>\n\t\t</Strang>\n";
+        out << "\t</Storey>\n";
+    }
+    for (int j = 0; j < CSgFiler::kMostStrands; ++j)
+        out << "\t<StrangData>\n\t\tName=Strang " << j + 1 << "\n\t</StrangData>\n";
     out << "</Root>\n";
 }
 
@@ -108,6 +130,16 @@ void table(const char* self)
     benchTableRow("scheme file of 200 storeys (the bound) loaded",
                   highest.read ? highest.seconds : 0, 0, "s", 0, "< 0.1 s",
                   highest.read && highest.seconds < 0.1);
+    const Load grid = loadFile(self, writeGridFile, CSgFiler::kMostStoreys);
+    benchTableRow("largest scheme the bounds allow, 200 storeys x 500 strands, loaded",
+                  grid.read ? grid.seconds : 0, 0, "s", 0, "< 10 s",
+                  grid.read && grid.seconds < 10.0);
+    benchTableRow("largest scheme the bounds allow: peak memory", grid.read ? grid.peak : 0, 0,
+                  "MB", 0, "< 1000 MB", grid.read && grid.peak < 1000);
+    const Load twice = loadFile(self, writeGridFile, 2 * CSgFiler::kMostStoreys);
+    benchTableRow("twice that, 400 storeys x 500 strands, refused",
+                  twice.read ? 0 : twice.seconds + 1e-9, 0, "s", 0, "< 4 s",
+                  !twice.read && twice.seconds < 4.0);
     const Load tall = loadFile(self, writeStoreysFile, 400000);
     benchTableRow("scheme file of 400,000 storeys (20 MB) refused",
                   tall.read ? 0 : tall.seconds + 1e-9, 0, "s", 0, "< 5 s",
@@ -148,5 +180,13 @@ int main(int argc, char** argv)
             refused.emplace_back(n, load.seconds);
     }
     std::printf("growth exponent of the refusals: %.2f\n", benchGrowthExponent(refused));
+    std::printf("\n%10s %10s %10s %10s %10s\n", "storeys", "strands", "file MB", "seconds",
+                "peak MB");
+    for (const int n :
+         {CSgFiler::kMostStoreys / 2, CSgFiler::kMostStoreys, 2 * CSgFiler::kMostStoreys}) {
+        const Load load = loadFile(argv[0], writeGridFile, n);
+        std::printf("%10d %10d %10.2f %10.3f %10.1f%s\n", n, CSgFiler::kMostStrands, load.megabytes,
+                    load.seconds, load.peak, load.read ? "  read" : "  refused");
+    }
     return 0;
 }

@@ -9,6 +9,12 @@
 
 namespace housedesk::building {
 
+namespace {
+
+constexpr int kContourAreaAlpha = 127;
+
+} // namespace
+
 CContourInput& CContourInput::instance()
 {
     static CContourInput input;
@@ -42,8 +48,11 @@ host::db::ObjectId CContourInput::createContourArea(int type,
     if (id.isNull())
         return {};
     host::db::ObjectPtr<host::db::Entity> made(id, host::db::OpenMode::ForWrite);
-    if (made)
+    if (made) {
         (void)made->setColorIndex(colourIndex(type));
+        // Half transparent, so that what is drawn under an area shows through it.
+        (void)made->setTransparencyAlpha(kContourAreaAlpha);
+    }
     return id;
 }
 

@@ -21,6 +21,7 @@
 #include <cfloat>
 #include <climits>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,9 @@ bool hatchBlockOutline(ObjectId blockReferenceId)
     AcDbDrawContext context;
     context.SetFillPattern(settings->getString("SCHRAFFUR_NAME", 2, "SOLID"),
                            settings->getDouble("SCHRAFFUR_FAKTOR", 2, 1.0),
-                           settings->getDouble("SCHRAFFUR_WINKEL", 2, 0.0));
+                           // shown in degrees on the settings page; the hatch takes radians
+                           settings->getDouble("SCHRAFFUR_WINKEL", 2, 0.0) * std::numbers::pi /
+                               180.0);
     context.SelectFillColor(256);
     context.SetLayer(FrameworkHelpers::GetLayerNameFor(CString(), "SCHRAFF", medium, true, db));
     for (ObjectId id : boundary)

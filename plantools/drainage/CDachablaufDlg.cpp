@@ -921,6 +921,13 @@ int placeAlongGuideLine(CDachablaufDlg& dlg, const CDachablaufData& drain,
                       MB_ICONINFORMATION);
         return 0;
     }
+    // The drains are spread with the line's length and placed with their blocks' geometry: a
+    // line whose square of the length is no finite number would give them none.
+    if (!std::isfinite((end - start).lengthSqrd())) {
+        AfxMessageBox(translate("Abbruch: Die Hilfslinie ist zu lang!").GetString(),
+                      MB_ICONINFORMATION);
+        return 0;
+    }
     int count = 0;
     if (host::editor::acedGetInt(("\n" + translate("Anzahl Abläufe: ")).GetString(), &count) !=
         RTNORM)

@@ -425,6 +425,12 @@ void CDlgKanalbauteile::OnOK()
                 stayWithFocus(i);
                 return;
             }
+    // The angle is drawn in radians: one whose radians are no finite number draws nothing sound.
+    if (!std::isfinite(v[8] * std::numbers::pi / 180)) {
+        pp::pipeErrorBox(pp::pipeTranslate("Ungültiges Kanalmaß!"));
+        stayWithFocus(8);
+        return;
+    }
     if (m_params)
         m_params->values = m_values;
     if ((titleIs("Bogen") || titleIs("Winkel")) && v[2] != v[4] && v[8] != 90.0) {

@@ -192,6 +192,14 @@ ObjectId& tRun::drawFlex(ObjectId& group)
             toEnd = next.end;
             break;
         }
+        // The path is rounded and offset with squares of its segments' lengths: a segment whose
+        // square is no finite number would give the edges none. The point is asked for again.
+        if (!std::isfinite((next.value - picked.back()).lengthSqrd())) {
+            host::editor::acutPrintf(
+                "\n%s\n",
+                pp::pipeTranslate("Der Punkt liegt zu weit vom letzten Punkt entfernt.").c_str());
+            continue;
+        }
         const Point3d world = ed.ucsToWorld(next.value);
         host::db::ObjectPtr<host::db::LwPolyline> line(pathId, host::db::OpenMode::ForWrite);
         if (!line)

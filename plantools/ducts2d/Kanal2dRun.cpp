@@ -15,6 +15,7 @@
 #include "platform/host/editor/AcEd.h"
 
 #include <cstdlib>
+#include <numbers>
 #include <variant>
 
 using host::db::ObjectId;
@@ -185,7 +186,9 @@ tRun::tRun()
     if (fill) {
         readKanalSetting(store, "SCHRAFFUR_NAME", hatchPattern);
         readKanalSetting(store, "SCHRAFFUR_FAKTOR", hatchScale);
+        // The settings page shows the angle in degrees; the hatch takes radians.
         readKanalSetting(store, "SCHRAFFUR_WINKEL", hatchAngle);
+        hatchAngle *= std::numbers::pi / 180.0;
         hatchLayer = kanalComponentLayer("SCHRAFF");
     }
     textLayer = kanalComponentLayer("TEXTE");

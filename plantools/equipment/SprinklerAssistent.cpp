@@ -397,6 +397,12 @@ void CSprinklerAssistentDlg::placeRow(host::db::ObjectId block, const CString& l
         sprInformation(translate("Abbruch: Startpunkt und Endpunkt sind identisch!"));
         return;
     }
+    // The heads are spread with the line's length and placed with their blocks' geometry: a line
+    // whose square of the length is no finite number would give them none.
+    if (!std::isfinite((end - start).lengthSqrd())) {
+        sprInformation(translate("Abbruch: Die Hilfslinie ist zu lang!"));
+        return;
+    }
     const auto count = ed.getInt(("\n" + translate("Anzahl der Sprinkler: ")).str());
     if (!count.ok())
         return;

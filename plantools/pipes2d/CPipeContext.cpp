@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 
 using plantools::pipes2d::pipeSettings;
 namespace fs = std::filesystem;
@@ -511,7 +512,8 @@ void CPipeContext::prepareFill()
     }
     m_hatchPattern = settingText("SCHRAFFUR_NAME", m_hatchPattern);
     m_hatchScale = settingReal("SCHRAFFUR_FAKTOR", m_hatchScale);
-    m_hatchAngle = settingReal("SCHRAFFUR_WINKEL", m_hatchAngle);
+    // The settings page shows the angle in degrees; the hatches take radians.
+    m_hatchAngle = settingReal("SCHRAFFUR_WINKEL", 0.0) * std::numbers::pi / 180.0;
     // Without the colour switch the fill is still made, on a hidden layer, the same way the
     // palette's filled display hides it, so that switching that on shows these fills too.
     if (m_colorSwitch == 0 && FrameworkHelpers::IsLayerMgrActive() && !m_hatchLayer.IsEmpty()) {

@@ -6,19 +6,21 @@
 #include "platform/cadkitdb/tvxLayerUtil.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockCopyPlan.h"
 #include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ComplexEntity.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/LinetypeTableRecord.h"
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/TextStyleTableRecord.h"
 #include "platform/host/dxf/BlockFile.h"
+#include "platform/host/editor/CopyCommands.h"
 #include "platform/host/editor/Editor.h"
 
 #include <filesystem>
@@ -45,35 +47,80 @@ template <typename T> std::unique_ptr<T> cloneAs(const db::DbObject& object)
     return std::unique_ptr<T>(static_cast<T*>(copy.release()));
 }
 
-// Copies what a block file's entities refer to into the target drawing, by name.
+// Copies what entities of another drawing refer to into the target drawing: layers, linetypes
+// and styles by name, blocks as `prepare` settled them.
 class BlockCopier {
 public:
     explicit BlockCopier(db::Database& target) : m_target(target) {}
 
-    // A new block definition holding the entities of `sourceBlock`; null on failure.
+    // Settles and makes the blocks that `entities` refer to, for copying them into the block
+    // named `into` (made for them, or the target's; empty for an anonymous one): each source
+    // block is the target's of its name, or a copy, under a free name where its own would make
+    // `into` insert itself (named in `renamed`). False, with the reason in `error` and nothing
+    // changed, when a block cannot be settled (one that inserts itself) or made.
+    bool prepare(const std::vector<ObjectId>& entities, const std::string& into,
+                 std::vector<std::pair<std::string, std::string>>& renamed, std::string& error)
+    {
+        auto plan = db::planBlockCopy(m_target, entities, into);
+        if (!plan) {
+            error = plan.error().message;
+            return false;
+        }
+        if (!plan->insertsItself.empty()) {
+            error = "der Block '" + plan->insertsItself + "' fügt sich selbst ein";
+            return false;
+        }
+        for (const auto& [source, target] : plan->blocks)
+            if (!target.isNull())
+                m_copied[source] = target;
+        for (const auto& [source, name] : plan->copies) {
+            ObjectPtr<db::BlockTableRecord> src(source);
+            const host::geom::Point3d origin = src ? src->origin() : host::geom::Point3d();
+            src.close();
+            const ObjectId made = addBlock(name, origin);
+            if (made.isNull()) {
+                error = "Block '" + name + "' kann nicht angelegt werden";
+                dropMade();
+                return false;
+            }
+            m_copied[source] = made;
+        }
+        for (const auto& [source, name] : plan->copies) {
+            ObjectPtr<db::BlockTableRecord> src(source);
+            const std::vector<ObjectId> parts = src ? src->entityIds() : std::vector<ObjectId>{};
+            src.close();
+            for (ObjectId id : parts)
+                if (!copyEntity(id, m_copied[source])) {
+                    error = "ein Objekt des Blocks '" + name + "' kann nicht kopiert werden";
+                    dropMade();
+                    return false;
+                }
+        }
+        renamed = plan->renamed;
+        return true;
+    }
+
+    // A new block definition holding the entities of `sourceBlock` (a file's model space, whose
+    // blocks `prepare` settled for it); null on failure, the blocks made for it taken out again.
     ObjectId copyBlock(ObjectId sourceBlock, const std::string& name,
                        const host::geom::Point3d& origin)
     {
         ObjectPtr<db::BlockTableRecord> src(sourceBlock);
         if (!src)
             return {};
-        auto record = std::make_unique<db::BlockTableRecord>();
-        if (!record->setName(name))
+        const std::vector<ObjectId> parts = src->entityIds();
+        src.close();
+        const ObjectId made = addBlock(name, origin);
+        if (made.isNull()) {
+            dropMade();
             return {};
-        record->setOrigin(origin);
-        ObjectId made;
-        {
-            ObjectPtr<db::SymbolTable> blocks(m_target.blockTableId(), OpenMode::ForWrite);
-            if (!blocks)
-                return {};
-            auto added = blocks->add(std::move(record));
-            if (!added)
-                return {};
-            made = *added;
         }
-        for (ObjectId id : src->entityIds())
-            if (!copyEntity(id, made))
+        for (ObjectId id : parts)
+            if (!copyEntity(id, made)) {
+                m_made.push_back(made);
+                dropMade();
                 return {};
+            }
         return made;
     }
 
@@ -120,7 +167,7 @@ public:
         target.close();
         if (made)
             *made = *added;
-        if (!copyMeshGeometry(sourceId, *added))
+        if (!copyVertices(sourceId, *added))
             return false;
         if (attributes.empty())
             return true;
@@ -141,17 +188,36 @@ public:
     }
 
 private:
-    // A copied mesh owns no vertices or faces yet: they are made in its new drawing.
-    static bool copyMeshGeometry(ObjectId sourceId, ObjectId copyId)
+    // A copied polyline or mesh owns no vertices or faces yet: copies of the source's join it in
+    // its new drawing, on the layers found there. A reference's attributes are copied apart.
+    bool copyVertices(ObjectId sourceId, ObjectId copyId)
     {
-        ObjectPtr<db::PolyFaceMesh> source(sourceId);
-        if (!source)
+        std::vector<std::unique_ptr<db::Entity>> vertices;
+        {
+            ObjectPtr<db::ComplexEntity> source(sourceId);
+            if (!source || source->isKindOf<db::BlockReference>())
+                return true;
+            for (ObjectId id : source->subEntityIds()) {
+                ObjectPtr<db::Entity> vertex(id);
+                if (!vertex || vertex->isErased())
+                    continue;
+                auto copy = cloneAs<db::Entity>(*vertex);
+                if (!copy)
+                    return false;
+                copy->setLayer(layer(vertex->layerId()));
+                copy->setLinetype(linetype(vertex->linetypeId()));
+                vertices.push_back(std::move(copy));
+            }
+        }
+        if (vertices.empty())
             return true;
-        const std::vector<host::geom::Point3d> vertices = source->vertexPositions();
-        const auto faces = source->faces();
-        source.close();
-        ObjectPtr<db::PolyFaceMesh> copy(copyId, OpenMode::ForWrite);
-        return copy && copy->setGeometry(vertices, faces).ok();
+        ObjectPtr<db::Entity> copy(copyId, OpenMode::ForWrite);
+        if (!copy)
+            return false;
+        for (auto& vertex : vertices)
+            if (!host::editor::appendOwnedCopy(*copy.get(), std::move(vertex)))
+                return false;
+        return true;
     }
 
     void registerApplications(const db::Entity& entity)
@@ -203,28 +269,43 @@ private:
         return addRecord(m_target.textStyleTableId(), cloneAs<db::SymbolTableRecord>(*src));
     }
 
-    // A nested block: the drawing's block of that name, else a copy of the file's.
+    // A nested block: as `prepare` settled it; null for one it did not.
     ObjectId block(ObjectId sourceId)
     {
-        ObjectPtr<db::BlockTableRecord> src(sourceId);
-        if (!src)
+        const auto it = m_copied.find(sourceId);
+        return it != m_copied.end() ? it->second : ObjectId();
+    }
+
+    // A new, empty block of the target, remembered until the copy is done; null when refused.
+    ObjectId addBlock(const std::string& name, const host::geom::Point3d& origin)
+    {
+        auto record = std::make_unique<db::BlockTableRecord>();
+        if (!record->setName(name))
             return {};
-        std::string name = src->name();
-        host::geom::Point3d origin = src->origin();
-        bool anonymous = src->isAnonymous();
-        src.close();
-        if (auto it = m_copied.find(sourceId); it != m_copied.end())
-            return it->second;
-        if (!anonymous)
-            if (ObjectId found = m_target.findBlock(name); !found.isNull())
-                return found;
-        if (!m_inProgress.insert(sourceId).second)
-            return {}; // a block that contains itself
-        ObjectId made = copyBlock(sourceId, anonymous ? "*U" : name, origin);
-        m_inProgress.erase(sourceId);
-        if (!made.isNull())
-            m_copied[sourceId] = made;
-        return made;
+        record->setOrigin(origin);
+        ObjectPtr<db::SymbolTable> blocks(m_target.blockTableId(), OpenMode::ForWrite);
+        if (!blocks)
+            return {};
+        auto added = blocks->add(std::move(record));
+        if (!added)
+            return {};
+        m_made.push_back(*added);
+        return *added;
+    }
+
+    // Takes the blocks made for a copy that failed out of the drawing again.
+    void dropMade()
+    {
+        for (ObjectId id : m_made) {
+            ObjectPtr<db::BlockTableRecord> made(id, OpenMode::ForWrite);
+            if (!made)
+                continue;
+            for (ObjectId entity : made->entityIds())
+                if (ObjectPtr<db::Entity> e(entity, OpenMode::ForWrite); e)
+                    (void)e->erase();
+            (void)made->erase();
+        }
+        m_made.clear();
     }
 
     ObjectId addRecord(ObjectId tableId, std::unique_ptr<db::SymbolTableRecord> record)
@@ -240,7 +321,7 @@ private:
 
     db::Database& m_target;
     std::map<ObjectId, ObjectId> m_copied;
-    std::set<ObjectId> m_inProgress;
+    std::vector<ObjectId> m_made;
 };
 
 // The block name a file or path stands for: the last part of the path, both separators taken,
@@ -274,17 +355,41 @@ ObjectId BlockDefLoad(db::Database* database, const CString& file, const CString
     if (blockName != "*")
         if (ObjectId existing = target->findBlock(blockName); !existing.isNull())
             return existing;
-    auto source = host::dxf::readBlockFile(*path);
+    std::vector<std::string> repairs;
+    auto source = host::dxf::readBlockFile(*path, &repairs);
     if (!source) {
         report("Blockdatei '" + path->string() +
                "' kann nicht gelesen werden: " + source.error().message);
         return {};
     }
+    // What the reader left out or mended in the file is said, as for a drawing opened.
+    if (!repairs.empty()) {
+        std::string text = "Blockdatei '" + path->string() + "' brauchte " +
+                           std::to_string(repairs.size()) + " Reparatur(en):";
+        for (const std::string& line : repairs)
+            text += "\n  " + line;
+        report(text);
+    }
+    std::vector<ObjectId> parts;
+    if (ObjectPtr<db::BlockTableRecord> space((*source)->modelSpaceId()); space)
+        parts = space->entityIds();
     BlockCopier copier(*target);
+    std::vector<std::pair<std::string, std::string>> renamed;
+    std::string error;
+    if (!copier.prepare(parts, blockName == "*" ? std::string() : blockName, renamed, error)) {
+        report("Blockdatei '" + path->string() + "' kann nicht geladen werden: " + error + ".");
+        return {};
+    }
     ObjectId made = copier.copyBlock((*source)->modelSpaceId(), blockName == "*" ? "*U" : blockName,
                                      (*source)->insbase());
-    if (made.isNull())
+    if (made.isNull()) {
         report("Block '" + blockName + "' konnte nicht angelegt werden.");
+        return {};
+    }
+    for (const auto& [own, given] : renamed)
+        report("Blockdatei '" + path->string() + "': ihr Block '" + own +
+               "' heißt wie der Block, " + "den sie anlegt, und wird als Block '" + given +
+               "' übernommen.");
     return made;
 }
 
@@ -294,6 +399,18 @@ std::vector<ObjectId> CopyEntitiesInto(db::Database& target, ObjectId targetBloc
     BlockCopier copier(target);
     std::vector<ObjectId> copies;
     copies.reserve(sources.size());
+    std::string into;
+    if (ObjectPtr<db::BlockTableRecord> block(targetBlock); block)
+        into = block->isAnonymous() ? std::string() : block->name();
+    std::vector<std::pair<std::string, std::string>> renamed;
+    std::string error;
+    if (!copier.prepare(sources, into, renamed, error)) {
+        report("Objekte können nicht kopiert werden: " + error + ".");
+        return std::vector<ObjectId>(sources.size());
+    }
+    for (const auto& [own, given] : renamed)
+        report("Block '" + own + "' wird als Block '" + given + "' übernommen: er heißt wie der " +
+               "Block, in den kopiert wird.");
     for (ObjectId id : sources) {
         ObjectId made;
         if (!copier.copyEntity(id, targetBlock, &made))
@@ -472,6 +589,10 @@ std::unique_ptr<db::Database> BlockToDatabase(ObjectId blockDef)
     auto written = std::make_unique<db::Database>();
     written->setInsbase(origin);
     BlockCopier copier(*written);
+    std::vector<std::pair<std::string, std::string>> renamed;
+    std::string error;
+    if (!copier.prepare(entities, db::kModelSpace, renamed, error))
+        return nullptr;
     for (ObjectId id : entities)
         if (ObjectPtr<db::Entity>(id) &&
             copier.copyEntityInto(id, written->modelSpaceId()).isNull())

@@ -6,12 +6,13 @@
 #include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/ComplexEntity.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Entity.h"
 #include "platform/host/db/ObjectPtr.h"
-#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/SymbolTable.h"
+#include "platform/host/editor/CopyCommands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +167,37 @@ bool copyNestedAttributes(ObjectId source, ObjectId copy, const host::geom::Matr
     return true;
 }
 
+// The block's polyline or mesh `source` as its copy `copy` holds it before it is placed: the
+// copy takes copies of its vertices (and face records) as they are, then moves with them by
+// `placement`, so that the owner places what it owns by its own rules (a 2D polyline's plane
+// and bulges). False when a vertex could not be added or the move failed. Other entities own
+// none and are left as they are.
+bool copyVertices(ObjectId source, ObjectId copy, const host::geom::Matrix3d& placement)
+{
+    std::vector<std::unique_ptr<host::db::Entity>> vertices;
+    {
+        ObjectPtr<host::db::ComplexEntity> owner(source);
+        if (!owner || owner->isKindOf<BlockReference>())
+            return true;
+        for (ObjectId id : owner->subEntityIds()) {
+            ObjectPtr<host::db::Entity> vertex(id);
+            if (!vertex || vertex->isErased())
+                continue;
+            std::unique_ptr<host::db::DbObject> clone = vertex->clone();
+            vertices.emplace_back(static_cast<host::db::Entity*>(clone.release()));
+        }
+    }
+    if (vertices.empty())
+        return true;
+    ObjectPtr<host::db::Entity> made(copy, OpenMode::ForWrite);
+    if (!made)
+        return false;
+    for (auto& vertex : vertices)
+        if (!host::editor::appendOwnedCopy(*made.get(), std::move(vertex)))
+            return false;
+    return made->transformBy(placement).ok();
+}
+
 } // namespace
 
 int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
@@ -199,6 +231,15 @@ int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
             if (ObjectPtr<host::db::Entity> e(done, OpenMode::ForWrite); e)
                 (void)e->erase();
     };
+    // A polyline or mesh of the block is copied as it lies there: its vertices join the copy
+    // before it is placed (copyVertices).
+    if (sources.size() == pieces->size())
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            if (ObjectPtr<host::db::ComplexEntity> owner(sources[i]);
+                owner && !owner->isKindOf<BlockReference>() && !owner->subEntityIds().empty()) {
+                std::unique_ptr<host::db::DbObject> clone = owner->clone();
+                (*pieces)[i].reset(static_cast<host::db::Entity*>(clone.release()));
+            }
     for (auto& piece : *pieces) {
         auto id = space->appendEntity(std::move(piece));
         if (!id) {
@@ -208,30 +249,15 @@ int explodeBlockRef(ObjectId blockRef, std::vector<ObjectId>& ids)
         added.push_back(*id);
     }
     space.close();
-    // A copied mesh owns no vertices or faces yet: they come from the block's mesh, placed.
-    // A copied nested block reference owns no attributes yet either: it takes those of the
-    // block's reference, placed, so that its connection points outlive the explosion.
+    // A copied nested block reference owns no attributes yet: it takes those of the block's
+    // reference, placed, so that its connection points outlive the explosion.
     if (sources.size() == added.size())
-        for (std::size_t i = 0; i < added.size(); ++i) {
-            if (!copyNestedAttributes(sources[i], added[i], placement)) {
+        for (std::size_t i = 0; i < added.size(); ++i)
+            if (!copyNestedAttributes(sources[i], added[i], placement) ||
+                !copyVertices(sources[i], added[i], placement)) {
                 undo();
                 return 0;
             }
-            ObjectPtr<host::db::PolyFaceMesh> source(sources[i]);
-            if (!source)
-                continue;
-            std::vector<host::geom::Point3d> vertices = source->vertexPositions();
-            for (host::geom::Point3d& v : vertices)
-                v = v.transformedBy(placement);
-            const auto faces = source->faces();
-            source.close();
-            ObjectPtr<host::db::PolyFaceMesh> copy(added[i], OpenMode::ForWrite);
-            if (!copy || !copy->setGeometry(vertices, faces)) {
-                copy.close();
-                undo();
-                return 0;
-            }
-        }
     ids.insert(ids.end(), added.begin(), added.end());
     return 1;
 }

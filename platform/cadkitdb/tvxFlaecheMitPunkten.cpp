@@ -9,6 +9,7 @@
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/numeric/conversion/converter_policies.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,21 @@ using AreaBgRing = AreaBgPolygon::ring_type;
 using AreaBgLine = bg::model::linestring<AreaBgPoint>;
 
 double g_areaTol = 0.001;
+
+// Boost.Geometry scales coordinates to 64-bit integers for its exact intersection tests; the
+// corners of an area typed some 1e18 units out lie beyond that range and make the scaling throw,
+// as degenerate input makes the algorithms throw. Such an area cannot be checked or combined:
+// the call answers `fallback`, which each caller chooses as the answer that refuses it.
+template <class Call, class T> T guardedGeometry(Call call, T fallback)
+{
+    try {
+        return call();
+    } catch (const bg::exception&) {
+        return fallback;
+    } catch (const boost::numeric::bad_numeric_cast&) {
+        return fallback;
+    }
+}
 
 AreaBgRing areaRingOf(const tvxFlaecheMitPunkten::Loop& loop)
 {
@@ -197,11 +213,14 @@ Point3d tvxFlaecheMitPunkten::getCenterPoint(bool net) const
     if (getArea(net) <= g_areaTol * g_areaTol)
         return m_loops[0].front();
     AreaBgPoint c(0.0, 0.0);
-    try {
-        bg::centroid(areaPolygonOf(*this, net), c);
-    } catch (const bg::exception&) {
+    const bool found = guardedGeometry(
+        [&] {
+            bg::centroid(areaPolygonOf(*this, net), c);
+            return true;
+        },
+        false);
+    if (!found)
         return m_loops[0].front();
-    }
     return {c.x(), c.y(), elevation()};
 }
 
@@ -210,11 +229,14 @@ bool tvxFlaecheMitPunkten::getPointInFlaeche(Point3d& point) const
     if (getArea(true) <= g_areaTol * g_areaTol)
         return false;
     AreaBgPoint p(0.0, 0.0);
-    try {
-        p = bg::return_point_on_surface(areaPolygonOf(*this, true));
-    } catch (const bg::exception&) {
+    const bool found = guardedGeometry(
+        [&] {
+            p = bg::return_point_on_surface(areaPolygonOf(*this, true));
+            return true;
+        },
+        false);
+    if (!found)
         return false;
-    }
     point = Point3d(p.x(), p.y(), elevation());
     return true;
 }
@@ -233,7 +255,9 @@ bool tvxFlaecheMitPunkten::isPointInside(const Point3d& p, bool edgeCounts, bool
             if (segmentDistanceInPlan(p, loop[i], loop[(i + 1) % loop.size()]) <= g_areaTol)
                 return edgeCounts;
     }
-    return bg::within(AreaBgPoint(p.x, p.y), areaPolygonOf(*this, !ignoreHoles));
+    return guardedGeometry(
+        [&] { return bg::within(AreaBgPoint(p.x, p.y), areaPolygonOf(*this, !ignoreHoles)); },
+        false);
 }
 
 bool tvxFlaecheMitPunkten::isValid() const
@@ -245,7 +269,7 @@ bool tvxFlaecheMitPunkten::isValid() const
     for (const Loop& loop : m_loops)
         if (loop.size() < 3)
             return false;
-    return bg::is_valid(areaPolygonOf(*this, true));
+    return guardedGeometry([&] { return bg::is_valid(areaPolygonOf(*this, true)); }, false);
 }
 
 bool tvxFlaecheMitPunkten::cleanObsoleteKonturPoints(double tol)
@@ -349,7 +373,11 @@ bool tvxFlaecheMitPunkten::isAdjacentTo(const tvxFlaecheMitPunkten& other, doubl
 {
     if (m_loops.empty() || other.m_loops.empty())
         return false;
-    return bg::distance(areaPolygonOf(*this, false), areaPolygonOf(other, false)) <= tol;
+    return guardedGeometry(
+        [&] {
+            return bg::distance(areaPolygonOf(*this, false), areaPolygonOf(other, false)) <= tol;
+        },
+        false);
 }
 
 int tvxFlaechenUtil::booleanOper(const tvxFlaecheMitPunkten& a, const tvxFlaecheMitPunkten& b,
@@ -361,16 +389,19 @@ int tvxFlaechenUtil::booleanOper(const tvxFlaecheMitPunkten& a, const tvxFlaeche
     const AreaBgPolygon pa = areaPolygonOf(a, true);
     const AreaBgPolygon pb = areaPolygonOf(b, true);
     AreaBgMulti result;
-    try {
-        if (oper == kUnion)
-            bg::union_(pa, pb, result);
-        else if (oper == kIntersection)
-            bg::intersection(pa, pb, result);
-        else
-            bg::difference(pa, pb, result);
-    } catch (const bg::exception&) {
+    const bool combined = guardedGeometry(
+        [&] {
+            if (oper == kUnion)
+                bg::union_(pa, pb, result);
+            else if (oper == kIntersection)
+                bg::intersection(pa, pb, result);
+            else
+                bg::difference(pa, pb, result);
+            return true;
+        },
+        false);
+    if (!combined)
         return 0;
-    }
     const double z = a.elevation();
     const double minArea = g_areaTol * g_areaTol;
     for (const AreaBgPolygon& poly : result) {

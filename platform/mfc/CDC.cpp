@@ -1,17 +1,24 @@
 // CDC: a device context that records what is painted and writes it as SVG.
 #include "platform/mfc/CDC.h"
 
+#include "platform/host/app/UiDriver.h"
 #include "platform/host/dxf/AtomicFile.h"
 #include "platform/win/WinPaths.h"
 
+#include <pugixml.hpp>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
+#include <vector>
 
 namespace mfc {
 namespace {
@@ -389,34 +396,142 @@ CSize CDC::GetTextExtent(const CString& text) const
 
 namespace {
 
-// A picture file that is itself SVG (a symbol slide) as an element placed into rect: its root
-// element with the place and size of rect instead of its own size. Empty for any other file.
-std::string embeddedSvg(const std::string& path, const CRect& r)
+// What a picture file gives the picture it is drawn into.
+struct SlideElement {
+    // A file that is no slide (another kind of picture, or none): drawn as a reference to it.
+    bool slide = false;
+    // The slide's root element placed into the rectangle; empty for a slide that cannot be
+    // shown, with the reason in `problem`.
+    std::string element;
+    std::string problem;
+    // How many scripts (elements, handlers, script addresses) were left out of it.
+    int scripts = 0;
+};
+
+// Slides are small line drawings: a file beyond this is no slide to show.
+constexpr std::uintmax_t kMostSlideBytes = 16u << 20;
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    text.remove_prefix(at);
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// Leaves out of the element and everything in it what would run in a viewer: script elements,
+// event handlers ("onload", "onclick" ...) and addresses that are scripts ("javascript:"). Walked
+// with a list of its own, not by recursion: a slide may nest its groups as deep as it likes.
+int withoutScripts(pugi::xml_node root)
+{
+    int removed = 0;
+    std::vector<pugi::xml_node> open{root};
+    while (!open.empty()) {
+        pugi::xml_node node = open.back();
+        open.pop_back();
+        for (pugi::xml_node child = node.first_child(); child;) {
+            const pugi::xml_node next = child.next_sibling();
+            std::string_view name = child.name();
+            if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (child.type() == pugi::node_element &&
+                (name == "script" || name == "foreignObject")) {
+                node.remove_child(child);
+                ++removed;
+            } else {
+                open.push_back(child);
+            }
+            child = next;
+        }
+        for (pugi::xml_attribute a = node.first_attribute(); a;) {
+            const pugi::xml_attribute next = a.next_attribute();
+            if (startsWithNoCase(a.name(), "on") || startsWithNoCase(a.value(), "javascript:")) {
+                node.remove_attribute(a);
+                ++removed;
+            }
+            a = next;
+        }
+    }
+    return removed;
+}
+
+// A picture file that is itself SVG (a symbol slide) as an element placed into rect: its root
+// element, read as XML, with the place and size of rect instead of its own size.
+SlideElement embeddedSvg(const std::string& path, const CRect& r)
+{
+    SlideElement out;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
+    if (ec || !in)
+        return out;
+    // What is read first tells a slide from other pictures (a bitmap, a PNG).
+    std::string head(256, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (!startsWithNoCase(head, "<?xml") && !startsWithNoCase(head, "<svg") &&
+        !startsWithNoCase(head, "<!--") && !startsWithNoCase(head, "<!doctype"))
+        return out;
+    out.slide = true;
+    if (size > kMostSlideBytes) {
+        out.problem = "it is larger than " + std::to_string(kMostSlideBytes >> 20) + " MB";
+        return out;
+    }
+    in.clear();
+    in.seekg(0);
     std::stringstream text;
     text << in.rdbuf();
-    std::string svg = text.str();
-    const auto start = svg.find("<svg");
-    const auto tagEnd = start == std::string::npos ? start : svg.find('>', start);
-    const auto end = svg.rfind("</svg>");
-    if (tagEnd == std::string::npos || end == std::string::npos || end < tagEnd)
-        return {};
-    std::string tag = svg.substr(start, tagEnd - start);
-    for (const char* attribute : {" width=\"", " height=\"", " x=\"", " y=\""}) {
-        const auto at = tag.find(attribute);
-        if (at == std::string::npos)
-            continue;
-        const auto close = tag.find('"', at + std::strlen(attribute));
-        if (close != std::string::npos)
-            tag.erase(at, close + 1 - at);
+    const std::string svg = text.str();
+    pugi::xml_document document;
+    // No entities beyond XML's own are expanded, and a document type is not followed.
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(svg.data(), svg.size(), pugi::parse_default & ~pugi::parse_doctype);
+    if (!parsed) {
+        std::size_t line = 1;
+        for (std::ptrdiff_t i = 0; i < parsed.offset && static_cast<std::size_t>(i) < svg.size();
+             ++i)
+            line += svg[static_cast<std::size_t>(i)] == '\n';
+        out.problem = "line " + std::to_string(line) + ": " + parsed.description();
+        return out;
     }
-    tag += " x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) + "\" width=\"" +
-           std::to_string(mfc::widthOf(r)) + "\" height=\"" + std::to_string(mfc::heightOf(r)) +
-           "\"";
-    return tag + svg.substr(tagEnd, end + 6 - tagEnd);
+    pugi::xml_node root = document.document_element();
+    std::string_view rootName = root.name();
+    if (const std::size_t colon = rootName.rfind(':'); colon != std::string_view::npos)
+        rootName.remove_prefix(colon + 1);
+    if (rootName != "svg") {
+        out.problem = "its content is no SVG picture";
+        return out;
+    }
+    out.scripts = withoutScripts(root);
+    for (const char* attribute : {"width", "height", "x", "y"})
+        root.remove_attribute(attribute);
+    root.append_attribute("x") = r.left;
+    root.append_attribute("y") = r.top;
+    root.append_attribute("width") = mfc::widthOf(r);
+    root.append_attribute("height") = mfc::heightOf(r);
+    std::ostringstream element;
+    root.print(element, "", pugi::format_raw);
+    out.element = element.str();
+    return out;
+}
+
+// Says once per file and run what was left out of a slide, or why it is not shown.
+void reportSlide(const std::string& path, const SlideElement& slide)
+{
+    static std::set<std::string> said;
+    if (slide.element.empty()) {
+        if (said.insert("malformed:" + path).second)
+            host::app::uiDriver().print("The slide " + path + " cannot be shown (" + slide.problem +
+                                        "); the picture shows none.");
+    } else if (slide.scripts > 0 && said.insert("script:" + path).second) {
+        host::app::uiDriver().print("The slide " + path + " holds a script; it is left out.");
+    }
 }
 
 } // namespace
@@ -426,14 +541,18 @@ void CDC::drawImage(const CRect& rect, const CString& file)
     CRect r = rect;
     r.NormalizeRect();
     // A slide is drawn into the picture itself, so that the picture shows it wherever it goes.
-    if (std::string embedded = embeddedSvg(win::toNativePath(file.str()), r); !embedded.empty()) {
-        m_shapes.push_back({std::move(embedded), r});
+    const std::string path = win::toNativePath(file.str());
+    SlideElement slide = embeddedSvg(path, r);
+    if (slide.slide) {
+        reportSlide(path, slide);
+        if (!slide.element.empty())
+            m_shapes.push_back({std::move(slide.element), r});
         return;
     }
     m_shapes.push_back({"<image x=\"" + std::to_string(r.left) + "\" y=\"" + std::to_string(r.top) +
                             "\" width=\"" + std::to_string(mfc::widthOf(r)) + "\" height=\"" +
-                            std::to_string(mfc::heightOf(r)) + "\" href=\"" +
-                            mfc::escape(win::toNativePath(file.str())) + "\"/>",
+                            std::to_string(mfc::heightOf(r)) + "\" href=\"" + mfc::escape(path) +
+                            "\"/>",
                         r});
 }
 

@@ -54,6 +54,12 @@ tvx::Status CDlgSymbols::setControlValue(const std::string& name, const std::str
 
 tvx::Status CDlgSymbols::pressButton(const std::string& name)
 {
+    if (name == "Optionen") {
+        if (!g_showOptions)
+            return tvx::Error{2, "Die Symbolseite hat keine Optionen."};
+        g_showOptions(this);
+        return tvx::success();
+    }
     if (name != "Einfügen")
         return CModelessDialog::pressButton(name);
     const auto& chosen = chosenSymbol();

@@ -32,7 +32,7 @@ public:
     // "Symbol" chooses the symbol of that block name, as a click on its toolbar button does.
     tvx::Status setControlValue(const std::string& name, const std::string& value) override;
     // "Einfügen" starts the insertion of the chosen symbol: "InsPair" for a pair, else
-    // "InsertSymbol".
+    // "InsertSymbol". "Optionen" shows the symbol options through the lent function.
     tvx::Status pressButton(const std::string& name) override;
 };
 

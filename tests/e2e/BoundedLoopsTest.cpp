@@ -1,11 +1,12 @@
 // Counts, steps and reaches that a typed value, a setting, a drawing or a file chooses, each
 // bounded before its loop runs, as a new user meets them in cadhost: STROMPFAD's number of paths
-// from its palette and from the configuration file, the roof drains a design with a vast facade
-// asks for (also saved in a drawing read in a later session), the branch tee's search for the
-// pipe's edge a whole double away, after ZOOMMSTAB 1e-7 and in a drawing whose view is a
-// ten-thousandth of a millimetre high, and scheme files beyond what the scheme generator's
-// dialogs allow. Each run has a few seconds of processor time: one that would loop for ever is
-// ended by the system and fails its test. Ordinary values beside them show what still works.
+// and their spacing from its palette and from the configuration file, the roof drains a design
+// with a vast facade asks for (also saved in a drawing read in a later session), the searches for
+// the pipe's edge of ROHR's "TSeite" (one a whole double away) and "ANschluss", after ZOOMMSTAB
+// 1e-7 and in a drawing whose view is a ten-thousandth of a millimetre high, scheme files beyond
+// what the scheme generator's dialogs allow. Each run has a few seconds of processor time: one that
+// would loop for ever is ended by the system and fails its test. Ordinary values beside them
+// show what still works.
 #include "tests/e2e/CadhostRun.h"
 
 #include "plantools/drainage/RoofDrainXData.h"
@@ -146,26 +147,39 @@ TEST(BoundedLoops, StrompfadRefusesCountsBeyondItsBoundFromThePaletteAndTheSetti
     EXPECT_EQ(e2e::independentCheck(out), "");
 }
 
-// A configuration line "STROMPFAD_ANZAHL" of type I and 3,000,000 in the user's configuration
-// file (as a hand or another program may write it): nothing typed, STROMPFAD refuses at once and
-// the drawing stays as it was.
-TEST(BoundedLoops, StrompfadRefusesACountFromTheConfigurationFile)
+// A configuration line in the user's configuration file (as a hand or another program may write
+// it), "STROMPFAD_ANZAHL" of type I and 3,000,000, or "STROMPFAD_ABSTAND" of type D and 1e300:
+// nothing typed, STROMPFAD refuses at once, naming the bound, and the drawing stays as it was.
+TEST(BoundedLoops, StrompfadRefusesACountOrSpacingFromTheConfigurationFile)
 {
-    e2e::TempFolder folder;
-    const fs::path home = folder / "home";
-    fs::create_directories(home / ".local" / "share" / "TARVEX");
-    std::ofstream(home / ".local" / "share" / "TARVEX" / "Professional.cfg", std::ios::binary)
-        << "# TARVEX\nSTROMPFAD_ANZAHL\t1\tI:3000000\n";
-    const fs::path out = folder / "config.dxf";
-    const e2e::CadhostResult refused =
-        e2e::runCadhostFreshCapped(folder, home, "LINE\n0,0\n1000,0\n\nSTROMPFAD\n0,5000\n0,6000\n",
-                                   {"-o", out.string()}, kCpuSeconds);
-    EXPECT_EQ(refused.status, 1) << refused.transcript << refused.errors;
-    EXPECT_TRUE(refused.hasLine("Die Anzahl der Strompfade 3000000 liegt nicht zwischen 0 und "
-                                "1000; es wird nichts gezeichnet."))
-        << refused.transcript;
-    EXPECT_EQ(modelSpaceCount(out), 1u) << "the line alone";
-    EXPECT_EQ(e2e::independentCheck(out), "");
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"STROMPFAD_ANZAHL\t1\tI:3000000\n",
+         "Die Anzahl der Strompfade 3000000 liegt nicht zwischen 0 und 1000; es wird nichts "
+         "gezeichnet."},
+        {"STROMPFAD_ABSTAND\t1\tD:1e300\n",
+         "Der Abstand der Strompfade 1e+300 liegt nicht zwischen -1000 und 1000; es wird nichts "
+         "gezeichnet."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        e2e::TempFolder folder;
+        const fs::path home = folder / "home";
+        fs::create_directories(home / ".local" / "share" / "TARVEX");
+        std::ofstream(home / ".local" / "share" / "TARVEX" / "Professional.cfg", std::ios::binary)
+            << "# TARVEX\n"
+            << c.line;
+        const fs::path out = folder / "config.dxf";
+        const e2e::CadhostResult refused = e2e::runCadhostFreshCapped(
+            folder, home, "LINE\n0,0\n1000,0\n\nSTROMPFAD\n0,5000\n0,6000\n", {"-o", out.string()},
+            kCpuSeconds);
+        EXPECT_EQ(refused.status, 1) << refused.transcript << refused.errors;
+        EXPECT_TRUE(refused.hasLine(c.message)) << refused.transcript;
+        EXPECT_EQ(modelSpaceCount(out), 1u) << "the line alone";
+        EXPECT_EQ(e2e::independentCheck(out), "");
+    }
 }
 
 // ---- roof drains ------------------------------------------------------------------------------
@@ -237,51 +251,58 @@ TEST(BoundedLoops, ARoofDesignOfMoreDrainsThanTheBoundIsRefusedAlsoFromASavedDra
 const std::string kMainRun = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n"
                              "(tvxsetvar \"ROHR_DNIN\" 50)\n(tvxsetvar \"ROHR_DNOUT\" 50)\n"
                              "ROHR\n0,0\n5000,0\nROhr\n";
-// A DN 32 tee in the plan at 1000,0 down to 1000,-800, then "ANschluss" on the main run's axis.
-const std::string kBranchAndTakeOver =
-    "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n"
-    "(tvxsetvar \"ROHR_DNIN\" 32)\n(tvxsetvar \"ROHR_DNOUT\" 32)\n"
-    "ROHR\nTSeite\n1000,0\n\n1000,-800\nROhr\n"
-    "ROHR\nANschluss\n2500,0\n(tvxgetvar \"ROHR_DNIN\")\n";
+// The two tools that search along a ray for the main run's edge, each its own run: a DN 32 tee
+// in the plan at 1000,0 down to 1000,-800 ("TSeite"), and "ANschluss" on the main run's axis
+// after DN 32 was chosen, which takes DN 50 from the edges it finds.
+const std::string kDn32 = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n"
+                          "(tvxsetvar \"ROHR_DNIN\" 32)\n(tvxsetvar \"ROHR_DNOUT\" 32)\n";
+const std::string kBranch = kDn32 + "ROHR\nTSeite\n1000,0\n\n1000,-800\nROhr\n";
+const std::string kTakeOver = kDn32 + "ROHR\nANschluss\n2500,0\n(tvxgetvar \"ROHR_DNIN\")\n";
 
-// The tee found the main run's edge: the lower edge is open between 1000 ± 21.2 (DN 32's outer
-// 42.4), and "ANschluss" took DN 50 from the edges.
-void expectTeeAndTakeOver(const e2e::CadhostResult& result, const fs::path& out)
+struct EdgeTool {
+    const char* name;
+    const std::string& script;
+};
+const EdgeTool kEdgeTools[] = {{"TSeite", kBranch}, {"ANschluss", kTakeOver}};
+
+// What the tool found: the tee opened the lower edge between 1000 ± 21.2 (DN 32's outer 42.4);
+// "ANschluss" took DN 50 and drew nothing.
+void expectEdgeFound(const EdgeTool& tool, const e2e::CadhostResult& result, const fs::path& out)
 {
     EXPECT_FALSE(result.hasLine("Rohrkante")) << "the edge is found by the ray\n"
                                               << result.transcript;
-    EXPECT_TRUE(result.hasLine("(tvxgetvar \"ROHR_DNIN\")\n50\n")) << result.transcript;
-    EXPECT_TRUE(hasLineBetween(out, {0, -30.15, 0}, {978.8, -30.15, 0}));
-    EXPECT_TRUE(hasLineBetween(out, {1021.2, -30.15, 0}, {5000, -30.15, 0}));
+    if (&tool.script == &kTakeOver) {
+        EXPECT_TRUE(result.hasLine("(tvxgetvar \"ROHR_DNIN\")\n50\n")) << result.transcript;
+        EXPECT_TRUE(hasLineBetween(out, {0, -30.15, 0}, {5000, -30.15, 0}));
+    } else {
+        EXPECT_TRUE(hasLineBetween(out, {0, -30.15, 0}, {978.8, -30.15, 0}));
+        EXPECT_TRUE(hasLineBetween(out, {1021.2, -30.15, 0}, {5000, -30.15, 0}));
+    }
     EXPECT_TRUE(hasLineBetween(out, {0, 30.15, 0}, {5000, 30.15, 0}));
     EXPECT_EQ(e2e::independentCheck(out), "");
 }
 
-TEST(BoundedLoops, TheTeesEdgeSearchAnswersAfterZoomToAScaleOfOneTenMillionth)
+TEST(BoundedLoops, TheEdgeSearchesAnswerAfterZoomToAScaleOfOneTenMillionth)
 {
-    e2e::TempFolder folder;
-    const fs::path out = folder / "zoomed.dxf";
-    const e2e::CadhostResult result = runCapped(
-        folder, kMainRun + "ZOOMMSTAB\n1e-7\n" + kBranchAndTakeOver, {"-o", out.string()});
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    expectTeeAndTakeOver(result, out);
+    for (const EdgeTool& tool : kEdgeTools) {
+        SCOPED_TRACE(tool.name);
+        e2e::TempFolder folder;
+        const fs::path out = folder / "zoomed.dxf";
+        const e2e::CadhostResult result =
+            runCapped(folder, kMainRun + "ZOOMMSTAB\n1e-7\n" + tool.script, {"-o", out.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        expectEdgeFound(tool, result, out);
+    }
 }
 
 // A drawing file whose view is 0.0001 high, as any drawing may be saved, read on a fresh
-// machine; the same run in the view a new drawing has shows that nothing else changed.
-TEST(BoundedLoops, TheTeesEdgeSearchAnswersInADrawingWhoseViewIsATenThousandthHigh)
+// machine; the same runs in the view a new drawing has show that nothing else changed.
+TEST(BoundedLoops, TheEdgeSearchesAnswerInADrawingWhoseViewIsATenThousandthHigh)
 {
     e2e::TempFolder folder;
     const fs::path pipe = folder / "pipe.dxf";
     const e2e::CadhostResult drawn = runCapped(folder, kMainRun, {"-o", pipe.string()});
     ASSERT_EQ(drawn.status, 0) << drawn.transcript << drawn.errors;
-
-    e2e::TempFolder plain;
-    const fs::path plainOut = plain / "plain.dxf";
-    const e2e::CadhostResult ordinary =
-        runCapped(plain, kBranchAndTakeOver, {"-i", pipe.string(), "-o", plainOut.string()});
-    ASSERT_EQ(ordinary.status, 0) << ordinary.transcript << ordinary.errors;
-    expectTeeAndTakeOver(ordinary, plainOut);
 
     // The active viewport's height (group 40 after the name *Active) set to 0.0001.
     std::string text = e2e::readText(pipe);
@@ -294,12 +315,16 @@ TEST(BoundedLoops, TheTeesEdgeSearchAnswersInADrawingWhoseViewIsATenThousandthHi
     const fs::path tiny = folder / "tiny-view.dxf";
     std::ofstream(tiny, std::ios::binary) << text;
 
-    e2e::TempFolder later;
-    const fs::path out = later / "tiny.dxf";
-    const e2e::CadhostResult result =
-        runCapped(later, kBranchAndTakeOver, {"-i", tiny.string(), "-o", out.string()});
-    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
-    expectTeeAndTakeOver(result, out);
+    for (const EdgeTool& tool : kEdgeTools)
+        for (const fs::path& input : {pipe, tiny}) {
+            SCOPED_TRACE(std::string(tool.name) + " in " + input.filename().string());
+            e2e::TempFolder later;
+            const fs::path out = later / "out.dxf";
+            const e2e::CadhostResult result =
+                runCapped(later, tool.script, {"-i", input.string(), "-o", out.string()});
+            ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+            expectEdgeFound(tool, result, out);
+        }
 }
 
 // "TSeite" on a bare line with the branch point 1e300 below: no pipe edge lies beside the line,

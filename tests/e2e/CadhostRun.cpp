@@ -141,7 +141,8 @@ std::vector<std::string> userFolderArgs(const TempFolder& folder)
             (folder / "home").string()};
 }
 
-// The environment of a new user: HOME is `home`, no XDG_*, HOME or TVX_* variable of the test's.
+} // namespace
+
 std::vector<std::string> freshEnvironment(const fs::path& home)
 {
     std::vector<std::string> env;
@@ -155,8 +156,6 @@ std::vector<std::string> freshEnvironment(const fs::path& home)
     env.push_back("HOME=" + home.string());
     return env;
 }
-
-} // namespace
 
 CadhostResult runCadhostArgs(const TempFolder& folder, const std::vector<std::string>& args)
 {

@@ -74,6 +74,9 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// The environment of a new user: HOME is `home`, no XDG_*, HOME or TVX_* variable of the test's.
+std::vector<std::string> freshEnvironment(const std::filesystem::path& home);
+
 // runCadhostFresh started in the background, as a second window of the same user would run.
 BackgroundRun startCadhostFresh(const TempFolder& folder, const std::filesystem::path& home,
                                 const std::string& script, const std::vector<std::string>& args);

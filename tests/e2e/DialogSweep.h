@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct SweepBlock {
     double xScale = 1.0;
     std::map<std::string, host::geom::Point3d> points; // attribute positions by tag
     std::map<std::string, double> heights;             // attribute text heights by tag
+    std::map<std::string, std::string> values;         // attribute texts by tag
     host::geom::Extents3d extents;
     // The roof-drainage data of roofs, gutters and drains: its texts and its reals, in order.
     std::vector<std::string> designTexts;
@@ -55,6 +57,9 @@ struct SweepDrawing {
     std::vector<SweepLine> lines;
     std::vector<SweepText> texts;
     bool read = false;
+    // The drawing file, for a row that measures more than these lists hold (hatches, the
+    // drawing's header).
+    std::filesystem::path file;
 
     // The blocks whose name begins with `prefix`, in drawing order.
     std::vector<const SweepBlock*> named(const std::string& prefix) const
@@ -85,6 +90,7 @@ inline SweepDrawing readSweep(const std::filesystem::path& path)
     if (!db)
         return d;
     d.read = true;
+    d.file = path;
     host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
     for (host::db::ObjectId id : space->entityIds()) {
         if (host::db::ObjectPtr<host::db::Line> line(id); line) {
@@ -108,6 +114,7 @@ inline SweepDrawing readSweep(const std::filesystem::path& path)
                 if (host::db::ObjectPtr<host::db::Attribute> attribute(a); attribute) {
                     b.points[attribute->tag()] = attribute->position();
                     b.heights[attribute->tag()] = attribute->height();
+                    b.values[attribute->tag()] = attribute->textString();
                 }
             if (const auto box = ref->getGeomExtents(); box.ok())
                 b.extents = box.value();
@@ -120,6 +127,26 @@ inline SweepDrawing readSweep(const std::filesystem::path& path)
         }
     }
     return d;
+}
+
+// What a row drew, for its failure messages: the blocks with their points and scales.
+inline std::string blocksDrawn(const SweepDrawing& d)
+{
+    std::ostringstream out;
+    for (const SweepBlock& b : d.blocks)
+        out << b.name << " at " << b.at.x << "," << b.at.y << "," << b.at.z << " scale " << b.xScale
+            << "\n";
+    return out.str();
+}
+
+// The lines a row drew, with their layers.
+inline std::string linesDrawn(const SweepDrawing& d)
+{
+    std::ostringstream out;
+    for (const SweepLine& l : d.lines)
+        out << l.layer << " " << l.start.x << "," << l.start.y << "," << l.start.z << " - "
+            << l.end.x << "," << l.end.y << "," << l.end.z << "\n";
+    return out.str();
 }
 
 inline void expectAt(const host::geom::Point3d& actual, const host::geom::Point3d& expected,

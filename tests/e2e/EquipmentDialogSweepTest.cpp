@@ -46,7 +46,7 @@ void expectNone(const SweepDrawing& d, const std::string& name)
 
 std::string gasMeter(const std::string& fields)
 {
-    return "GASZAEHLER\n#dialog Gaszähler | " + fields +
+    return "# drives CDlgGaszaehler\nGASZAEHLER\n#dialog Gaszähler | " + fields +
            " | Zeichnen <\n0,0\n\n#dialog Gaszähler | &Beenden\n";
 }
 

@@ -11,7 +11,9 @@
 namespace manifold_sweep {
 namespace {
 
+using dialog_sweep::blocksDrawn;
 using dialog_sweep::expectAt;
+using dialog_sweep::linesDrawn;
 using dialog_sweep::SweepBlock;
 using dialog_sweep::SweepDrawing;
 using dialog_sweep::SweepRow;
@@ -55,7 +57,7 @@ std::string fbh(const std::string& fields, const std::string& point, const char*
 
 const SweepRow kFbhRows[] = {
     // 6 circuits at angle 0: 350 wide, its feeds at x −175 − 50.
-    {"Heizkreise6", fbh("Heizkreise=6", "2000,1000", "0"),
+    {"Heizkreise6", "# drives CFbhvEinzeln\n" + fbh("Heizkreise=6", "2000,1000", "0"),
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectBlock(d, "FBHVDL06", {2000, 1000, 0}, 0);
          const auto m = d.named("FBHVDL06");
@@ -464,6 +466,47 @@ const SweepRow kVerteilerRows[] = {
          expectValve(d, 390, 500 + 881 - 115, false);
          // The pump between stands on the lower valve.
          expectBlock(d, "V_P__50_6_300_VL", {100, 500 + 267 + 115, 0}, 0);
+     }},
+    // The socket copy's "nach Stutzen-Nr." 3 (default 1), from socket 1 with its return: the
+    // pair again as sockets 3 and 4, each 290 on, the body 100 + 3 · 290 + 100 long.
+    {"StutzenKopieren",
+     verteiler("", baseSockets(),
+               "#dialog DlgVerteilerStutzenCopy | NachStutzen=3 | OK\n"
+               "#dialog DlgVerteilerAufbau | Kopieren\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectValve(d, 100, 652);
+         expectValve(d, 390, 652, false);
+         expectValve(d, 680, 652);
+         expectValve(d, 970, 652, false);
+         EXPECT_EQ(d.named("V_AV150_6_230_").size(), 4u) << blocksDrawn(d);
+         EXPECT_TRUE(d.hasLine({0, 500, 0}, {1070, 500, 0})) << linesDrawn(d);
+     }},
+    // The socket insertion's "an Stutzen-Nr." 3 (default 1), with the return, after the pair was
+    // copied to 3 and 4: that pair moves on to 5 and 6 behind a free pair 3 and 4. Sockets are
+    // counted up to the first free one, so the manifold is drawn with the first pair alone, its
+    // body 100 + 290 + 100 long.
+    {"StutzenEinfuegen",
+     verteiler("", baseSockets(),
+               "#dialog DlgVerteilerStutzenCopy | NachStutzen=3 | OK\n"
+               "#dialog DlgVerteilerAufbau | Kopieren\n"
+               "#dialog DlgVerteilerStutzenInsert | StutzenNr=3 | OK\n"
+               "#dialog DlgVerteilerAufbau | Einfuegen\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectValve(d, 100, 652);
+         expectValve(d, 390, 652, false);
+         EXPECT_EQ(d.named("V_AV150_6_230_").size(), 2u) << blocksDrawn(d);
+         EXPECT_TRUE(d.hasLine({0, 500, 0}, {490, 500, 0})) << linesDrawn(d);
+     }},
+    // The socket deletion's "Stutzen-Nr." 2 (default 1): the return socket gone, the flow
+    // socket's valve alone, the body 100 + 100 long.
+    {"StutzenLoeschen",
+     verteiler("", baseSockets(),
+               "#dialog DlgVerteilerStutzenDelete | StutzenNr=2 | OK\n"
+               "#dialog DlgVerteilerAufbau | Loeschen\n"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectValve(d, 100, 652);
+         EXPECT_TRUE(d.named("V_AV150_6_230_RL").empty()) << blocksDrawn(d);
+         EXPECT_TRUE(d.hasLine({0, 500, 0}, {200, 500, 0})) << linesDrawn(d);
      }},
 };
 

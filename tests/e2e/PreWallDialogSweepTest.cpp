@@ -124,7 +124,7 @@ std::string shippedWall()
 // A free-standing wall drawn with the dialog from 0,0 to 1000,0, built up towards -y.
 std::string wall(const std::string& fields)
 {
-    return "BP_InstallWall\n#dialog CVorwandDlg | " + fields +
+    return "# drives CvWForm1Dlg\nBP_InstallWall\n#dialog CVorwandDlg | " + fields +
            " | Zeichnen\n0,0\n1000,0\n500,-500\n#dialog CVorwandDlg | Beenden\n";
 }
 
@@ -190,8 +190,9 @@ const double kHalfFront = 300 * std::numbers::sqrt2;
 
 std::string corner(const std::string& fields)
 {
-    return "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Tab=Eckform 2 | " + fields +
-           " | Zeichnen\n0,0\n1000,0\n#dialog CVorwandDlg | Beenden\n";
+    return "# drives CvWEcke2Dlg\nBP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | "
+           "Tab=Eckform 2 | " +
+           fields + " | Zeichnen\n0,0\n1000,0\n#dialog CVorwandDlg | Beenden\n";
 }
 
 const Row kCornerRows[] = {
@@ -205,6 +206,32 @@ const Row kCornerRows[] = {
      },
      {},
      1},
+    // "Winkel" 60 (default 90) between legs of 600: an equilateral triangle, its front 600 long
+    // and its corner 600 · cos 30° = 519.62 behind the front.
+    {"Eckform2Winkel60",
+     corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=60"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.max.x - b.min.x, 600, 0.01);
+         EXPECT_NEAR(b.max.y - b.min.y, 600 * std::cos(30 * std::numbers::pi / 180), 0.01);
+         EXPECT_NEAR(b.min.x, -300, 0.01);
+     },
+     {},
+     1},
+    // "Winkel" 120, the largest the wall allows: the front 2 · 600 · sin 60° = 1039.23 long, the
+    // corner 600 · cos 60° = 300 behind it.
+    {"Eckform2Winkel120",
+     corner("Hoehe1=1300 | SchenkelA=600 | SchenkelB=600 | SchenkelC=auto | Winkel=120"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.max.x - b.min.x, 1200 * std::sin(60 * std::numbers::pi / 180), 0.01);
+         EXPECT_NEAR(b.max.y - b.min.y, 300, 0.01);
+     }},
+    // "Winkel" 60 with the front 1000 given and both legs "auto": equal legs of 1000.
+    {"Eckform2WinkelFront",
+     corner("Hoehe1=1300 | SchenkelA=auto | SchenkelB=auto | SchenkelC=1000 | Winkel=60"),
+     [](const Body& b) {
+         EXPECT_NEAR(b.max.x - b.min.x, 1000, 0.01);
+         EXPECT_NEAR(b.max.y - b.min.y, 1000 * std::cos(30 * std::numbers::pi / 180), 0.01);
+     }},
     // Legs 500 and 800 given, a right angle between them: the front sqrt(500² + 800²) long.
     {"Eckform2Schenkel",
      corner("Hoehe1=1000 | SchenkelA=500 | SchenkelB=800 | SchenkelC=auto | Winkel=90"),
@@ -246,8 +273,9 @@ std::string cornerInRoom(const std::string& fields, const std::string& pick = "1
                          const std::string& floor = "Rohfussboden=1",
                          const std::string& answers = "")
 {
-    return kBath + "BP_InstallWall\n#dialog CVorwandDlg | " + floor + " | Tab=Eckform 1 | " +
-           fields + " | Zeichnen\n" + pick + "\n" + answers + "#dialog CVorwandDlg | Beenden\n";
+    return kBath + "# drives CvWEcke1Dlg\nBP_InstallWall\n#dialog CVorwandDlg | " + floor +
+           " | Tab=Eckform 1 | " + fields + " | Zeichnen\n" + pick + "\n" + answers +
+           "#dialog CVorwandDlg | Beenden\n";
 }
 
 // The corner wall's six vertices: the corner, the end of leg a along +x and of leg b along +y,
@@ -405,8 +433,12 @@ INSTANTIATE_TEST_SUITE_P(EckwandImRaum, CornerWallConnectors, testing::ValuesIn(
 
 std::string roof(const std::string& fields, const std::string& points = "0,0\n1,0\n500,-500\n")
 {
-    return "BP_InstallWall\n#dialog CVorwandDlg | " + fields + " | Zeichnen\n" + points +
-           "#dialog CVorwandDlg | Beenden\n";
+    // The page the fields stand on: "Neigung" on the "Vorwand" page, the roof forms on theirs.
+    const char* page = fields.find("Tab=Dachform 1") != std::string::npos   ? "CvWForm2Dlg"
+                       : fields.find("Tab=Dachform 2") != std::string::npos ? "CvWForm3Dlg"
+                                                                            : "CvWForm1Dlg";
+    return std::string("# drives ") + page + "\nBP_InstallWall\n#dialog CVorwandDlg | " + fields +
+           " | Zeichnen\n" + points + "#dialog CVorwandDlg | Beenden\n";
 }
 
 const double kDeg = std::numbers::pi / 180;

@@ -95,7 +95,9 @@ const SweepRow kRows[] = {
     // "Bauhöhe [mm]" 700 (default 500), front view: the body 700 high, its top 100 + 700 above
     // the picked point; the flow at H (500, 660) with its stub of 100, the return at G (500, 40)
     // with its stub of 70.
-    {"Bauhoehe", radiator("vorne=1 | Bauhöhe [mm]=700", "1000,0", nullptr),
+    {"Bauhoehe",
+     "# drives CDlgHeizkoerperEinzeln\n" +
+         radiator("vorne=1 | Bauhöhe [mm]=700", "1000,0", nullptr),
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectRadiator(d, "V_HK_0700_1000_100_HGU", {1000, 100, 0}, "VL_____K",
                         {1000 + 500 + 100, 100 + 660, 0}, "RL_____K", {1000 + 500 + 70, 140, 0});
@@ -135,6 +137,25 @@ const SweepRow kRows[] = {
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
          expectRadiator(d, "O_HK_0500_1000_100_HGU", {1080, 8000, 0}, "VLA1.00K",
                         {1080 + 50, 8000 + 610, 0}, "RLA1.00K", {1080 + 50, 8000 + 540, 0});
+     }},
+    // The planning configuration page's "Wandabstand" 80 (default 30), reached through the
+    // host's options: the radiator dialog opens with it, so the same radiator as above.
+    {"KonfigurationWandabstand",
+     "# drives CDlgDesktopConfiguration\n#dialog Konfiguration | Wandabstand=80 | "
+     "OK\n#dialog Options | OK\nOPTIONS\n" +
+         radiator("oben=1", "1000,8000", "90"),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "O_HK_0500_1000_100_HGU", {1080, 8000, 0}, "VLA1.00K",
+                        {1080 + 50, 8000 + 610, 0}, "RLA1.00K", {1080 + 50, 8000 + 540, 0});
+     }},
+    // The page's "Höhe über Fussboden" 250 (default 100): the body's bottom 250 above the point.
+    {"KonfigurationHoeheUeberFussboden",
+     "# drives CDlgDesktopConfiguration\n#dialog Konfiguration | "
+     "HoeheUeberFussboden=250 | OK\n#dialog Options | OK\nOPTIONS\n" +
+         radiator("vorne=1", "1000,6000", nullptr),
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         expectRadiator(d, "V_HK_0500_1000_100_HGU", {1000, 6250, 0}, "VL_____K",
+                        {1600, 6250 + 460, 0}, "RL_____K", {1570, 6250 + 40, 0});
      }},
     // "Anschlusslage" CFU (default HGU), top view: flow at C (−500 + 40), return at F
     // (500 − 40).

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <vector>
 
 namespace roof_sweep {
 namespace {
@@ -46,8 +47,27 @@ double circleRoofArea(double r)
     return 50 * r * r * std::sin(2 * std::numbers::pi / 100) / 1e6;
 }
 
-const std::string kNordal = "DACHABLAUF\n#dialog Dachablauf | Hersteller=Nordal | Tab=Dachablauf "
+const std::string kNordal = "# drives CDachablaufSubDlg\nDACHABLAUF\n#dialog Dachablauf | "
+                            "Hersteller=Nordal | Tab=Dachablauf "
                             "| Dachabläufe=Nordal D 100 Druckablauf DN 100 | ";
+
+// The texts of the definition of the drawing's one block reference: a detail drawing placed.
+std::vector<std::string> detailTexts(const std::filesystem::path& file)
+{
+    std::vector<std::string> texts;
+    auto db = e2e::readDrawing(file);
+    if (!db)
+        return texts;
+    host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (host::db::ObjectId id : space->entityIds())
+        if (host::db::ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            host::db::ObjectPtr<host::db::BlockTableRecord> definition(ref->blockTableRecord());
+            for (host::db::ObjectId part : definition->entityIds())
+                if (host::db::ObjectPtr<host::db::Text> text(part); text)
+                    texts.push_back(text->textString());
+        }
+    return texts;
+}
 
 const SweepRow kRows[] = {
     // "Abdichtung" plastic sheet and "Aufstockelement" 120-250 mm (defaults bitumen, 120): the
@@ -77,7 +97,7 @@ const SweepRow kRows[] = {
     // from 0,25000 to 20000,25000: its top (250·tan 30° + 400) / 2 = 272.17 either side of the
     // line, its bottom 250 below it.
     {"KastenrinneBreiteHoeheWinkel",
-     "#desktop press bnDachAssistent\n"
+     "# drives CDachAssistRinneDlg\n#desktop press bnDachAssistent\n"
      "#dialog DachAssist | Tab=Kastenrinne | Bezeichnung=Rinne | Dachfläche=300 | b=400 | h=250 | "
      "a=30 | Zeichnen <\n0,25000\n20000,25000\n#dialog DachAssist | Beenden\n",
      [](const SweepDrawing& d, const e2e::CadhostResult&) {
@@ -93,7 +113,7 @@ const SweepRow kRows[] = {
     // at the overflow edge's 55 mm): Q = 1133.4 × 300 / 10000 = 34.0 l/s, 34.0 / 12 / 0.8 + 0.9
     // → 4 drains on a 2 × 2 grid of the inscribed square, ±√2 · 19000 / 4 off the centre.
     {"KreisrundesFlachdach",
-     "#desktop press bnDachAssistent\n"
+     "# drives CDachAssistFlachdachDlg\n#desktop press bnDachAssistent\n"
      "#dialog DachAssist | kreisrundes Flachdach=1 | Bezeichnung=Rund | Zeichnen <\n"
      "10000,10000\n29000,10000\n#dialog DachAssist | @describe=1 | Beenden\n" +
          kNordal +
@@ -129,7 +149,7 @@ const SweepRow kRows[] = {
     // that height; its one drain (a tiny flow) stands at the centre, on the roof.
     {"KreisrundesFlachdachKreispunkte3D",
      "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 2)\n(tvxsetvar \"KONSTRUKTIONSHOEHE\" 3000)\n"
-     "#desktop press bnDachAssistent\n"
+     "# drives CDachAssistFlachdachDlg\n#desktop press bnDachAssistent\n"
      "#dialog DachAssist | Abflussbeiwert=0.5 | kreisrundes Flachdach=1 | Bezeichnung=Kuppel | "
      "maximal zulässige Stauhöhe=150 | Höhe bis Überlaufkante=70 | zus. Fassadenfläche=25 | "
      "Zeichnen <\nKreispunkte\n-1000,0\n1000,0\n#dialog DachAssist | Beenden\n" +
@@ -157,7 +177,7 @@ const SweepRow kRows[] = {
     // overflow edge's 55 mm, full load): 314.0 m² give Q = 9.4 l/s and 9.4 / 4.5 + 0.9 → 2
     // drains, side by side across the inscribed square: ±√2 · 10000 / 4 off the centre in x.
     {"KreisrundesFlachdachFreispiegel",
-     "#desktop press bnDachAssistent\n"
+     "# drives CDachAssistFlachdachDlg\n#desktop press bnDachAssistent\n"
      "#dialog DachAssist | kreisrundes Flachdach=1 | Bezeichnung=Rund | Zeichnen <\n"
      "0,0\n0,10000\n#dialog DachAssist | Beenden\nFREISPIEGELABLAUF\n"
      "#dialog Freispiegel_Dachablauf | Hersteller=Nordal | Tab=Dachablauf | Auslegung <\n"
@@ -324,6 +344,21 @@ const SweepRow kRows[] = {
          EXPECT_TRUE(d.hasLine({2000, 0, 0}, {2000, 4775, 0}, "RW")) << result.transcript;
          EXPECT_TRUE(d.hasLine({2000, 5225, 0}, {2000, 10000, 0}, "RW"));
          EXPECT_EQ(d.lines.size(), 2u);
+     }},
+    // "Detail einfügen" of a flat-roof drain, the detail's "Warmdach" (default "Kaltdach", deck
+    // "Beton"): the warm-roof variant of the drain's detail drawing is placed at 4000,2000, its
+    // title names the warm roof on concrete.
+    {"DetailWarmdach",
+     "# drives CAnhangDialog\n#dialog Detail | Warmdach=1 | OK\n" + kNordal +
+         "Detail einfügen\n4000,2000\n0\n#dialog Dachablauf | Beenden\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult&) {
+         ASSERT_EQ(d.blocks.size(), 1u) << blocksText(d);
+         expectAt(d.blocks[0].at, {4000, 2000, 0}, "the detail");
+         const std::vector<std::string> texts = detailTexts(d.file);
+         EXPECT_NE(std::find(texts.begin(), texts.end(), "Nordal D 100 - Warmdach, Beton"),
+                   texts.end());
+         // The cold roof's air layer and boarding are not in it.
+         EXPECT_EQ(std::find(texts.begin(), texts.end(), "Luftschicht 100 mm"), texts.end());
      }},
 };
 

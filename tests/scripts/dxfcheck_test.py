@@ -259,5 +259,26 @@ class Options(Base):
         )
 
 
+class Meshes(Base):
+    def test_a_face_that_uses_a_vertex_the_mesh_lacks_is_a_problem(self):
+        def drawing(last_index):
+            doc, msp = new_drawing()
+            mesh = msp.add_polyface()
+            mesh.append_faces([[(0, 0, 0), (10, 0, 0), (10, 10, 0)], [(10, 10, 0), (0, 10, 0), (0, 0, 0)]])
+            # Faces A-B-C and C-D-A share their corners: 4 vertices; the last face's last corner
+            # is set by hand.
+            faces = [v for v in mesh.vertices if v.is_face_record]
+            faces[-1].dxf.vtx2 = last_index
+            return doc
+
+        self.assertEqual(self.check(drawing(1), picture=False), 0, self.check.output)
+        self.assertEqual(self.check(drawing(-4), picture=False), 0, self.check.output)
+        for beyond in (5, -5, 9):
+            with self.subTest(beyond):
+                self.assertEqual(self.check(drawing(beyond), picture=False), 1, self.check.output)
+                self.assertIn(f"face 2 uses vertex {abs(beyond)} of 4", self.check.output)
+                self.assertIn("problems=1", self.check.output)
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)

@@ -859,6 +859,12 @@ void CTraceDrawer::drawRoute()
             m_g = Point3d(picked[0], picked[1], 0.0);
             if (m_g.isEqualTo(m_w))
                 continue;
+            // The side lines and corners are worked out with squares of lengths: a segment whose
+            // square is no finite number would give them none. The point is asked for again.
+            if (!std::isfinite((m_g - m_w).lengthSqrd())) {
+                refuse("Der Punkt liegt zu weit vom letzten Punkt entfernt.");
+                continue;
+            }
             if (m_lineCount == 1 && m_slope != 0.0 &&
                 std::fabs(ucsToWorldPoint(m_w).z - ucsToWorldPoint(m_g).z) <= m_unit) {
                 const Vector3d rel = (m_g - m_w).rotatedBy(m_slope * kDegree, Vector3d::kXAxis);

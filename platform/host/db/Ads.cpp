@@ -223,7 +223,8 @@ ResultBuffer entityGroups(const Entity& e)
         g.emplace_back(41, vertex->endWidth());
         g.emplace_back(42, vertex->bulge());
         g.emplace_back(70, vertex->flags());
-    } else if (cast<Polyline2d>(&e) || cast<Polyline3d>(&e) || cast<PolyFaceMesh>(&e)) {
+    } else if (cast<Polyline2d>(&e) || cast<Polyline3d>(&e) || cast<PolyFaceMesh>(&e) ||
+               cast<PolygonMesh>(&e)) {
         g.emplace_back(66, 1);
     } else if (auto* hatch = cast<Hatch>(&e)) {
         g.emplace_back(2, hatch->patternName());

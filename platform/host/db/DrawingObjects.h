@@ -22,6 +22,7 @@
 #include "platform/host/db/MText.h"
 #include "platform/host/db/PointEnt.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/PolygonMesh.h"
 #include "platform/host/db/Polyline2d.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Proxy.h"

@@ -2,6 +2,7 @@
 #include "platform/host/db/Entity.h"
 
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/SymbolTableRecord.h"
 
 #include <algorithm>
@@ -69,12 +70,6 @@ void Entity::setTrueColor(std::int32_t rgb)
     assertWriteEnabled();
     m_trueColor = rgb < 0 ? -1 : (rgb & 0xFFFFFF);
 }
-
-namespace {
-
-constexpr std::int32_t kTransparencyByAlpha = 0x02000000;
-
-} // namespace
 
 std::optional<int> Entity::transparencyAlpha() const
 {

@@ -142,6 +142,8 @@ bool LabelReference::takeDefinition(const ResultBuffer& g)
     for (std::size_t i = 6; i < 10; ++i)
         if (!labelFinitePoint(g[i].asPoint()))
             return false;
+    if (!std::isfinite(g[10].asDouble()))
+        return false;
     std::map<std::string, std::string> vars;
     for (std::size_t i = kFixed; i < g.size(); i += 2) {
         if (g[i].code() != 1000 || g[i + 1].code() != 1000)

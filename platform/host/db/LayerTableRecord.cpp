@@ -42,11 +42,11 @@ tvx::Status LayerTableRecord::setTransparencyAlpha(int alpha)
     return tvx::success();
 }
 
-tvx::Status LayerTableRecord::setTransparencyPercent(double clearShare)
+tvx::Status LayerTableRecord::setTransparencyAlphaPercent(double alphaShare)
 {
-    if (!(clearShare >= 0.0 && clearShare <= 1.0))
-        return dbError(ErrorStatus::InvalidInput, "transparency must be 0..1");
-    return setTransparencyAlpha(static_cast<int>(std::lround((1.0 - clearShare) * 255.0)));
+    if (!(alphaShare >= 0.0 && alphaShare <= 1.0))
+        return dbError(ErrorStatus::InvalidInput, "alpha percent must be 0..1");
+    return setTransparencyAlpha(static_cast<int>(std::lround(alphaShare * 255.0)));
 }
 
 void LayerTableRecord::onAppended()

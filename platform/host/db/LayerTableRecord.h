@@ -7,6 +7,11 @@
 
 namespace host::db {
 
+// Drawing files keep a layer's transparency as extended data of this application: one 1071
+// group, the alpha in its low byte with kTransparencyByAlpha set.
+inline constexpr const char* kLayerTransparencyApp = "AcCmTransparency";
+inline constexpr std::int32_t kTransparencyByAlpha = 0x02000000;
+
 class LayerTableRecord : public SymbolTableRecord {
 public:
     LayerTableRecord() = default;
@@ -61,8 +66,9 @@ public:
     // Transparency as an alpha value, 255 opaque and 0 clear; nothing when the layer has none.
     std::optional<int> transparencyAlpha() const;
     tvx::Status setTransparencyAlpha(int alpha);
-    // As a share of clarity: 0.2 keeps 80 % of the colour (alpha 204).
-    tvx::Status setTransparencyPercent(double clearShare);
+    // The alpha as a share of 255, as the host's transparency takes an "alpha percent": 1.0 is
+    // opaque, 0.2 keeps 20 % of the colour (alpha 51) and lets 80 % through.
+    tvx::Status setTransparencyAlphaPercent(double alphaShare);
     void clearTransparency()
     {
         assertWriteEnabled();

@@ -1,6 +1,10 @@
 // Polyface meshes: vertices, face records and their counts.
 #include "platform/host/db/PolyFaceMesh.h"
 
+#include "platform/host/db/Face.h"
+
+#include <cstdlib>
+
 namespace host::db {
 namespace {
 
@@ -126,6 +130,45 @@ tvx::Result<geom::Extents3d> PolyFaceMesh::extentsAfter(const geom::Matrix3d& m)
     if (e.isEmpty())
         return dbError(ErrorStatus::NullExtents, "mesh without vertices");
     return e;
+}
+
+tvx::Result<EntityList> PolyFaceMesh::explode() const
+{
+    const std::vector<geom::Point3d> vertices = vertexPositions();
+    const auto count = static_cast<int>(vertices.size());
+    EntityList out;
+    for (const auto& face : faces()) {
+        int corners = 0;
+        while (corners < 4 && face[static_cast<std::size_t>(corners)] != 0)
+            ++corners;
+        std::array<geom::Point3d, 4> points;
+        bool sound = corners >= 3;
+        int hidden = 0;
+        for (int i = 0; i < corners && sound; ++i) {
+            const int index = face[static_cast<std::size_t>(i)];
+            sound = std::abs(index) <= count;
+            if (sound)
+                points[static_cast<std::size_t>(i)] =
+                    vertices[static_cast<std::size_t>(std::abs(index) - 1)];
+            if (index < 0)
+                hidden |= 1 << i;
+        }
+        if (!sound)
+            continue;
+        // A triangle repeats its third corner, its closing edge being the third edge.
+        if (corners == 3) {
+            points[3] = points[2];
+            if (hidden & 4)
+                hidden |= 8;
+        }
+        auto piece = std::make_unique<Face>(points[0], points[1], points[2], points[3]);
+        piece->setPropertiesFrom(*this);
+        piece->setInvisibleEdges(hidden);
+        out.push_back(std::move(piece));
+    }
+    if (out.empty())
+        return dbError(ErrorStatus::NotApplicable, "a mesh without faces has nothing to explode");
+    return out;
 }
 
 } // namespace host::db

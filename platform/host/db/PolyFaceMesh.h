@@ -34,6 +34,8 @@ public:
     tvx::Result<geom::Extents3d> getGeomExtents() const override;
     // The box it would have after m, as a moved copy cannot tell: the copy owns no vertices.
     tvx::Result<geom::Extents3d> extentsAfter(const geom::Matrix3d& m) const;
+    // One 3D face per face record, its hidden edges hidden.
+    tvx::Result<EntityList> explode() const override;
 
 protected:
     std::unique_ptr<DbObject> cloneData() const override { return cloneDataOf(*this); }

@@ -9,6 +9,8 @@ const char* Vertex::className() const
         return "AcDbFaceRecord";
     if (m_flags & kVertexPolyfaceMesh)
         return "AcDbPolyFaceMeshVertex";
+    if (m_flags & kVertex3dMesh)
+        return "AcDbPolygonMeshVertex";
     if (m_flags & kVertex3dPolyline)
         return "AcDb3dPolylineVertex";
     return "AcDb2dVertex";

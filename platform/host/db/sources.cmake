@@ -4,6 +4,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ArchWall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Arc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Attribute.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockCopyPlan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockExpansion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockReference.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockTableRecord.cpp
@@ -34,6 +35,7 @@ list(APPEND HOST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PointEnt.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Viewport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PolyFaceMesh.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PolygonMesh.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Polyline2d.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Polyline3d.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Proxy.cpp

@@ -91,9 +91,10 @@ findBlockFile(std::string_view name, const std::vector<std::filesystem::path>& s
     return std::nullopt;
 }
 
-tvx::Result<std::unique_ptr<host::db::Database>> readBlockFile(const std::filesystem::path& path)
+tvx::Result<std::unique_ptr<host::db::Database>> readBlockFile(const std::filesystem::path& path,
+                                                               std::vector<std::string>* warnings)
 {
-    return readDxfFile(path);
+    return readDxfFile(path, warnings);
 }
 
 } // namespace host::dxf

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,9 @@ namespace host::dxf {
 std::optional<std::filesystem::path>
 findBlockFile(std::string_view name, const std::vector<std::filesystem::path>& searchFolders);
 
-// Reads a block file; its model space becomes the block definition when inserted.
-tvx::Result<std::unique_ptr<host::db::Database>> readBlockFile(const std::filesystem::path& path);
+// Reads a block file; its model space becomes the block definition when inserted. What the
+// reader left out or mended goes to `warnings`, for the caller to say.
+tvx::Result<std::unique_ptr<host::db::Database>>
+readBlockFile(const std::filesystem::path& path, std::vector<std::string>* warnings = nullptr);
 
 } // namespace host::dxf

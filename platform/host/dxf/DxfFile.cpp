@@ -42,6 +42,11 @@ void resolveImageFiles(host::db::Database& db, const std::filesystem::path& file
 
 } // namespace
 
+std::span<const EntityKind> entityKindsRead()
+{
+    return detail::kindsRead();
+}
+
 std::string writeDxfString(const host::db::Database& db)
 {
     return detail::DxfWriter(db).write();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,15 @@ class Database;
 }
 
 namespace host::dxf {
+
+// An entity kind the reader builds as an object of the drawing: its DXF type and, where one type
+// holds several kinds, which one ("2D", "polyface mesh", "label" ...). Any other type is kept as
+// the file wrote it.
+struct EntityKind {
+    std::string_view type;
+    std::string_view kind;
+};
+std::span<const EntityKind> entityKindsRead();
 
 // Writes the drawing as AC1015 (R2000) DXF. The file is replaced atomically: a failed save
 // leaves the previous file as it was.

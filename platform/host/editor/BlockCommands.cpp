@@ -6,6 +6,7 @@
 #include "platform/host/app/DocumentManager.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
+#include "platform/host/db/BlockCopyPlan.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/ComplexEntity.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 namespace host::editor {
@@ -58,8 +60,6 @@ void ensureLayerLike(Database& target, const Entity& entity)
         table->add(std::move(record));
 }
 
-ObjectId copyBlockDefinition(Database& target, ObjectId sourceBlock, int depth);
-
 // Metres per unit of the insertion-unit codes (INSUNITS); 0 for unitless and unknown codes.
 double metresPerUnit(int units)
 {
@@ -91,25 +91,39 @@ double metresPerUnit(int units)
     }
 }
 
-// Copies entities of one database into a block of another, layers and block definitions with them.
+// The blocks of another drawing that copied references refer to, and the target's blocks that
+// stand for them (see planBlockCopy).
+using BlockMap = std::map<ObjectId, ObjectId>;
+
+// Copies entities of one database into a block of another, layers with them; references take
+// the blocks the map gives. The copies are moved by `move`.
 tvx::Status copyEntities(Database& target, ObjectId targetBlock, const std::vector<ObjectId>& ids,
-                         const host::geom::Matrix3d& move, int depth)
+                         const host::geom::Matrix3d& move, const BlockMap& blocks)
 {
+    const bool moved = !move.isEqualTo(host::geom::Matrix3d::kIdentity);
+    // A copy that stays where it is is taken as it is: what cannot be moved (an entity kept as
+    // read) can still be copied.
+    const auto copyOf = [&](const Entity& e) -> tvx::Result<std::unique_ptr<Entity>> {
+        if (moved)
+            return e.getTransformedCopy(move);
+        std::unique_ptr<host::db::DbObject> copy = e.clone();
+        return std::unique_ptr<Entity>(static_cast<Entity*>(copy.release()));
+    };
     for (ObjectId id : ids) {
         ObjectPtr<Entity> e(id);
         if (!e || e->isErased())
             continue;
         ensureLayerLike(target, *e);
-        auto moved = e->getTransformedCopy(move);
-        if (!moved)
+        auto copied = copyOf(*e);
+        if (!copied)
             return tvx::Status::failure(1, std::string("Cannot copy a ") + e->dxfName() + ": " +
-                                               moved.error().message);
-        std::unique_ptr<Entity> copy = std::move(*moved);
+                                               copied.error().message);
+        std::unique_ptr<Entity> copy = std::move(*copied);
         if (auto* ref = dynamic_cast<host::db::BlockReference*>(copy.get())) {
-            ObjectId def = copyBlockDefinition(target, ref->blockTableRecord(), depth + 1);
-            if (def.isNull())
+            const auto def = blocks.find(ref->blockTableRecord());
+            if (def == blocks.end() || def->second.isNull())
                 return tvx::Status::failure(2, "Cannot copy the block " + ref->blockName() + ".");
-            ref->setBlockTableRecord(def);
+            ref->setBlockTableRecord(def->second);
         }
         copy->setDatabaseDefaults(target);
         // A mesh's or polyline's vertices and a reference's attributes are objects of their own:
@@ -121,7 +135,7 @@ tvx::Status copyEntities(Database& target, ObjectId targetBlock, const std::vect
                 if (!sub || sub->isErased())
                     continue;
                 ensureLayerLike(target, *sub);
-                auto placed = sub->getTransformedCopy(move);
+                auto placed = copyOf(*sub);
                 if (!placed)
                     return tvx::Status::failure(1, std::string("Cannot copy a ") + sub->dxfName() +
                                                        ": " + placed.error().message);
@@ -147,37 +161,90 @@ tvx::Status copyEntities(Database& target, ObjectId targetBlock, const std::vect
     return tvx::success();
 }
 
-ObjectId copyBlockDefinition(Database& target, ObjectId sourceBlock, int depth)
+// A new, empty block of the target; null when the table refuses it.
+ObjectId addBlock(Database& target, const std::string& name, const Point3d& origin)
 {
-    if (depth > 16)
-        return {};
-    ObjectPtr<host::db::BlockTableRecord> source(sourceBlock);
-    if (!source)
-        return {};
-    const std::string name = source->name();
-    if (ObjectId existing = target.findBlock(name); !existing.isNull())
-        return existing;
-    const std::vector<ObjectId> parts = source->entityIds();
-    const Point3d origin = source->origin();
-    source.close();
-    ObjectId made;
-    {
-        ObjectPtr<host::db::SymbolTable> table(target.blockTableId(), OpenMode::ForWrite);
-        auto record = std::make_unique<host::db::BlockTableRecord>(name);
-        record->setOrigin(origin);
-        auto added = table ? table->add(std::move(record))
-                           : tvx::Result<ObjectId>::failure(1, "no block table");
-        if (!added)
-            return {};
-        made = *added;
+    ObjectPtr<host::db::SymbolTable> table(target.blockTableId(), OpenMode::ForWrite);
+    auto record = std::make_unique<host::db::BlockTableRecord>(name);
+    record->setOrigin(origin);
+    auto added =
+        table ? table->add(std::move(record)) : tvx::Result<ObjectId>::failure(1, "no block table");
+    return added ? *added : ObjectId();
+}
+
+// Takes the blocks made for a copy that failed out of the drawing again.
+void dropBlocks(const std::vector<ObjectId>& made)
+{
+    for (ObjectId id : made) {
+        ObjectPtr<host::db::BlockTableRecord> block(id, OpenMode::ForWrite);
+        if (!block)
+            continue;
+        for (ObjectId entity : block->entityIds())
+            if (ObjectPtr<Entity> e(entity, OpenMode::ForWrite); e)
+                (void)e->erase();
+        (void)block->erase();
     }
-    if (!copyEntities(target, made, parts, host::geom::Matrix3d(), depth))
-        return {};
-    return made;
+}
+
+// Copies entities of another drawing into `into` of the target, or into a new block of that
+// name made for them (with the origin given): the blocks they refer to come along,
+// each settled before anything is made, so that no block comes to insert itself. Nothing
+// changes when the copy fails. The lines say which blocks were copied under another name.
+tvx::Status copyWithBlocks(Database& target, const std::string& into, bool newBlock,
+                           const Point3d& origin, const std::vector<ObjectId>& ids,
+                           std::vector<std::string>& renamedLines)
+{
+    auto plan = host::db::planBlockCopy(target, ids, into);
+    if (!plan)
+        return tvx::Status::failure(4, plan.error().message);
+    if (!plan->insertsItself.empty())
+        return tvx::Status::failure(5, "the block \"" + plan->insertsItself + "\" inserts itself.");
+    BlockMap blocks = plan->blocks;
+    std::vector<ObjectId> made;
+    for (const auto& [source, name] : plan->copies) {
+        ObjectPtr<host::db::BlockTableRecord> record(source);
+        const Point3d blockOrigin = record ? record->origin() : Point3d();
+        record.close();
+        const ObjectId copy = addBlock(target, name, blockOrigin);
+        if (copy.isNull()) {
+            dropBlocks(made);
+            return tvx::Status::failure(3, "Cannot make the block " + name + ".");
+        }
+        made.push_back(copy);
+        blocks[source] = copy;
+    }
+    ObjectId destination = target.findBlock(into);
+    if (newBlock) {
+        destination = addBlock(target, into, origin);
+        if (destination.isNull()) {
+            dropBlocks(made);
+            return tvx::Status::failure(3, "Cannot make the block " + into + ".");
+        }
+    }
+    const auto fail = [&](tvx::Status st) {
+        if (newBlock)
+            made.push_back(destination);
+        dropBlocks(made);
+        return st;
+    };
+    for (const auto& [source, name] : plan->copies) {
+        ObjectPtr<host::db::BlockTableRecord> record(source);
+        const std::vector<ObjectId> parts = record ? record->entityIds() : std::vector<ObjectId>{};
+        record.close();
+        if (auto st = copyEntities(target, blocks[source], parts, host::geom::Matrix3d(), blocks);
+            !st)
+            return fail(st);
+    }
+    if (auto st = copyEntities(target, destination, ids, host::geom::Matrix3d(), blocks); !st)
+        return fail(st);
+    for (const auto& [own, given] : plan->renamed)
+        renamedLines.push_back("Block \"" + own + "\" was copied as block \"" + given +
+                               "\": the name \"" + own + "\" is that of the block it goes into.");
+    return tvx::success();
 }
 
 // The block of that name in the drawing, else read from its block file.
-tvx::Result<ObjectId> findOrLoadBlock(Database& db, const std::string& name)
+tvx::Result<ObjectId> findOrLoadBlock(Editor& ed, Database& db, const std::string& name)
 {
     using R = tvx::Result<ObjectId>;
     const std::string bare = fs::path(name).stem().string();
@@ -192,25 +259,34 @@ tvx::Result<ObjectId> findOrLoadBlock(Database& db, const std::string& name)
     auto file = host::dxf::findBlockFile(name, folders);
     if (!file)
         return R::failure(1, "Block \"" + name + "\" not found.");
-    auto source = host::dxf::readBlockFile(*file);
+    std::vector<std::string> repairs;
+    auto source = host::dxf::readBlockFile(*file, &repairs);
     if (!source)
         return R::failure(2, "Cannot read " + file->string() + ": " + source.error().message);
-    ObjectId made;
-    {
-        ObjectPtr<host::db::SymbolTable> table(db.blockTableId(), OpenMode::ForWrite);
-        auto record = std::make_unique<host::db::BlockTableRecord>(bare);
-        record->setOrigin((*source)->insbase());
-        auto added = table->add(std::move(record));
-        if (!added)
-            return added.error();
-        made = *added;
+    // What the reader left out or mended in the file is said, as for a drawing opened.
+    if (!repairs.empty()) {
+        ed.commandLine().printLine("Reading " + file->filename().string() + " needed " +
+                                   std::to_string(repairs.size()) + " repair(s):");
+        for (const std::string& line : repairs)
+            ed.commandLine().printLine("  " + line);
     }
     ObjectPtr<host::db::BlockTableRecord> space((*source)->modelSpaceId());
     const std::vector<ObjectId> parts = space ? space->entityIds() : std::vector<ObjectId>{};
     space.close();
-    if (auto st = copyEntities(db, made, parts, host::geom::Matrix3d(), 0); !st)
-        return st.error();
-    return made;
+    std::vector<std::string> renamed;
+    if (auto st = copyWithBlocks(db, bare, true, (*source)->insbase(), parts, renamed); !st)
+        return R::failure(st.error().code,
+                          "Cannot insert " + file->filename().string() + ": " + st.error().message);
+    for (const std::string& line : renamed)
+        ed.commandLine().printLine(line);
+    return db.findBlock(bare);
+}
+
+// Copies entities of the drawing into the model space of a new one, with their blocks.
+tvx::Status copyInto(Database& out, const std::vector<ObjectId>& ids)
+{
+    std::vector<std::string> renamed;
+    return copyWithBlocks(out, host::db::kModelSpace, false, Point3d(), ids, renamed);
 }
 
 void insertCommand(Editor& ed)
@@ -221,7 +297,7 @@ void insertCommand(Editor& ed)
     auto name = ed.getString("Enter block name: ", true);
     if (!name.ok() || name.value.empty())
         return;
-    auto block = findOrLoadBlock(*db, name.value);
+    auto block = findOrLoadBlock(ed, *db, name.value);
     if (!block) {
         ed.failCommand(block.error().message);
         return;
@@ -351,8 +427,8 @@ void wblockCommand(Editor& ed)
         ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
         const auto ids = space ? space->entityIds() : std::vector<ObjectId>{};
         space.close();
-        if (auto st = copyEntities(out, out.modelSpaceId(), ids, host::geom::Matrix3d(), 0); !st) {
-            ed.failCommand(st.error().message);
+        if (auto st = copyInto(out, ids); !st) {
+            ed.failCommand("Cannot write " + path + ": " + st.error().message);
             return;
         }
         out.setInsbase(db->insbase());
@@ -366,8 +442,8 @@ void wblockCommand(Editor& ed)
         const auto ids = def->entityIds();
         const Point3d origin = def->origin();
         def.close();
-        if (auto st = copyEntities(out, out.modelSpaceId(), ids, host::geom::Matrix3d(), 0); !st) {
-            ed.failCommand(st.error().message);
+        if (auto st = copyInto(out, ids); !st) {
+            ed.failCommand("Cannot write " + path + ": " + st.error().message);
             return;
         }
         out.setInsbase(origin);
@@ -384,9 +460,8 @@ void wblockCommand(Editor& ed)
             ed.failCommand("No objects selected: no file written.");
             return;
         }
-        if (auto st = copyEntities(out, out.modelSpaceId(), ids.value, host::geom::Matrix3d(), 0);
-            !st) {
-            ed.failCommand(st.error().message);
+        if (auto st = copyInto(out, ids.value); !st) {
+            ed.failCommand("Cannot write " + path + ": " + st.error().message);
             return;
         }
         out.setInsbase(ed.ucsToWorld(base.value));

@@ -6,6 +6,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/PolygonMesh.h"
 #include "platform/host/db/Polyline2d.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Vertex.h"
@@ -81,6 +82,12 @@ tvx::Status appendSub(Entity& owner, std::unique_ptr<Entity> sub)
         if (auto* vertex = dynamic_cast<host::db::Vertex*>(sub.get())) {
             (void)sub.release();
             auto added = mesh->appendSubEntity(std::unique_ptr<host::db::Vertex>(vertex));
+            return added ? tvx::success() : tvx::Status(added.error());
+        }
+    } else if (auto* grid = dynamic_cast<host::db::PolygonMesh*>(&owner)) {
+        if (auto* vertex = dynamic_cast<host::db::Vertex*>(sub.get())) {
+            (void)sub.release();
+            auto added = grid->appendVertex(std::unique_ptr<host::db::Vertex>(vertex));
             return added ? tvx::success() : tvx::Status(added.error());
         }
     } else if (auto* line2d = dynamic_cast<host::db::Polyline2d*>(&owner)) {

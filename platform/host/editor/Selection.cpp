@@ -13,6 +13,7 @@
 #include "platform/host/db/MText.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/PolygonMesh.h"
 #include "platform/host/db/SortentsTable.h"
 #include "platform/host/db/Text.h"
 #include "platform/host/db/TextStyleTableRecord.h"
@@ -665,6 +666,14 @@ bool facesCover2d(const host::db::Entity& e, const host::geom::Matrix3d& m, cons
         for (int i = 0; i < 4; ++i)
             corners.push_back(face->vertexAt(i));
         return covers();
+    }
+    if (const auto* grid = dynamic_cast<const host::db::PolygonMesh*>(&e)) {
+        for (const auto& quad : grid->faceCorners()) {
+            corners.assign(quad.begin(), quad.end());
+            if (covers())
+                return true;
+        }
+        return false;
     }
     const auto* ref = dynamic_cast<const host::db::BlockReference*>(&e);
     if (!ref || depth >= 8)

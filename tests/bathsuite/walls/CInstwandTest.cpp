@@ -276,7 +276,7 @@ TEST_F(InstwandDrawing, FreeNumberAnswersAsReadingEveryBodyWhileTheDrawingChange
         host::db::ObjectPtr<host::db::LayerTableRecord> layer(tvxLayerUtil::getLayerId(firstLayer),
                                                               host::db::OpenMode::ForWrite);
         ASSERT_TRUE(layer);
-        layer->setTransparencyPercent(50);
+        (void)layer->setTransparencyAlphaPercent(0.5);
     }
     expectFree(3, "the first's layer made transparent");
 

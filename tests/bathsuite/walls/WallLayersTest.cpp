@@ -96,8 +96,8 @@ TEST_F(LayerDrawing, AssignLayersMovesBodyAndPartsToTheNewNumber)
     host::db::ObjectPtr<host::db::LayerTableRecord> layer(
         tvxLayerUtil::getLayerId(tvxLayerUtil::getLayername(wall->bodyId)));
     ASSERT_TRUE(layer.ok());
-    EXPECT_EQ(layer->transparencyAlpha(), std::optional<int>(204))
-        << "20 percent of the light goes through";
+    EXPECT_EQ(layer->transparencyAlpha(), std::optional<int>(51))
+        << "an alpha of 20 percent: 80 percent of the light goes through";
 }
 
 TEST_F(LayerDrawing, DisplayNameShowsTheSystemWhenThereIsOne)

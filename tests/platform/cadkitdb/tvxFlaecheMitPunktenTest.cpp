@@ -187,6 +187,30 @@ TEST(tvxFlaecheMitPunkten, Validity)
     EXPECT_TRUE(areaSquareWithHole().isValid());
 }
 
+// A room whose corner was typed 1e20 out lies beyond the 64-bit integers the exact intersection
+// tests scale coordinates to: it is no valid area and takes part in no boolean, and the tests on
+// it answer instead of throwing out of the command that asked.
+TEST(tvxFlaecheMitPunkten, AnAreaBeyondTheExactArithmeticIsRefusedNotThrown)
+{
+    const tvxFlaecheMitPunkten near(areaRect(0, 0, 8000, 6000));
+    for (const double far : {1e20, -1e20, 1e300}) {
+        SCOPED_TRACE(far);
+        const tvxFlaecheMitPunkten room(
+            Loop{{0, 0, 0}, {8000, 0, 0}, {far, 4000, 0}, {8000, 6000, 0}, {0, 6000, 0}});
+        EXPECT_FALSE(room.isValid());
+        std::vector<tvxFlaecheMitPunkten> pieces;
+        EXPECT_EQ(tvxFlaechenUtil::booleanOper(near, room, tvxFlaechenUtil::kUnion, pieces), 0);
+        EXPECT_TRUE(pieces.empty());
+        tvxFlaecheMitPunkten kept = near;
+        EXPECT_FALSE(kept.unite(room, true));
+        EXPECT_DOUBLE_EQ(kept.getArea(true), 48e6);
+        EXPECT_NO_THROW(room.isPointInside(Point3d(100, 100, 0), true, false, true));
+        EXPECT_NO_THROW(room.isAdjacentTo(near, 1.0));
+    }
+    // Within that range an area as wide as a country is still an area.
+    EXPECT_TRUE(tvxFlaecheMitPunkten(areaRect(0, 0, 1e12, 1e12)).isValid());
+}
+
 TEST(tvxFlaecheMitPunkten, CleaningDropsRepeatsStraightPointsAndSpikes)
 {
     // A repeated point and a point half-way along the bottom edge.

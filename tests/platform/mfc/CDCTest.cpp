@@ -1,12 +1,16 @@
 // Tests of the recording device context and its SVG.
 #include "platform/mfc/CDC.h"
 
+#include "platform/host/app/UiDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -195,7 +199,7 @@ TEST(CDC, AnSvgSlideIsDrawnIntoThePictureOtherPicturesAreReferenced)
     std::filesystem::remove_all(folder);
     // The slide's root takes the place and size of the rectangle; its own size is gone.
     EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 36 36\" x=\"10\" "
-                       "y=\"20\" width=\"36\" height=\"40\">\n<polyline points=\"1,1 35,35\"/>\n"
+                       "y=\"20\" width=\"36\" height=\"40\"><polyline points=\"1,1 35,35\"/>"
                        "</svg>"),
               std::string::npos)
         << svg;
@@ -205,4 +209,102 @@ TEST(CDC, AnSvgSlideIsDrawnIntoThePictureOtherPicturesAreReferenced)
     EXPECT_NE(svg.find("<image x=\"50\" y=\"20\" width=\"36\" height=\"40\" href=\""),
               std::string::npos)
         << svg;
+}
+
+// Slides are files of other hands: one that is no well-formed SVG is shown as no picture, said
+// once, and the pictures beside it stay whole; scripts and event handlers of a slide are left
+// out of the picture, and said.
+TEST(CDC, AMalformedSlideShowsNoPictureAndAScriptIsLeftOut)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tvx-cdc-badslide-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return CString((folder / name).string());
+    };
+    const CString good =
+        write("Gut.sld", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 "
+                         "10 10\"><line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"10\"/></svg>");
+    const CString broken = write("Kaputt.sld", "<svg xmlns=\"http://www.w3.org/2000/svg\">\n"
+                                               "<polyline points=\"1,1 9,9\">\n</svg>\n");
+    const CString unclosed = write("Offen.sld", "<svg><g></svg>");
+    const CString other = write("Anders.sld", "<?xml version=\"1.0\"?><html><p>x</p></html>");
+    const CString scripted =
+        write("Skript.sld",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" onload=\"alert(1)\"><script>alert(2)"
+              "</script><a href=\" javascript:alert(3)\"><line x1=\"0\" y1=\"0\" x2=\"5\" "
+              "y2=\"5\" onclick=\"alert(4)\"/></a><svg:script xmlns:svg=\"http://www.w3.org/2000/"
+              "svg\">alert(5)</svg:script></svg>");
+    std::vector<std::string> said;
+    host::app::uiDriver().setPrinter([&said](std::string_view line) { said.emplace_back(line); });
+    CDC dc(100, 100);
+    for (int paint = 0; paint < 2; ++paint) {
+        dc.drawImage(CRect(0, 0, 10, 10), good);
+        dc.drawImage(CRect(10, 0, 20, 10), broken);
+        dc.drawImage(CRect(20, 0, 30, 10), unclosed);
+        dc.drawImage(CRect(30, 0, 40, 10), other);
+        dc.drawImage(CRect(40, 0, 50, 10), scripted);
+    }
+    host::app::uiDriver().setPrinter(nullptr);
+    const std::string svg = dc.toSvg();
+    const auto file = folder / "bild.svg";
+    ASSERT_TRUE(dc.writeSvg(file.string()));
+    const std::string elements = readBack(file.string());
+    std::filesystem::remove_all(folder);
+
+    // The picture is well-formed: the good slide twice, the scripted one twice without its
+    // scripts, nothing of the three others.
+    EXPECT_EQ(elements, "svg x=0 y=0 width=10 height=10\n"
+                        "svg x=40 y=0 width=10 height=10\n"
+                        "svg x=0 y=0 width=10 height=10\n"
+                        "svg x=40 y=0 width=10 height=10\n");
+    EXPECT_EQ(svg.find("alert"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("onclick"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("javascript"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\"/>"), std::string::npos) << svg;
+
+    // Each said once, however often painted.
+    ASSERT_EQ(said.size(), 4u) << (said.empty() ? "" : said.front());
+    EXPECT_NE(said[0].find("Kaputt.sld cannot be shown (line 3: "), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("the picture shows none."), std::string::npos) << said[0];
+    EXPECT_NE(said[1].find("Offen.sld cannot be shown (line 1: "), std::string::npos) << said[1];
+    EXPECT_NE(said[2].find("Anders.sld cannot be shown (its content is no SVG picture)"),
+              std::string::npos)
+        << said[2];
+    EXPECT_NE(said[3].find("Skript.sld holds a script; it is left out."), std::string::npos)
+        << said[3];
+}
+
+// A slide may nest its groups as deep as its file allows: a million groups deep, with a script at
+// the bottom, it is drawn and the script is still found and left out.
+TEST(CDC, ADeeplyNestedSlideIsDrawnWithoutItsScript)
+{
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tvx-cdc-deepslide-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto slide = folder / "Tief.sld";
+    constexpr int kDepth = 1000000;
+    {
+        std::ofstream out(slide, std::ios::binary);
+        out << "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+        for (int i = 0; i < kDepth; ++i)
+            out << "<g>";
+        out << "<script>alert(1)</script><line x2=\"1\"/>";
+        for (int i = 0; i < kDepth; ++i)
+            out << "</g>";
+        out << "</svg>";
+    }
+    std::vector<std::string> said;
+    host::app::uiDriver().setPrinter([&said](std::string_view line) { said.emplace_back(line); });
+    CDC dc(100, 100);
+    dc.drawImage(CRect(0, 0, 10, 10), CString(slide.string()));
+    host::app::uiDriver().setPrinter(nullptr);
+    const std::string svg = dc.toSvg();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(svg.find("alert"), std::string::npos);
+    EXPECT_NE(svg.find("<line x2=\"1\"/>"), std::string::npos);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Tief.sld holds a script; it is left out."), std::string::npos)
+        << said[0];
 }

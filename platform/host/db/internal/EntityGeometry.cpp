@@ -5,6 +5,7 @@
 #include "platform/host/db/Circle.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/PolyFaceMesh.h"
+#include "platform/host/db/PolygonMesh.h"
 #include "platform/host/db/Polyline2d.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/db/Text.h"
@@ -206,6 +207,8 @@ MovedBox movedExtents(const Entity& entity, const geom::Matrix3d& m, geom::Exten
     tvx::Result<geom::Extents3d> moved = dbError(ErrorStatus::NotApplicable, "not measured");
     if (type == typeid(PolyFaceMesh))
         moved = static_cast<const PolyFaceMesh&>(entity).extentsAfter(m);
+    else if (type == typeid(PolygonMesh))
+        moved = static_cast<const PolygonMesh&>(entity).extentsAfter(m);
     else if (type == typeid(Polyline3d))
         moved = static_cast<const Polyline3d&>(entity).extentsAfter(m);
     else if (type == typeid(Polyline2d))

@@ -2,6 +2,7 @@
 // attributes or vertices, hatches, and unknown types kept as proxies.
 #include "platform/host/dxf/internal/DxfReader.h"
 
+#include "platform/host/dxf/GroupType.h"
 #include "platform/host/dxf/ShownParts.h"
 #include "platform/host/dxf/internal/EntityTables.h"
 
@@ -11,7 +12,9 @@
 #include "platform/host/db/SymbolTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <span>
 #include <type_traits>
@@ -158,6 +161,22 @@ std::string straightenedNote(const std::string& type, size_t count)
     return type + " has " + std::to_string(count) +
            (count == 1 ? " bulge that is no finite number; its segment is straight"
                        : " bulges that are no finite number; their segments are straight");
+}
+
+// Names the vertices (1-based, as the file counts them) with values that are no finite number:
+// the first few by number, the count of the rest ("TYPE has 1 vertex with a value that ...").
+std::string badVerticesNote(const std::string& type, const std::vector<size_t>& numbers)
+{
+    constexpr size_t kNamed = 5;
+    std::string list;
+    for (size_t i = 0; i < numbers.size() && i < kNamed; ++i)
+        list += (i == 0 ? "" : ", ") + std::to_string(numbers[i]);
+    if (numbers.size() > kNamed)
+        list += " and " + std::to_string(numbers.size() - kNamed) + " more";
+    return type + " has " + std::to_string(numbers.size()) +
+           (numbers.size() == 1
+                ? " vertex with a value that is no finite number (vertex " + list + ")"
+                : " vertices with values that are no finite number (vertices " + list + ")");
 }
 
 // The values in a hatch loop that are no finite number (bulges are straightened before).
@@ -450,6 +469,50 @@ bool readHatch(db::Hatch& hatch, const Items& items, const Decode& decode, const
 
 } // namespace
 
+namespace {
+
+// Every kind the reader builds; a type not here is kept as the file wrote it.
+constexpr EntityKind kEntityKindsRead[] = {
+    {"LINE", ""},
+    {"CIRCLE", ""},
+    {"ARC", ""},
+    {"ELLIPSE", ""},
+    {"POINT", ""},
+    {"SOLID", ""},
+    {"TRACE", ""},
+    {"3DFACE", ""},
+    {"SPLINE", ""},
+    {"TEXT", ""},
+    {"MTEXT", ""},
+    {"ATTDEF", ""},
+    {"ATTRIB", ""},
+    {"INSERT", ""},
+    {"INSERT", "label"},
+    {"LWPOLYLINE", ""},
+    {"LWPOLYLINE", "architecture wall"},
+    {"POLYLINE", "2D"},
+    {"POLYLINE", "3D"},
+    {"POLYLINE", "polyface mesh"},
+    {"POLYLINE", "polygon mesh"},
+    {"HATCH", ""},
+    {"IMAGE", ""},
+    {"VIEWPORT", ""},
+};
+
+// Whether the reader builds entities of the type (any of its kinds).
+bool buildsType(std::string_view type)
+{
+    return std::any_of(std::begin(kEntityKindsRead), std::end(kEntityKindsRead),
+                       [type](const EntityKind& k) { return k.type == type; });
+}
+
+} // namespace
+
+std::span<const EntityKind> kindsRead()
+{
+    return kEntityKindsRead;
+}
+
 bool DxfReader::builtOnAppend(std::string_view type)
 {
     return type == "IMAGE" || type == "VIEWPORT" || type == "HATCH";
@@ -525,6 +588,9 @@ DxfReader::buildReferring(const Head& head, const std::vector<Item>& items, Look
         int status = 1, number = 2;
         std::vector<db::ObjectId> frozen;
         db::RawGroups kept;
+        // Values no finite number: a viewport stays (a sheet without it loses a view); they are
+        // read as 0, and named.
+        size_t readAsZero = 0;
         // The groups the writer gives fixed values; the rest is kept.
         static const std::set<int> fixed{13,  23,  14,  24,  15,  25,  42, 43,  44,  50,
                                          51,  72,  90,  1,   281, 71,  74, 110, 120, 130,
@@ -536,7 +602,10 @@ DxfReader::buildReferring(const Head& head, const std::vector<Item>& items, Look
                 keep(kept, c, g.value, it.subclass == "AcDbEntity");
                 continue;
             }
+            const bool real = groupType(c) == GroupType::Double;
             const double r = std::isfinite(g.real) ? g.real : 0.0;
+            if (real && !std::isfinite(g.real) && !fixed.count(c))
+                ++readAsZero;
             switch (c) {
             case 10:
                 center.x = r;
@@ -602,6 +671,10 @@ DxfReader::buildReferring(const Head& head, const std::vector<Item>& items, Look
         vp->setOn(status != 0);
         vp->setViewCenter(viewCenter);
         vp->setViewTarget(target);
+        if (readAsZero > 0)
+            warn(head.line, "VIEWPORT has " + std::to_string(readAsZero) +
+                                (readAsZero == 1 ? " value that is" : " values that are") +
+                                " no finite number; read as 0");
         if (!vp->setViewDirection(direction))
             warn(head.line, "VIEWPORT has no view direction; it looks down");
         if (!vp->setViewHeight(viewHeight))
@@ -841,13 +914,32 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         };
         lookups.nonFinite += readFields(lwpolylineTable(), *e, dec, extra, items);
         size_t straightened = 0;
-        for (LwVertex& v : vertices) {
+        // A vertex with a place or width that is no finite number is left out alone, as a
+        // POLYLINE's VERTEX is: its neighbours join, the rest of the outline stays as drawn.
+        std::vector<size_t> leftOut;
+        size_t number = 0;
+        std::erase_if(vertices, [&](LwVertex& v) {
+            ++number;
+            if (!std::isfinite(v.point.x) || !std::isfinite(v.point.y) ||
+                !std::isfinite(v.startWidth) || !std::isfinite(v.endWidth)) {
+                leftOut.push_back(number);
+                return true;
+            }
             straightened += straightenBulge(v.bulge);
-            lookups.nonFinite.refused += !std::isfinite(v.point.x) + !std::isfinite(v.point.y) +
-                                         !std::isfinite(v.startWidth) + !std::isfinite(v.endWidth);
-        }
+            return false;
+        });
         if (straightened > 0)
             warn(head.line, straightenedNote(head.type, straightened));
+        if (!leftOut.empty()) {
+            // Without a vertex left there is nothing to keep: the polyline goes as a whole.
+            if (vertices.empty())
+                lookups.nonFinite.refused += leftOut.size();
+            else
+                warn(head.line,
+                     badVerticesNote(head.type, leftOut) +
+                         (leftOut.size() == 1 ? "; it is left out" : "; they are left out") +
+                         ", the other vertices are kept");
+        }
         e->setClosed(flags & 1);
         e->setPlinegen(flags & 128);
         e->setVertices(std::move(vertices));
@@ -860,9 +952,10 @@ namespace {
 
 // The architecture wall an outline stands for: its definition, when the outline carries a sound
 // one, is taken out of the extended data (the rest stays with the wall). None otherwise: the
-// outline stays what it is, its data untouched.
-std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata)
+// outline stays what it is, its data untouched; `unsound` says whether it carried a definition.
+std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata, bool& unsound)
 {
+    unsound = false;
     const auto first = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
         return v.code() == 1001 && v.asString() == db::kArchWallApp;
     });
@@ -872,6 +965,7 @@ std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata)
                                    [](const db::TypedValue& v) { return v.code() == 1001; });
     const std::optional<db::ArchWall> wall =
         db::ArchWall::fromDefinition(db::ResultBuffer(first, last));
+    unsound = !wall;
     if (!wall)
         return nullptr;
     xdata.erase(first, last);
@@ -893,9 +987,12 @@ std::optional<db::Handle> shownPartOf(const db::ResultBuffer& xdata)
 }
 
 // The framework label a block reference stands for: its definition, when the reference carries
-// a sound one, is taken out of the extended data. None otherwise: the reference stays as read.
-std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::ResultBuffer& xdata)
+// a sound one, is taken out of the extended data. None otherwise: the reference stays as read;
+// `unsound` says whether it carried a definition.
+std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::ResultBuffer& xdata,
+                                    bool& unsound)
 {
+    unsound = false;
     const auto first = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
         return v.code() == 1001 && v.asString() == db::kLabelApp;
     });
@@ -904,7 +1001,8 @@ std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::Res
     const auto last = std::find_if(std::next(first), xdata.end(),
                                    [](const db::TypedValue& v) { return v.code() == 1001; });
     auto label = std::make_unique<db::LabelReference>(reference);
-    if (!label->takeDefinition(db::ResultBuffer(first, last)))
+    unsound = !label->takeDefinition(db::ResultBuffer(first, last));
+    if (unsound)
         return nullptr;
     xdata.erase(first, last);
     return label;
@@ -1027,7 +1125,9 @@ void DxfReader::prepare(Entry& entry) const
         if (type == "POLYLINE") {
             polylineFlags = polylineFlagsOf(main.items);
             if ((polylineFlags & 16) && !(polylineFlags & 64)) {
-                // A polygon mesh has no model here: the polyline, its vertices and the end mark
+                if (preparePolygonMesh(entry, polylineFlags))
+                    return;
+                // A mesh the model does not hold: the polyline, its vertices and the end mark
                 // are kept as read, one after the other, so the mesh is written back as it was.
                 auto keepAsRead = [this](Part& part) {
                     const NotesTo notes(part.buildNotes);
@@ -1070,46 +1170,145 @@ void DxfReader::prepare(Entry& entry) const
                 main.entity.reset();
         } else if (!builtOnAppend(type)) {
             const NotesTo notes(main.buildNotes);
-            main.entity = buildEntity(main.head, main.items, main.lookups);
+            if (buildsType(type))
+                main.entity = buildEntity(main.head, main.items, main.lookups);
             if (noteNonFinite(main.head, main.lookups.nonFinite))
                 main.entity.reset();
             else if (!main.entity)
                 main.entity = proxyEntity(main.head, main.items);
         }
-        for (size_t k = 0; k < entry.subCount; ++k) {
-            Part& sub = *entry.subs[k];
-            const NotesTo notes(sub.buildNotes);
-            if (sub.head.type == "ATTRIB") {
-                sub.entity = buildEntity(sub.head, sub.items, sub.lookups);
-                if (noteNonFinite(sub.head, sub.lookups.nonFinite))
+        // A polyface mesh's faces name its vertices by their number among the mesh's vertices:
+        // the numbers the vertices kept get, by their number in the file (0 for one left out).
+        // Vertices go first, so that a face record anywhere finds the numbers of them all.
+        const bool polyface = type == "POLYLINE" && (polylineFlags & 64);
+        std::vector<std::int32_t> keptNumbers;
+        std::int32_t keptVertices = 0;
+        for (int pass = polyface ? 0 : 1; pass < 2; ++pass)
+            for (size_t k = 0; k < entry.subCount; ++k) {
+                Part& sub = *entry.subs[k];
+                const bool faceRecord = polyface && sub.head.type != "ATTRIB" &&
+                                        (polylineFlagsOf(sub.items) & 192) == 128;
+                // The first pass of a polyface mesh builds its vertices, the second its faces.
+                if (polyface && (pass == 0) == faceRecord)
+                    continue;
+                const NotesTo notes(sub.buildNotes);
+                if (sub.head.type == "ATTRIB") {
+                    sub.entity = buildEntity(sub.head, sub.items, sub.lookups);
+                    if (noteNonFinite(sub.head, sub.lookups.nonFinite))
+                        sub.entity.reset();
+                    continue;
+                }
+                auto v = std::make_unique<db::Vertex>();
+                const TypeTable<db::Vertex>* table = &vertex2dTable();
+                // In a polyface mesh, 128 alone marks a face record, 128 + 64 a vertex.
+                if (polyface)
+                    table = faceRecord ? &faceRecordTable() : &meshVertexTable();
+                else if (polylineFlags & (8 | 16))
+                    table = &vertex3dTable();
+                FieldReader<db::Vertex> fields(*table);
+                for (const Item& it : sub.items)
+                    fields.take(*it.group, it.subclass, dec);
+                sub.lookups.nonFinite = fields.apply(*v);
+                if (noteNonFinite(sub.head, sub.lookups.nonFinite)) {
                     sub.entity.reset();
-                continue;
+                    if (polyface && !faceRecord)
+                        keptNumbers.push_back(0);
+                    continue;
+                }
+                if (polyface && !faceRecord)
+                    keptNumbers.push_back(++keptVertices);
+                if (faceRecord && !renumberFace(*v, keptNumbers, sub.head.line))
+                    continue;
+                if (double bulge = v->bulge(); straightenBulge(bulge)) {
+                    v->setBulge(bulge);
+                    warn(sub.head.line, straightenedNote(sub.head.type, 1));
+                }
+                sub.entity = std::move(v);
             }
-            auto v = std::make_unique<db::Vertex>();
-            const int flags = polylineFlagsOf(sub.items);
-            const TypeTable<db::Vertex>* table = &vertex2dTable();
-            // In a polyface mesh, 128 alone marks a face record, 128 + 64 a vertex.
-            if (polylineFlags & 64)
-                table = (flags & 192) == 128 ? &faceRecordTable() : &meshVertexTable();
-            else if (polylineFlags & (8 | 16))
-                table = &vertex3dTable();
-            FieldReader<db::Vertex> fields(*table);
-            for (const Item& it : sub.items)
-                fields.take(*it.group, it.subclass, dec);
-            sub.lookups.nonFinite = fields.apply(*v);
-            if (noteNonFinite(sub.head, sub.lookups.nonFinite)) {
-                sub.entity.reset();
-                continue;
-            }
-            if (double bulge = v->bulge(); straightenBulge(bulge)) {
-                v->setBulge(bulge);
-                warn(sub.head.line, straightenedNote(sub.head.type, 1));
-            }
-            sub.entity = std::move(v);
-        }
     } catch (...) {
         entry.failure = std::current_exception();
     }
+}
+
+bool DxfReader::preparePolygonMesh(Entry& entry, int flags) const
+{
+    Part& main = entry.main;
+    auto dec = [this](std::string_view raw) { return decode(raw); };
+    std::int64_t rows = 0, columns = 0;
+    for (const Item& it : main.items) {
+        if (it.group->code == 71)
+            rows = it.group->integer;
+        else if (it.group->code == 72)
+            columns = it.group->integer;
+    }
+    // A smoothed surface (flag 4) holds its fitted vertices beside the grid, and a grid that is
+    // no M x N of the vertices there are has no faces: both are kept as written.
+    const std::int64_t most = db::PolygonMesh::kMaxSize;
+    if ((flags & 4) || rows < 2 || columns < 2 || rows > most || columns > most ||
+        static_cast<std::uint64_t>(rows * columns) != entry.subCount)
+        return false;
+    for (size_t k = 0; k < entry.subCount; ++k)
+        if (entry.subs[k]->head.type != "VERTEX")
+            return false;
+    const NotesTo notes(main.buildNotes);
+    auto mesh = std::make_unique<db::PolygonMesh>();
+    FieldReader<db::PolygonMesh> fields(polygonMeshTable());
+    for (const Item& it : main.items)
+        fields.take(*it.group, it.subclass, dec);
+    main.lookups.nonFinite += fields.apply(*mesh);
+    mesh->setClosed(flags & 1, flags & 32);
+    std::vector<size_t> leftOut;
+    for (size_t k = 0; k < entry.subCount; ++k) {
+        Part& sub = *entry.subs[k];
+        auto v = std::make_unique<db::Vertex>();
+        FieldReader<db::Vertex> vertexFields(polygonMeshVertexTable());
+        for (const Item& it : sub.items)
+            vertexFields.take(*it.group, it.subclass, dec);
+        sub.lookups.nonFinite = vertexFields.apply(*v);
+        if (sub.lookups.nonFinite.refused > 0)
+            leftOut.push_back(k + 1);
+        sub.entity = std::move(v);
+    }
+    if (!leftOut.empty()) {
+        // Each vertex is a corner of the faces around it: the grid cannot do without one, so
+        // the mesh goes as a whole, named with the vertices that took it.
+        warn(main.head.line, badVerticesNote("POLYLINE (a polygon mesh)", leftOut) +
+                                 "; its grid cannot do without a vertex, so the mesh is left out");
+        main.lookups.nonFinite.refused += leftOut.size();
+        for (size_t k = 0; k < entry.subCount; ++k)
+            entry.subs[k]->entity.reset();
+        return true;
+    }
+    main.entity = std::move(mesh);
+    if (noteNonFinite(main.head, main.lookups.nonFinite))
+        main.entity.reset();
+    return true;
+}
+
+bool DxfReader::renumberFace(db::Vertex& face, const std::vector<std::int32_t>& keptNumbers,
+                             size_t line) const
+{
+    std::array<std::int16_t, 4> indices = face.faceIndices();
+    for (std::int16_t& index : indices) {
+        if (index == 0)
+            continue;
+        const std::int32_t number = std::abs(static_cast<std::int32_t>(index));
+        if (number > static_cast<std::int32_t>(keptNumbers.size())) {
+            warn(line, "a face record uses vertex " + std::to_string(number) + " of a mesh of " +
+                           std::to_string(keptNumbers.size()) + " vertices; the face is left out");
+            return false;
+        }
+        const std::int32_t kept = keptNumbers[static_cast<size_t>(number - 1)];
+        if (kept == 0) {
+            warn(line, "a face record uses vertex " + std::to_string(number) +
+                           ", which is left out; the face is left out with it");
+            return false;
+        }
+        // A negative number hides the edge that starts there: the sign stays.
+        index = static_cast<std::int16_t>(index < 0 ? -kept : kept);
+    }
+    face.setFaceIndices(indices);
+    return true;
 }
 
 bool DxfReader::noteNonFinite(const Head& head, const NonFinite& found) const
@@ -1191,7 +1390,8 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
     int polylineFlags = 0;
     if (type == "POLYLINE") {
         polylineFlags = polylineFlagsOf(main->items);
-        if ((polylineFlags & 16) && !(polylineFlags & 64)) {
+        if ((polylineFlags & 16) && !(polylineFlags & 64) &&
+            db::cast<db::ProxyEntity>(main->entity.get())) {
             std::vector<Part*> parts{main};
             for (size_t k = 0; k < subCount; ++k)
                 parts.push_back(entry.subs[k].get());
@@ -1216,7 +1416,7 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
         if (main->lookups.nonFinite.refused > 0)
             return true;
         entity = std::move(main->entity);
-        if (!entity) {
+        if (!entity && buildsType(type)) {
             entity = buildReferring(main->head, main->items, main->lookups);
             if (entity && noteNonFinite(main->head, main->lookups.nonFinite))
                 return true;
@@ -1225,13 +1425,25 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
             entity = proxyEntity(main->head, main->items);
         else {
             lookUp(*entity, main->lookups, main->head.line);
-            if (type == "LWPOLYLINE")
-                if (std::unique_ptr<db::Entity> wall = archWallOf(main->head.xdata))
+            // The data of a wall or label is kept with the entity as read where it is not sound;
+            // the entity then stays what other programs show of it, and that is said.
+            bool unsound = false;
+            if (type == "LWPOLYLINE") {
+                if (std::unique_ptr<db::Entity> wall = archWallOf(main->head.xdata, unsound))
                     entity = std::move(wall);
+                else if (unsound)
+                    warn(main->head.line, "LWPOLYLINE carries an architecture wall whose "
+                                          "definition is not sound; it stays the outline it shows");
+            }
         }
-        if (const auto* insert = db::cast<db::BlockReference>(entity.get()))
-            if (std::unique_ptr<db::Entity> label = labelOf(*insert, main->head.xdata))
+        if (const auto* insert = db::cast<db::BlockReference>(entity.get())) {
+            bool unsound = false;
+            if (std::unique_ptr<db::Entity> label = labelOf(*insert, main->head.xdata, unsound))
                 entity = std::move(label);
+            else if (unsound)
+                warn(main->head.line, "INSERT carries a label whose definition is not sound; it "
+                                      "stays the block reference it shows");
+        }
     }
     applyEntityHead(*entity, main->head);
     db::Entity* owner = entity.get();
@@ -1253,6 +1465,8 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
         end = p3->ensureSequenceEnd(endHandle);
     else if (auto* mesh = db::cast<db::PolyFaceMesh>(owner))
         end = mesh->ensureSequenceEnd(endHandle);
+    else if (auto* grid = db::cast<db::PolygonMesh>(owner))
+        end = grid->ensureSequenceEnd(endHandle);
     if (end && seqend)
         if (auto* mark = db::cast<db::Entity>(end->object())) {
             applyEntityHead(*mark, seqend->head);
@@ -1285,6 +1499,9 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
         } else if (auto* mesh = db::cast<db::PolyFaceMesh>(owner)) {
             subEntity.release();
             added = mesh->appendSubEntity(std::unique_ptr<db::Vertex>(vertex), sh);
+        } else if (auto* grid = db::cast<db::PolygonMesh>(owner)) {
+            subEntity.release();
+            added = grid->appendVertex(std::unique_ptr<db::Vertex>(vertex), sh);
         }
         if (!added) {
             warn(h.line, h.type + " was skipped: " + added.error().message);

@@ -29,6 +29,27 @@ namespace {
 // The notes of the part being built apart from the drawing on this thread; null otherwise.
 thread_local std::vector<DxfReader::Note>* t_notes = nullptr;
 
+// A layer's transparency by alpha, which files keep as extended data of their own application,
+// taken out of the data into the layer. Other forms (by block, which a layer cannot be) stay in
+// the data as read.
+void takeLayerTransparency(db::LayerTableRecord& layer, db::ResultBuffer& xdata)
+{
+    const auto app = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
+        return v.code() == 1001 &&
+               db::upperKey(v.asString()) == db::upperKey(db::kLayerTransparencyApp);
+    });
+    if (app == xdata.end())
+        return;
+    const auto end = std::find_if(std::next(app), xdata.end(),
+                                  [](const db::TypedValue& v) { return v.code() == 1001; });
+    if (std::distance(app, end) != 2 || std::next(app)->code() != 1071)
+        return;
+    const std::int64_t value = std::next(app)->asInt();
+    if ((value & db::kTransparencyByAlpha) == 0 || !layer.setTransparencyAlpha(value & 0xFF))
+        return;
+    xdata.erase(app, end);
+}
+
 } // namespace
 
 DxfReader::NotesTo::NotesTo(Notes& notes) : m_before(t_notes)
@@ -928,6 +949,7 @@ void DxfReader::readTable(std::string_view tableName)
                     break;
                 }
             }
+            takeLayerTransparency(*layer, head.xdata);
             record = std::move(layer);
             break;
         }

@@ -3,6 +3,7 @@
 
 #include "platform/Result.h"
 #include "platform/host/db/DrawingObjects.h"
+#include "platform/host/dxf/DxfFile.h"
 #include "platform/host/dxf/GroupReader.h"
 #include "platform/host/dxf/TextCodec.h"
 #include "platform/host/dxf/internal/FieldTable.h"
@@ -24,6 +25,9 @@ namespace host::dxf::detail {
 
 // Text of the file that needs no decoding: ASCII without escapes.
 bool isPlainText(std::string_view raw);
+
+// The entity kinds the reader builds (entityKindsRead).
+std::span<const EntityKind> kindsRead();
 
 // How the entities of a large drawing are built on several threads while they are appended to
 // the drawing in file order on one; the drawing read is the same either way. Tests take the
@@ -197,6 +201,15 @@ private:
     void applyEntityHead(db::Entity& entity, const Head& head);
     // Names what `found` counts in the entity of `head`; true when the entity is left out.
     bool noteNonFinite(const Head& head, const NonFinite& found) const;
+    // Builds an M x N polygon mesh with its vertices, or leaves it out (with a note) when a vertex
+    // has a value that is no finite number; false for a mesh the model does not hold (a smoothed
+    // surface, a grid that is not the vertices there are), which is kept as read.
+    bool preparePolygonMesh(Entry& entry, int flags) const;
+    // Gives a polyface mesh's face record the numbers its vertices were kept under
+    // (`keptNumbers`, by their number in the file; 0 for one left out). False, with a warning,
+    // when the face uses a vertex left out or one the mesh lacks: it is left out.
+    bool renumberFace(db::Vertex& face, const std::vector<std::int32_t>& keptNumbers,
+                      size_t line) const;
     // Whether the type is built only when appended: it refers to other objects by handle.
     static bool builtOnAppend(std::string_view type);
     db::ObjectId append(db::BlockTableRecord& block, std::unique_ptr<db::Entity> entity,

@@ -287,6 +287,7 @@ void DxfWriter::writeAll()
     }
     settleImageReactors();
     settleShownParts();
+    settleTransparencyApp();
     // The release read, where this writer can write it; older files become AC1015.
     const std::string& read = m_db.keptFileData().version;
     for (const char* v : {"AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"})
@@ -313,6 +314,21 @@ void DxfWriter::writeAll()
     writeObjects();
     writeKeptSections();
     m_w.writeRaw(0, "EOF");
+}
+
+void DxfWriter::settleTransparencyApp()
+{
+    if (m_db.isAppRegistered(db::kLayerTransparencyApp))
+        return;
+    const auto* layers = db::cast<db::SymbolTable>(m_db.layerTableId().object());
+    if (!layers)
+        return;
+    for (db::ObjectId id : layers->recordIds())
+        if (const auto* layer = db::cast<db::LayerTableRecord>(id.object());
+            layer && !layer->isErased() && layer->transparencyAlpha()) {
+            m_transparencyAppRecord = extraHandle("APPID*ACCMTRANSPARENCY");
+            return;
+        }
 }
 
 bool DxfWriter::hasNonAsciiNames() const
@@ -641,6 +657,11 @@ void DxfWriter::writeLayer(const db::LayerTableRecord& layer)
         m_w.writeInt(290, 0);
     m_w.writeInt(370, layer.lineWeight());
     writeXData(layer);
+    // Files keep a layer's transparency as extended data of an application of their own.
+    if (const std::optional<int> alpha = layer.transparencyAlpha()) {
+        m_w.writeString(1001, db::kLayerTransparencyApp);
+        m_w.writeInt(1071, db::kTransparencyByAlpha | *alpha);
+    }
 }
 
 void DxfWriter::writeTextStyle(const db::TextStyleTableRecord& style)
@@ -817,22 +838,27 @@ void DxfWriter::writeTables()
 
     const db::SymbolTable* apps = tableOf(db::TableKind::RegApp);
     records = liveRecords(apps);
-    const bool shownApp = m_shownAppRecord.value != 0;
-    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size() + (shownApp ? 1 : 0),
-               apps);
+    // Applications the file must register though the drawing did not: the marker of shown parts
+    // and that of layers' transparency, each where it is used.
+    const std::pair<db::Handle, const char*> extraApps[] = {
+        {m_shownAppRecord, kShownPartApp}, {m_transparencyAppRecord, db::kLayerTransparencyApp}};
+    const auto extraCount = static_cast<size_t>(std::count_if(
+        std::begin(extraApps), std::end(extraApps), [](const auto& a) { return a.first.value; }));
+    beginTable("APPID", apps ? apps->handle() : db::Handle(), records.size() + extraCount, apps);
     for (const db::DbObject* r : records) {
         writeRecordHead("APPID", *r, "AcDbRegAppTableRecord");
         m_w.writeInt(70, static_cast<const db::SymbolTableRecord*>(r)->flags());
         writeXData(*r);
     }
-    if (shownApp) {
-        // The parts' marker is registered in the file even where the drawing did not do so.
+    for (const auto& [handle, name] : extraApps) {
+        if (handle.value == 0)
+            continue;
         m_w.writeRaw(0, "APPID");
-        m_w.writeHandle(5, m_shownAppRecord.value);
+        m_w.writeHandle(5, handle.value);
         m_w.writeHandle(330, apps ? apps->handle().value : 0);
         m_w.writeRaw(100, "AcDbSymbolTableRecord");
         m_w.writeRaw(100, "AcDbRegAppTableRecord");
-        m_w.writeString(2, kShownPartApp);
+        m_w.writeString(2, name);
         m_w.writeInt(70, 0);
     }
     m_w.writeRaw(0, "ENDTAB");
@@ -1134,6 +1160,7 @@ enum class Kind {
     Polyline2d,
     Polyline3d,
     PolyFaceMesh,
+    PolygonMesh,
     Vertex,
     Solid,
     Trace,
@@ -1176,6 +1203,7 @@ Kind kindOf(const db::Entity& e)
         {"AcDb2dPolyline", Kind::Polyline2d},
         {"AcDb3dPolyline", Kind::Polyline3d},
         {"AcDbPolyFaceMesh", Kind::PolyFaceMesh},
+        {"AcDbPolygonMesh", Kind::PolygonMesh},
         {"AcDbSolid", Kind::Solid},
         {"AcDbTrace", Kind::Trace},
         {"AcDbFace", Kind::Face},
@@ -1355,6 +1383,15 @@ void DxfWriter::writeOwnEntity(const db::Entity& e, bool paperSpace)
         writeFields(m_w, polyfaceTable(), *mesh, 1);
         writeXData(e);
         writeSubEntities(mesh->subEntityIds(), mesh->sequenceEndId(), paperSpace);
+    } else if (const auto* grid = as(Kind::PolygonMesh, static_cast<const PolygonMesh*>(nullptr))) {
+        writeEntityHead(e, "POLYLINE", paperSpace);
+        m_w.writeRaw(100, "AcDbPolygonMesh");
+        m_w.writeInt(66, 1);
+        m_w.writePoint(10, 0.0, 0.0, 0.0);
+        m_w.writeInt(70, 16 | (grid->isMClosed() ? 1 : 0) | (grid->isNClosed() ? 32 : 0));
+        writeFields(m_w, polygonMeshTable(), *grid, 1);
+        writeXData(e);
+        writeSubEntities(grid->vertexIds(), grid->sequenceEndId(), paperSpace);
     } else if (const auto* vertex = as(Kind::Vertex, static_cast<const Vertex*>(nullptr))) {
         const auto* owner = vertex->ownerId().object();
         const TypeTable<Vertex>* table = &vertex2dTable();
@@ -1362,6 +1399,8 @@ void DxfWriter::writeOwnEntity(const db::Entity& e, bool paperSpace)
             table = &vertex3dTable();
         else if (cast<PolyFaceMesh>(owner))
             table = vertex->isFaceRecord() ? &faceRecordTable() : &meshVertexTable();
+        else if (cast<PolygonMesh>(owner))
+            table = &polygonMeshVertexTable();
         writeEntityHead(e, "VERTEX", paperSpace);
         writeFields(m_w, *table, *vertex);
         writeXData(e);

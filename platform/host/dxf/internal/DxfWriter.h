@@ -81,6 +81,8 @@ private:
     // The plain entities that show objects their libraries draw themselves, made and given
     // handles before the header names the seed.
     void settleShownParts();
+    // Whether the APPID table needs a record of its own for layers' transparency.
+    void settleTransparencyApp();
     void writeShownParts(const db::Entity& shown, bool paperSpace);
     void writeEntityHead(const db::Entity& entity, std::string_view type, bool paperSpace);
     void writeSubEntities(const std::vector<db::ObjectId>& ids, db::ObjectId seqend,
@@ -150,6 +152,9 @@ private:
     };
     std::unordered_map<const db::Entity*, std::vector<ShownPart>> m_shownParts;
     db::Handle m_shownAppRecord;
+    // The record registering the application of layers' transparency, where the drawing has a
+    // transparent layer and no such record; null otherwise.
+    db::Handle m_transparencyAppRecord;
     // While a part is written: its handle and its owner's, in place of an object's own.
     std::optional<std::pair<db::Handle, db::Handle>> m_partHead;
     // Whether the drawing holds a live draw-order table (found with the images).

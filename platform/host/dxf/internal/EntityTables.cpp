@@ -1,6 +1,8 @@
 // Field tables of the entity types: group code, field, default and first release of each.
 #include "platform/host/dxf/internal/EntityTables.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -486,6 +488,51 @@ const TypeTable<db::PolyFaceMesh>& polyfaceTable()
     return built;
 }
 
+namespace {
+
+// Counts beyond what a mesh may have are refused by the mesh; their number stays within an int
+// on the way there.
+int meshCount(const FieldValue& v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v.integer, -1, db::PolygonMesh::kMaxSize + 1));
+}
+
+} // namespace
+
+const TypeTable<db::PolygonMesh>& polygonMeshTable()
+{
+    // Built once: the reader asks for the table for every entity of the type.
+    static const TypeTable<db::PolygonMesh>& built = []() -> const TypeTable<db::PolygonMesh>& {
+        using T = db::PolygonMesh;
+        std::vector<Field<T>> fields = {
+            {0, 71, FieldKind::Int, Release::R12, true, FieldValue{}, nullptr, nullptr},
+            {0, 72, FieldKind::Int, Release::R12, true, FieldValue{}, nullptr, nullptr},
+            {0, 73, FieldKind::Int, Release::R12, false, FieldValue{}, nullptr, nullptr},
+            {0, 74, FieldKind::Int, Release::R12, false, FieldValue{}, nullptr, nullptr},
+            {0, 75, FieldKind::Int, Release::R12, false, FieldValue{}, nullptr, nullptr},
+        };
+        fields[0].get = [](const T& o) { return FieldValue{0, o.mSize(), {}, {}}; };
+        fields[0].set = [](T& o, const FieldValue& v) { (void)o.setSize(meshCount(v), o.nSize()); };
+        fields[1].get = [](const T& o) { return FieldValue{0, o.nSize(), {}, {}}; };
+        fields[1].set = [](T& o, const FieldValue& v) { (void)o.setSize(o.mSize(), meshCount(v)); };
+        fields[2].get = [](const T& o) { return FieldValue{0, o.mDensity(), {}, {}}; };
+        fields[2].set = [](T& o, const FieldValue& v) {
+            o.setSurface(meshCount(v), o.nDensity(), o.surfaceType());
+        };
+        fields[3].get = [](const T& o) { return FieldValue{0, o.nDensity(), {}, {}}; };
+        fields[3].set = [](T& o, const FieldValue& v) {
+            o.setSurface(o.mDensity(), meshCount(v), o.surfaceType());
+        };
+        fields[4].get = [](const T& o) { return FieldValue{0, o.surfaceType(), {}, {}}; };
+        fields[4].set = [](T& o, const FieldValue& v) {
+            o.setSurface(o.mDensity(), o.nDensity(), meshCount(v));
+        };
+        static const Table<T> table("POLYLINE", {"AcDbPolygonMesh"}, std::move(fields));
+        return table.view;
+    }();
+    return built;
+}
+
 const TypeTable<db::Vertex>& vertex2dTable()
 {
     // Built once: the reader asks for the table for every entity of the type.
@@ -519,6 +566,13 @@ const TypeTable<db::Vertex>& vertex3dTable()
 const TypeTable<db::Vertex>& meshVertexTable()
 {
     static const Table<db::Vertex> table("VERTEX", {"AcDbVertex", "AcDbPolyFaceMeshVertex"},
+                                         vertexFields<db::Vertex>());
+    return table.view;
+}
+
+const TypeTable<db::Vertex>& polygonMeshVertexTable()
+{
+    static const Table<db::Vertex> table("VERTEX", {"AcDbVertex", "AcDbPolygonMeshVertex"},
                                          vertexFields<db::Vertex>());
     return table.view;
 }

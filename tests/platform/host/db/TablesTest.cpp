@@ -83,13 +83,16 @@ TEST(LayerTable, ErasedRecordsAreNotFoundAndTheirNameIsFree)
     EXPECT_EQ(layer->linetypeId(), db.continuousLinetypeId());
     EXPECT_FALSE(ObjectPtr<LayerTableRecord>(second, OpenMode::ForWrite)->setColorIndex(256).ok());
 
-    // 20 % transparency keeps 80 % of 255: alpha 204.
+    // An alpha of 20 percent keeps 20 % of 255: alpha 51, 80 % of the light goes through.
     ObjectPtr<LayerTableRecord> writable(second, OpenMode::ForWrite);
     EXPECT_FALSE(writable->transparencyAlpha());
-    ASSERT_TRUE(writable->setTransparencyPercent(0.2).ok());
-    EXPECT_EQ(writable->transparencyAlpha(), 204);
-    EXPECT_FALSE(writable->setTransparencyPercent(1.5).ok());
-    EXPECT_EQ(writable->transparencyAlpha(), 204);
+    ASSERT_TRUE(writable->setTransparencyAlphaPercent(0.2).ok());
+    EXPECT_EQ(writable->transparencyAlpha(), 51);
+    EXPECT_FALSE(writable->setTransparencyAlphaPercent(1.5).ok());
+    EXPECT_FALSE(writable->setTransparencyAlphaPercent(-0.1).ok());
+    EXPECT_EQ(writable->transparencyAlpha(), 51);
+    ASSERT_TRUE(writable->setTransparencyAlphaPercent(1.0).ok());
+    EXPECT_EQ(writable->transparencyAlpha(), 255);
 }
 
 TEST(Dictionary, NestedDictionariesXRecordsAndExtensionDictionaries)

@@ -1,6 +1,7 @@
 # Drawing database tests.
 list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AdsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockCopyPlanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClassCastTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LayoutTest.cpp

@@ -254,6 +254,54 @@ TEST(DxfFile, AnEntitysTransparencyIsWrittenAsDxfKeepsItAndReadBack)
     fs::remove(file);
 }
 
+// A layer's transparency is kept as extended data of "AcCmTransparency" (the alpha with
+// 0x02000000), its application registered in the file: another program reads the share of light let
+// through, and the layer reads back with its alpha and no such data of its own. A file of another
+// program that gives a layer its transparency so is read the same way.
+TEST(DxfFile, ALayersTransparencyIsWrittenAsOtherProgramsKeepItAndReadBack)
+{
+    Database db;
+    for (const auto& [name, alpha] : {std::pair{"KLAR", 51}, std::pair{"HALB", 127}}) {
+        auto layer = std::make_unique<LayerTableRecord>(name);
+        ASSERT_TRUE(layer->setTransparencyAlpha(alpha));
+        ASSERT_TRUE(cast<SymbolTable>(db.layerTableId().object())->add(std::move(layer)));
+    }
+    const std::string out = writeDxfString(db);
+    EXPECT_NE(out.find("1001\nAcCmTransparency\n1071\n33554483\n"), std::string::npos);
+    EXPECT_NE(out.find("1001\nAcCmTransparency\n1071\n33554559\n"), std::string::npos);
+    auto again = readBack(out);
+    ASSERT_TRUE(again);
+    for (const auto& [name, alpha] : {std::pair{"KLAR", 51}, std::pair{"HALB", 127}}) {
+        const auto* layer = cast<LayerTableRecord>(again->findLayer(name).object());
+        ASSERT_TRUE(layer) << name;
+        EXPECT_EQ(layer->transparencyAlpha(), std::optional<int>(alpha)) << name;
+        EXPECT_TRUE(layer->allXData().empty()) << name;
+    }
+    EXPECT_EQ(writeDxfString(*again), out);
+
+    const fs::path file = tempPath("layer-transparency.dxf");
+    ASSERT_TRUE(writeDxfFile(db, file));
+    EXPECT_EQ(tvxtest::checkDxf({file.string()}).exitCode, 0);
+    const tvxtest::PythonRun read =
+        tvxtest::runPythonSnippet("import sys, ezdxf\n"
+                                  "d = ezdxf.readfile(sys.argv[1])\n"
+                                  "print('%.3f %.3f' % (d.layers.get('KLAR').transparency, "
+                                  "d.layers.get('HALB').transparency))\n"
+                                  "d.layers.new('FREMD').transparency = 0.25\n"
+                                  "d.saveas(sys.argv[1])\n",
+                                  {file.string()});
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "0.800 0.502\n");
+    std::vector<std::string> notes;
+    auto foreign = readDxfFile(file, &notes);
+    ASSERT_TRUE(foreign);
+    const auto* other = cast<LayerTableRecord>((*foreign)->findLayer("FREMD").object());
+    ASSERT_TRUE(other);
+    // 75 % of 255 kept: 191.
+    EXPECT_EQ(other->transparencyAlpha(), std::optional<int>(191));
+    fs::remove(file);
+}
+
 TEST(DxfFile, WrittenFilePassesTheIndependentChecker)
 {
     const fs::path file = tempPath("sample.dxf");

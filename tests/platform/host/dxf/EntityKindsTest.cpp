@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <numbers>
 
@@ -36,6 +37,21 @@ std::string file(const std::string& entities)
            "100\nAcDbBlockEnd\n0\nENDSEC\n"
            "0\nSECTION\n2\nENTITIES\n" +
            entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The VERTEX entities of a polygon mesh, handles from 61 on.
+std::string meshVertices(const std::vector<Point3d>& points)
+{
+    std::string out;
+    int handle = 0x61;
+    for (const Point3d& p : points) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", handle++);
+        out += std::string("0\nVERTEX\n5\n") + hex +
+               "\n8\n0\n100\nAcDbVertex\n100\nAcDbPolygonMeshVertex\n10\n" + std::to_string(p.x) +
+               "\n20\n" + std::to_string(p.y) + "\n30\n" + std::to_string(p.z) + "\n70\n64\n";
+    }
+    return out;
 }
 
 template <typename T> const T& kindAs(const Entity& e)
@@ -169,6 +185,26 @@ TEST(DxfEntityKinds, ReadFromStandardGroupsAndRoundTrip)
              EXPECT_EQ(m.numFaces(), 1);
              ASSERT_EQ(m.faces().size(), 1u);
              EXPECT_EQ(m.faces()[0], (std::array<std::int16_t, 4>{1, 2, -3, 0}));
+         }},
+        {"polygon mesh of 2 x 3 closed in N",
+         "0\nPOLYLINE\n5\n60\n8\n0\n100\nAcDbPolygonMesh\n66\n1\n10\n0\n20\n0\n30\n0\n70\n48\n71\n"
+         "2\n72\n3\n75\n6\n" +
+             meshVertices({{0, 0, 0}, {10, 0, 0}, {5, 8, 0}, {0, 0, 4}, {10, 0, 4}, {5, 8, 4}}) +
+             "0\nSEQEND\n5\n6F\n8\n0\n",
+         [](const Entity& e) {
+             const auto& m = kindAs<PolygonMesh>(e);
+             EXPECT_EQ(m.mSize(), 2);
+             EXPECT_EQ(m.nSize(), 3);
+             EXPECT_FALSE(m.isMClosed());
+             EXPECT_TRUE(m.isNClosed());
+             EXPECT_EQ(m.surfaceType(), 6);
+             ASSERT_EQ(m.vertexPositions().size(), 6u);
+             EXPECT_EQ(m.vertexPositions()[5], Point3d(5, 8, 4));
+             // One row of faces between the two rows, three round the closed direction.
+             const auto faces = m.faceCorners();
+             ASSERT_EQ(faces.size(), 3u);
+             EXPECT_EQ(faces[2], (std::array<Point3d, 4>{Point3d(5, 8, 0), Point3d(0, 0, 0),
+                                                         Point3d(0, 0, 4), Point3d(5, 8, 4)}));
          }},
         {"insert with attribute",
          "0\nINSERT\n5\n60\n8\n0\n100\nAcDbBlockReference\n66\n1\n2\nB\n10\n5\n20\n6\n30\n0\n41\n2"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,15 @@ const Case kCases[] = {
      "0\nINSERT\n8\n0\n66\n1\n2\nB\n10\n0\n20\n0\n0\nATTRIB\n8\n0\n10\n0\n20\n0\n40\n@\n1\nA\n2\nT"
      "\n70\n0\n0\nSEQEND\n8\n0\n",
      Outcome::AttributeLeftOut, "ATTRIB has 1 value"},
-    {"LWPOLYLINE vertex", "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n10\n@\n20\n1\n",
-     Outcome::LeftOut, "LWPOLYLINE has 1 value"},
-    {"LWPOLYLINE width", "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n40\n@\n10\n1\n20\n1\n",
+    {"LWPOLYLINE vertex",
+     "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n0\n20\n0\n10\n@\n20\n1\n10\n2\n20\n1\n",
+     Outcome::VertexLeftOut,
+     "LWPOLYLINE has 1 vertex with a value that is no finite number (vertex 2)"},
+    {"LWPOLYLINE width",
+     "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n0\n20\n0\n40\n@\n10\n1\n20\n1\n10\n2\n20\n1\n",
+     Outcome::VertexLeftOut,
+     "LWPOLYLINE has 1 vertex with a value that is no finite number (vertex 1)"},
+    {"LWPOLYLINE only vertex", "0\nLWPOLYLINE\n8\n0\n90\n1\n70\n0\n10\n@\n20\n1\n",
      Outcome::LeftOut, "LWPOLYLINE has 1 value"},
     {"LWPOLYLINE elevation",
      "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n38\n@\n10\n0\n20\n0\n10\n1\n20\n1\n", Outcome::LeftOut,
@@ -167,6 +174,8 @@ const Case kCases[] = {
 
 size_t vertexCount(const db::Entity* e)
 {
+    if (const auto* lw = db::cast<db::LwPolyline>(e))
+        return lw->numVerts();
     const auto* p = db::cast<db::Polyline2d>(e);
     if (p)
         return p->vertexIds().size();
@@ -279,6 +288,166 @@ TEST(NonFiniteField, ALinetypeScaleIsReadAsOne)
     EXPECT_NE(warnings[0].find("LINE has a linetype scale that is no finite number; 1 is used"),
               std::string::npos)
         << warnings[0];
+}
+
+// A polyline of 1000 vertices whose 500th x is no finite number: that vertex alone is left out
+// and named, the 999 others keep their order and places, and the polyline saves and reads again
+// with them.
+TEST(NonFiniteField, OneBadVertexOfALongPolylineIsLeftOutAlone)
+{
+    std::string body = "0\nLWPOLYLINE\n8\n0\n90\n1000\n70\n0\n";
+    for (int i = 1; i <= 1000; ++i)
+        body += "10\n" + (i == 500 ? std::string("nan") : std::to_string(i * 10)) + "\n20\n" +
+                std::to_string(i % 2) + "\n";
+    std::vector<std::string> warnings;
+    auto read = readDxfString(entities(body), &warnings);
+    ASSERT_TRUE(read) << read.error().message;
+    const std::vector<db::ObjectId>& ids = modelSpace(**read).entityIds();
+    ASSERT_EQ(ids.size(), 1u);
+    const auto* polyline = db::cast<db::LwPolyline>(ids[0].object());
+    ASSERT_TRUE(polyline);
+    ASSERT_EQ(polyline->numVerts(), 999u);
+    EXPECT_EQ(polyline->getPoint2dAt(498), geom::Point2d(4990, 1));
+    EXPECT_EQ(polyline->getPoint2dAt(499), geom::Point2d(5010, 1));
+    EXPECT_EQ(polyline->getPoint2dAt(998), geom::Point2d(10000, 0));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("LWPOLYLINE has 1 vertex with a value that is no finite number "
+                               "(vertex 500); it is left out, the other vertices are kept"),
+              std::string::npos)
+        << warnings[0];
+    std::vector<std::string> again;
+    auto reread = readDxfString(writeDxfString(**read), &again);
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(db::cast<db::LwPolyline>(modelSpace(**reread).entityIds()[0].object())->numVerts(),
+              999u);
+
+    // Many bad vertices are named by the first five and a count.
+    std::string many = "0\nLWPOLYLINE\n8\n0\n90\n9\n70\n0\n";
+    for (int i = 1; i <= 9; ++i)
+        many += "10\n" + (i % 4 == 1 ? std::string("inf") : std::to_string(i)) + "\n20\n0\n40\n" +
+                (i == 2 || i == 3 ? std::string("nan") : std::string("0")) + "\n";
+    warnings.clear();
+    read = readDxfString(entities(many), &warnings);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(db::cast<db::LwPolyline>(modelSpace(**read).entityIds()[0].object())->numVerts(), 4u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("5 vertices with values that are no finite number (vertices 1, 2, "
+                               "3, 5, 9); they are left out"),
+              std::string::npos)
+        << warnings[0];
+}
+
+// A polyface mesh's vertex and face records: `@` stands for vertex B's x.
+std::string polyfaceABCandCDA(const std::string& bx, const std::string& lastFace = "")
+{
+    auto vertex = [](const std::string& x, const std::string& y) {
+        return "0\nVERTEX\n8\n0\n100\nAcDbVertex\n100\nAcDbPolyFaceMeshVertex\n10\n" + x +
+               "\n20\n" + y + "\n30\n0\n70\n192\n";
+    };
+    auto face = [](int a, int b, int c) {
+        return "0\nVERTEX\n8\n0\n100\nAcDbFaceRecord\n10\n0\n20\n0\n30\n0\n70\n128\n71\n" +
+               std::to_string(a) + "\n72\n" + std::to_string(b) + "\n73\n" + std::to_string(c) +
+               "\n";
+    };
+    return "0\nPOLYLINE\n8\n0\n100\nAcDbPolyFaceMesh\n66\n1\n10\n0\n20\n0\n30\n0\n70\n64\n71\n4"
+           "\n72\n2\n" +
+           vertex("0", "0") + vertex(bx, "0") + vertex("10", "10") + vertex("0", "10") +
+           face(1, 2, 3) + face(3, 4, -1) + lastFace + "0\nSEQEND\n8\n0\n";
+}
+
+// Faces A-B-C and C-D-A with B's x no finite number: B goes, and the face that uses it with it;
+// C-D-A remains, its vertices renumbered to those kept (A 1, C 2, D 3), its hidden edge hidden.
+TEST(NonFiniteField, APolyfaceVertexGoesWithTheFacesThatUseItTheRestRenumbered)
+{
+    std::vector<std::string> warnings;
+    auto read = readDxfString(entities(polyfaceABCandCDA("nan")), &warnings);
+    ASSERT_TRUE(read) << read.error().message;
+    const std::vector<db::ObjectId>& ids = modelSpace(**read).entityIds();
+    ASSERT_EQ(ids.size(), 1u);
+    const auto* mesh = db::cast<db::PolyFaceMesh>(ids[0].object());
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->vertexPositions(),
+              (std::vector<geom::Point3d>{{0, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
+    EXPECT_EQ(mesh->faces(), (std::vector<std::array<std::int16_t, 4>>{{2, 3, -1, 0}}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("VERTEX has 1 value that is no finite number; it is left out"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("a face record uses vertex 2, which is left out; the face is left "
+                               "out with it"),
+              std::string::npos)
+        << warnings[1];
+    // Saved and read again: the same mesh, and another program's face list (counted from the
+    // face records) holds nothing past its vertices.
+    const std::string saved = writeDxfString(**read);
+    auto reread = readDxfString(saved);
+    ASSERT_TRUE(reread);
+    const auto* again = db::cast<db::PolyFaceMesh>(modelSpace(**reread).entityIds()[0].object());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->faces(), mesh->faces());
+    EXPECT_EQ(again->numVertices(), 3);
+
+    // The same mesh with B sound keeps both faces as they were.
+    warnings.clear();
+    read = readDxfString(entities(polyfaceABCandCDA("10")), &warnings);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(db::cast<db::PolyFaceMesh>(modelSpace(**read).entityIds()[0].object())->faces(),
+              (std::vector<std::array<std::int16_t, 4>>{{1, 2, 3, 0}, {3, 4, -1, 0}}));
+}
+
+// A face record naming a vertex the mesh lacks is left out and named; the others stay.
+TEST(NonFiniteField, AFacePastTheMeshsVerticesIsLeftOut)
+{
+    std::vector<std::string> warnings;
+    const std::string beyond = "0\nVERTEX\n8\n0\n100\nAcDbFaceRecord\n10\n0\n20\n0\n30\n0\n70\n128"
+                               "\n71\n1\n72\n-7\n73\n3\n";
+    auto read = readDxfString(entities(polyfaceABCandCDA("10", beyond)), &warnings);
+    ASSERT_TRUE(read);
+    const auto* mesh = db::cast<db::PolyFaceMesh>(modelSpace(**read).entityIds()[0].object());
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->faces().size(), 2u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("a face record uses vertex 7 of a mesh of 4 vertices; the face is "
+                               "left out"),
+              std::string::npos)
+        << warnings[0];
+}
+
+// An M x N mesh cannot lose a vertex and stay a grid: one vertex that is no finite number leaves
+// the mesh out, named with the vertex; the entities around it are kept.
+TEST(NonFiniteField, APolygonMeshWithABadVertexIsLeftOutAsAWhole)
+{
+    auto vertex = [](const std::string& x) {
+        return "0\nVERTEX\n8\n0\n100\nAcDbVertex\n100\nAcDbPolygonMeshVertex\n10\n" + x +
+               "\n20\n0\n30\n0\n70\n64\n";
+    };
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    for (const char* bad : {"nan", "5"}) {
+        SCOPED_TRACE(bad);
+        std::vector<std::string> warnings;
+        auto read = readDxfString(
+            entities(line + "0\nPOLYLINE\n8\n0\n66\n1\n70\n16\n71\n2\n72\n2\n" + vertex("0") +
+                     vertex("1") + vertex(bad) + vertex("3") + "0\nSEQEND\n8\n0\n" + line),
+            &warnings);
+        ASSERT_TRUE(read);
+        const std::vector<db::ObjectId>& ids = modelSpace(**read).entityIds();
+        if (std::string(bad) == "5") {
+            ASSERT_EQ(ids.size(), 3u);
+            EXPECT_TRUE(db::cast<db::PolygonMesh>(ids[1].object()));
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_TRUE(db::cast<db::Line>(ids[0].object()) && db::cast<db::Line>(ids[1].object()));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("POLYLINE (a polygon mesh) has 1 vertex with a value that is no "
+                                   "finite number (vertex 3); its grid cannot do without a "
+                                   "vertex, so the mesh is left out"),
+                  std::string::npos)
+            << warnings[0];
+    }
 }
 
 } // namespace nonfinitefield

@@ -19,5 +19,6 @@ list(APPEND HOST_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SplineTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NonFiniteBulgeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NonFiniteFieldTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KindsRoundTripTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThreadedReadTest.cpp
 )

@@ -9,6 +9,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Circle.h"
+#include "platform/host/db/Face.h"
 #include "platform/host/db/LayerTableRecord.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
@@ -181,6 +182,68 @@ TEST_F(HostCommands, InsertOfABlockFileKeepsTheVerticesOfItsMesh)
                                            Point3d(110, 200, 305)};
     EXPECT_EQ(mesh->vertexPositions(), expected);
     EXPECT_EQ(mesh->faces().size(), 1u);
+}
+
+// A block file whose blocks insert each other: its reading breaks the cycle and says so, and
+// INSERT brings the blocks in without one; no block of the drawing comes to insert itself.
+TEST_F(HostCommands, InsertOfABlockFileWhoseBlocksInsertEachOtherBringsNoCycle)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tvx-ring-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        host::db::Database source;
+        const ObjectId a = tvxtest::addNestedBlock(source, "A");
+        const ObjectId b = tvxtest::addNestedBlock(source, "B");
+        ASSERT_TRUE(tvxtest::appendTo(a, std::make_unique<host::db::BlockReference>(Point3d(), b)));
+        ASSERT_TRUE(tvxtest::appendTo(b, std::make_unique<host::db::BlockReference>(Point3d(), a)));
+        ASSERT_TRUE(
+            source.appendToModelSpace(std::make_unique<host::db::BlockReference>(Point3d(), a)));
+        ASSERT_TRUE(host::dxf::writeDxfFile(source, folder / "RING.dxf").ok());
+    }
+    EXPECT_EQ(run({"INSERT", (folder / "RING.dxf").string(), "0,0", "", "", ""}), 0);
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(said("Reading RING.dxf needed 1 repair(s):"));
+    EXPECT_TRUE(said("the reference closing the cycle was removed"));
+    const auto inserted = [&](const char* name) {
+        std::vector<std::string> names;
+        ObjectPtr<host::db::BlockTableRecord> block(db().findBlock(name));
+        for (ObjectId id : block ? block->entityIds() : std::vector<ObjectId>{})
+            if (ObjectPtr<host::db::BlockReference> ref(id); ref)
+                names.push_back(ref->blockName());
+        return names;
+    };
+    EXPECT_EQ(inserted("RING"), std::vector<std::string>{"A"});
+    EXPECT_EQ(inserted("A"), std::vector<std::string>{"B"});
+    EXPECT_TRUE(inserted("B").empty());
+}
+
+// A polyface mesh exploded gives one 3D face per face record at the vertices it names: a
+// quadrilateral whose edge from vertex 3 is hidden keeps that edge hidden, and a triangle repeats
+// its third corner, its hidden closing edge hidden as the face's last.
+TEST_F(HostCommands, ExplodeMakesAPolyfaceMeshIntoItsFaces)
+{
+    auto made = std::make_unique<host::db::PolyFaceMesh>();
+    host::db::PolyFaceMesh* mesh = made.get();
+    add(std::move(made));
+    for (const Point3d& p : {Point3d(0, 0, 0), Point3d(10, 0, 0), Point3d(10, 10, 2),
+                             Point3d(0, 10, 2), Point3d(20, 0, 0)})
+        ASSERT_TRUE(mesh->appendVertex(p).ok());
+    ASSERT_TRUE(mesh->appendFace({1, 2, -3, 4}).ok());
+    ASSERT_TRUE(mesh->appendFace({2, 5, -3, 0}).ok());
+    EXPECT_EQ(run({"EXPLODE", "L", ""}), 0);
+    const std::vector<ObjectId> after = modelSpace();
+    ASSERT_EQ(after.size(), 2u);
+    ObjectPtr<host::db::Face> quad(after[0]);
+    ObjectPtr<host::db::Face> triangle(after[1]);
+    ASSERT_TRUE(quad && triangle);
+    EXPECT_EQ(quad->vertexAt(2), Point3d(10, 10, 2));
+    EXPECT_EQ(quad->vertexAt(3), Point3d(0, 10, 2));
+    EXPECT_EQ(quad->invisibleEdges(), 4);
+    EXPECT_EQ(triangle->vertexAt(1), Point3d(20, 0, 0));
+    EXPECT_EQ(triangle->vertexAt(3), Point3d(10, 10, 2));
+    EXPECT_FALSE(triangle->isEdgeVisibleAt(3)) << "the closing edge from vertex 3 to 2";
+    EXPECT_TRUE(triangle->isEdgeVisibleAt(0));
 }
 
 // EXPLODE takes what it makes from the command's share of the expansion bound, all of it before

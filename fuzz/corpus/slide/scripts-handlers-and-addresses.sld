@@ -1,0 +1,1 @@
+<svg xmlns="http://www.w3.org/2000/svg" onload="alert(1)"><script>alert(2)</script><a href=" javascript:alert(3)"><line x1="0" y1="0" x2="5" y2="5" onclick="alert(4)"/></a><svg:script xmlns:svg="http://www.w3.org/2000/svg">alert(5)</svg:script><foreignObject><p>x</p></foreignObject></svg>

@@ -1,0 +1,1 @@
+<?xml version="1.0"?><html><p>x</p></html>

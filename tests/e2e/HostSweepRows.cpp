@@ -61,7 +61,7 @@ const std::vector<std::pair<const char*, std::string>> kHostRows = {
     {"BREAK", kCorner + "BREAK\n2500,5000\n2700,5000\n"},
 };
 
-[[maybe_unused]] const bool kHostTable =
-    e2e::tables::addTable("Host", [] { return e2e::tables::scriptRows(Kind::Host, kHostRows); });
+[[maybe_unused]] const bool kHostTable = e2e::tables::addTable(
+    "HostCommands", [] { return e2e::tables::scriptRows(Kind::Host, kHostRows); });
 
 } // namespace

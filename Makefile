@@ -7,8 +7,8 @@ CMAKE_FLAGS ?=
 FUZZ_RUNS ?= 1000000
 HOSTILE_JOBS ?= 3
 
-.PHONY: all deps configure build demo pictures test bench clang clang-syntax sanitize fuzz \
-        hostile-numbers clean
+.PHONY: all deps configure build demo pictures test ucs-sweep bench clang clang-syntax sanitize \
+        fuzz hostile-numbers clean
 
 all: build
 
@@ -43,6 +43,12 @@ test: build
 	        --test-output-size-passed 1048576 || status=$$?; \
 	    python3 scripts/list-skips.py "$$results" || status=$$?; \
 	    rm -f "$$results"; exit $$status
+
+# The user coordinate system sweep whole: every row turned, only moved, and turned with the upper
+# storey current, over $(JOBS) processes (`make test` runs the turned case of every row and a
+# sample of the others).
+ucs-sweep: build
+	bash scripts/ucs-sweep.sh $(BUILD) $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DTVX_BENCH=ON $(CMAKE_FLAGS)

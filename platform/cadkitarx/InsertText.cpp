@@ -23,6 +23,13 @@ db::ObjectId InsertText(const CString& text, const CString& layer, int /*flag1*/
     auto mtext = std::make_unique<db::MText>();
     mtext->setDatabaseDefaults(*database);
     mtext->setLocation(ed.ucsToWorld(picked.value));
+    // The text reads along the user's X axis, in the user's plane, as a text the host's own
+    // MTEXT places there.
+    host::geom::Point3d origin;
+    host::geom::Vector3d x, y, z;
+    ed.ucs().getCoordSystem(origin, x, y, z);
+    mtext->setNormal(z.normal());
+    mtext->setDirection(x.normal());
     mtext->setContents(contents.str());
     mtext->setTextHeight(ed.sysVars().getReal("TEXTSIZE").value_or(2.5));
     if (!layer.IsEmpty()) {

@@ -1,6 +1,7 @@
 // The planning tools' desktop in cadhost: every item in order, buttons pasting their commands, a
 // page writing a setting, and the symbol edit commands on placed symbols.
 #include "tests/e2e/CadhostRun.h"
+#include "tests/e2e/DesktopPresses.h"
 #include "tests/support/PythonChecker.h"
 
 #include "platform/host/db/Attribute.h"
@@ -483,42 +484,6 @@ TEST(PlantoolsDesktop, SymbolsAreLabelledAndTheirInformationShown)
     EXPECT_EQ(independentCheck(out), "");
 }
 
-namespace {
-
-// What a press of a desktop item or a page button is written as in a script: the press, Escape
-// for whatever the pasted command asks first, and a host command of its own, so that a command
-// the press left cancelled does not take the next press for its answer.
-std::string pressLines(const std::string& press, const std::vector<std::string>& menuAnswers = {})
-{
-    std::string lines = press + "\n";
-    for (const std::string& answer : menuAnswers)
-        lines += answer + "\n";
-    return lines + "#esc\nREDRAW\n";
-}
-
-// The entries of each context menu a run showed, in the order of the presses that showed them:
-// the lines "  KEY: text" before the prompt "Menüeintrag:".
-std::vector<std::vector<std::string>> menusShown(const std::string& transcript)
-{
-    std::vector<std::vector<std::string>> menus;
-    std::vector<std::string> entries;
-    std::istringstream lines(transcript);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("Menüeintrag:", 0) == 0) {
-            menus.push_back(entries);
-            entries.clear();
-        } else if (line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ' &&
-                   line.find(": ") != std::string::npos) {
-            entries.push_back(line.substr(2, line.find(": ") - 2));
-        } else if (!line.empty()) {
-            entries.clear();
-        }
-    }
-    return menus;
-}
-
-} // namespace
-
 // Every desktop item of the three modules, every button of their pages and every entry of the
 // menus those buttons open, pressed once in a drawing of the ventilation trade (whose duct page
 // pastes its element into KANAL): whatever they paste is a command the host or a module knows.
@@ -528,85 +493,7 @@ TEST(PlantoolsDesktop, EveryCommandAButtonOrMenuPastesIsKnown)
 {
     TempFolder folder;
     TempFolder home;
-    const CadhostResult listed = runCadhostFresh(folder, home.path(), "#desktop list\n", {});
-    ASSERT_EQ(listed.status, 0) << listed.transcript << listed.errors;
-    std::vector<std::string> pages;
-    std::vector<std::string> buttons;
-    {
-        std::istringstream lines(listed.transcript);
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string kind, name;
-            words >> kind >> name;
-            if (line.rfind("  ", 0) != 0 || name.empty())
-                continue;
-            if (kind == "page" || kind == "expandable")
-                pages.push_back(name);
-            else if (kind == "button")
-                buttons.push_back(name);
-        }
-    }
-    ASSERT_GT(pages.size(), 30u) << listed.transcript;
-
-    // Each page's buttons, told apart by a marker before each page's description.
-    std::string shows;
-    for (const std::string& page : pages)
-        shows += "(tvxgetvar \"PAGE_" + page + "\")\n#desktop show " + page + "\n";
-    const CadhostResult shown = runCadhostFresh(folder, home.path(), shows, {});
-    ASSERT_EQ(shown.status, 0) << shown.transcript << shown.errors;
-    std::vector<std::pair<std::string, std::string>> pageButtons;
-    {
-        std::string page;
-        std::istringstream lines(shown.transcript);
-        for (std::string line; std::getline(lines, line);) {
-            if (const auto at = line.find("(tvxgetvar \"PAGE_"); at != std::string::npos)
-                page = line.substr(at + 17, line.find('"', at + 17) - at - 17);
-            else if (const auto at = line.find(" (button) = ");
-                     at != std::string::npos && line.rfind("  ", 0) == 0)
-                pageButtons.emplace_back(page, line.substr(2, at - 2));
-        }
-    }
-    ASSERT_GT(pageButtons.size(), 100u) << shown.transcript;
-    for (const auto& [page, button] : pageButtons)
-        ASSERT_FALSE(page.empty()) << button << shown.transcript;
-
-    // One run presses everything pending, each press after a marker; a press whose part of the
-    // transcript shows a menu beyond those its answers chose gets each of that menu's entries
-    // as a further answer in the next run.
-    struct Pending {
-        std::string press;
-        std::vector<std::string> answers;
-    };
-    std::vector<Pending> pending;
-    for (const std::string& button : buttons)
-        pending.push_back({"#desktop press " + button, {}});
-    for (const auto& [page, button] : pageButtons)
-        pending.push_back({"#desktop " + page + " | " + button, {}});
-    std::vector<CadhostResult> runs;
-    for (int depth = 0; depth < 3 && !pending.empty(); ++depth) {
-        std::string script = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n";
-        for (std::size_t i = 0; i < pending.size(); ++i)
-            script += "(tvxgetvar \"PRESS_" + std::to_string(i) + "\")\n" +
-                      pressLines(pending[i].press, pending[i].answers);
-        runs.push_back(runCadhostFresh(folder, home.path(), script, {}));
-        const std::string& transcript = runs.back().transcript;
-        std::vector<Pending> deeper;
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            const std::string mark = "(tvxgetvar \"PRESS_" + std::to_string(i) + "\")";
-            const std::size_t from = transcript.find(mark);
-            ASSERT_NE(from, std::string::npos) << mark << transcript;
-            const std::size_t to =
-                transcript.find("(tvxgetvar \"PRESS_" + std::to_string(i + 1) + "\")", from);
-            const auto menus = menusShown(transcript.substr(from, to - from));
-            if (menus.size() > pending[i].answers.size())
-                for (const std::string& entry : menus.back()) {
-                    Pending next = pending[i];
-                    next.answers.push_back(entry);
-                    deeper.push_back(next);
-                }
-        }
-        pending = std::move(deeper);
-    }
+    const std::vector<CadhostResult> runs = pressEveryDesktopItem(folder, home.path());
     ASSERT_GE(runs.size(), 3u) << "the drawing aids' menu and its zoom menu were chosen from";
 
     for (const CadhostResult& run : runs) {

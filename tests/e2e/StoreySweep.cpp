@@ -2,6 +2,8 @@
 // worked on, and the drawings before and after it compared entity by entity.
 #include "tests/e2e/StoreySweep.h"
 
+#include "tests/e2e/DxfRecords.h"
+
 #include "platform/frame3d/tvxFrameworkManager.h"
 #include "platform/frame3d/tvxLayerPartManagers.h"
 #include "platform/host/db/BlockReference.h"
@@ -11,7 +13,6 @@
 #include "platform/host/db/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -28,20 +29,6 @@ namespace {
 // How far an entity may stand outside its band: the drawing's own rounding, no more.
 constexpr double kHeightTolerance = 0.5;
 
-// The storeys made as a user makes them on the template's KG (-2750), EG, OG1, OG2 and DG (each
-// 2750 high): the two top ones removed, the others levelled from the top down so that none
-// overlaps another on the way. The drawing mode chosen first on the building manager's page.
-std::string sweepStoreys(Case which)
-{
-    return std::string("#desktop DlgDrawingMode | ") +
-           (stacked(which) ? "Uebereinander=1\n" : "Nebeneinander=1\n") +
-           "TvxGeschosse\nEntfernen\nDG\n"
-           "TvxGeschosse\nEntfernen\nOG2\n"
-           "TvxGeschosse\nKote\nOG1\n2800\n2800\n"
-           "TvxGeschosse\nKote\nEG\n0\n2800\n"
-           "TvxGeschosse\nKote\nKG\n-2500\n2500\n";
-}
-
 // What every storey holds before a row's own objects: a heating route of 7 m (flow along y 1000,
 // return along y 900) and a radiator 1000 long above it. A stacked drawing takes each point of a
 // route from the one before, a plan absolutely.
@@ -52,35 +39,6 @@ std::string sweepContent(Case which)
            "HEIZKOERPER\n"
            "#dialog Heizkörper | Bauhöhe [mm]=600 | Baulänge [mm]=1000 | Bautiefe [mm]=100 | "
            "Anschlusslage=HGU | &Zeichnen <\n3000,1600\n0\n#esc\n#dialog Heizkörper | &Beenden\n";
-}
-
-// A text as UTF-8 with its \U+XXXX escapes read: a drawing saved in an older DXF version writes
-// "ö" so, one saved where the drawing holds walls writes it as it is. Both are the same text.
-std::string decodeUnicodeEscapes(const std::string& value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size();) {
-        if (value.compare(i, 3, "\\U+") == 0 && i + 7 <= value.size() &&
-            std::all_of(value.begin() + static_cast<std::ptrdiff_t>(i + 3),
-                        value.begin() + static_cast<std::ptrdiff_t>(i + 7),
-                        [](unsigned char c) { return std::isxdigit(c) != 0; })) {
-            const unsigned long code = std::stoul(value.substr(i + 3, 4), nullptr, 16);
-            if (code < 0x80) {
-                out += static_cast<char>(code);
-            } else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
-            i += 7;
-            continue;
-        }
-        out += value[i++];
-    }
-    return out;
 }
 
 Made madeOf(ObjectId id)
@@ -119,6 +77,20 @@ std::string describe(const Made& made)
 }
 
 } // namespace
+
+// The storeys made as a user makes them on the template's KG (-2750), EG, OG1, OG2 and DG (each
+// 2750 high): the two top ones removed, the others levelled from the top down so that none
+// overlaps another on the way. The drawing mode chosen first on the building manager's page.
+std::string sweepStoreys(Case which)
+{
+    return std::string("#desktop DlgDrawingMode | ") +
+           (stacked(which) ? "Uebereinander=1\n" : "Nebeneinander=1\n") +
+           "TvxGeschosse\nEntfernen\nDG\n"
+           "TvxGeschosse\nEntfernen\nOG2\n"
+           "TvxGeschosse\nKote\nOG1\n2800\n2800\n"
+           "TvxGeschosse\nKote\nEG\n0\n2800\n"
+           "TvxGeschosse\nKote\nKG\n-2500\n2500\n";
+}
 
 const char* caseName(Case which)
 {
@@ -199,64 +171,9 @@ std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer)
 
 std::map<std::string, DxfRecord> dxfEntityRecords(const fs::path& path)
 {
-    std::istringstream in(readText(path));
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
-        const auto trim = [](std::string& s) {
-            while (!s.empty() && (s.back() == '\r' || s.back() == ' '))
-                s.pop_back();
-            while (!s.empty() && s.front() == ' ')
-                s.erase(0, 1);
-        };
-        trim(code);
-        if (!value.empty() && value.back() == '\r')
-            value.pop_back();
-        pairs.emplace_back(code, decodeUnicodeEscapes(value));
-    }
     std::map<std::string, DxfRecord> records;
-    bool inEntities = false;
-    std::string handle;
-    DxfRecord current;
-    bool open = false;
-    const auto close = [&] {
-        if (open && !handle.empty())
-            records[handle] = current;
-        open = false;
-        handle.clear();
-        current = {};
-    };
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const auto& [code, value] = pairs[i];
-        if (code == "0" && value == "SECTION" && i + 1 < pairs.size()) {
-            close();
-            inEntities = pairs[i + 1].second == "ENTITIES";
-            continue;
-        }
-        if (!inEntities)
-            continue;
-        if (code == "0") {
-            if (open && (value == "ATTRIB" || value == "SEQEND" || value == "VERTEX")) {
-                current.text += code + "|" + value + "\n";
-                continue;
-            }
-            close();
-            if (value == "ENDSEC") {
-                inEntities = false;
-                continue;
-            }
-            open = true;
-            current.text = code + "|" + value + "\n";
-            continue;
-        }
-        if (!open)
-            continue;
-        if (code == "5" && handle.empty())
-            handle = value;
-        if (code == "8" && current.layer.empty())
-            current.layer = value;
-        current.text += code + "|" + value + "\n";
-    }
-    close();
+    for (const auto& [handle, record] : dxf::entityRecordsByHandle(readText(path)))
+        records[handle] = {record.text(), record.layer};
     return records;
 }
 
@@ -319,8 +236,8 @@ SweepRun runStoreySweep(const Row& row, Case which)
     EXPECT_EQ(independentCheck(run.before), "");
     EXPECT_EQ(independentCheck(run.after), "");
 
-    const std::map<std::string, DxfRecord> before = dxfEntityRecords(run.before);
-    const std::map<std::string, DxfRecord> after = dxfEntityRecords(run.after);
+    const auto before = dxf::entityRecordsByHandle(readText(run.before));
+    const auto after = dxf::entityRecordsByHandle(readText(run.after));
     EXPECT_FALSE(before.empty()) << "the storeys' content is in the drawing before the command";
     run.drawing = readDrawing(run.after);
     if (!run.drawing) {
@@ -354,7 +271,7 @@ SweepRun runStoreySweep(const Row& row, Case which)
     };
     for (const auto& [handle, record] : after) {
         const auto was = before.find(handle);
-        if (was != before.end() && was->second.text == record.text)
+        if (was != before.end() && was->second.text() == record.text())
             continue;
         const auto id = byHandle.find(handle);
         if (id == byHandle.end())
@@ -384,7 +301,7 @@ SweepRun runStoreySweep(const Row& row, Case which)
         if (!after.contains(handle))
             if (const std::string storey = storeyOfLayer(*run.drawing, record.layer);
                 !storey.empty() && storey != run.storey)
-                ADD_FAILURE() << "erased on " << storey << ": " << record.text.substr(0, 200);
+                ADD_FAILURE() << "erased on " << storey << ": " << record.text().substr(0, 200);
     EXPECT_GE(static_cast<int>(run.created.size()), row.minimumCreated)
         << "the command made less than it should\n"
         << run.result.transcript;

@@ -128,6 +128,10 @@ void PrintTo(const std::pair<Row, Case>& param, std::ostream* out);
 // The storey key a framework layer name carries in the drawing; empty for any other layer.
 std::string storeyOfLayer(host::db::Database& drawing, const std::string& layer);
 
+// The storeys KG, EG and OG1 made as a user makes them, in the case's drawing mode; no storey
+// made current yet.
+std::string sweepStoreys(Case which);
+
 // The entities of a DXF file's ENTITIES section by handle: each one's group lines as text (a
 // block reference's attributes and a polyline's vertices with it) and its layer.
 struct DxfRecord {

@@ -28,6 +28,20 @@ bool addTable(const std::string& table, RowSource source)
     return true;
 }
 
+std::vector<ScriptedRow> scriptRows(Kind kind,
+                                    const std::vector<std::pair<const char*, std::string>>& rows)
+{
+    std::vector<ScriptedRow> scripted;
+    for (const auto& [name, script] : rows) {
+        ScriptedRow row;
+        row.name = name;
+        row.kind = kind;
+        row.command = script;
+        scripted.push_back(std::move(row));
+    }
+    return scripted;
+}
+
 std::vector<ScriptedRow> allRows()
 {
     std::vector<ScriptedRow> rows;
@@ -51,7 +65,41 @@ std::vector<std::string> tableNames()
 TEST(SweepTables, EveryRowIsNamedOnceAndHasACommand)
 {
     const std::vector<ScriptedRow> rows = allRows();
-    EXPECT_GE(tableNames().size(), 20u) << "the storey and dialog sweeps' tables register";
+    // Each table a sweep's file registers as the program starts: one that no longer registers
+    // (its registration moved where it never runs) takes its rows out of every harness.
+    const std::vector<std::string> names = tableNames();
+    for (const char* table : {"BP_DrawOpening",
+                              "BP_InstallWall",
+                              "Bathsuite",
+                              "Dachablauf",
+                              "Dachform",
+                              "DlgLegende",
+                              "Eckwand",
+                              "EckwandImRaum",
+                              "EckwandImRaumVerbinder",
+                              "FbhVerteiler",
+                              "GasZaehler",
+                              "Heizkoerper",
+                              "Host",
+                              "Housedesk",
+                              "Hydraulics",
+                              "HygieneAssistent",
+                              "KanalDialogSweep",
+                              "ManifoldGenerators",
+                              "Plantools",
+                              "PlantoolsAids",
+                              "PlantoolsEdits",
+                              "PlantoolsMore",
+                              "PlantoolsRedraw",
+                              "PlantoolsRoutes",
+                              "RAUMNUMMER",
+                              "Rohrleitung",
+                              "SprinklerAssistent",
+                              "TEXTLINIE",
+                              "Verteiler",
+                              "Wohnungsstation"})
+        EXPECT_NE(std::find(names.begin(), names.end(), table), names.end())
+            << table << " is not registered";
     std::set<std::string> ids;
     for (const ScriptedRow& row : rows) {
         EXPECT_TRUE(ids.insert(row.id()).second) << row.id() << " twice";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e::sweep {
@@ -41,6 +42,10 @@ using RowSource = std::function<std::vector<ScriptedRow>()>;
 // Adds a sweep's table; returns true so that a table's file registers it at start-up with a
 // namespace-scope `const bool`. The rows are made when they are first asked for.
 bool addTable(const std::string& table, RowSource source);
+
+// Rows of one kind, each a name and the whole script it runs (no part before its command).
+std::vector<ScriptedRow> scriptRows(Kind kind,
+                                    const std::vector<std::pair<const char*, std::string>>& rows);
 
 // Every row of every table, tables in name order, rows in their table's order.
 std::vector<ScriptedRow> allRows();

@@ -69,7 +69,10 @@ protected:
     }
     bool update() override
     {
-        (void)m_entity->transformBy(host::geom::Matrix3d::translation(m_next - m_last));
+        // The cursor's positions are the user's: the copy moves by their distance in the world.
+        const host::editor::Editor& ed = host::editor::editor();
+        (void)m_entity->transformBy(
+            host::geom::Matrix3d::translation(ed.ucsToWorld(m_next) - ed.ucsToWorld(m_last)));
         m_last = m_next;
         return true;
     }

@@ -21,6 +21,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Entity.h"
 #include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -175,7 +176,7 @@ void drawMediumRows(host::db::Database& db, bool paper, const CString& tradeLett
         frame3d::partOf(pattern, frame3d::LayerPart::Medium) = key;
         if (tvxFrameworkManager::instance().getAllMatchingLayers(pattern, &db).empty())
             continue;
-        // On the plane of the corner picked: a storey made current lifts it onto its floor.
+        // On the plane of the corner picked.
         auto line = std::make_unique<host::db::Line>(Point3d(corner.x - h / 2, y, corner.z),
                                                      Point3d(corner.x + h / 2, y, corner.z));
         line->setColorIndex(medium.colour);
@@ -267,7 +268,21 @@ void legendeCommand()
     auto cornerPick = ed.getPoint(translate("\nlinke obere Ecke: ").str());
     if (!cornerPick.ok())
         return;
-    const Point3d corner = ed.ucsToWorld(cornerPick.value);
+    const std::optional<int> tilemode = ed.sysVars().getInt("TILEMODE");
+    const bool paper =
+        tilemode ? *tilemode == 0 : host::db::currentLayoutName(*db) != std::string("Model");
+    // In model space the legend is laid out in the user's system, from the corner as the user
+    // gave it, and then put where that system lies in the world: its rows run along the user's
+    // axes, as what the user draws there. A sheet is laid out in its own coordinates.
+    const Point3d corner = paper ? ed.ucsToWorld(cornerPick.value) : cornerPick.value;
+    const host::geom::Matrix3d toWorld = paper ? host::geom::Matrix3d() : ed.ucs();
+    const auto intoWorld = [&toWorld, paper](const std::vector<ObjectId>& laidOut) {
+        if (paper)
+            return;
+        for (const ObjectId id : laidOut)
+            if (ObjectPtr<host::db::Entity> entity(id, OpenMode::ForWrite); entity)
+                (void)entity->transformBy(toWorld);
+    };
     const bool slots = answer == "SChlitzplanung";
     // Slot planning draws its title over the prepared legend: without it there is no legend.
     std::optional<std::filesystem::path> slotLegend;
@@ -283,9 +298,6 @@ void legendeCommand()
         }
     }
 
-    const std::optional<int> tilemode = ed.sysVars().getInt("TILEMODE");
-    const bool paper =
-        tilemode ? *tilemode == 0 : host::db::currentLayoutName(*db) != std::string("Model");
     const double scale = draftingSetting(*store, "MASSSTAB", 1.0);
     const double unit = draftingSetting(*store, "ZEICHNUNGSEINHEIT", 1.0);
     const double s = paper ? 1.0 : scale * unit;
@@ -345,14 +357,16 @@ void legendeCommand()
                 members.push_back(TarvexInsert(CString(found->string()), corner, 0.0, {s, s, s},
                                                Vector3d::kZAxis, CString(), "*Paper_Space"));
             } else {
+                // The title, laid out in the user's system, goes into the world; the prepared
+                // legend is placed by INSERT at the corner as the user gave it.
+                intoWorld(members);
                 const std::string factor = host::editor::Editor::formatReal(s);
-                const auto status =
-                    ed.commandS({{"._INSERT", {}},
-                                 {found->string(), {}},
-                                 {host::editor::Editor::formatPoint(ed.worldToUcs(corner)), {}},
-                                 {factor, {}},
-                                 {factor, {}},
-                                 {"0", {}}});
+                const auto status = ed.commandS({{"._INSERT", {}},
+                                                 {found->string(), {}},
+                                                 {host::editor::Editor::formatPoint(corner), {}},
+                                                 {factor, {}},
+                                                 {factor, {}},
+                                                 {"0", {}}});
                 ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
                 if (status == host::editor::PromptStatus::Normal && space &&
                     !space->entityIds().empty())
@@ -387,6 +401,7 @@ void legendeCommand()
     }
     y = end - v;
     drawMediumRows(*db, paper, letter, corner, s, textHeight, look, *store, members, y);
+    intoWorld(members);
     (void)CreateGroup(members, "*", db);
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -238,7 +239,15 @@ void blockCommand(Editor& ed)
         if (e)
             e->erase();
     }
-    block->setOrigin(ed.ucsToWorld(base.value));
+    // The block is defined in the user's coordinate system: inserted with rotation 0 under the
+    // same system, it looks as the objects it was made of did.
+    if (const std::optional<host::geom::Matrix3d> intoUser = ed.ucs().inverse(); intoUser) {
+        block->setOrigin(base.value);
+        for (auto& copy : copies)
+            (void)copy->transformBy(*intoUser);
+    } else {
+        block->setOrigin(ed.ucsToWorld(base.value));
+    }
     for (auto& copy : copies)
         if (auto appended = block->appendEntity(std::move(copy)); !appended) {
             ed.failCommand("Cannot add an object to the block: " + appended.error().message);

@@ -27,19 +27,27 @@ void rectangCommand(Editor& ed)
     auto second = ed.getCorner("Specify other corner point: ", first.value);
     if (!second.ok())
         return;
-    const geom::Point3d a = ed.ucsToWorld(first.value);
-    const geom::Point3d c = ed.ucsToWorld(second.value);
+    // The corners are the user's: the rectangle's sides run along the user's X and Y axes, in
+    // the plane of the user's system at the first corner's height.
+    const geom::Point3d a = first.value;
+    const geom::Point3d c = second.value;
     if (std::abs(a.x - c.x) < 1e-9 || std::abs(a.y - c.y) < 1e-9) {
         ed.commandLine().printLine("A rectangle needs two corners apart in X and Y.");
         return;
     }
+    const geom::Vector3d normal = ucsNormal(ed);
+    const geom::Matrix3d toPlane = geom::Matrix3d::worldToPlane(normal);
     auto outline = std::make_unique<host::db::LwPolyline>();
-    outline->addVertexAt(0, {a.x, a.y});
-    outline->addVertexAt(1, {c.x, a.y});
-    outline->addVertexAt(2, {c.x, c.y});
-    outline->addVertexAt(3, {a.x, c.y});
+    double elevation = 0.0;
+    const geom::Point3d corners[] = {a, {c.x, a.y, a.z}, {c.x, c.y, a.z}, {a.x, c.y, a.z}};
+    for (unsigned i = 0; i < 4; ++i) {
+        const geom::Point3d p = ed.ucsToWorld(corners[i]).transformedBy(toPlane);
+        elevation = p.z;
+        outline->addVertexAt(i, {p.x, p.y});
+    }
+    outline->setNormal(normal);
     outline->setClosed(true);
-    outline->setElevation(a.z);
+    outline->setElevation(elevation);
     (void)addEntityAsCurrent(ed, *db, std::move(outline));
 }
 

@@ -113,14 +113,6 @@ std::optional<std::vector<ObjectId>> objectsFor(Editor& ed, Database& db, bool t
     return toEdit ? withoutLocked(ed, r.value) : r.value;
 }
 
-Vector3d ucsNormal(Editor& ed)
-{
-    Point3d o;
-    Vector3d x, y, z;
-    ed.ucs().getCoordSystem(o, x, y, z);
-    return z.normal();
-}
-
 // --- LINE -------------------------------------------------------------------------------------
 
 void lineCommand(Editor& ed)
@@ -1139,6 +1131,14 @@ void layerCommand(Editor& ed)
 }
 
 } // namespace
+
+Vector3d ucsNormal(const Editor& ed)
+{
+    Point3d o;
+    Vector3d x, y, z;
+    ed.ucs().getCoordSystem(o, x, y, z);
+    return z.normal();
+}
 
 std::optional<ObjectId> addEntityAsCurrent(Editor& editor, Database& db,
                                            std::unique_ptr<Entity> entity)

@@ -32,6 +32,9 @@ std::optional<host::db::ObjectId> addEntityAsCurrent(Editor& editor, host::db::D
 // message, when no drawing is open.
 host::db::Database* commandDrawing(Editor& editor);
 
+// The z axis of the user's coordinate system: the normal of what a command draws in its plane.
+host::geom::Vector3d ucsNormal(const Editor& editor);
+
 // The objects a command works on: the pick-first set when there is one, else asked for; none when
 // the selection ends without objects.
 std::optional<std::vector<host::db::ObjectId>> commandObjects(Editor& editor,

@@ -28,14 +28,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Vector3d ucsNormalOf(Editor& ed)
-{
-    Point3d o;
-    Vector3d x, y, z;
-    ed.ucs().getCoordSystem(o, x, y, z);
-    return z.normal();
-}
-
 // Points in the UCS, the next one asked from the last, until Enter; a point equal to the one
 // before is said and passed over. Empty when the first prompt did not get a point.
 std::vector<Point3d> pointRun(Editor& ed, const char* first, const char* next)
@@ -58,7 +50,7 @@ std::vector<Point3d> pointRun(Editor& ed, const char* first, const char* next)
 // A closed polyline through the UCS points, in the UCS plane.
 void addClosedPolyline(Editor& ed, host::db::Database& db, const std::vector<Point3d>& points)
 {
-    const Vector3d normal = ucsNormalOf(ed);
+    const Vector3d normal = ucsNormal(ed);
     const Matrix3d toPlane = Matrix3d::worldToPlane(normal);
     auto pl = std::make_unique<host::db::LwPolyline>();
     double elevation = 0.0;
@@ -109,7 +101,7 @@ void traceCommand(Editor& ed)
         pointRun(ed, "Specify start point: ", "Specify next point: ");
     if (points.size() < 2)
         return;
-    const Vector3d normal = ucsNormalOf(ed);
+    const Vector3d normal = ucsNormal(ed);
     const Matrix3d toPlane = Matrix3d::worldToPlane(normal);
     const double h = width / 2;
     const size_t last = points.size() - 1;
@@ -277,7 +269,7 @@ void ellipseCommand(Editor& ed)
         return;
     }
     // The file keeps the longer axis as the major one, the other as a ratio below 1.
-    const Vector3d normal = ucsNormalOf(ed);
+    const Vector3d normal = ucsNormal(ed);
     const Point3d worldCenter = ed.ucsToWorld(center);
     Vector3d major = ed.ucsToWorld(axisEnd) - worldCenter;
     double ratio = b / a;
@@ -355,7 +347,7 @@ void splineCommand(Editor& ed)
         ed.failCommand("Cannot make the spline: " + st.error().message);
         return;
     }
-    spline->setNormal(ucsNormalOf(ed));
+    spline->setNormal(ucsNormal(ed));
     spline->setTolerances(1e-10, 1e-10, 0.0);
     (void)addEntityAsCurrent(ed, *db, std::move(spline));
 }
@@ -371,7 +363,7 @@ void pointCommand(Editor& ed)
     if (!p.ok())
         return;
     auto point = std::make_unique<host::db::PointEnt>(ed.ucsToWorld(p.value));
-    point->setNormal(ucsNormalOf(ed));
+    point->setNormal(ucsNormal(ed));
     (void)addEntityAsCurrent(ed, *db, std::move(point));
 }
 

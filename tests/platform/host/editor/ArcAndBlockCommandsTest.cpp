@@ -140,6 +140,35 @@ TEST_F(ArcAndBlockCommands, InsertPlacesAndTurnsTheBlockInTheUserSystem)
     EXPECT_DOUBLE_EQ(world->rotation(), 300.0 * M_PI / 180.0);
 }
 
+// BLOCK under a moved and turned user system defines the block in that system: the objects drawn
+// there come back where they were when the block is placed at its base point with rotation 0,
+// and the definition holds them as the user drew them, from the base point along the user X axis.
+TEST_F(ArcAndBlockCommands, BlockDefinesTheBlockInTheUserSystem)
+{
+    ASSERT_EQ(
+        run({"UCS",    "1000,500", "UCS",     "Z",       "90", "LINE",    "200,300", "210,300",
+             "",       "BLOCK",    "TEIL",    "200,300", "W",  "190,290", "220,310", "",
+             "INSERT", "TEIL",     "200,300", "1",       "1",  "0"}),
+        0);
+    const host::geom::Tol tol(1e-9, 1e-9);
+    ObjectPtr<host::db::BlockTableRecord> def(db().findBlock("TEIL"));
+    ASSERT_TRUE(def);
+    ASSERT_EQ(def->entityIds().size(), 1u);
+    ObjectPtr<host::db::Line> inside(def->entityIds().front());
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE((inside->start() - def->origin()).isEqualTo(host::geom::Vector3d(0, 0, 0), tol));
+    EXPECT_TRUE((inside->end() - def->origin()).isEqualTo(host::geom::Vector3d(10, 0, 0), tol));
+    const Point3d end = inside->end();
+    inside.close();
+    def.close();
+    // The user's 200,300 is the world's 700,700; the user X axis runs along the world's Y.
+    ASSERT_EQ(modelSpace().size(), 1u);
+    ObjectPtr<host::db::BlockReference> ref(modelSpace().front());
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(ref->position().isEqualTo(Point3d(700, 700, 0), tol));
+    EXPECT_TRUE(end.transformedBy(ref->blockTransform()).isEqualTo(Point3d(700, 710, 0), tol));
+}
+
 // BLOCK never makes a block insert itself: redefining B0 from objects that hold a reference to
 // B0, or to B1 which inserts B0, is refused before anything changes; from a circle it is
 // redefined, and what references it stays of finite expansion.

@@ -272,21 +272,14 @@ inline std::vector<KindRow> kindRows()
         (void)hatch->appendLoop(loop);
         return put(s, std::move(hatch));
     }));
-    // A spline that is no spline is kept as the file wrote it, never evaluated.
-    rows.push_back({"SPLINE", "",
-                    [](Database&, BlockTableRecord& s) {
-                        auto spline = std::make_unique<Spline>();
-                        EXPECT_TRUE(spline->setNurbsData(2, {0, 0, 0, 1, 1, 1},
-                                                         {{0, 0, 0}, {kSpoilt, 2, 0}, {2, 0, 0}}));
-                        return put(s, std::move(spline));
-                    },
-                    "SPLINE has a control point that is not a finite number; it is kept as it "
-                    "was written",
-                    [](const std::vector<const Entity*>& read) {
-                        if (const auto* kept = onlyOne<ProxyEntity>(read)) {
-                            EXPECT_EQ(kept->originalDxfName(), "SPLINE");
-                        }
-                    }});
+    // A spline whose control point is no number is left out as any other kind holding one: kept
+    // as written, it could be saved only with the value no program reads.
+    rows.push_back(leftOut("SPLINE", "", "SPLINE has 1 value", [](Database&, BlockTableRecord& s) {
+        auto spline = std::make_unique<Spline>();
+        EXPECT_TRUE(
+            spline->setNurbsData(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0}, {kSpoilt, 2, 0}, {2, 0, 0}}));
+        return put(s, std::move(spline));
+    }));
     // An image whose corner is lost still shows its file, at the origin.
     rows.push_back({"IMAGE", "",
                     [](Database& db, BlockTableRecord& s) {

@@ -772,7 +772,7 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
         return e;
     }
     if (type == "SPLINE")
-        return buildSpline(head, items);
+        return buildSpline(head, items, lookups.nonFinite);
     // The groups from `from` on close the entity's kept groups.
     auto keepFrom = [this](Entity& e, std::vector<Item>::const_iterator from,
                            std::vector<Item>::const_iterator to) {
@@ -950,12 +950,31 @@ std::unique_ptr<db::Entity> DxfReader::buildEntity(const Head& head, const std::
 
 namespace {
 
+constexpr const char* kDefinitionLeftOut =
+    ", its definition holding a value that is no finite number left out";
+
+// Whether extended data holds a value that is no finite number: such a definition can be neither
+// used nor saved again.
+bool holdsNonFinite(db::ResultBuffer::const_iterator first, db::ResultBuffer::const_iterator last)
+{
+    return std::any_of(first, last, [](const db::TypedValue& v) {
+        if (v.type() == db::ValueType::Double)
+            return !std::isfinite(v.asDouble());
+        if (v.type() == db::ValueType::Point) {
+            const geom::Point3d p = v.asPoint();
+            return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
+        }
+        return false;
+    });
+}
+
 // The architecture wall an outline stands for: its definition, when the outline carries a sound
 // one, is taken out of the extended data (the rest stays with the wall). None otherwise: the
 // outline stays what it is, its data untouched; `unsound` says whether it carried a definition.
-std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata, bool& unsound)
+std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata, bool& unsound, bool& dropped)
 {
     unsound = false;
+    dropped = false;
     const auto first = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
         return v.code() == 1001 && v.asString() == db::kArchWallApp;
     });
@@ -966,8 +985,12 @@ std::unique_ptr<db::Entity> archWallOf(db::ResultBuffer& xdata, bool& unsound)
     const std::optional<db::ArchWall> wall =
         db::ArchWall::fromDefinition(db::ResultBuffer(first, last));
     unsound = !wall;
-    if (!wall)
+    if (!wall) {
+        dropped = holdsNonFinite(first, last);
+        if (dropped)
+            xdata.erase(first, last);
         return nullptr;
+    }
     xdata.erase(first, last);
     return std::make_unique<db::ArchWall>(*wall);
 }
@@ -990,9 +1013,10 @@ std::optional<db::Handle> shownPartOf(const db::ResultBuffer& xdata)
 // a sound one, is taken out of the extended data. None otherwise: the reference stays as read;
 // `unsound` says whether it carried a definition.
 std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::ResultBuffer& xdata,
-                                    bool& unsound)
+                                    bool& unsound, bool& dropped)
 {
     unsound = false;
+    dropped = false;
     const auto first = std::find_if(xdata.begin(), xdata.end(), [](const db::TypedValue& v) {
         return v.code() == 1001 && v.asString() == db::kLabelApp;
     });
@@ -1002,8 +1026,12 @@ std::unique_ptr<db::Entity> labelOf(const db::BlockReference& reference, db::Res
                                    [](const db::TypedValue& v) { return v.code() == 1001; });
     auto label = std::make_unique<db::LabelReference>(reference);
     unsound = !label->takeDefinition(db::ResultBuffer(first, last));
-    if (unsound)
+    if (unsound) {
+        dropped = holdsNonFinite(first, last);
+        if (dropped)
+            xdata.erase(first, last);
         return nullptr;
+    }
     xdata.erase(first, last);
     return label;
 }
@@ -1428,21 +1456,29 @@ bool DxfReader::commit(Entry& entry, db::ObjectId blockId, bool inEntitiesSectio
             // The data of a wall or label is kept with the entity as read where it is not sound;
             // the entity then stays what other programs show of it, and that is said.
             bool unsound = false;
+            bool dropped = false;
             if (type == "LWPOLYLINE") {
-                if (std::unique_ptr<db::Entity> wall = archWallOf(main->head.xdata, unsound))
+                if (std::unique_ptr<db::Entity> wall =
+                        archWallOf(main->head.xdata, unsound, dropped))
                     entity = std::move(wall);
                 else if (unsound)
-                    warn(main->head.line, "LWPOLYLINE carries an architecture wall whose "
-                                          "definition is not sound; it stays the outline it shows");
+                    warn(main->head.line,
+                         std::string("LWPOLYLINE carries an architecture wall whose definition is "
+                                     "not sound; it stays the outline it shows") +
+                             (dropped ? kDefinitionLeftOut : ""));
             }
         }
         if (const auto* insert = db::cast<db::BlockReference>(entity.get())) {
             bool unsound = false;
-            if (std::unique_ptr<db::Entity> label = labelOf(*insert, main->head.xdata, unsound))
+            bool dropped = false;
+            if (std::unique_ptr<db::Entity> label =
+                    labelOf(*insert, main->head.xdata, unsound, dropped))
                 entity = std::move(label);
             else if (unsound)
-                warn(main->head.line, "INSERT carries a label whose definition is not sound; it "
-                                      "stays the block reference it shows");
+                warn(main->head.line,
+                     std::string("INSERT carries a label whose definition is not sound; it stays "
+                                 "the block reference it shows") +
+                         (dropped ? kDefinitionLeftOut : ""));
         }
     }
     applyEntityHead(*entity, main->head);

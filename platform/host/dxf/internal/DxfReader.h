@@ -221,7 +221,8 @@ private:
     // groups after the common marker, so they are read as common groups at once.
     static std::vector<bool> beforeTheMarkers(const Head& head, const std::vector<Item>& items);
     // A SPLINE; one whose groups make no spline is kept as it was written, with a warning.
-    std::unique_ptr<db::Entity> buildSpline(const Head& head, const std::vector<Item>& items) const;
+    std::unique_ptr<db::Entity> buildSpline(const Head& head, const std::vector<Item>& items,
+                                            NonFinite& found) const;
 
     void ensureTables();
     // Whether the model holds this group of a record of the table.

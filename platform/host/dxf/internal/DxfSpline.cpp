@@ -1,6 +1,7 @@
 // SPLINE entities in DXF: degree, knots, control points with weights, fit data and flags, read
 // and written in the order drawing programs write them, so that a spline from another program
 // is saved with the same groups it was read with.
+#include "platform/host/dxf/GroupType.h"
 #include "platform/host/dxf/internal/DxfReader.h"
 #include "platform/host/dxf/internal/DxfWriter.h"
 
@@ -151,7 +152,8 @@ std::optional<geom::Vector3d> splineVector(const std::optional<geom::Point3d>& p
 } // namespace
 
 std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head,
-                                                   const std::vector<Item>& items) const
+                                                   const std::vector<Item>& items,
+                                                   NonFinite& found) const
 {
     SplineGroups read;
     db::RawGroups kept;
@@ -163,12 +165,18 @@ std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head,
         const Group& g = *it.group;
         const bool common = before[i] || it.subclass == "AcDbEntity";
         const bool own = it.subclass == "AcDbSpline" || (it.subclass.empty() && !common);
+        if (own && groupType(g.code) == GroupType::Double && !std::isfinite(g.real))
+            ++found.refused;
         if (own && read.take(g))
             continue;
         if (g.code == 100 && (it.subclass == "AcDbSpline" || it.subclass == "AcDbEntity"))
             continue;
         keep(kept, g.code, g.value, common);
     }
+    // A value that is no number can be neither drawn nor saved again: the spline is left out
+    // as any other entity holding one, and the caller names it.
+    if (found.refused > 0)
+        return std::make_unique<db::Spline>();
     if (const std::string problem = read.check(); !problem.empty()) {
         warn(head.line, "SPLINE " + problem + "; it is kept as it was written");
         return proxyEntity(head, items);

@@ -331,7 +331,7 @@ TEST(SplineDxf, HostileSplinesAreKeptAsWrittenAndNeverEvaluated)
         {"a control point not a number",
          "70\n8\n71\n2\n" + knots +
              "10\n0\n20\n0\n30\n0\n10\nnan\n20\n1\n30\n0\n10\n2\n20\n0\n30\n0\n",
-         "not a finite number"},
+         "no finite number; it is left out"},
         {"degree beyond the limit", "70\n8\n71\n1000000\n" + knots + points, "has degree 1000000"},
         {"y before x", "70\n8\n71\n2\n" + knots + "20\n5\n" + points, "before its point's x"},
         {"a weight of zero", "70\n12\n71\n2\n" + knots + "41\n1\n41\n0\n41\n1\n" + points,
@@ -349,20 +349,19 @@ TEST(SplineDxf, HostileSplinesAreKeptAsWrittenAndNeverEvaluated)
             warned = warned || w.find(c.warning) != std::string::npos;
         EXPECT_TRUE(warned) << (warnings.empty() ? "no warning" : warnings.front());
         const auto* ms = db::cast<db::BlockTableRecord>((*db)->modelSpaceId().object());
+        // A number that is no finite number no program reads again: kept, the spline could only
+        // be saved with it, so it is left out when read, as any entity holding one.
+        if (std::string_view(c.warning) == "no finite number; it is left out") {
+            EXPECT_TRUE(ms->entityIds().empty());
+            continue;
+        }
         ASSERT_EQ(ms->entityIds().size(), 1u);
         const auto* kept = db::cast<db::Entity>(ms->entityIds()[0].object());
         EXPECT_FALSE(db::cast<Spline>(kept));
         EXPECT_STREQ(kept->dxfName(), "SPLINE");
-        // Written back as read, and the same on a second save; a number that is no finite
-        // number no reader takes, so the spline holding one is left out and named.
+        // Written back as read, and the same on a second save.
         std::vector<std::string> leftOut;
         const std::string once = writeDxfString(**db, &leftOut);
-        if (std::string_view(c.warning) == "not a finite number") {
-            EXPECT_EQ(once.find("AcDbSpline"), std::string::npos);
-            ASSERT_EQ(leftOut.size(), 1u);
-            EXPECT_EQ(leftOut[0].rfind("SPLINE ", 0), 0u) << leftOut[0];
-            continue;
-        }
         EXPECT_EQ(leftOut, std::vector<std::string>{});
         EXPECT_NE(once.find("AcDbSpline"), std::string::npos);
         auto again = readDxfString(once);

@@ -151,8 +151,7 @@ std::optional<geom::Vector3d> splineVector(const std::optional<geom::Point3d>& p
 
 } // namespace
 
-std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head,
-                                                   const std::vector<Item>& items,
+std::unique_ptr<db::Entity> DxfReader::buildSpline(const Head& head, const std::vector<Item>& items,
                                                    NonFinite& found) const
 {
     SplineGroups read;

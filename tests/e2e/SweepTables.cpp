@@ -80,7 +80,7 @@ TEST(SweepTables, EveryRowIsNamedOnceAndHasACommand)
                               "FbhVerteiler",
                               "GasZaehler",
                               "Heizkoerper",
-                              "Host",
+                              "HostCommands",
                               "Housedesk",
                               "Hydraulics",
                               "HygieneAssistent",

@@ -68,36 +68,16 @@ TEST(SweepTables, EveryRowIsNamedOnceAndHasACommand)
     // Each table a sweep's file registers as the program starts: one that no longer registers
     // (its registration moved where it never runs) takes its rows out of every harness.
     const std::vector<std::string> names = tableNames();
-    for (const char* table : {"BP_DrawOpening",
-                              "BP_InstallWall",
-                              "Bathsuite",
-                              "Dachablauf",
-                              "Dachform",
-                              "DlgLegende",
-                              "Eckwand",
-                              "EckwandImRaum",
-                              "EckwandImRaumVerbinder",
-                              "FbhVerteiler",
-                              "GasZaehler",
-                              "Heizkoerper",
-                              "HostCommands",
-                              "Housedesk",
-                              "Hydraulics",
-                              "HygieneAssistent",
-                              "KanalDialogSweep",
-                              "ManifoldGenerators",
-                              "Plantools",
-                              "PlantoolsAids",
-                              "PlantoolsEdits",
-                              "PlantoolsMore",
-                              "PlantoolsRedraw",
-                              "PlantoolsRoutes",
-                              "RAUMNUMMER",
-                              "Rohrleitung",
-                              "SprinklerAssistent",
-                              "TEXTLINIE",
-                              "Verteiler",
-                              "Wohnungsstation"})
+    for (const char* table : {"BP_DrawOpening",   "BP_InstallWall",   "Bathsuite",
+                              "Dachablauf",       "Dachform",         "DlgLegende",
+                              "Eckwand",          "EckwandImRaum",    "EckwandImRaumVerbinder",
+                              "FbhVerteiler",     "GasZaehler",       "Heizkoerper",
+                              "HostCommands",     "Housedesk",        "Hydraulics",
+                              "HygieneAssistent", "KanalDialogSweep", "ManifoldGenerators",
+                              "Plantools",        "PlantoolsAids",    "PlantoolsEdits",
+                              "PlantoolsMore",    "PlantoolsRedraw",  "PlantoolsRoutes",
+                              "RAUMNUMMER",       "Rohrleitung",      "SprinklerAssistent",
+                              "TEXTLINIE",        "Verteiler",        "Wohnungsstation"})
         EXPECT_NE(std::find(names.begin(), names.end(), table), names.end())
             << table << " is not registered";
     std::set<std::string> ids;

@@ -457,4 +457,47 @@ TEST(HostileNumberCases, CurrentPathsAndRoofsBeyondTheRangeAreRefused)
     }
 }
 
+// A duct whose section is beyond a whole millimetre count is refused before anything is drawn,
+// with the size and the bound; a duct of 1 m draws its run round the corner: the axes of the two
+// straights end where the bend of axis radius 1000 about 1000,1000 begins, and the end is 1000
+// wide across the axis at 2000,2000. Before, a round duct of 1e308 drew its sides 5e307 away,
+// through the run's end points as if the run had no length.
+TEST(HostileNumberCases, ADuctSectionBeyondTheBoundIsRefusedBeforeAnythingIsDrawn)
+{
+    const struct {
+        const char* fields;
+        const char* size;
+    } cases[] = {{"Rund=1 | Durchmesser=1e308", "1e+308"},
+                 {"Rechteck=1 | Breite=1e308 | Hoehe=300", "1e+308"},
+                 {"Rechteck=1 | Breite=500 | Hoehe=3e9", "3e+09"},
+                 {"Rund=1 | Durchmesser=1000", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "kanal.dxf";
+        const std::string script = std::string("TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n"
+                                               "#desktop DlgKanal | Fuellen=0 | ") +
+                                   c.fields + "\nKANAL\n0,0\n2000,0\n2000,2000\nEnde\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        if (c.size) {
+            EXPECT_NE(result.transcript.find(std::string("Das Kanalmaß ") + c.size +
+                                             " mm liegt nicht unter 2147483648 mm; es wird "
+                                             "nichts gezeichnet."),
+                      std::string::npos)
+                << result.transcript;
+            EXPECT_EQ(entitiesOf(output), 0u) << result.transcript;
+        } else {
+            EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+            const std::vector<std::string> lines = linesOf(output);
+            for (const char* line : {"0,0-1000,0", "2000,1000-2000,2000", "1500,2000-2500,2000"})
+                EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+                    << line << "\n"
+                    << result.transcript;
+        }
+        expectSoundDrawing(output);
+    }
+}
+
 } // namespace

@@ -24,6 +24,7 @@
 #include "platform/mfc/CDynLinkLibrary.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <variant>
@@ -128,6 +129,19 @@ void kanalCommand()
     // A duct has a size: zero and negative ones alike are refused before anything is drawn.
     if (!(run.width1 > 0.0) || !(run.height1 > 0.0)) {
         pp::pipeErrorBox(pp::pipeTranslate("Ungültiges Kanalmaß!"));
+        return;
+    }
+    // Nor beyond a whole millimetre count: the sides of a larger one lie so far from the run that
+    // its points vanish in them, and the run would be drawn as if it had no length.
+    constexpr double kMostDuctSize = 2147483648.0;
+    if (const double size = std::max(run.width1, run.height1); !(size < kMostDuctSize)) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      pp::pipeTranslate("Das Kanalmaß %g mm liegt nicht unter %.0f mm; es wird "
+                                        "nichts gezeichnet.")
+                          .c_str(),
+                      size, kMostDuctSize);
+        pp::pipeErrorBox(text);
         return;
     }
     run.flangeWidth = ductSetting("KANAL2D_FLANSCHBREITE", run.flangeWidth);

@@ -18,6 +18,7 @@
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -180,6 +181,17 @@ std::vector<double> consoleCentres(double bodyLength, int count, bool wholeMilli
     for (int j = 0; j < count; ++j)
         centres.push_back(e * (2 * j + 1));
     return centres;
+}
+
+// The highest point a socket reaches above the body, or the manifold's whole height if that is
+// more: the gasket thickness and the level heights the user typed add up to it.
+double verteilerTallest(const tVerteilerAufbau& a, int used)
+{
+    double tallest = std::fabs(a.totalHeight);
+    for (int i = 0; i < used; ++i)
+        for (const tStutzenBauteil& slot : a.sockets[i].slots)
+            tallest = std::max({tallest, std::fabs(slot.upper), std::fabs(slot.lower)});
+    return tallest;
 }
 
 bool checkStutzenDimensions(const tVerteilerAufbau& a)
@@ -441,6 +453,18 @@ bool drawVerteiler(tVerteilerAufbau& a, const Point3d& p)
         return false;
     }
     a.bodyLength = static_cast<int>(bodyLength);
+    // The same for the heights, which the configuration's gasket thickness takes no bound from:
+    // a manifold taller than that is refused with the measure, nothing drawn.
+    if (const double tallest = verteilerTallest(a, n); !(tallest < 2147483648.0)) {
+        const std::string refusal = formatDrawing(
+            trDrawing("Die Höhe des Verteilers aus der Dichtungsstärke %g mm und den Höhen der "
+                      "Ebenen liegt nicht unter %.0f mm; der Verteiler wird nicht gezeichnet."),
+            a.gasket, 2147483648.0);
+        pp::pipeErrorBox(refusal);
+        if (auto& ed = host::editor::editor(); ed.commandActive())
+            ed.failCommand(refusal);
+        return false;
+    }
     const double x0 = a.kind == 0 ? p.x + cap.height : p.x;
     const double y0 = p.y + a.consoleHeight + (a.kind == 0 ? body.outerDiameter : a.compactHeight);
 

@@ -364,4 +364,140 @@ TEST(HostileNumberCases, ADuctBendAngleBeyondRadiansIsRefusedInTheFittingDialog)
     expectSoundDrawing(output);
 }
 
+// The entities of the drawing's model space, counted.
+std::size_t entitiesOf(const fs::path& drawing)
+{
+    const auto db = e2e::readDrawing(drawing);
+    if (!db)
+        return 0;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    return space->entityIds().size();
+}
+
+// A manifold whose configured gasket thickness makes it taller than a whole millimetre count can
+// hold is refused with the thickness and the bound, and nothing is drawn; a thick gasket within
+// the bound still draws. Before, the sockets were drawn through points at infinity that the
+// host's prompts turned away one by one, and the whole command was refused only at its end.
+TEST(HostileNumberCases, AManifoldTallerThanTheBoundIsRefusedWithTheGasketNamed)
+{
+    const struct {
+        const char* gasket;
+        bool refused;
+    } cases[] = {{"1e308", true}, {"3e9", true}, {"1e5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gasket);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "verteiler.dxf";
+        const std::string script =
+            std::string("VERTEILER\n"
+                        "#dialog DlgVerteilerAufbau | Stutzen1\n"
+                        "#dialog DlgVerteilerStutzen | Bezeichnung=Vorlauf 1 | Leistung=40 | "
+                        "Dimension=50 | OK\n"
+                        "#dialog DlgVerteilerAufbau | Bauteil1_1\n"
+                        "#dialog DlgVerteilerBauteil | Bauteil=Absperrventil F1 | Dimension=50 | "
+                        "OK\n"
+                        "#dialog DlgVerteilerAufbau | Konfiguration\n"
+                        "#dialog DlgVerteilerConfig | Dichtung=") +
+            c.gasket +
+            " | OK\n"
+            "#dialog DlgVerteilerAufbau | Zeichnen\n0,0\n"
+            "#dialog DlgVerteilerAufbau | Beenden\n#msgbox NO\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        EXPECT_EQ(result.transcript.find("Invalid point"), std::string::npos) << result.transcript;
+        const bool named =
+            result.transcript.find(std::string("Die Höhe des Verteilers aus der Dichtungsstärke ") +
+                                   (c.gasket == std::string("1e308") ? "1e+308" : "3e+09") +
+                                   " mm und den Höhen der Ebenen liegt nicht unter 2147483648 "
+                                   "mm; der Verteiler wird nicht gezeichnet.") != std::string::npos;
+        EXPECT_EQ(named, c.refused) << result.transcript;
+        if (c.refused) {
+            EXPECT_EQ(result.status, 1) << result.transcript << result.errors;
+            EXPECT_EQ(entitiesOf(output), 0u);
+        } else {
+            EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+            EXPECT_GT(entitiesOf(output), 0u);
+        }
+        expectSoundDrawing(output);
+    }
+}
+
+// Current paths from a start point at the edge of the range and a circular flat roof in a
+// drawing unit of 1e-300, which saved numbers that are none before: each is refused with a
+// message saying what, and the drawing holds nothing of the refused command.
+TEST(HostileNumberCases, CurrentPathsAndRoofsBeyondTheRangeAreRefused)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"current paths from a start point at 0,1e308",
+         "#desktop DlgStrompfad | Anzahl=4 | Klemme2\n#desktop press DlgStrompfad\n0,1e308\n"
+         "0,6000\n",
+         "STROMPFAD refused: the "},
+        {"a circular flat roof drawn in a drawing unit of 1e-300",
+         "(tvxsetvar \"ZEICHNUNGSEINHEIT\" 1e-300)\n#desktop press bnDachAssistent\n"
+         "#dialog DachAssist | kreisrundes Flachdach=1 | Zeichnen <\n10,10\n29,10\n"
+         "#dialog DachAssist | Beenden\n",
+         "Die Dachfläche übersteigt den Zahlenbereich; das Dach wird nicht gezeichnet."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "weit.dxf";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), c.script, {"-o", output.string()});
+        EXPECT_NE(result.transcript.find(c.message), std::string::npos)
+            << result.transcript << result.errors;
+        EXPECT_EQ(entitiesOf(output), 0u) << result.transcript;
+        expectSoundDrawing(output);
+    }
+}
+
+// A duct whose section is beyond a whole millimetre count is refused before anything is drawn,
+// with the size and the bound; a duct of 1 m draws its run round the corner: the axes of the two
+// straights end where the bend of axis radius 1000 about 1000,1000 begins, and the end is 1000
+// wide across the axis at 2000,2000. Before, a round duct of 1e308 drew its sides 5e307 away,
+// through the run's end points as if the run had no length.
+TEST(HostileNumberCases, ADuctSectionBeyondTheBoundIsRefusedBeforeAnythingIsDrawn)
+{
+    const struct {
+        const char* fields;
+        const char* size;
+    } cases[] = {{"Rund=1 | Durchmesser=1e308", "1e+308"},
+                 {"Rechteck=1 | Breite=1e308 | Hoehe=300", "1e+308"},
+                 {"Rechteck=1 | Breite=500 | Hoehe=3e9", "3e+09"},
+                 {"Rund=1 | Durchmesser=1000", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "kanal.dxf";
+        const std::string script = std::string("TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n"
+                                               "#desktop DlgKanal | Fuellen=0 | ") +
+                                   c.fields + "\nKANAL\n0,0\n2000,0\n2000,2000\nEnde\n";
+        const e2e::CadhostResult result =
+            e2e::runCadhostFresh(folder, home.path(), script, {"-o", output.string()});
+        if (c.size) {
+            EXPECT_NE(result.transcript.find(std::string("Das Kanalmaß ") + c.size +
+                                             " mm liegt nicht unter 2147483648 mm; es wird "
+                                             "nichts gezeichnet."),
+                      std::string::npos)
+                << result.transcript;
+            EXPECT_EQ(entitiesOf(output), 0u) << result.transcript;
+        } else {
+            EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+            const std::vector<std::string> lines = linesOf(output);
+            for (const char* line : {"0,0-1000,0", "2000,1000-2000,2000", "1500,2000-2500,2000"})
+                EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+                    << line << "\n"
+                    << result.transcript;
+        }
+        expectSoundDrawing(output);
+    }
+}
+
 } // namespace

@@ -509,8 +509,13 @@ TEST(HostileNumbersWhole, DISABLED_EveryRowEveryNumberEveryValue)
     for (const auto& [table, figures] : perTable)
         std::printf("  %-24s %4zu rows %6zu typed numbers %7zu runs\n", table.c_str(), figures[0],
                     figures[1], figures[2]);
-    if (environment("TVX_HOSTILE_LIST", "0") != "0")
+    if (const std::string list = environment("TVX_HOSTILE_LIST", "0"); list != "0") {
+        // With "ids" each run's id as well, to find again the runs of rows whose lines moved.
+        if (list == "ids")
+            for (const Mutation& m : mutations)
+                std::printf("%s\n", m.id().c_str());
         return;
+    }
 
     // A run stopped half way goes on where it was: the journal holds each run's outcome.
     const fs::path journalPath = out / "journal.tsv";

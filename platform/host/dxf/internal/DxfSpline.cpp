@@ -130,14 +130,6 @@ struct SplineGroups {
         if (!counted(fitCount, fits.size()))
             return "announces " + std::to_string(*fitCount) + " fit points but has " +
                    std::to_string(fits.size());
-        auto finite = [](const std::optional<geom::Point3d>& p) {
-            return !p || (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z));
-        };
-        auto finiteValue = [](const std::optional<double>& v) { return !v || std::isfinite(*v); };
-        if (!finite(startTangent) || !finite(endTangent) || !finite(normal) ||
-            !finiteValue(knotTolerance) || !finiteValue(controlTolerance) ||
-            !finiteValue(fitTolerance))
-            return "has a tangent, normal or tolerance that is not a finite number";
         return db::Spline::definitionProblem(degree.value_or(0), knots, controls, weights, fits);
     }
 };

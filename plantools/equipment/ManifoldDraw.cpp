@@ -29,6 +29,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
 
 #include <algorithm>
@@ -277,7 +278,9 @@ void drawManifolds(CFbhVerteiler& dialog)
         if (!jig.askPoint(point) || (topView && !jig.askAngle(angle)))
             break;
         (void)osmode.set(0);
-        (void)drawManifoldBlock(dialog, point, topView ? angle : 0.0);
+        // A front view stands along the user's X axis.
+        (void)drawManifoldBlock(dialog, point,
+                                topView ? angle : host::editor::editor().ucsAngleInPlane(0.0));
         (void)osmode.set(snap);
         placed = placed || !dialog.boundManifold.IsEmpty();
         if (!projectManifolds().empty() || multiple == 0)

@@ -257,9 +257,15 @@ ObjectId tDrawData::placeRadiator(const CString& connectionSetText)
         Point3d point;
         if (!jig.askPoint(point))
             return {};
-        point.y += floorDistance * unit;
+        // The view stands in the user's plane: the height above the floor is taken up its Y
+        // axis, and the view's base line runs along its X axis.
+        host::editor::Editor& ed = host::editor::editor();
+        Point3d origin;
+        Vector3d ucsX, ucsY, ucsZ;
+        ed.ucs().getCoordSystem(origin, ucsX, ucsY, ucsZ);
+        point += ucsY.normal() * (floorDistance * unit);
         point.z = 0;
-        return drawRadiator(point, 0.0, connectionSetText, ObjectId());
+        return drawRadiator(point, ed.ucsAngleInPlane(0.0), connectionSetText, ObjectId());
     }
     if (view == kTopView) {
         EquipmentPlacementJig jig(radiatorPreviewBlock("HKOBLOCK", false),

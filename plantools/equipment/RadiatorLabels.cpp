@@ -23,6 +23,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
 #include "platform/host/editor/Editor.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/namedvalues/CQxRnHeizung2.h"
 #include "shared/storeys/StoreyPick.h"
 
@@ -331,7 +332,11 @@ int heatingModuleLinkObjects(ObjectId radiator, ObjectId label)
                   : 0;
 }
 
-bool getRadiatorBodyExtents(ObjectId radiator, Extents3d& extents)
+namespace {
+
+// The body's extents in the frame that `toFrame` takes world points into.
+bool radiatorBodyExtentsIn(ObjectId radiator, const host::geom::Matrix3d& toFrame,
+                           Extents3d& extents)
 {
     ObjectPtr<host::db::BlockReference> reference(radiator);
     if (!reference)
@@ -345,14 +350,22 @@ bool getRadiatorBodyExtents(ObjectId radiator, Extents3d& extents)
                 if (!box.ok())
                     break;
                 extents = *box;
-                extents.transformBy(reference->blockTransform());
+                extents.transformBy(toFrame * reference->blockTransform());
                 return true;
             }
     auto box = reference->getGeomExtents();
     if (!box.ok())
         return false;
     extents = *box;
+    extents.transformBy(toFrame);
     return true;
+}
+
+} // namespace
+
+bool getRadiatorBodyExtents(ObjectId radiator, Extents3d& extents)
+{
+    return radiatorBodyExtentsIn(radiator, host::geom::Matrix3d(), extents);
 }
 
 ObjectId insertRadiatorLabel(const Point3d& point, double rotation, ObjectId radiator,
@@ -420,10 +433,18 @@ ObjectId labelRadiator(ObjectId radiator, ObjectId label, bool interactive)
     if (!exists) {
         if (loadRadiatorLabelBlock().isNull())
             return {};
+        // The label is offered above the body's top left corner as the user sees it: in the
+        // user's system, where a radiator placed along its X axis stands square.
+        host::editor::Editor& ed = host::editor::editor();
         Extents3d box;
-        if (getRadiatorBodyExtents(radiator, box)) {
-            point.x = state.centred ? (box.minPoint().x + box.maxPoint().x) / 2 : box.minPoint().x;
-            point.y = box.maxPoint().y + 100 * radiatorLabelSetting("ZEICHNUNGSEINHEIT", 2, 1.0);
+        if (radiatorBodyExtentsIn(radiator, ed.ucs().inverse().value_or(host::geom::Matrix3d()),
+                                  box)) {
+            Point3d offered;
+            offered.x =
+                state.centred ? (box.minPoint().x + box.maxPoint().x) / 2 : box.minPoint().x;
+            offered.y = box.maxPoint().y + 100 * radiatorLabelSetting("ZEICHNUNGSEINHEIT", 2, 1.0);
+            offered.z = box.minPoint().z;
+            point = ed.ucsToWorld(offered);
         }
         point.z = height;
     } else {

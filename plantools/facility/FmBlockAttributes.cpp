@@ -177,6 +177,9 @@ int writeFmDataAsAttributes(ObjectId referenceId)
                 std::make_unique<host::db::Attribute>(reference->position(), value, tag);
             attribute->setInvisible(true);
             attribute->setPropertiesFrom(*reference);
+            // The new attribute lies in the block's plane and reads along it.
+            attribute->setNormal(reference->normal());
+            attribute->setRotation(reference->rotation());
             if (!reference->appendAttribute(std::move(attribute)))
                 continue;
             defineTagInBlock(reference->blockTableRecord(), tag);

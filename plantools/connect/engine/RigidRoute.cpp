@@ -10,6 +10,7 @@
 #include "plantools/connect/engine/RouteLines.h"
 #include "plantools/connect/engine/RouteSupport.h"
 #include "plantools/connect/engine/tConnection.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Database.h"
 #include "platform/host/db/Line.h"
@@ -185,8 +186,10 @@ int CConnEngine::drawRigidConnection(const tAttrData& point, RigidConn::tConnect
     const Point3d& e = segment.endPoint();
     const bool horizontal = std::hypot(e.x - s.x, e.y - s.y) >= std::abs(e.z - s.z);
     if (m_pressurePipe) {
-        // Pressure pipes leave their connections at 45 degrees to the pipe.
-        routeAngle = std::numbers::pi / 4.0 - planAngleTo(s, e);
+        // Pressure pipes leave their connections at 45 degrees to the pipe, the angle reckoned
+        // from the user's X axis so that a plan turned with the system is drawn the same.
+        const double userX = ucsAngleToWorld(0.0);
+        routeAngle = std::numbers::pi / 4.0 - (planAngleTo(s, e) - userX) + userX;
         if (settings.directionMode == 0)
             q.chamferLength = 0.0;
     }

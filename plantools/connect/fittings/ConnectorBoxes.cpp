@@ -6,6 +6,7 @@
 #include "plantools/connect/engine/ConnEngineServices.h"
 #include "plantools/connect/engine/ConnTypes.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/host/db/DrawingObjects.h"
 #include "platform/host/db/TypedValue.h"
@@ -79,10 +80,13 @@ host::db::ObjectId insertConnectorBoxBlock(ConnEngineServices& services,
     host::db::ObjectId definition = db->findBlock("Dose");
     if (definition.isNull())
         definition = BlockDefLoad(CString(fittingsFile(services, "Dose").c_str()));
+    // Placed square to the user's system first, so that its texts read along the user's X axis
+    // however the box is turned towards its pipe afterwards.
+    const double upright = ucsAngleToWorld(0.0);
     const host::db::ObjectId box = TarvexInsert(
-        definition, point, 0.0, host::geom::Scale3d{s, s, s}, host::geom::Vector3d::kZAxis,
+        definition, point, upright, host::geom::Scale3d{s, s, s}, host::geom::Vector3d::kZAxis,
         CString(layerName(layerId).c_str()), "*Model_Space");
-    if (!box.isNull() && rotation != 0.0) {
+    if (!box.isNull() && rotation != upright) {
         double difference = 0.0;
         rotateBlockReference(box, rotation, point, difference);
     }

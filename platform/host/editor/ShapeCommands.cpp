@@ -433,7 +433,10 @@ void attdefCommand(Editor& ed)
         return;
     auto definition = std::make_unique<host::db::AttributeDefinition>(
         ed.ucsToWorld(at.value), value.value, name, prompt, height);
-    definition->setRotation(rotation);
+    // The angle typed is in the user's system; the text lies in its plane.
+    const Vector3d normal = ucsNormal(ed);
+    definition->setNormal(normal);
+    definition->setRotation(ed.ucsAngleInPlane(rotation, normal));
     definition->setFlags(flags);
     (void)addEntityAsCurrent(ed, *db, std::move(definition));
 }

@@ -44,10 +44,12 @@ const std::vector<RowReason>& rowReasons()
          .why = "a new dialog row: what differs under the system is not examined yet",
          .failsUnder = {System::Turned}},
         {.row = "Bathsuite/BP_InsertComponent",
-         .why = "the pre-wall's profiles and connectors are not moved and turned with the system",
+         .why = "the insertion sets the world system before it asks: the wall picked at the "
+                "typed point is not found and the run stops",
          .failsUnder = {System::Turned, System::Moved}},
         {.row = "Bathsuite/BP_Label",
-         .why = "under the system a pick of the row finds no object and the run stops",
+         .why = "its WC is put in by BP_InsertComponent, which stops under the system: the "
+                "label's pick finds no object",
          .failsUnder = {System::Turned, System::Moved}},
         {.row = "Dachablauf/KastenrinneBreiteHoeheWinkel",
          .why =

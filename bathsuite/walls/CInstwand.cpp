@@ -12,6 +12,7 @@
 
 #include "platform/basekit/CNumString.h"
 #include "platform/cadkitarx/GETSETVAR.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/cadkitdb/XData.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -588,8 +590,13 @@ std::vector<ObjectId> selectCrossing(const host::db::resbuf* filter,
                                      const host::geom::Point3d& corner1,
                                      const host::geom::Point3d& corner2)
 {
-    const double p1[3] = {corner1.x, corner1.y, corner1.z};
-    const double p2[3] = {corner2.x, corner2.y, corner2.z};
+    // The host spans a crossing window in the user's system: the world box goes there as large
+    // about the same middle, so that it catches what lies at that point under any system.
+    const host::geom::Point3d middle = KoordtransWCS_UCS(corner1 + (corner2 - corner1) / 2.0);
+    const double halfX = std::abs(corner2.x - corner1.x) / 2.0;
+    const double halfY = std::abs(corner2.y - corner1.y) / 2.0;
+    const double p1[3] = {middle.x - halfX, middle.y - halfY, middle.z};
+    const double p2[3] = {middle.x + halfX, middle.y + halfY, middle.z};
     return selectAll(filter, nullptr, "_C", p1, p2);
 }
 

@@ -188,7 +188,7 @@ std::vector<host::db::ObjectId> selectEntities(const host::db::resbuf* filter);
 std::vector<host::db::ObjectId> selectOnLayers(const char* types, const CString& mask);
 // The host's previous selection set, in its order.
 std::vector<host::db::ObjectId> selectPrevious();
-// Those that cross or lie in the window of the two corners.
+// Those that cross or lie in the window of the two corners (world points).
 std::vector<host::db::ObjectId> selectCrossing(const host::db::resbuf* filter,
                                                const host::geom::Point3d& corner1,
                                                const host::geom::Point3d& corner2);

@@ -19,6 +19,7 @@
 #include "platform/host/db/Group.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Matrix3d.h"
 
 #include <algorithm>
@@ -271,9 +272,9 @@ void setStoreyWorldPlane()
     double height = 0.0;
     if (const auto storey = tvxGeschossManager::instance().getActSelection())
         height = frame3d::storeyPlaneHeight(*storey).value_or(0.0);
-    SetWCS();
-    if (height != 0.0)
-        SetUCSOrigin(host::geom::Point3d(0.0, 0.0, height));
+    // The user's system laid onto that plane: what the user types or picks means in plan what it
+    // means in the system current when the command started.
+    host::editor::editor().setUcs(ucsOnPlaneAt(host::editor::editor().ucs(), height));
 }
 
 CString storeyLayerMask(const CString& storey, const char* trade, const char* component)

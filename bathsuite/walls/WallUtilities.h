@@ -61,7 +61,7 @@ void wrapText(CString& text, int width, bool lineFeedOnly);
 // Runs the host's command "quedel", with which drawing changes and markers end.
 void runQuedel();
 
-// The user coordinate system walls are placed in: the world's axes on the current storey's
+// The user coordinate system walls are placed in: the user's, laid onto the current storey's
 // working plane (where storeys stand stacked, its floor; where they lie side by side, 0).
 void setStoreyWorldPlane();
 // The layer mask of a storey's layers of a trade and a component (an empty one for any): the

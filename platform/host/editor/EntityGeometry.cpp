@@ -6,10 +6,12 @@
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/geom/Tol.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace host::editor {
@@ -72,6 +74,27 @@ void addEntityChains(const host::db::Entity& entity, std::vector<PointChain>& ou
     if (auto* curve = dynamic_cast<const host::db::Curve*>(&entity)) {
         addCurve(*curve, out);
         return;
+    }
+    // A mesh by its faces' edges: its box would cross a window only along the world's axes, and
+    // miss a window on the edge of a mesh turned in plan.
+    if (const auto* mesh = dynamic_cast<const host::db::PolyFaceMesh*>(&entity)) {
+        const std::vector<Point3d> vertices = mesh->vertexPositions();
+        bool anyFace = false;
+        for (const auto& face : mesh->faces()) {
+            PointChain chain;
+            for (const std::int16_t index : face) {
+                const std::size_t at = static_cast<std::size_t>(std::abs(index));
+                if (at >= 1 && at <= vertices.size())
+                    chain.push_back(vertices[at - 1]);
+            }
+            if (chain.empty())
+                continue;
+            chain.push_back(chain.front());
+            out.push_back(std::move(chain));
+            anyFace = true;
+        }
+        if (anyFace)
+            return;
     }
     // A reference the walk's share of the expansion bound does not take stands as its box (so
     // does any other entity without a curve).

@@ -13,6 +13,8 @@
 #include "platform/host/editor/Selection.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -296,6 +298,26 @@ TEST_F(SelectionTest, SelectObjectsPromptTakesOptionsAndPrevious)
     EXPECT_TRUE(said("Invalid selection: \"Q\""));
 }
 
+// What the C interface's selection of that mode between the two user points takes, in its order.
+std::vector<ObjectId> selectedBy(const char* mode, const host::db::ads_point a,
+                                 const host::db::ads_point b)
+{
+    std::vector<ObjectId> found;
+    host::db::ads_name ss{0, 0};
+    if (acedSSGet(mode, a, b, nullptr, ss) != RTNORM)
+        return found;
+    int length = 0;
+    acedSSLength(ss, &length);
+    for (int i = 0; i < length; ++i) {
+        host::db::ads_name name{0, 0};
+        ObjectId id;
+        if (acedSSName(ss, i, name) == RTNORM && host::db::acdbGetObjectId(id, name) == 0)
+            found.push_back(id);
+    }
+    acedSSFree(ss);
+    return found;
+}
+
 // Under a turned coordinate system a window or crossing is the rectangle the user's corners span
 // in the user's plane, not the box of those corners in the world: a line inside it near its far
 // corner is taken, one beside it is not; the C interface takes user corners alike.
@@ -310,17 +332,7 @@ TEST_F(SelectionTest, AWindowUnderATurnedSystemIsTheUserRectangle)
     const ObjectId beside = lines.back();
 
     host::db::ads_point w1 = {0, 0, 0}, w2 = {100, 20, 0};
-    host::db::ads_name ss{0, 0};
-    ASSERT_EQ(acedSSGet("_W", w1, w2, nullptr, ss), RTNORM);
-    int length = 0;
-    acedSSLength(ss, &length);
-    ASSERT_EQ(length, 1);
-    host::db::ads_name first{0, 0};
-    ASSERT_EQ(acedSSName(ss, 0, first), RTNORM);
-    ObjectId id;
-    ASSERT_EQ(host::db::acdbGetObjectId(id, first), 0);
-    EXPECT_EQ(id, inside);
-    acedSSFree(ss);
+    EXPECT_EQ(selectedBy("_W", w1, w2), std::vector<ObjectId>{inside});
 
     EXPECT_EQ(run({"ERASE", "W", "0,0", "100,20", ""}), 0);
     EXPECT_TRUE(inside.isErased());
@@ -340,26 +352,60 @@ TEST_F(SelectionTest, ACrossingAtAPointOnALineMeetsItUnderATurnedSystem)
     const ObjectId line = modelSpace().back();
     const auto crossing = [](double x, double y) {
         host::db::ads_point at = {x, y, 0};
-        host::db::ads_name ss{0, 0};
-        std::vector<ObjectId> found;
-        if (acedSSGet("_C", at, at, nullptr, ss) != RTNORM)
-            return found;
-        int length = 0;
-        acedSSLength(ss, &length);
-        for (int i = 0; i < length; ++i) {
-            host::db::ads_name name{0, 0};
-            ObjectId id;
-            if (acedSSName(ss, i, name) == RTNORM && host::db::acdbGetObjectId(id, name) == 0)
-                found.push_back(id);
-        }
-        acedSSFree(ss);
-        return found;
+        return selectedBy("_C", at, at);
     };
     for (const double x : {0.0, 768.0, 1000.0, 1733.3, 2000.0}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(crossing(x, -1500), std::vector<ObjectId>{line});
         EXPECT_TRUE(crossing(x, -1499.99).empty());
     }
+}
+
+// A body of faces standing free and turned in plan (a pre-wall drawn under a turned system) is
+// met by a crossing on its edges, as its faces run, not by its box in the world: a small crossing
+// on its back line takes it, under the turned system and in the world alike; one on its box's
+// corner, off the body, takes nothing.
+TEST_F(SelectionTest, ACrossingMeetsATurnedBodyOnItsEdgesNotOnItsBox)
+{
+    // 1000 long along the system's x axis, 200 deep towards its -y, 1300 high; the system at
+    // 20000,6000 turned -30 degrees.
+    const double turn = -std::numbers::pi / 6.0;
+    const auto world = [&](double x, double y, double z) {
+        return Point3d(20000 + x * std::cos(turn) - y * std::sin(turn),
+                       6000 + x * std::sin(turn) + y * std::cos(turn), z);
+    };
+    const ObjectId body = add(std::make_unique<host::db::PolyFaceMesh>(), "0");
+    {
+        ObjectPtr<host::db::PolyFaceMesh> mesh(body, OpenMode::ForWrite);
+        for (const double z : {0.0, 1300.0})
+            for (const auto& [x, y] :
+                 {std::pair{0.0, 0.0}, {1000.0, 0.0}, {1000.0, -200.0}, {0.0, -200.0}})
+                ASSERT_TRUE(mesh->appendVertex(world(x, y, z)));
+        for (const std::array<std::int16_t, 4>& face : {std::array<std::int16_t, 4>{1, 2, 3, 4},
+                                                        {5, 6, 7, 8},
+                                                        {1, 2, 6, 5},
+                                                        {2, 3, 7, 6},
+                                                        {3, 4, 8, 7},
+                                                        {4, 1, 5, 8}})
+            ASSERT_TRUE(mesh->appendFace(face));
+    }
+
+    // In the world: 2 square about the back line's point at x 300, and about the corner of the
+    // body's box at the smallest x and y (the back line's end is at the largest x).
+    const Point3d onBack = world(300, 0, 0);
+    const Point3d boxCorner(world(0, -200, 0).x, world(1000, -200, 0).y, 0);
+    const auto around = [](const Point3d& p) {
+        return std::vector<Point3d>{{p.x - 1, p.y - 1, 0}, {p.x + 1, p.y + 1, 0}};
+    };
+    EXPECT_EQ(selectEntities(db(), SelectMode::Crossing, around(onBack), nullptr, 0.5),
+              std::vector<ObjectId>{body});
+    EXPECT_TRUE(
+        selectEntities(db(), SelectMode::Crossing, around(boxCorner), nullptr, 0.5).empty());
+
+    // Under the system: the user's 2 square about 300,0.
+    ASSERT_EQ(run({"UCS", "20000,6000", "UCS", "Z", "-30"}), 0);
+    host::db::ads_point low = {299, -1, 0}, high = {301, 1, 0};
+    EXPECT_EQ(selectedBy("_C", low, high), std::vector<ObjectId>{body});
 }
 
 TEST_F(SelectionTest, ObjectSnapsFindTheirPoints)

@@ -14,6 +14,15 @@
 
 namespace e2e::ucs {
 
+namespace {
+// The scheme generator's rows type no point: without a corner shown ("Einfuegepunkt" off) the
+// scheme stands at the generator's own place, whatever system is current.
+const char* const kSchemeAtItsPlace =
+    "the scheme is laid out at the generator's fixed place, its lower left corner at world "
+    "2000,1500 along the world's axes: the row shows no corner, so under any system the drawing "
+    "is the world run's unchanged";
+} // namespace
+
 const std::vector<RowReason>& rowReasons()
 {
     // Rows that should hold and do not yet: faults of their tools not mended. Each names the
@@ -232,45 +241,19 @@ const std::vector<RowReason>& rowReasons()
         {.row = "PlantoolsRoutes/EntwGenerator",
          .why = "blocks placed at rotation 0 keep the world's axes",
          .failsUnder = {System::Turned}},
-        {.row = "Schema/ArmaturenVentil",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/GeschossKopierenAnzahl",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/GeschossKopierenZiel",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/GeschossoptionenGesamthoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/OptionenAbstandVorlaufRuecklauf",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned, System::Moved, System::UpperStorey}},
-        {.row = "Schema/OptionenAbwasserSymbolabstand",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/OptionenGasSymbolabstand",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/OptionenTrinkwasserSymbolabstand",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/StrangKopierenZiel",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/Strangname",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/StrangoptionenGasAbsperrventil",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/StrangoptionenKaltwasserventile",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Schema/TeilstreckeLaenge",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
+        {.row = "Schema/ArmaturenVentil", .why = kSchemeAtItsPlace},
+        {.row = "Schema/GeschossKopierenAnzahl", .why = kSchemeAtItsPlace},
+        {.row = "Schema/GeschossKopierenZiel", .why = kSchemeAtItsPlace},
+        {.row = "Schema/GeschossoptionenGesamthoehe", .why = kSchemeAtItsPlace},
+        {.row = "Schema/OptionenAbstandVorlaufRuecklauf", .why = kSchemeAtItsPlace},
+        {.row = "Schema/OptionenAbwasserSymbolabstand", .why = kSchemeAtItsPlace},
+        {.row = "Schema/OptionenGasSymbolabstand", .why = kSchemeAtItsPlace},
+        {.row = "Schema/OptionenTrinkwasserSymbolabstand", .why = kSchemeAtItsPlace},
+        {.row = "Schema/StrangKopierenZiel", .why = kSchemeAtItsPlace},
+        {.row = "Schema/Strangname", .why = kSchemeAtItsPlace},
+        {.row = "Schema/StrangoptionenGasAbsperrventil", .why = kSchemeAtItsPlace},
+        {.row = "Schema/StrangoptionenKaltwasserventile", .why = kSchemeAtItsPlace},
+        {.row = "Schema/TeilstreckeLaenge", .why = kSchemeAtItsPlace},
         {.row = "TEXTLINIE/Durchmesser0_5",
          .why = "the text line's frame is laid out along the world's axes",
          .failsUnder = {System::Turned}},

@@ -7,6 +7,7 @@
 #include "plantools/app/TimingTrace.h"
 #include "plantools/connect/engine/CConnEngine.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/FrameworkHelpers.h"
@@ -25,6 +26,7 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <set>
 
 using host::db::ObjectId;
 using host::geom::Extents3d;
@@ -75,6 +77,18 @@ std::vector<ObjectId> modelSpaceIds()
         return {};
     host::db::ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
     return space ? space->entityIds() : std::vector<ObjectId>();
+}
+
+// Moves what the draw added to model space (every id not in `before`) by `frame`, all of it: a
+// scheme with one part left behind would no longer join.
+void moveDrawnEntities(const std::vector<ObjectId>& before, const host::geom::Matrix3d& frame)
+{
+    const std::set<ObjectId> old(before.begin(), before.end());
+    for (ObjectId id : modelSpaceIds())
+        if (!old.count(id))
+            if (host::db::ObjectPtr<host::db::Entity> entity(id, host::db::OpenMode::ForWrite);
+                entity)
+                (void)entity->transformBy(frame);
 }
 
 ObjectId lastEntity()
@@ -393,14 +407,32 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
             return false;
         if (!otherTrade && !deletePreviousScheme())
             return false;
-        // The corner is shown in the user's coordinate system; the scheme is laid out in the
-        // world's.
+        // The corner is kept in world coordinates, where the next draw finds it.
         schemeExtents.point =
             host::editor::editor().ucsToWorld(Point3d(picked[0], picked[1], picked[2]));
         schemeExtents.pointFlag = 1;
     } else if (!deletePreviousScheme()) {
         return false;
     }
+
+    // A corner the user gave is in the user's system, and so is the scheme built on it: it is laid
+    // out in that system (storeys up its Y axis, strands along its X axis) and moved there once
+    // drawn. Without a corner the scheme stands at the generator's own place in the world. While
+    // the scheme is built the world system is current, so that every part of it, whichever way
+    // it is drawn, lies in the one frame the move takes into place.
+    TvxUcs userSystem;
+    const Point3d corner = schemeExtents.point;
+    std::optional<host::geom::Matrix3d> frame;
+    if (schemeExtents.pointFlag) {
+        const host::geom::Matrix3d& user = userSystem.saved();
+        if (const auto toUser = user.inverse(); toUser && !user.isEqualTo(host::geom::Matrix3d())) {
+            const Point3d local = corner.transformedBy(*toUser);
+            schemeExtents.point = Point3d(local.x, local.y, 0);
+            frame = user;
+        }
+    }
+    SetWCS();
+    const std::vector<ObjectId> before = modelSpaceIds();
 
     writeStoreyRecords();
     assignStrandMedia();
@@ -419,6 +451,11 @@ bool CSgDrawing::Draw(const SG::tDrawOptions& options)
             sheet(*this, options);
     linkUsageUnits();
 
+    if (frame) {
+        moveDrawnEntities(before, *frame);
+        schemeExtents.extents.transformBy(*frame);
+        schemeExtents.point = corner;
+    }
     schemeExtents.handle = handleStringFromObjId(lastEntity());
     storeSchemeExtents();
     if (const char* flag = recalculationFlag(document->getTrade()))

@@ -144,6 +144,27 @@ TEST(SchemeUnderAUserSystem, ACornerShownUnderTheSweepsSystemGivesTheWorldScheme
     EXPECT_EQ(missing.str(), "");
 }
 
+// Drawn at a corner under "AlignUcs 0,0 90" and drawn again from the generator opened anew,
+// without showing a corner: the second draw finds the turned scheme, erases it whole and draws it
+// at the kept corner in the same system: one radiator, at world -700,3212.5 turned 90 degrees,
+// and no more lines than one draw makes.
+TEST(SchemeUnderAUserSystem, DrawnAgainTheTurnedSchemeReplacesItselfAtItsCorner)
+{
+    const std::string once = heatingScheme("AlignUcs\n0,0\n90\n", "1000,500");
+    const SweepDrawing first = drawn(once, "drawn-once");
+    const SweepDrawing again =
+        drawn(once + "#desktop press bnSchemaAssistentH\n#wait 200\n#msgbox YES\n"
+                     "#dialog DlgSchemeGenerator | Einfuegepunkt=0 | Zeichnen\n",
+              "drawn-again");
+    ASSERT_TRUE(first.read && again.read);
+    EXPECT_EQ(again.lines.size(), first.lines.size()) << linesDrawn(again);
+    EXPECT_EQ(again.blocks.size(), first.blocks.size()) << blocksDrawn(again);
+    if (const auto* radiator = single(again, "V_HK_0500_1000_100_HGU")) {
+        expectAt(radiator->at, {-700, 3212.5, 0}, "the radiator");
+        EXPECT_LT(angleGap(radiator->rotation, kQuarter), 1e-9);
+    }
+}
+
 // Without a corner the scheme stands at the generator's place in the world whatever system is
 // current: the radiator at 4212.5,1700, square to the world.
 TEST(SchemeUnderAUserSystem, WithoutACornerTheSchemeStaysAtItsWorldPlace)

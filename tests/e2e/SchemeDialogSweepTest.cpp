@@ -1,7 +1,7 @@
 // The scheme generator's dialogs swept field by field, as a new user types them in cadhost: the
-// options of each trade, the strand options, the storey options, the storey and strand copies and
-// the pipe section data, each field typed with a value other than its default and the drawn
-// scheme measured against it by hand.
+// options of each trade, the strand options, the storey options, the storey and strand copies,
+// the pipe section data and the lower left corner shown, each field typed with a value other than
+// its default and the drawn scheme measured against it by hand.
 //
 // The heating rows: a scheme drawing (drawing type 1), the heating scheme generator opened from
 // the desktop on a new scheme (five storeys from the framework, each 2750 high, one strand), one
@@ -202,6 +202,24 @@ const SweepRow kRows[] = {
          expectAt(label->at, {2162.5, 15700, 0}, "the strand's label");
          // The radiator on the first storey stays where it was.
          EXPECT_TRUE(d.hasLine({3112.5, 1575, 0}, {4792.5, 1575, 0}, "_VL")) << linesDrawn(d);
+     }},
+    // The generator's "Einfügepunkt" on (default off) and the corner 1000,500 shown: the scheme
+    // stands with its lower left corner there, 1000,1000 left of and below the generator's own
+    // place: the radiator at 3212.5,700, the strand's label at 1162.5,14350.
+    {"Einfuegepunkt",
+     "(tvxsetvar \"FR3D_ZEICHNUNGSTYP\" 1)\n#desktop press bnSchemaAssistentH\n#wait 200\n"
+     "#dialog DlgSgSymbols | Seite=Heizflächen | -\n"
+     "#dialog DlgSchemeGenerator | @drag=Symbol5000>585,606 | -\n#dialog Heizkörper | OK\n"
+     "#msgbox YES\n#dialog DlgSchemeGenerator | Einfuegepunkt=1 | Zeichnen\n1000,500\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         EXPECT_TRUE(result.hasLine("Position der linken unteren Ecke zeigen: 1000,500"))
+             << result.transcript;
+         const auto radiators = d.named("V_HK_0500_1000_100_HGU");
+         ASSERT_EQ(radiators.size(), 1u) << blocksDrawn(d);
+         expectAt(radiators[0]->at, {3212.5, 700, 0}, "the radiator");
+         const auto* label = strandLabel(d);
+         ASSERT_NE(label, nullptr);
+         expectAt(label->at, {1162.5, 14350, 0}, "the strand's label");
      }},
     // The pipe section data of the radiator's stub and connection lines (clicked on the canvas),
     // "Länge" 7.5 m and "Zusatzbögen" 2: both drawn lines of the section, flow and return, carry

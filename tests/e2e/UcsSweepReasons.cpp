@@ -15,8 +15,9 @@
 namespace e2e::ucs {
 
 namespace {
-// The scheme generator's rows type no point: without a corner shown ("Einfuegepunkt" off) the
-// scheme stands at the generator's own place, whatever system is current.
+// The scheme generator's rows but one type no point: without a corner shown ("Einfuegepunkt"
+// off) the scheme stands at the generator's own place, whatever system is current. The row that
+// shows one ("Schema/Einfuegepunkt") holds under every system.
 const char* const kSchemeAtItsPlace =
     "the scheme is laid out at the generator's fixed place, its lower left corner at world "
     "2000,1500 along the world's axes: the row shows no corner, so under any system the drawing "

@@ -243,9 +243,9 @@ TEST(SgRecords, BendCountsFromAFileStopAtTheLargestCountInsteadOfWrapping)
     struct Case {
         std::int32_t a, b, sum;
     };
-    for (const Case& c : {Case{2, 3, 5}, Case{most, 1, most}, Case{most, most, most},
-                          Case{2147483000, 2147483000, most}, Case{least, -1, least},
-                          Case{most, least, -1}}) {
+    for (const Case& c :
+         {Case{2, 3, 5}, Case{most, 1, most}, Case{most, most, most},
+          Case{2147483000, 2147483000, most}, Case{least, -1, least}, Case{most, least, -1}}) {
         tSection section;
         section.AddBend90Count = c.a;
         tSection other;

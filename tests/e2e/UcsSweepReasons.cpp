@@ -222,6 +222,12 @@ const std::vector<RowReason>& rowReasons()
         {.row = "PlantoolsMore/SymbolSpiegeln",
          .why = "the mirrored symbol is mirrored about a world axis",
          .failsUnder = {System::Turned}},
+        {.row = "IfcImport/RaumangabenBezeichnung",
+         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
+                "system of the drawing it started in does not reach the new drawing"},
+        {.row = "IfcImport/Stoerkoerper",
+         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
+                "system of the drawing it started in does not reach the new drawing"},
         {.row = "PlantoolsRoutes/ANBINDEN_SCHLAUCH",
          .why = "the hose's tube symbols differ under the system",
          .failsUnder = {System::Turned}},
@@ -271,6 +277,22 @@ const std::vector<RowReason>& rowReasons()
         {.row = "Schema/TeilstreckeLaenge",
          .why = "a new dialog row: what differs under the system is not examined yet",
          .failsUnder = {System::Turned}},
+        {.row = "SchemaSymbole/GaszaehlerDurchgangsform",
+         .why = "the scheme is drawn at a fixed place: no position is asked, so its origin is the "
+                "drawing's and its storeys run along the world's axes, whatever system is "
+                "current"},
+        {.row = "SchemaSymbole/HausanschlussDruckerhoehung",
+         .why = "the scheme is drawn at a fixed place: no position is asked, so its origin is the "
+                "drawing's and its storeys run along the world's axes, whatever system is "
+                "current"},
+        {.row = "SchemaSymbole/StrangoptionenHeizungSchmutzfaenger",
+         .why = "the scheme is drawn at a fixed place: no position is asked, so its origin is the "
+                "drawing's and its storeys run along the world's axes, whatever system is "
+                "current"},
+        {.row = "SchemaSymbole/WarmwasserspeicherPumpe",
+         .why = "the scheme is drawn at a fixed place: no position is asked, so its origin is the "
+                "drawing's and its storeys run along the world's axes, whatever system is "
+                "current"},
         {.row = "TEXTLINIE/Durchmesser0_5",
          .why = "the text line's frame is laid out along the world's axes",
          .failsUnder = {System::Turned}},
@@ -361,7 +383,6 @@ const std::vector<CommandReason>& commandReasons()
         {"SymbolInfo", "it prints a symbol's data"},
         {"SymbolPartsList", "it writes a parts list"},
         {"TVXDEDIT", "it edits texts in place"},
-        {"tvxIfcImport", "it imports into a new drawing at the file's own coordinates"},
     };
     return reasons;
 }

@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(IfcImport, IfcImportDialogSweep, testing::ValuesIn(kRow
                          [](const testing::TestParamInfo<IfcRow>& info) {
                              return std::string(info.param.name);
                          });
-[[maybe_unused]] const bool kIfcImportTable = e2e::tables::addTable(
-    "IfcImport", [] { return dialog_sweep::tableRows(kRows, scripted); });
+[[maybe_unused]] const bool kIfcImportTable =
+    e2e::tables::addTable("IfcImport", [] { return dialog_sweep::tableRows(kRows, scripted); });
 
 } // namespace
 } // namespace ifc_import_sweep

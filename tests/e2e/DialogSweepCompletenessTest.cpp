@@ -43,6 +43,12 @@ const std::map<std::string, std::string> kNoRowReasons = {
     {"CDlgMatInfo", "shows the pipe material's data"},
     {"CDlgObjektInfo", "shows a picked object's data"},
     {"CDlgIfcImportSuccessful", "shows the import's messages"},
+    {"CDlgSchemeConverter", "no fields: its buttons calculate the net and convert it into a "
+                            "scheme by the converter's settings kept for the trade"},
+    {"CDlgSgWaterHeater",
+     "the water heater's label text, kept in the scheme: only the craftsman labels show it, "
+     "which the generator draws for heating schemes alone, and the water heater is a "
+     "drinking-water symbol"},
     {"CGebaeudeNavigatorDlg", "shows the building's tree; its switches highlight and zoom"},
     {"CGasZaehlerCalcDlg", "a gas-meter calculation shown in the dialog"},
     {"CDlgMultiDwgEdit", "edits the drawings of a chosen folder, not the drawing open"},
@@ -70,16 +76,7 @@ const std::map<std::string, std::string> kNoRowReasons = {
 
 // Dialogs whose fields shape the drawing that have no row yet, with what their fields draw: the
 // gap stays in sight here, and an entry must go when its row lands.
-const std::map<std::string, std::string> kStillToSweep = {
-    {"CDlgIFCImport", "whether obstacles are imported"},
-    {"CDlgRoomDataMapping", "the room data an IFC import writes into room labels"},
-    {"CDlgSchemeConverter", "the converted scheme drawing"},
-    {"CDlgSgGasMeterOptions", "a scheme's gas meter"},
-    {"CDlgSgHotWaterTank", "a scheme's hot-water tank"},
-    {"CDlgSgHouseConnection", "a scheme's house connection"},
-    {"CDlgSgWaterHeater", "a scheme's water heater"},
-    {"CDlgSgStrangOptionsHeating", "a heating scheme's strand"},
-};
+const std::map<std::string, std::string> kStillToSweep = {};
 
 // Names a dialog takes at run time (its code sets a name it computes); each stands among the
 // literals of the class's files.

@@ -788,12 +788,13 @@ Outcome runMutation(const Mutation& mutation, const Limits& limits, const Baseli
     const fs::path home = folder / "home";
     fs::create_directories(home);
     const fs::path out = folder / "hostile.dxf";
+    const std::string script = tables::bringFiles(*mutation.row, folder.path(), mutation.script);
     std::vector<std::string> args{"-o", out.string()};
     if (!mutation.row->input.empty()) {
         args.push_back("-i");
         args.push_back(mutation.row->input.string());
     }
-    const LimitedRun run = runLimited(folder, home, mutation.script, args, limits);
+    const LimitedRun run = runLimited(folder, home, script, args, limits);
     const StrictRead drawing = readGroupsStrictly(out);
     Outcome outcome;
     outcome.judgement = judgeRun(run, drawing, mutation.slot.line, *mutation.value, baseline);

@@ -349,12 +349,13 @@ RowRun baselineOf(const tables::ScriptedRow& row, const Limits& limits)
     TempFolder folder;
     const fs::path home = folder / "home";
     fs::create_directories(home);
+    const std::string script = tables::bringFiles(row, folder.path(), row.script());
     std::vector<std::string> args{"-o", (folder / "row.dxf").string()};
     if (!row.input.empty()) {
         args.push_back("-i");
         args.push_back(row.input.string());
     }
-    const LimitedRun run = runLimited(folder, home, row.script(), args, limits);
+    const LimitedRun run = runLimited(folder, home, script, args, limits);
     const RowRun done{run.result.status, run.result.transcript, run.result.errors};
     const std::lock_guard<std::mutex> hold(lock);
     seen[row.id()] = done;

@@ -42,6 +42,19 @@ std::vector<ScriptedRow> scriptRows(Kind kind,
     return scripted;
 }
 
+std::string bringFiles(const ScriptedRow& row, const std::filesystem::path& folder,
+                       std::string script)
+{
+    for (const std::filesystem::path& file : row.files)
+        std::filesystem::copy_file(file, folder / file.filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string token = kFolderToken;
+    for (std::size_t at = script.find(token); at != std::string::npos;
+         at = script.find(token, at + folder.string().size()))
+        script.replace(at, token.size(), folder.string());
+    return script;
+}
+
 std::vector<ScriptedRow> allRows()
 {
     std::vector<ScriptedRow> rows;
@@ -89,6 +102,8 @@ TEST(SweepTables, EveryRowIsNamedOnceAndHasACommand)
         if (!row.input.empty()) {
             EXPECT_TRUE(std::filesystem::exists(row.input)) << row.id() << ": " << row.input;
         }
+        for (const std::filesystem::path& file : row.files)
+            EXPECT_TRUE(std::filesystem::is_regular_file(file)) << row.id() << ": " << file;
     }
     for (const std::string& table : tableNames())
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),

@@ -30,6 +30,10 @@ struct ScriptedRow {
     std::string command;
     // A drawing the run starts from ("-i"), else a new one.
     std::filesystem::path input;
+    // Files the user keeps in the run's folder (a file to import, beside which the command
+    // writes its drawing): each is copied there under its own name before the run, and the
+    // script names that folder kFolderToken.
+    std::vector<std::filesystem::path> files;
     // A storey row's own row, for harnesses that read what it made as the storey sweep does.
     const sweep::Row* storeyRow = nullptr;
 
@@ -38,6 +42,14 @@ struct ScriptedRow {
 };
 
 using RowSource = std::function<std::vector<ScriptedRow>()>;
+
+// What a script types for the folder of its run.
+inline constexpr const char* kFolderToken = "<Ordner>";
+
+// Copies the row's files into the folder of its run; returns `script` with that folder typed
+// where it names it.
+std::string bringFiles(const ScriptedRow& row, const std::filesystem::path& folder,
+                       std::string script);
 
 // Adds a sweep's table; returns true so that a table's file registers it at start-up with a
 // namespace-scope `const bool`. The rows are made when they are first asked for.

@@ -633,6 +633,7 @@ SideRun runSide(const UcsCase& which, const std::string& prepare, const std::str
         run.before = *run.folder / (std::string(side) + "-vorher.dxf");
         script += "#save " + run.before.string() + "\n" + command;
     }
+    script = tables::bringFiles(which.row, run.folder->path(), script);
     std::vector<std::string> args = {"-o", run.after.string()};
     if (!which.row.input.empty())
         args = {"-i", which.row.input.string(), "-o", run.after.string()};

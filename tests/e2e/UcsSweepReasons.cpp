@@ -226,6 +226,12 @@ const std::vector<RowReason>& rowReasons()
         {.row = "PlantoolsMore/SymbolSpiegeln",
          .why = "the mirrored symbol is mirrored about a world axis",
          .failsUnder = {System::Turned}},
+        {.row = "IfcImport/RaumangabenBezeichnung",
+         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
+                "system of the drawing it started in does not reach the new drawing"},
+        {.row = "IfcImport/Stoerkoerper",
+         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
+                "system of the drawing it started in does not reach the new drawing"},
         {.row = "PlantoolsRoutes/ANBINDEN_SCHLAUCH",
          .why = "the hose's tube symbols differ under the system",
          .failsUnder = {System::Turned}},
@@ -249,6 +255,10 @@ const std::vector<RowReason>& rowReasons()
         {.row = "Schema/StrangoptionenGasAbsperrventil", .why = kSchemeAtItsPlace},
         {.row = "Schema/StrangoptionenKaltwasserventile", .why = kSchemeAtItsPlace},
         {.row = "Schema/TeilstreckeLaenge", .why = kSchemeAtItsPlace},
+        {.row = "SchemaSymbole/GaszaehlerDurchgangsform", .why = kSchemeAtItsPlace},
+        {.row = "SchemaSymbole/HausanschlussDruckerhoehung", .why = kSchemeAtItsPlace},
+        {.row = "SchemaSymbole/StrangoptionenHeizungSchmutzfaenger", .why = kSchemeAtItsPlace},
+        {.row = "SchemaSymbole/WarmwasserspeicherPumpe", .why = kSchemeAtItsPlace},
         {.row = "TEXTLINIE/Durchmesser0_5",
          .why = "the text line's frame is laid out along the world's axes",
          .failsUnder = {System::Turned}},
@@ -339,7 +349,6 @@ const std::vector<CommandReason>& commandReasons()
         {"SymbolInfo", "it prints a symbol's data"},
         {"SymbolPartsList", "it writes a parts list"},
         {"TVXDEDIT", "it edits texts in place"},
-        {"tvxIfcImport", "it imports into a new drawing at the file's own coordinates"},
     };
     return reasons;
 }

@@ -1240,11 +1240,12 @@ TEST(SgShippedBlocks, EveryBlockTheDrawingsInsertByNameShips)
         std::vector<const char*> names;
     };
     const Shipped shipped[] = {
-        // The heating manifold's lanes and the transition fittings of heating.
+        // The heating manifold's lanes, the transition fittings of heating and the hot-water
+        // tank.
         {"Heizung/Symbols",
          {"H_701", "H_STRV", "H_DIFFREG_A", "H_DIFFREG_B", "H_PUMP2", "H_731", "H_SF", "H_426",
           "H_R90", "pex_starr", "X_KESSELKomponente_V", "H_PUFFERSPEICHER", "TPeace",
-          "H_MainManifold"}},
+          "H_MainManifold", "X_TE_SIB_V"}},
         // The house connection rows of the standard, EN806 and Swiss variants, the floor
         // manifolds' meters, the transition fitting of drinking water and sewerage, the water
         // heater components.
@@ -1260,11 +1261,12 @@ TEST(SgShippedBlocks, EveryBlockTheDrawingsInsertByNameShips)
           "EN806_X_TEZKomponenteN_V2", "SVGW_TEKomponenteN_V1", "SVGW_TEZKomponenteN_V1",
           // The grid symbols the canvas shows by their own block.
           "TPeace", "PipeRunStart", "PipeRunEnd", "S_PipeRunManifold", "S_MainManifold"}},
-        // The gas main shut-off, the meter shut-offs, the regulators and the transition
-        // fitting.
+        // The gas main shut-off, the meter shut-offs, the regulators, the transition fitting,
+        // and the meter whose fittings were never chosen, which its riser chain draws by the
+        // symbol's own name.
         {"Gas/Symbols",
          {"G_HAE", "G_AEH", "G_AEH_GS", "G_AEH_TAE", "G_AH", "G_AH_GS", "G_AH_TAE", "G_DRG",
-          "G_DRG_GS", "G_GZE", "G_GZZ", "G_NWW", "G_R90"}},
+          "G_DRG_GS", "G_GZE", "G_GZZ", "G_NWW", "G_R90", "GasMeter"}},
     };
     for (const Shipped& folder : shipped)
         for (const char* name : folder.names)

@@ -868,9 +868,10 @@ TEST(SgSymbolLibrary, EveryBlockHasItsConnectionPoints)
     // armatures and transition fittings the drawings insert by name and the 7 grid symbols the
     // canvas shows by their own block (the branch and the main manifold in two trades), the two
     // outlets of the drainage generator's nets and its relief transition and two service
-    // openings, the hydraulics command's bypass control valve and hydraulic separator, and the
-    // start symbols of the converter's risers (S_12, H_12, G_12): 94.
-    EXPECT_EQ(files, 94);
+    // openings, the hydraulics command's bypass control valve and hydraulic separator, the
+    // start symbols of the converter's risers (S_12, H_12, G_12), the heating scheme's hot-water
+    // tank and the gas meter drawn without its fittings: 96.
+    EXPECT_EQ(files, 96);
 }
 
 TEST_F(SgDrawPipelineTest, TheDrawingsStoreyRecordsFollowTheDocument)

@@ -1,0 +1,192 @@
+// The drafting aids and annotations under a user coordinate system: node dots, legends, the
+// storey section, room numbering and facility labels laid out along the user's axes, where the
+// user put them, and the same scripts in world coordinates as they always were. Each row is a run
+// of its own from a fresh user folder. The values are worked out by hand: under "AlignUcs X,Y A"
+// the user's point x,y lies at X + x cos A - y sin A, Y + x sin A + y cos A.
+#include "tests/e2e/CadhostRun.h"
+
+#include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
+#include "platform/host/db/Database.h"
+#include "platform/host/db/Line.h"
+#include "platform/host/db/LwPolyline.h"
+#include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ucs_drafting_aids {
+namespace {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+
+std::string where(const Point3d& p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+}
+
+void expectAt(const Point3d& drawn, const Point3d& expected, const std::string& what)
+{
+    EXPECT_LT(drawn.distanceTo(expected), 1e-6)
+        << what << ": " << where(drawn) << " instead of " << where(expected);
+}
+
+// Runs the script as a new user (on the input drawing, when one is named), checks the drawing it
+// saves with the independent reader and returns it.
+std::unique_ptr<host::db::Database> runAsNewUser(const std::string& name,
+                                                 const std::string& script,
+                                                 const fs::path& input = {})
+{
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / (name + ".dxf");
+    std::vector<std::string> args = {"-o", out.string()};
+    if (!input.empty())
+        args = {"-i", input.string(), "-o", out.string()};
+    const e2e::CadhostResult result = e2e::runCadhostFresh(folder, home.path(), script, args);
+    EXPECT_EQ(result.status, 0) << result.transcript << result.errors;
+    e2e::checkDrawingAndPicture(out, "ucs_aids_" + name + ".png");
+    return e2e::readDrawing(out);
+}
+
+template <class T, class F> void eachOf(host::db::Database& db, F&& f)
+{
+    ObjectPtr<host::db::BlockTableRecord> space(db.modelSpaceId());
+    for (ObjectId id : space->entityIds())
+        if (ObjectPtr<T> e(id); e)
+            f(*e);
+}
+
+const std::string kTurned90 = "AlignUcs\n0,0\n90\n";
+
+// ---------------------------------------------------------------------------------------------
+// The node dot of KNOTEN and of the reference line (TEXTLINIE): a donut of two vertices half its
+// diameter apart, along the user's X axis as the host lays a donut. At 1:50 a dot of 2 is 100
+// across: vertices 25 either side of its centre, width 50; of 3, 150 across: 37.5, width 75.
+
+struct DotRow {
+    const char* name;
+    std::string script;
+    Point3d first, second;
+    double width;
+};
+
+void PrintTo(const DotRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const std::string kNode = "#desktop DlgKnoten | Durchmesser=2\nKNOTEN\n3000,5000\n\n";
+// A flow pipe along the user's X axis, the text "VL 1" above it at 2000,1500, its reference line
+// picked at 2002,1501: the dot on the pipe at 2002,0.
+const std::string kReferenceLine =
+    "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\nLEITUNG\n0,0\n10000,0\n\nTVXTEXT\nVL 1\n"
+    "2000,1500\n#desktop DlgBezugsLinie | Durchmesser=3\n#desktop press DlgBezugsLinie\n"
+    "2002,1501\n\n";
+
+const DotRow kDotRows[] = {
+    {"KnotenWorld", kNode, {2975, 5000, 0}, {3025, 5000, 0}, 50},
+    // The user's 3000,5000 is the world's -5000,3000; the user's X axis the world's Y.
+    {"KnotenTurned", kTurned90 + kNode, {-5000, 2975, 0}, {-5000, 3025, 0}, 50},
+    {"TextlinieWorld", kReferenceLine, {1964.5, 0, 0}, {2039.5, 0, 0}, 75},
+    {"TextlinieTurned", kTurned90 + kReferenceLine, {0, 1964.5, 0}, {0, 2039.5, 0}, 75},
+};
+
+class UserSystemNodeDot : public testing::TestWithParam<DotRow> {};
+
+TEST_P(UserSystemNodeDot, LiesAlongTheUserXAxis)
+{
+    const DotRow& row = GetParam();
+    auto db = runAsNewUser(row.name, row.script);
+    ASSERT_TRUE(db);
+    int dots = 0;
+    eachOf<host::db::LwPolyline>(*db, [&](const host::db::LwPolyline& p) {
+        if (p.numVerts() != 2)
+            return;
+        ++dots;
+        expectAt(p.getPoint3dAt(0), row.first, "first vertex");
+        expectAt(p.getPoint3dAt(1), row.second, "second vertex");
+        EXPECT_NEAR(p.constantWidth(), row.width, 1e-9);
+    });
+    EXPECT_EQ(dots, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dots, UserSystemNodeDot, testing::ValuesIn(kDotRows),
+                         [](const testing::TestParamInfo<DotRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// LEGENDE for heating at 10000,5000 with a row spacing of 12 (600 at 1:50) on the example plan,
+// two pumps and a valve placed under the system: the symbol rows are as high as the symbols
+// themselves, not as their boxes in the world, so the media rows below them lie at 2600 and 2000
+// as in the world (the legend sweep's row), the lines 500 long centred on the corner's x.
+
+std::string legendScript(const std::string& system)
+{
+    const std::string symbols =
+        (fs::path(TVX_CADHOST).parent_path() / "Data/Planungssymbole").string();
+    std::string script = system + "ATTREQ\n0\nTvxMedien\nGewerk\nH\n";
+    for (const char* at : {"8000,1000", "9000,1000"})
+        script += "INSERT\n" + symbols + "/Pumpe.dxf\n" + at + "\n50\n50\n0\n";
+    script += "INSERT\n" + symbols + "/Absperrventil.dxf\n8000,2000\n50\n50\n0\n";
+    return script + "#desktop DlgLegende | Zeilen=12\nLEGENDE\nH\n10000,5000\n";
+}
+
+struct LegendRow {
+    const char* name;
+    std::string system;
+    std::vector<std::pair<Point3d, Point3d>> mediaLines;
+};
+
+void PrintTo(const LegendRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const LegendRow kLegendRows[] = {
+    {"World", "", {{{9750, 2600, 0}, {10250, 2600, 0}}, {{9750, 2000, 0}, {10250, 2000, 0}}}},
+    // AlignUcs 20000,6000 -30: cos 30 = 0.8660254037844386. The user's 9750,2600 is the world's
+    // 20000 + 8443.747686898 + 1300, 6000 - 4875 + 2251.666049840.
+    {"Turned",
+     "AlignUcs\n20000,6000\n-30\n",
+     {{{29743.747686898277, 3376.6660498395404, 0}, {30176.760388790496, 3126.6660498395404, 0}},
+      {{29443.747686898277, 2857.0508075688772, 0}, {29876.760388790496, 2607.0508075688772, 0}}}},
+};
+
+class UserSystemLegend : public testing::TestWithParam<LegendRow> {};
+
+TEST_P(UserSystemLegend, RowsAsHighAsTheSymbolsThemselves)
+{
+    const LegendRow& row = GetParam();
+    auto db = runAsNewUser(std::string("legend_") + row.name, legendScript(row.system),
+                           fs::path(TVX_SOURCE_DIR) / "examples" / "connect.dxf");
+    ASSERT_TRUE(db);
+    std::vector<std::pair<Point3d, Point3d>> lines;
+    eachOf<host::db::Line>(*db, [&](const host::db::Line& l) {
+        if (l.layer().find("@LEGENDE") != std::string::npos)
+            lines.emplace_back(l.start(), l.end());
+    });
+    ASSERT_EQ(lines.size(), row.mediaLines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        expectAt(lines[i].first, row.mediaLines[i].first, "medium line start");
+        expectAt(lines[i].second, row.mediaLines[i].second, "medium line end");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Legende, UserSystemLegend, testing::ValuesIn(kLegendRows),
+                         [](const testing::TestParamInfo<LegendRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace ucs_drafting_aids

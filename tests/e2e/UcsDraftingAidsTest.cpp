@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,8 +45,7 @@ void expectAt(const Point3d& drawn, const Point3d& expected, const std::string& 
 
 // Runs the script as a new user (on the input drawing, when one is named), checks the drawing it
 // saves with the independent reader and returns it.
-std::unique_ptr<host::db::Database> runAsNewUser(const std::string& name,
-                                                 const std::string& script,
+std::unique_ptr<host::db::Database> runAsNewUser(const std::string& name, const std::string& script,
                                                  const fs::path& input = {})
 {
     e2e::TempFolder folder;
@@ -185,6 +187,87 @@ TEST_P(UserSystemLegend, RowsAsHighAsTheSymbolsThemselves)
 
 INSTANTIATE_TEST_SUITE_P(Legende, UserSystemLegend, testing::ValuesIn(kLegendRows),
                          [](const testing::TestParamInfo<LegendRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// GESCHOSSSCHNITT of the ground storey alone (clear height 2550 under a slab of 200, a floor
+// build-up of 100), 6000 long: from its start point, its level line 2550 up along the user's X
+// axis, its outer verticals up the user's Y axis, the designation written up the user's Y axis
+// (90 degrees to its X axis). The length either set on the page or given by a second point the
+// user types, in the same system as the first.
+
+struct SectionRow {
+    const char* name;
+    std::string script;
+    std::vector<std::pair<Point3d, Point3d>> lines; // each either way round
+    double textRotation;                            // degrees in the world
+};
+
+void PrintTo(const SectionRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const std::string kSectionSetLength =
+    "#desktop DlgGeschossSchnitt | Grid=1,0=1 | Laenge=6000 | Zeigen=0\nGESCHOSSSCHNITT\n0,0\n";
+const std::string kSectionTypedEnd =
+    "#desktop DlgGeschossSchnitt | Grid=1,0=1\nGESCHOSSSCHNITT\n0,0\n6000,0\n";
+
+const SectionRow kSectionRows[] = {
+    {"World",
+     kSectionSetLength,
+     {{{0, 2550, 0}, {6000, 2550, 0}}, {{0, 0, 0}, {0, 2750, 0}}, {{6000, 0, 0}, {6000, 2750, 0}}},
+     90},
+    // AlignUcs 0,0 90: the user's x,y is the world's -y,x.
+    {"Turned",
+     kTurned90 + kSectionSetLength,
+     {{{-2550, 0, 0}, {-2550, 6000, 0}},
+      {{0, 0, 0}, {-2750, 0, 0}},
+      {{0, 6000, 0}, {-2750, 6000, 0}}},
+     180},
+    // AlignUcs 20000,6000 0 and the end typed at the user's 6000,0: the world's 26000,6000.
+    {"MovedTypedEnd",
+     "AlignUcs\n20000,6000\n0\n" + kSectionTypedEnd,
+     {{{20000, 8550, 0}, {26000, 8550, 0}},
+      {{20000, 6000, 0}, {20000, 8750, 0}},
+      {{26000, 6000, 0}, {26000, 8750, 0}}},
+     90},
+};
+
+class UserSystemStoreySection : public testing::TestWithParam<SectionRow> {};
+
+TEST_P(UserSystemStoreySection, StandsAlongTheUserAxesFromTheTypedPoints)
+{
+    const SectionRow& row = GetParam();
+    auto db = runAsNewUser(std::string("section_") + row.name, row.script);
+    ASSERT_TRUE(db);
+    std::vector<std::pair<Point3d, Point3d>> lines;
+    eachOf<host::db::Line>(
+        *db, [&](const host::db::Line& l) { lines.emplace_back(l.start(), l.end()); });
+    std::string drawn;
+    for (const auto& [a, b] : lines)
+        drawn += where(a) + " - " + where(b) + "\n";
+    for (const auto& [a, b] : row.lines) {
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+            return (l.first.distanceTo(a) < 1e-6 && l.second.distanceTo(b) < 1e-6) ||
+                   (l.first.distanceTo(b) < 1e-6 && l.second.distanceTo(a) < 1e-6);
+        });
+        EXPECT_TRUE(found) << where(a) << " - " << where(b) << " not among\n" << drawn;
+    }
+    int texts = 0;
+    eachOf<host::db::Text>(*db, [&](const host::db::Text& t) {
+        ++texts;
+        EXPECT_NEAR(std::remainder(t.rotation() - row.textRotation * std::numbers::pi / 180,
+                                   2 * std::numbers::pi),
+                    0.0, 1e-9)
+            << t.textString();
+    });
+    EXPECT_EQ(texts, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geschossschnitt, UserSystemStoreySection, testing::ValuesIn(kSectionRows),
+                         [](const testing::TestParamInfo<SectionRow>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -56,8 +56,8 @@ void sectionEntity(const SectionPen& pen, std::unique_ptr<host::db::Entity> enti
 
 void sectionLine(const SectionPen& pen, double x1, double y1, double x2, double y2)
 {
-    sectionEntity(pen, std::make_unique<host::db::Line>(Point3d(x1, y1, pen.z),
-                                                        Point3d(x2, y2, pen.z)));
+    sectionEntity(pen,
+                  std::make_unique<host::db::Line>(Point3d(x1, y1, pen.z), Point3d(x2, y2, pen.z)));
 }
 
 // Upright text, centred on its point, at the height of the section's lines.

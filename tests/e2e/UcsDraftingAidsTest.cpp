@@ -8,6 +8,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/LabelReference.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
 #include "platform/host/db/ObjectPtr.h"
@@ -69,6 +70,7 @@ template <class T, class F> void eachOf(host::db::Database& db, F&& f)
 }
 
 const std::string kTurned90 = "AlignUcs\n0,0\n90\n";
+const std::string kHeatingFlowPipe = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
 
 // ---------------------------------------------------------------------------------------------
 // The node dot of KNOTEN and of the reference line (TEXTLINIE): a donut of two vertices half its
@@ -268,6 +270,69 @@ TEST_P(UserSystemStoreySection, StandsAlongTheUserAxesFromTheTypedPoints)
 
 INSTANTIATE_TEST_SUITE_P(Geschossschnitt, UserSystemStoreySection, testing::ValuesIn(kSectionRows),
                          [](const testing::TestParamInfo<SectionRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// FmaBeschriften placing the shipped component-data label automatically on a flow pipe from the
+// user's 0,0 to 4000,0 given the pipes' component group: the label on the pipe's middle, the
+// user's 2000,0, reading along the user's X axis as a block placed with rotation 0.
+
+std::string fmLabelScript(const std::string& system)
+{
+    return kHeatingFlowPipe + system +
+           "LEITUNG\n0,0\n4000,0\n\n"
+           "FmAttrDataScheme\n"
+           "#dialog DlgFMAttributeDatenschema | Grid=F5 0 | Grid=0,0=INV | Grid=0,2=1 | -\n"
+           "#dialog DlgFMAttributeDatenschema | Speichern\n#file Leitungen\n"
+           "#dialog DlgFMAttributeDatenschema | Zuweisen\n2000,0\n\n"
+           "#dialog DlgFMAttributeDatenschema | OK\n"
+           "FmEditAttributes\n2000,0\n#dialog DlgFMAttributeBearbeiten | Grid=0,4=L-1 | OK\n\n"
+           "#desktop DlgFMBeschriften | Beschrifter=Bauteildaten | Automatisch=1 | FmaBeschriften\n"
+           "2000,0\n\n";
+}
+
+struct FmLabelRow {
+    const char* name;
+    std::string system;
+    Point3d at;                   // x and y of the label's point
+    host::geom::Vector3d reading; // the label's X axis in the world
+};
+
+void PrintTo(const FmLabelRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const FmLabelRow kFmLabelRows[] = {
+    {"World", "", {2000, 0, 0}, {1, 0, 0}},
+    // AlignUcs 0,0 90: the user's 2000,0 is the world's 0,2000, its X axis the world's Y.
+    {"Turned", kTurned90, {0, 2000, 0}, {0, 1, 0}},
+};
+
+class UserSystemFmLabel : public testing::TestWithParam<FmLabelRow> {};
+
+TEST_P(UserSystemFmLabel, SitsOnTheObjectReadingAlongTheUserXAxis)
+{
+    const FmLabelRow& row = GetParam();
+    auto db = runAsNewUser(std::string("fmlabel_") + row.name, fmLabelScript(row.system));
+    ASSERT_TRUE(db);
+    int labels = 0;
+    eachOf<host::db::LabelReference>(*db, [&](const host::db::LabelReference& label) {
+        ++labels;
+        EXPECT_EQ(label.getVar("INV"), "L-1");
+        const Point3d at = label.labelPoint();
+        expectAt({at.x, at.y, 0}, row.at, "label point");
+        const host::geom::Vector3d x =
+            host::geom::Vector3d::kXAxis.transformedBy(label.blockTransform()).normal();
+        EXPECT_TRUE(x.isEqualTo(row.reading)) << x.x << "," << x.y << "," << x.z << " instead of "
+                                              << row.reading.x << "," << row.reading.y;
+    });
+    EXPECT_EQ(labels, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FmaBeschriften, UserSystemFmLabel, testing::ValuesIn(kFmLabelRows),
+                         [](const testing::TestParamInfo<FmLabelRow>& info) {
                              return std::string(info.param.name);
                          });
 

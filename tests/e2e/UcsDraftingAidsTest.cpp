@@ -5,6 +5,7 @@
 // the user's point x,y lies at X + x cos A - y sin A, Y + x sin A + y cos A.
 #include "tests/e2e/CadhostRun.h"
 
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
@@ -333,6 +334,58 @@ TEST_P(UserSystemFmLabel, SitsOnTheObjectReadingAlongTheUserXAxis)
 
 INSTANTIATE_TEST_SUITE_P(FmaBeschriften, UserSystemFmLabel, testing::ValuesIn(kFmLabelRows),
                          [](const testing::TestParamInfo<FmLabelRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// NUMERIEREN over two room numbers placed at the user's 5000,3000 and 6000,3000, each picked on
+// its frame: one row along the user's X axis, columns 1 and 2 from its left, row A.
+
+const std::string kNumbering = "RAUMNUMMER\n5000,3000\n0\nRAUMNUMMER\n6000,3000\n0\n"
+                               "#desktop DlgNummerierung | Attribut=RAUMNR\n"
+                               "NUMERIEREN\n5300,3000\n6300,3000\n\n";
+
+struct NumberingRow {
+    const char* name;
+    std::string script;
+    std::vector<std::pair<Point3d, std::string>> numbers;
+};
+
+void PrintTo(const NumberingRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const NumberingRow kNumberingRows[] = {
+    {"World", kNumbering, {{{5000, 3000, 0}, "1.A"}, {{6000, 3000, 0}, "2.A"}}},
+    // AlignUcs 0,0 90: the user's 5000,3000 is the world's -3000,5000.
+    {"Turned", kTurned90 + kNumbering, {{{-3000, 5000, 0}, "1.A"}, {{-3000, 6000, 0}, "2.A"}}},
+};
+
+class UserSystemNumbering : public testing::TestWithParam<NumberingRow> {};
+
+TEST_P(UserSystemNumbering, CountsColumnsAndRowsAlongTheUserAxes)
+{
+    const NumberingRow& row = GetParam();
+    auto db = runAsNewUser(std::string("numbering_") + row.name, row.script);
+    ASSERT_TRUE(db);
+    std::vector<std::pair<Point3d, std::string>> numbers;
+    eachOf<host::db::BlockReference>(*db, [&](const host::db::BlockReference& ref) {
+        if (ref.blockName() != "Raumnr")
+            return;
+        for (ObjectId id : ref.attributeIds())
+            if (ObjectPtr<host::db::Attribute> a(id); a && a->tag() == "RAUMNR")
+                numbers.emplace_back(ref.position(), a->textString());
+    });
+    ASSERT_EQ(numbers.size(), row.numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        expectAt(numbers[i].first, row.numbers[i].first, "room number");
+        EXPECT_EQ(numbers[i].second, row.numbers[i].second) << where(numbers[i].first);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numerieren, UserSystemNumbering, testing::ValuesIn(kNumberingRows),
+                         [](const testing::TestParamInfo<NumberingRow>& info) {
                              return std::string(info.param.name);
                          });
 

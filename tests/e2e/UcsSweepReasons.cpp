@@ -182,7 +182,9 @@ const std::vector<RowReason>& rowReasons()
          .why = "the hygiene sensors stand turned the world's way",
          .failsUnder = {System::Turned}},
         {.row = "PlantoolsEdits/NUMERIEREN",
-         .why = "the room numbers are not placed under the system",
+         .why = "a pick on a room number turned 30 degrees misses its frame: the host takes a "
+                "reference whose attribute texts cannot follow its scale (50, 50, 1) by its world "
+                "box, so the picks select nothing and nothing is numbered",
          .failsUnder = {System::Turned}},
         {.row = "PlantoolsMore/SymbolSpiegeln",
          .why = "the mirrored symbol is mirrored about a world axis",

@@ -9,6 +9,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Database.h"
+#include "platform/host/db/Hatch.h"
 #include "platform/host/db/LabelReference.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
@@ -386,6 +387,50 @@ TEST_P(UserSystemNumbering, CountsColumnsAndRowsAlongTheUserAxes)
 
 INSTANTIATE_TEST_SUITE_P(Numerieren, UserSystemNumbering, testing::ValuesIn(kNumberingRows),
                          [](const testing::TestParamInfo<NumberingRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// A filled duct (the fill ANSI31 at 30 degrees set on the settings page) drawn from the user's
+// 0,0 to 2000,0: the pattern's angle is taken from the user's X axis, as the duct's outline is.
+
+const std::string kFilledDuct = "TvxMedien\nGewerk\nL\nTvxMedien\nMedium\nOB\n"
+                                "#desktop DlgEinstellungen | Fuellschraffur=ANSI31 | Winkel=30\n"
+                                "#desktop DlgKanal | bnGerader\n0,0\n2000,0\nEnde\n";
+
+struct FillRow {
+    const char* name;
+    std::string script;
+    double degrees; // the pattern's angle in the world
+};
+
+void PrintTo(const FillRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const FillRow kFillRows[] = {
+    {"World", kFilledDuct, 30},
+    {"Turned", kTurned90 + kFilledDuct, 120},
+};
+
+class UserSystemFill : public testing::TestWithParam<FillRow> {};
+
+TEST_P(UserSystemFill, PatternAngleFromTheUserXAxis)
+{
+    const FillRow& row = GetParam();
+    auto db = runAsNewUser(std::string("fill_") + row.name, row.script);
+    ASSERT_TRUE(db);
+    int fills = 0;
+    eachOf<host::db::Hatch>(*db, [&](const host::db::Hatch& h) {
+        ++fills;
+        EXPECT_NEAR(h.patternAngle(), row.degrees * std::numbers::pi / 180, 1e-9);
+    });
+    EXPECT_GT(fills, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuellschraffur, UserSystemFill, testing::ValuesIn(kFillRows),
+                         [](const testing::TestParamInfo<FillRow>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -241,12 +241,6 @@ const std::vector<RowReason>& rowReasons()
         {.row = "Wohnungsstation/Gespiegelt",
          .notUnder = {System::UpperStorey},
          .whyNot = "on the upper storey the row stops already in world coordinates"},
-        {.row = "Zeichenhilfen/FuellschraffurGroessenfaktor",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Zeichenhilfen/FuellschraffurWinkel",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
         {.row = "Zeichenhilfen/Linientypfaktor",
          .why = "it draws nothing: it sets the drawing's linetype scale, which no system moves"},
     };

@@ -41,14 +41,23 @@ struct SectionPen {
     int textColour = 7;
     double z = 0;
     double textHeight = 0;
+    host::geom::Matrix3d place; // from the section's coordinates to the world
 };
+
+// Into the current space, from the section's coordinates into the world.
+void sectionEntity(const SectionPen& pen, std::unique_ptr<host::db::Entity> entity)
+{
+    if (!pen.layer.isNull())
+        entity->setLayer(pen.layer);
+    if (!pen.place.isEqualTo(host::geom::Matrix3d()))
+        (void)entity->transformBy(pen.place);
+    ObjektEinfuegen(entity.release());
+}
 
 void sectionLine(const SectionPen& pen, double x1, double y1, double x2, double y2)
 {
-    auto line = std::make_unique<host::db::Line>(Point3d(x1, y1, pen.z), Point3d(x2, y2, pen.z));
-    if (!pen.layer.isNull())
-        line->setLayer(pen.layer);
-    ObjektEinfuegen(line.release());
+    sectionEntity(pen,
+                  std::make_unique<host::db::Line>(Point3d(x1, y1, pen.z), Point3d(x2, y2, pen.z)));
 }
 
 // Upright text, centred on its point, at the height of the section's lines.
@@ -59,15 +68,13 @@ void sectionText(const SectionPen& pen, double x, double y, const CString& value
     text->setHorizontalMode(host::db::TextHorzMode::Center);
     text->setAlignmentPoint(Point3d(x, y, pen.z));
     (void)text->setColorIndex(pen.textColour);
-    if (!pen.layer.isNull())
-        text->setLayer(pen.layer);
-    ObjektEinfuegen(text.release());
+    sectionEntity(pen, std::move(text));
 }
 
 } // namespace
 
 bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/, StoreyBands bands,
-                         const std::vector<CString>* chosen)
+                         const std::vector<CString>* chosen, const host::geom::Matrix3d& place)
 {
     TARVEXVARS* store = plantools::app::settingsStore();
     const double scale = sectionSetting(store, "MASSSTAB", 1.0);
@@ -77,6 +84,7 @@ bool drawGeschossSchnitt(const Point3d& start, double length, int /*unused*/, St
     pen.textColour = colour == INT_MAX ? 7 : colour;
     pen.textHeight = unit * scale * 2.5;
     pen.z = start.z;
+    pen.place = place;
     const double inset = pen.textHeight * 2.5;
 
     std::vector<tvxGeschossRecord> storeys = tvxGeschossManager::instance().getAll();
@@ -171,14 +179,15 @@ void geschossSchnittCommand()
     using plantools::app::translate;
     TvxUcs ucs;
     host::editor::Editor& ed = host::editor::editor();
-    // The start point lies on the plane the user works on, a storey's floor where the storeys
-    // are stacked, as every point the planning tools take; the section itself stands square to
-    // the world's axes.
+    // Both points are the user's, in the system current when the command started, and the
+    // section is laid out along its X axis on its plane (a storey's floor where the storeys are
+    // stacked), as everything the user draws there: the section is drawn in the user's
+    // coordinates and then put where that system lies in the world.
+    const host::geom::Matrix3d toWorld = ed.ucs();
     const auto picked = ed.getPoint(translate("\nvon Punkt: ").str());
     if (!picked.ok())
         return;
-    const Point3d start = ed.ucsToWorld(picked.value);
-    SetWCS();
+    const Point3d start = picked.value;
     GETSETVAR ortho("ORTHOMODE", 5003);
     ortho.set(1);
     TARVEXVARS* store = plantools::app::settingsStore();
@@ -196,7 +205,7 @@ void geschossSchnittCommand()
     bool drawn = false;
     {
         plantools::app::UndoGroupGuard undo;
-        drawn = drawGeschossSchnitt(start, length, 0);
+        drawn = drawGeschossSchnitt(start, length, 0, StoreyBands::AtElevations, nullptr, toWorld);
     }
     if (!drawn) {
         AfxMessageBox(translate("Geschossschnitt kann nicht erstellt werden."), MB_ICONERROR);

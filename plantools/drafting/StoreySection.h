@@ -3,6 +3,7 @@
 // upright at the two sides, and the inner levels of floor build-up and suspended ceiling.
 #pragma once
 
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
@@ -19,9 +20,12 @@ enum class StoreyBands { AtElevations, Stacked };
 // are 0) are stacked even when elevations are asked for. The storeys drawn are those in use, or,
 // when `storeys` is given, the storeys of those keys. False, drawing nothing, when the storeys
 // drawn have no height. The third argument is accepted as callers pass it and not read.
+// `place` takes the start point's coordinates and the section drawn in them to the world: the
+// section is laid out along their X axis (the identity: along the world's).
 bool drawGeschossSchnitt(const host::geom::Point3d& start, double length, int unused = 0,
                          StoreyBands bands = StoreyBands::AtElevations,
-                         const std::vector<CString>* storeys = nullptr);
+                         const std::vector<CString>* storeys = nullptr,
+                         const host::geom::Matrix3d& place = host::geom::Matrix3d());
 
 namespace plantools::drafting {
 

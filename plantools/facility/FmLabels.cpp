@@ -24,6 +24,7 @@
 #include "platform/host/db/LabelReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Plane.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -76,11 +77,13 @@ ObjectId currentViewportId()
     return {};
 }
 
-// The label's directions from the object: the world x axis and the world z axis, as for every
-// object that is no framework connected object (this drawing model has none).
+// The label's directions from the object: the user's x axis in plan and the world z axis, as for
+// every object that is no framework connected object (this drawing model has none). The label
+// reads along the user's X axis, as a block placed with rotation 0 stands in the user's system.
 void objectDirections(Vector3d& xDir, Vector3d& yDir)
 {
-    xDir = Vector3d::kXAxis;
+    const double along = host::editor::editor().ucsAngleInPlane(0);
+    xDir = Vector3d(std::cos(along), std::sin(along), 0);
     yDir = Vector3d::kZAxis;
 }
 
@@ -263,6 +266,7 @@ int fmPlaceLabelsAutomatically(const FmLabelRun& run, const std::vector<ObjectId
         const CString code = fmLabelLayerCode(run.labelName, run.typeDependent, run.layerMask);
         tvxEntityProps props;
         Extents3d extents;
+        Extents3d userBox; // in the user's system
         {
             ObjectPtr<host::db::Entity> entity(id);
             if (!entity.ok() || entity->isErased() ||
@@ -272,6 +276,10 @@ int fmPlaceLabelsAutomatically(const FmLabelRun& run, const std::vector<ObjectId
             if (!box || box->isEmpty())
                 continue;
             extents = *box;
+            if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(entity.get()))
+                if (const auto own = reference->geomExtentsBestFit(
+                        host::editor::editor().ucs().inverse().value_or(host::geom::Matrix3d())))
+                    userBox = *own;
             fmEnsureLabelComponent(code, run.labelName, entity->database());
         }
         frame3d::getEntityPropsFor(props, id, code);
@@ -280,9 +288,19 @@ int fmPlaceLabelsAutomatically(const FmLabelRun& run, const std::vector<ObjectId
         Vector3d xDir;
         Vector3d yDir;
         objectDirections(xDir, yDir);
-        const Point3d corner = fmCornerPoint(extents, viewDir);
         fmCorrectOrientation(xDir, yDir, viewDir, viewAxis, true);
-        const Point3d at = fmAutoLabelPoint(extents, corner, yDir);
+        // The object's box is taken in the user's system, the label's place on it then put into
+        // the world: the label sits on the object as the user sees it, wherever that system is
+        // turned (a world box turned with the object grows and moves its middle).
+        const host::geom::Matrix3d& toWorld = host::editor::editor().ucs();
+        const host::geom::Matrix3d toUser = toWorld.inverse().value_or(host::geom::Matrix3d());
+        if (userBox.isEmpty()) {
+            userBox = extents;
+            userBox.transformBy(toUser);
+        }
+        const Point3d corner = fmCornerPoint(userBox, viewDir.transformedBy(toUser));
+        const Point3d at =
+            fmAutoLabelPoint(userBox, corner, yDir.transformedBy(toUser)).transformedBy(toWorld);
         if (!labels
                  .createLabel(run.group, run.options, run.block, id, at, at, xDir, yDir, vars,
                               viewport, props, -1)

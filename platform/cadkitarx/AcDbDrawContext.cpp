@@ -11,6 +11,7 @@
 #include "platform/host/db/Line.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Region.h"
+#include "platform/host/editor/Editor.h"
 
 #include <array>
 #include <cmath>
@@ -313,7 +314,13 @@ int AcDbDrawContext::FillRegion(ObjectId& hatchId, int /*associative*/, int /*ou
     hatch->setPattern(host::db::Hatch::PatternType::Predefined, m_pattern.str());
     if (!solid) {
         hatch->setPatternScale(m_scale);
-        hatch->setPatternAngle(m_fillAngle);
+        // The angle is the user's, from the X axis of the system current as the region is
+        // filled, as the region's outline is given in it.
+        double angle = std::fmod(m_fillAngle + host::editor::editor().ucsAngleInPlane(0),
+                                 2 * std::numbers::pi);
+        if (angle < 0)
+            angle += 2 * std::numbers::pi;
+        hatch->setPatternAngle(angle);
     }
     hatch->setElevation(elevation);
     for (host::db::RegionLoop& loop : *loops) {

@@ -139,13 +139,22 @@ double NodeDiameterInDrawing()
            setting("ZEICHNUNGSEINHEIT", 1.0);
 }
 
-std::unique_ptr<host::db::LwPolyline> MakeDonut(const Point3d& centre, double inner, double outer)
+Vector3d UserXInPlan()
+{
+    const double a = host::editor::editor().ucsAngleInPlane(0);
+    return Vector3d(std::cos(a), std::sin(a), 0);
+}
+
+std::unique_ptr<host::db::LwPolyline> MakeDonut(const Point3d& centre, double inner, double outer,
+                                                const Vector3d& along)
 {
     auto donut = std::make_unique<host::db::LwPolyline>();
     const double width = (outer - inner) / 2;
     const double r = (outer + inner) / 4; // the middle of the ring
-    donut->addVertexAt(0, {centre.x - r, centre.y}, 1.0, width, width);
-    donut->addVertexAt(1, {centre.x + r, centre.y}, 1.0, width, width);
+    Vector3d x(along.x, along.y, 0);
+    x = x.isZeroLength() ? Vector3d::kXAxis : x.normal();
+    donut->addVertexAt(0, {centre.x - x.x * r, centre.y - x.y * r}, 1.0, width, width);
+    donut->addVertexAt(1, {centre.x + x.x * r, centre.y + x.y * r}, 1.0, width, width);
     donut->setClosed(true);
     donut->setElevation(centre.z);
     return donut;
@@ -184,7 +193,7 @@ int DrawTextRefLine(ObjectId text, const Point3d& pick, int mode,
     for (std::size_t i = (mode & kRefLineEndOnly) ? last : 0; i <= last; ++i) {
         const Point3d at = start + dir * hits[i].t;
         if (mode & kRefLineNodes) {
-            (void)host::editor::addEntityAsCurrent(ed, *db, MakeDonut(at, 0, d));
+            (void)host::editor::addEntityAsCurrent(ed, *db, MakeDonut(at, 0, d, UserXInPlan()));
         } else if (mode & kRefLineSlashes) {
             // A stroke across the pipe, leaning 45° from the reference line.
             const Vector3d slant = (dir + hits[i].pipeDir).normal() * d;

@@ -30,6 +30,10 @@ int DrawTextRefLine(host::db::ObjectId text, const host::geom::Point3d& pick, in
 double NodeDiameterInDrawing();
 
 // A donut as the host draws one: a closed polyline of two half circles whose width fills the
-// ring from `inner` to `outer` diameter (a filled dot for inner 0).
-std::unique_ptr<host::db::LwPolyline> MakeDonut(const host::geom::Point3d& centre, double inner,
-                                                double outer);
+// ring from `inner` to `outer` diameter (a filled dot for inner 0). Its two vertices lie along
+// `along` (in the plan), as the host lays them along the user's X axis.
+std::unique_ptr<host::db::LwPolyline>
+MakeDonut(const host::geom::Point3d& centre, double inner, double outer,
+          const host::geom::Vector3d& along = host::geom::Vector3d::kXAxis);
+// The user's X axis as a direction in the plan, for what is laid along it.
+host::geom::Vector3d UserXInPlan();

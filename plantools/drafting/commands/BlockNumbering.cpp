@@ -240,11 +240,13 @@ bool CNummerierung::run()
     const auto chosen = host::editor::selectObjects(ed, *db);
     if (!chosen.ok())
         return false;
+    // Columns run along the user's X axis and rows along its Y axis, as the user sees the plan:
+    // the blocks' places are taken in the user's system.
     std::vector<NumberingEntry> entries;
     for (ObjectId id : chosen.value) {
         ObjectPtr<host::db::BlockReference> ref(id);
         if (ref && hasTag(id, m_rule.tag))
-            entries.push_back({id, ref->position()});
+            entries.push_back({id, ed.worldToUcs(ref->position())});
     }
     std::vector<Point3d> points;
     points.reserve(entries.size());

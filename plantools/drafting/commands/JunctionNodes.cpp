@@ -140,8 +140,8 @@ void knotenCommand()
             }
         }
         cmdEcho.set(0);
-        (void)host::editor::addEntityAsCurrent(ed, *db,
-                                               MakeDonut(centre, 0.0, scale * diameter * unit));
+        (void)host::editor::addEntityAsCurrent(
+            ed, *db, MakeDonut(centre, 0.0, scale * diameter * unit, UserXInPlan()));
         cmdEcho.set(echo);
         if (mode == 1) {
             colour.set(currentColour);

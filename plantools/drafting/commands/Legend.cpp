@@ -133,7 +133,16 @@ std::vector<tBlockData> collectSymbolRows(host::db::Database& db, TARVEXVARS& st
         } else {
             continue;
         }
-        auto extents = reference->getGeomExtents();
+        // Measured in the reference's own axes, from the reference's plane to the XY plane,
+        // turned back by its rotation, at the legend's scale: relative to its insertion point
+        // and unrotated. A world box turned back would grow with the symbol's rotation, so a
+        // symbol placed in a turned user system would get a taller row than the same one
+        // placed square to the world.
+        auto extents = reference->geomExtentsBestFit(
+            host::geom::Matrix3d::scaling(t * f) *
+            host::geom::Matrix3d::rotation(-reference->rotation(), Vector3d::kZAxis) *
+            host::geom::Matrix3d::worldToPlane(reference->normal()) *
+            host::geom::Matrix3d::translation(Point3d::kOrigin - reference->position()));
         if (!extents)
             continue;
         tBlockData row;
@@ -141,15 +150,7 @@ std::vector<tBlockData> collectSymbolRows(host::db::Database& db, TARVEXVARS& st
         const host::geom::Scale3d s = reference->scaleFactors();
         row.scale = {s.sx * f * t, s.sy * f * t, s.sz * f * t};
         row.block = reference->blockTableRecord();
-        // From the reference's plane to the XY plane, turned back by its rotation, at the
-        // legend's scale: relative to its insertion point and unrotated.
-        Extents3d box = *extents;
-        box.transformBy(
-            host::geom::Matrix3d::scaling(t * f) *
-            host::geom::Matrix3d::rotation(-reference->rotation(), Vector3d::kZAxis) *
-            host::geom::Matrix3d::worldToPlane(reference->normal()) *
-            host::geom::Matrix3d::translation(Point3d::kOrigin - reference->position()));
-        row.extents = box;
+        row.extents = *extents;
         rows.push_back(row);
     }
     return rows;

@@ -229,6 +229,16 @@ const std::vector<RowReason>& rowReasons()
         {.row = "Wohnungsstation/Gespiegelt",
          .notUnder = {System::UpperStorey},
          .whyNot = "on the upper storey the row stops already in world coordinates"},
+        {.row = "Zeichenhilfen/LayerVerwaltungEinAus",
+         .notUnder = {System::UpperStorey},
+         .whyNot = "the row picks the ground storey's layer node by name; with the upper storey "
+                   "current the pipe lies on that storey's layers, so the row stops already in "
+                   "world coordinates"},
+        {.row = "Zeichenhilfen/LayerVerwaltungFrieren",
+         .notUnder = {System::UpperStorey},
+         .whyNot = "the row picks the ground storey's layer node by name; with the upper storey "
+                   "current the pipe lies on that storey's layers, so the row stops already in "
+                   "world coordinates"},
         {.row = "Zeichenhilfen/Linientypfaktor",
          .why = "it draws nothing: it sets the drawing's linetype scale, which no system moves"},
     };

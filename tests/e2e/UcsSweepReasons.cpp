@@ -51,22 +51,6 @@ const std::vector<RowReason>& rowReasons()
          .why = "its WC is put in by BP_InsertComponent, which stops under the system: the "
                 "label's pick finds no object",
          .failsUnder = {System::Turned, System::Moved}},
-        {.row = "Dachablauf/KastenrinneBreiteHoeheWinkel",
-         .why =
-             "the roof or gutter block stands at the typed point taken as a world point, unturned",
-         .failsUnder = {System::Turned, System::Moved}},
-        {.row = "Dachablauf/KreisrundesFlachdach",
-         .why = "under the system a pick of the row finds no object and the run stops",
-         .failsUnder = {System::Turned, System::Moved}},
-        {.row = "Dachablauf/KreisrundesFlachdachFreispiegel",
-         .why = "under the system a pick of the row finds no object and the run stops",
-         .failsUnder = {System::Turned, System::Moved}},
-        {.row = "Dachablauf/KreisrundesFlachdachInMetern",
-         .why = "under the system a pick of the row finds no object and the run stops",
-         .failsUnder = {System::Turned, System::Moved}},
-        {.row = "Dachablauf/KreisrundesFlachdachKreispunkte3D",
-         .why = "under the system a pick of the row finds no object and the run stops",
-         .failsUnder = {System::Turned, System::Moved}},
         {.row = "DlgLegende/Beschreibung",
          .why = "the row heights come from each symbol's extents in the world, which a symbol "
                 "turned with the system enlarges",
@@ -224,10 +208,6 @@ const std::vector<RowReason>& rowReasons()
          .failsUnder = {System::Turned}},
         {.row = "PlantoolsRoutes/ANBINDEN_SCHLAUCH",
          .why = "the hose's tube symbols differ under the system",
-         .failsUnder = {System::Turned}},
-        {.row = "PlantoolsRoutes/DACHASSISTENT",
-         .why =
-             "the roof or gutter block stands at the typed point taken as a world point, unturned",
          .failsUnder = {System::Turned}},
         {.row = "PlantoolsRoutes/EntwGenerator",
          .why = "blocks placed at rotation 0 keep the world's axes",

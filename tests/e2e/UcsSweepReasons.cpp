@@ -16,6 +16,14 @@ namespace e2e::ucs {
 
 const std::vector<RowReason>& rowReasons()
 {
+    // The drainage generator designs its net in a plan of its own whose coordinates are the
+    // drawing's world coordinates: a roof contour picked in the drawing is taken into it in world
+    // coordinates, the net is kept in the drawing and drawn again in place of the one drawn before.
+    // The points a row gives in the plan are the plan's, whatever system the drawing has current,
+    // and the net is drawn where the plan has it.
+    const std::string kGeneratorPlan =
+        "the drainage generator's plan holds world coordinates: the points given in it are world "
+        "points and its net is drawn where the plan has it under any user system";
     // Rows that should hold and do not yet: faults of their tools not mended. Each names the
     // systems it fails under; its case fails once the row holds, so that the mark goes.
     static const std::vector<RowReason> reasons = {
@@ -71,45 +79,19 @@ const std::vector<RowReason>& rowReasons()
          .why = "the row heights come from each symbol's extents in the world, which a symbol "
                 "turned with the system enlarges",
          .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/Abflussbeiwert",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/Bezeichnung",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/DachgroesseFlaeche",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/DachgroesseLaengen",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned, System::Moved, System::UpperStorey}},
-        {.row = "DrainageGenerator/Dachhoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/Grundleitungshoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/OptionenReinigungsoeffnung",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/OptionenReinigungsoeffnung90",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/OptionenSeitlichAnbinden",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/Sammelleitung",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/Stauhoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/UebergangEntspannung",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "DrainageGenerator/Ueberlaufkante",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
+        {.row = "DrainageGenerator/Abflussbeiwert", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/Bezeichnung", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/DachgroesseFlaeche", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/DachgroesseLaengen", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/Dachhoehe", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/Grundleitungshoehe", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/OptionenReinigungsoeffnung", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/OptionenReinigungsoeffnung90", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/OptionenSeitlichAnbinden", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/Sammelleitung", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/Stauhoehe", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/UebergangEntspannung", .why = kGeneratorPlan},
+        {.row = "DrainageGenerator/Ueberlaufkante", .why = kGeneratorPlan},
         {.row = "Gebaeude/RaumsucheWohnungBeheizt",
          .why = "a new dialog row: what differs under the system is not examined yet",
          .failsUnder = {System::Turned}},
@@ -200,9 +182,7 @@ const std::vector<RowReason>& rowReasons()
         {.row = "PlantoolsRoutes/ANBINDEN_SCHLAUCH",
          .why = "the hose's tube symbols differ under the system",
          .failsUnder = {System::Turned}},
-        {.row = "PlantoolsRoutes/EntwGenerator",
-         .why = "blocks placed at rotation 0 keep the world's axes",
-         .failsUnder = {System::Turned}},
+        {.row = "PlantoolsRoutes/EntwGenerator", .why = kGeneratorPlan},
         {.row = "Schema/ArmaturenVentil",
          .why = "a new dialog row: what differs under the system is not examined yet",
          .failsUnder = {System::Turned}},

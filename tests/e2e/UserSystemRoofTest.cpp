@@ -98,6 +98,27 @@ const SweepRow kRows[] = {
          expectAt(roofs[0]->extents.maxPoint(), {34928.203230275511, 19856.406460551018, 0},
                   "the roof's highest corner");
      }},
+    // The drainage generator's roof contour picked under "AlignUcs 0,0 90" from 0,10000 round
+    // 8 m × 6 m: taken in where the user picked it, the corners -10000,0, -10000,8000,
+    // -16000,8000 and -16000,0. The generator's plan holds world coordinates, so the roof is
+    // chosen in it at the world point -16000,4000 (the user's 4000,16000), and its outline is
+    // drawn from its first corner at the roof's height.
+    {"NetzgeneratorDachkonturGedreht",
+     "AlignUcs\n0,0\n90\nEntwGenerator\n#dialog DrainageGenerator | Dachkontur abgreifen <\n"
+     "0,10000\n8000,10000\n8000,16000\n0,16000\nSchließen\n"
+     "#dialog DrainageGenerator | @point=-16000,4000 | Dachhöhe, über 0=3000 | "
+     "Sammelleitung, bezogen auf Dach=500 | Grundleitungshöhe=1000 | -\n"
+     "#dialog DrainageGenerator | Zeichnen <\n",
+     [](const SweepDrawing& d, const e2e::CadhostResult& result) {
+         const dialog_sweep::SweepBlock* roof = nullptr;
+         for (const auto& b : d.blocks)
+             if (b.layer.find("_DACH_") != std::string::npos)
+                 roof = &b;
+         ASSERT_TRUE(roof) << result.transcript;
+         expectAt(roof->at, {-10000, 0, 3000}, "the roof's first corner");
+         expectAt(roof->extents.minPoint(), {-16000, 0, 3000}, "the roof's lowest corner");
+         expectAt(roof->extents.maxPoint(), {-10000, 8000, 3000}, "the roof's highest corner");
+     }},
 };
 
 class UserSystemRoofs : public testing::TestWithParam<SweepRow> {};

@@ -236,8 +236,11 @@ int placeCircle(CDachablaufDlg& dlg, const CDachablaufData& drain, const CDachab
     int rows = 0;
     int columns = 0;
     splitGrid(s, s, std::sqrt(double(n)), std::sqrt(double(n)), n, rows, columns);
-    return placementGrid(dlg, drain, type, raising, centre, Vector3d::kXAxis, Vector3d::kYAxis, s,
-                         s, rows, columns, s / 2);
+    // The square stands square to the roof as it was drawn: a roof drawn under a turned user
+    // system carries that turn, and its drains follow it.
+    const Vector3d e1 = Vector3d::kXAxis.rotatedBy(dlg.pickedRotation, Vector3d::kZAxis);
+    const Vector3d e2 = Vector3d::kYAxis.rotatedBy(dlg.pickedRotation, Vector3d::kZAxis);
+    return placementGrid(dlg, drain, type, raising, centre, e1, e2, s, s, rows, columns, s / 2);
 }
 
 int placeLShape(CDachablaufDlg& dlg, const CDachablaufData& drain, const CDachablaufArtikel& type,

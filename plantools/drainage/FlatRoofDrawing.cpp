@@ -89,7 +89,7 @@ ObjectId roofReference(ObjectId block, const host::geom::Matrix3d& placement,
     return id;
 }
 
-void roofFlatReference(RoofAssistValues& dlg, ObjectId block, const Point3d& at)
+void roofFlatReference(RoofAssistValues& dlg, ObjectId block, const host::geom::Matrix3d& placement)
 {
     DG::FlatRoofListValues values;
     values.name = dlg.roofName;
@@ -98,8 +98,7 @@ void roofFlatReference(RoofAssistValues& dlg, ObjectId block, const Point3d& at)
     values.overflowHeight = dlg.overflowEdgeHeight;
     values.maxBackwater = dlg.storageLevel;
     values.facadeArea = dlg.facadeArea;
-    (void)roofReference(block, host::geom::Matrix3d::translation(at - Point3d::kOrigin),
-                        DG::makeFlatRoofList(values));
+    (void)roofReference(block, placement, DG::makeFlatRoofList(values));
 }
 
 // The outline's plan area in drawing units².
@@ -115,13 +114,31 @@ double roofOutlineArea(const host::db::LwPolyline& outline)
     return std::fabs(twice) / 2.0;
 }
 
-void roofBuild(RoofAssistValues& dlg, ObjectId outline, Point3d insertion)
+// The user's system laid flat at the height 0: the roof assistant's drawing plane. The points
+// the user gives are taken in it, and the roof stands in it as the user's X axis runs.
+host::geom::Matrix3d roofPlane(const TvxUcs& keep)
+{
+    return ucsOnPlaneAt(keep.saved(), 0.0);
+}
+
+// A point of the drawing plane as a vertex of an outline drawn in the world.
+host::geom::Point2d roofVertex(const host::geom::Matrix3d& plane, const Point3d& p)
+{
+    const Point3d world = p.transformedBy(plane);
+    return {world.x, world.y};
+}
+
+// `insertion` is in the drawing plane `plane`; the outline was drawn in the world.
+void roofBuild(RoofAssistValues& dlg, ObjectId outline, Point3d insertion,
+               const host::geom::Matrix3d& plane)
 {
     if (!roofScheme())
         insertion.z = roofDrainConstructionHeight();
-    const ObjectId block = makeFlatRoofBlock(dlg, insertion, outline);
+    const host::geom::Matrix3d placement =
+        plane * host::geom::Matrix3d::translation(insertion - Point3d::kOrigin);
+    const ObjectId block = makeFlatRoofBlock(dlg, placement, outline);
     if (!block.isNull())
-        roofFlatReference(dlg, block, insertion);
+        roofFlatReference(dlg, block, placement);
 }
 
 } // namespace
@@ -141,7 +158,8 @@ CString uniqueRoofBlockName(const CString& word, unsigned tick)
 void drawCircularFlatRoof(RoofAssistValues& dlg)
 {
     TvxUcs keep;
-    SetWCS();
+    const host::geom::Matrix3d plane = roofPlane(keep);
+    host::editor::editor().setUcs(plane);
     const double height = roofDrainConstructionHeight();
     const CString keyword = translate("Kreispunkte");
     host::editor::acedInitGet(0, keyword.GetString());
@@ -169,19 +187,20 @@ void drawCircularFlatRoof(RoofAssistValues& dlg)
     auto outline = std::make_unique<host::db::LwPolyline>();
     for (unsigned i = 0; i < 100; ++i) {
         v.rotateBy(2.0 * std::numbers::pi / 100.0, Vector3d::kZAxis);
-        outline->addVertexAt(i, host::geom::Point2d(c.x + v.x, c.y + v.y), 0.0, -1.0, -1.0);
+        outline->addVertexAt(i, roofVertex(plane, c + v), 0.0, -1.0, -1.0);
     }
     outline->setClosed(true);
     outline->setElevation(height);
     const ObjectId id = ObjektEinfuegen(outline.release());
     if (!id.isNull())
-        roofBuild(dlg, id, insertion);
+        roofBuild(dlg, id, insertion, plane);
 }
 
 void drawFlatRoof(RoofAssistValues& dlg)
 {
     TvxUcs keep;
-    SetWCS();
+    const host::geom::Matrix3d plane = roofPlane(keep);
+    host::editor::editor().setUcs(plane);
     Point3d start;
     if (roofPoint(nullptr, "\nStartpunkt: ", start) != host::db::RTNORM)
         return;
@@ -190,11 +209,11 @@ void drawFlatRoof(RoofAssistValues& dlg)
         if (roofPoint(&start, "\nEndpunkt: ", end) != host::db::RTNORM)
             return;
         auto line = std::make_unique<host::db::LwPolyline>();
-        line->addVertexAt(0, host::geom::Point2d(start.x, start.y), 0.0, -1.0, -1.0);
-        line->addVertexAt(1, host::geom::Point2d(end.x, end.y), 0.0, -1.0, -1.0);
+        line->addVertexAt(0, roofVertex(plane, start), 0.0, -1.0, -1.0);
+        line->addVertexAt(1, roofVertex(plane, end), 0.0, -1.0, -1.0);
         const ObjectId id = ObjektEinfuegen(line.release());
         if (!id.isNull())
-            roofBuild(dlg, id, start);
+            roofBuild(dlg, id, start, plane);
         return;
     }
     const double height = roofDrainConstructionHeight();
@@ -229,8 +248,8 @@ void drawFlatRoof(RoofAssistValues& dlg)
             }
             if (outline.isNull()) {
                 auto poly = std::make_unique<host::db::LwPolyline>();
-                poly->addVertexAt(0, host::geom::Point2d(start.x, start.y), 0.0, -1.0, -1.0);
-                poly->addVertexAt(1, host::geom::Point2d(p.x, p.y), 0.0, -1.0, -1.0);
+                poly->addVertexAt(0, roofVertex(plane, start), 0.0, -1.0, -1.0);
+                poly->addVertexAt(1, roofVertex(plane, p), 0.0, -1.0, -1.0);
                 poly->setElevation(height);
                 outline = ObjektEinfuegen(poly.release());
                 if (outline.isNull())
@@ -240,7 +259,7 @@ void drawFlatRoof(RoofAssistValues& dlg)
                                                                host::db::OpenMode::ForWrite);
                 if (!poly)
                     return;
-                poly->addVertexAt(poly->numVerts(), host::geom::Point2d(p.x, p.y), 0.0, -1.0, -1.0);
+                poly->addVertexAt(poly->numVerts(), roofVertex(plane, p), 0.0, -1.0, -1.0);
             }
             last = p;
             ++n;
@@ -269,7 +288,8 @@ void drawFlatRoof(RoofAssistValues& dlg)
             n = static_cast<int>(poly->numVerts());
             if (poly->numVerts() > 0) {
                 const auto q = poly->getPoint2dAt(poly->numVerts() - 1);
-                last = Point3d(q.x, q.y, start.z);
+                last = host::editor::editor().worldToUcs(Point3d(q.x, q.y, 0.0));
+                last.z = start.z;
             } else {
                 last = start;
             }
@@ -286,10 +306,11 @@ void drawFlatRoof(RoofAssistValues& dlg)
         roofErase(outline);
         return;
     }
-    roofBuild(dlg, outline, start);
+    roofBuild(dlg, outline, start, plane);
 }
 
-ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const Point3d& insertion, ObjectId outline)
+ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const host::geom::Matrix3d& placement,
+                           ObjectId outline)
 {
     host::db::ObjectPtr<host::db::LwPolyline> drawn(outline, host::db::OpenMode::ForWrite);
     if (!drawn)
@@ -304,7 +325,8 @@ ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const Point3d& insertion, Obje
                           .GetString());
         return ObjectId();
     };
-    if (!drawn->transformBy(host::geom::Matrix3d::translation(Point3d::kOrigin - insertion)))
+    const auto back = placement.inverse();
+    if (!back || !drawn->transformBy(*back))
         return refuse();
     drawn->setClosed(true);
     auto copy = std::make_unique<host::db::LwPolyline>();
@@ -335,7 +357,8 @@ ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const Point3d& insertion, Obje
 void drawBoxGutter(RoofAssistValues& dlg)
 {
     TvxUcs keep;
-    SetWCS();
+    const host::geom::Matrix3d plane = roofPlane(keep);
+    host::editor::editor().setUcs(plane);
     Point3d a;
     Point3d b;
     if (roofPoint(nullptr, "\nStartpunkt: ", a) != host::db::RTNORM ||
@@ -371,10 +394,10 @@ void drawBoxGutter(RoofAssistValues& dlg)
             std::swap(a, b);
         // The trough, modelled with its depth along -z, hangs below the insertion point in the
         // elevation: a block point (x, y, z) lands at (x, z, -y).
-        placement = host::geom::Matrix3d::alignCoordSys(a, Vector3d::kXAxis, -Vector3d::kZAxis,
-                                                        Vector3d::kYAxis);
+        placement = plane * host::geom::Matrix3d::alignCoordSys(
+                                a, Vector3d::kXAxis, -Vector3d::kZAxis, Vector3d::kYAxis);
     } else {
-        placement = host::geom::Matrix3d::translation(a - Point3d::kOrigin) *
+        placement = plane * host::geom::Matrix3d::translation(a - Point3d::kOrigin) *
                     host::geom::Matrix3d::rotation(rotation, Vector3d::kZAxis);
     }
     DG::BoxGutterListValues values;

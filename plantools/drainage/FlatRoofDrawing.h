@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/host/db/ObjectId.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Point3d.h"
 #include "platform/mfc/CString.h"
 
@@ -37,9 +38,9 @@ void drawCircularFlatRoof(RoofAssistValues& dlg);
 void drawFlatRoof(RoofAssistValues& dlg);
 void drawBoxGutter(RoofAssistValues& dlg);
 
-// Moves the drawn outline into a new flat roof block with its origin at `insertion` and measures
-// the roof; the new block, null on failure (the outline then stays).
-host::db::ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const host::geom::Point3d& insertion,
+// Moves the drawn outline into a new flat roof block placed by `placement` (block to world)
+// and measures the roof; the new block, null on failure (the outline then stays).
+host::db::ObjectId makeFlatRoofBlock(RoofAssistValues& dlg, const host::geom::Matrix3d& placement,
                                      host::db::ObjectId outline);
 // A new box gutter block holding the trough of the assistant's gutter.
 host::db::ObjectId makeGutterBlock(RoofAssistValues& dlg);

@@ -510,6 +510,13 @@ std::vector<Compared> comparedEntities(host::db::Database& drawing, const Matrix
             if (ObjectPtr<host::db::Entity> entity(id); entity)
                 byHandle[entity->handle().toString()] = id;
     }
+    // A reference placed mirrored may carry the mirror in its X scale; once moved, the host keeps
+    // it in the Y scale, turned half round. Both sides are held in the host's form, so that the
+    // same placement compares equal.
+    for (const auto& [handle, id] : byHandle)
+        if (ObjectPtr<host::db::BlockReference> ref(id, OpenMode::ForWrite);
+            ref && ref->scaleFactors().sx < 0)
+            (void)ref->setBlockTransform(ref->blockTransform());
     std::set<std::string> byGroups;
     if (!(moved == Matrix3d()))
         for (const auto& [handle, id] : byHandle) {

@@ -90,8 +90,11 @@ host::db::ObjectId insertSymbol(const CString& code, const CString& folder, cons
                                 double scale, const CString& layer)
 {
     const CString file = CompleteFilePath(code, folder, "dwg");
-    return TarvexInsert(file, at, 0.0, host::geom::Scale3d{scale, scale, scale}, Vector3d::kZAxis,
-                        layer);
+    // A symbol that is not turned to its line afterwards stands along the user's X axis; one that
+    // is starts from the world's, which the turn to the line then replaces.
+    const double rotation = isAlignedLineSymbol(code) ? 0.0 : ucsAngleToWorld(0.0);
+    return TarvexInsert(file, at, rotation, host::geom::Scale3d{scale, scale, scale},
+                        Vector3d::kZAxis, layer);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "shared/storeys/StoreyPick.h"
 
 #include <cmath>
@@ -86,12 +87,17 @@ void symbolSpiegelnCommand()
         position = reference->position();
         rotation = reference->rotation();
     }
-    const double axis =
-        symbolMirrorAxisAngle(rotation, position, host::geom::Point3d(pick[0], pick[1], pick[2]));
+    // The pick is in the user's system, the reference's place and turn in the world's; the
+    // mirror line goes to MIRROR in the user's system again.
+    const host::editor::Editor& editor = host::editor::editor();
+    const double axis = symbolMirrorAxisAngle(
+        rotation, position, editor.ucsToWorld(host::geom::Point3d(pick[0], pick[1], pick[2])));
     // The second axis point lies 100 drawing units from the insertion point.
-    const host::db::ads_point first = {position.x, position.y, position.z};
-    const host::db::ads_point second = {position.x + 100.0 * std::cos(axis),
-                                        position.y + 100.0 * std::sin(axis), position.z};
+    const host::geom::Point3d from = editor.worldToUcs(position);
+    const host::geom::Point3d to = editor.worldToUcs(
+        position + host::geom::Vector3d(100.0 * std::cos(axis), 100.0 * std::sin(axis), 0.0));
+    const host::db::ads_point first = {from.x, from.y, from.z};
+    const host::db::ads_point second = {to.x, to.y, to.z};
     plantools::app::UndoGroupGuard undo;
     GETSETVAR osmode("OSMODE", host::db::RTSHORT);
     osmode.set(0);

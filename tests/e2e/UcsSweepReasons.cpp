@@ -19,9 +19,6 @@ const std::vector<RowReason>& rowReasons()
     // Rows that should hold and do not yet: faults of their tools not mended. Each names the
     // systems it fails under; its case fails once the row holds, so that the mark goes.
     static const std::vector<RowReason> reasons = {
-        {.row = "Badgestaltung/Montagehoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
         {.row = "Badgestaltung/PositionsnummerPostfix",
          .why = "a new dialog row: what differs under the system is not examined yet",
          .failsUnder = {System::Turned}},
@@ -37,14 +34,6 @@ const std::vector<RowReason>& rowReasons()
         {.row = "Badgestaltung/PositionsrahmenRechteck",
          .why = "a new dialog row: what differs under the system is not examined yet",
          .failsUnder = {System::Turned}},
-        {.row = "Bathsuite/BP_InsertComponent",
-         .why = "the insertion sets the world system before it asks: the wall picked at the "
-                "typed point is not found and the run stops",
-         .failsUnder = {System::Turned, System::Moved}},
-        {.row = "Bathsuite/BP_Label",
-         .why = "its WC is put in by BP_InsertComponent, which stops under the system: the "
-                "label's pick finds no object",
-         .failsUnder = {System::Turned, System::Moved}},
         {.row = "Dachablauf/KastenrinneBreiteHoeheWinkel",
          .why =
              "the roof or gutter block stands at the typed point taken as a world point, unturned",

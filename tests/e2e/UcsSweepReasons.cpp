@@ -152,8 +152,9 @@ const std::vector<RowReason>& rowReasons()
          .notUnder = {System::UpperStorey},
          .whyNot = "on the upper storey the row stops already in world coordinates"},
         {.row = "Housedesk/DialuxDraw",
-         .why = "the luminaires stand at the file's world points",
-         .failsUnder = {System::Turned}},
+         .why = "the luminaires stand where the light-planning file places them: its points are "
+                "the building's world points, as the export wrote the rooms and the light "
+                "planning returns them, and nothing the user types or picks places them"},
         {.row = "Hydraulics/OhneRegulierventil",
          .why = "one tee is placed mirrored (at 150 degrees where 210 is wanted)",
          .failsUnder = {System::Turned}},

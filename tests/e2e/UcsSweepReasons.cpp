@@ -19,21 +19,18 @@ const std::vector<RowReason>& rowReasons()
     // Rows that should hold and do not yet: faults of their tools not mended. Each names the
     // systems it fails under; its case fails once the row holds, so that the mark goes.
     static const std::vector<RowReason> reasons = {
-        {.row = "Badgestaltung/PositionsnummerPostfix",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Badgestaltung/PositionsnummerPrefix",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Badgestaltung/PositionsnummerStellenanzahl",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
         {.row = "Badgestaltung/PositionsnummerTexthoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
+         .why = "two position labels of uprights standing one behind the other trade places: "
+                "the same two bubbles on the sheet, each on the other upright's label; among "
+                "free places equally near an upright the one taken differs in the last digits "
+                "under the turn",
+         .failsUnder = {System::Turned, System::UpperStorey}},
         {.row = "Badgestaltung/PositionsrahmenRechteck",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
+         .why = "two position labels of uprights standing one behind the other trade places: "
+                "the same two bubbles on the sheet, each on the other upright's label; among "
+                "free places equally near an upright the one taken differs in the last digits "
+                "under the turn",
+         .failsUnder = {System::Turned, System::UpperStorey}},
         {.row = "Dachablauf/KastenrinneBreiteHoeheWinkel",
          .why =
              "the roof or gutter block stands at the typed point taken as a world point, unturned",

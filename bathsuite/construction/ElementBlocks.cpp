@@ -221,8 +221,12 @@ void CIwKonsProfil::insert(ObjectId& id, const RESBUFCLASS* xdata)
         while (m_length - done > 1e-10) {
             const double piece = std::min(kElementPieceLength, m_length - done);
             m_position = start + m_direction * done;
+            // The X scale is the rail's cut length, by which rails are numbered alike: it is kept
+            // to a millionth of a millimetre, so that the rails of one length in a wall turned in
+            // the plan, measured through the turn, are of one length as in a wall along the axes.
+            const double cut = std::round(piece * 1e6) / 1e6;
             id = insertOnPlane(*this, elementBlocks().profile, elementBlocks().profileLayer,
-                               Scale3d{piece, 1.0, 1.0}, xdata);
+                               Scale3d{cut > 0.0 ? cut : piece, 1.0, 1.0}, xdata);
             done += piece;
         }
         m_position = start;

@@ -305,10 +305,10 @@ std::vector<SheetBox> dimensionObstacles(host::db::ObjectId sheet, const SheetBo
 // frame's size at `scale`) and gives their leaders; the leaders an earlier run drew into this
 // viewport are erased first. Nothing for no viewport.
 std::vector<Leader> spreadOnSheet(host::db::ObjectId viewport, const CString& textLayer,
-                                  int frameShape, double scale,
-                                  const std::vector<host::geom::Extents3d>& extents,
+                                  int frameShape, double scale, const std::vector<Profile>& found,
                                   LabelPlacement& placement)
 {
+    const std::vector<host::geom::Extents3d> extents = foundBoxes(found);
     host::db::ObjectPtr<host::db::Viewport> vp(viewport);
     if (viewport.isNull() || !vp.ok() || vp->height() <= 0.0 || vp->viewHeight() <= 0.0)
         return {};
@@ -338,9 +338,19 @@ std::vector<Leader> spreadOnSheet(host::db::ObjectId viewport, const CString& te
         }
     }
 
+    // Each profile's box as the sheet shows it, measured through the view: the world's box of a
+    // profile that runs askew to the world's axes (a wall turned in the plan) is wider on the
+    // sheet than the profile and would keep its bubble off.
     std::vector<SheetBox> profiles;
-    for (const host::geom::Extents3d& e : extents)
-        profiles.push_back(sheetBoxOf(e, toPaper));
+    for (const Profile& item : found) {
+        SheetBox box = sheetBoxOf(item.extents, toPaper);
+        if (host::db::ObjectPtr<host::db::BlockReference> profile(item.id); profile.ok())
+            if (const auto onSheet = profile->geomExtentsBestFit(toPaper);
+                onSheet && !onSheet->isEmpty())
+                box = {onSheet->minPoint().x, onSheet->minPoint().y, onSheet->maxPoint().x,
+                       onSheet->maxPoint().y};
+        profiles.push_back(box);
+    }
     // The view's dimensions, drawn on the sheet before its bubbles: what they cover is kept
     // free as drawn, each text, line and tick where it stands (a text too wide for its extension
     // lines stands beyond the chain's end or off its line), and the band between the measured
@@ -445,8 +455,8 @@ int labelProfilePositions(host::db::ObjectId viewport, walls::CInstwand& wall,
     s = s.isZeroLength() ? Vector3d(1, 0, 0) : s.normal();
     // On a sheet the bubbles are read at the sheet's size: there each goes beside its profile,
     // apart from the others and off every profile, with a leader to it.
-    const std::vector<Leader> leaders = spreadOnSheet(
-        viewport, textLayer, frameShape, textHeight * 2.0 / 3.0, foundBoxes(found), placement);
+    const std::vector<Leader> leaders =
+        spreadOnSheet(viewport, textLayer, frameShape, textHeight * 2.0 / 3.0, found, placement);
 
     int made = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {

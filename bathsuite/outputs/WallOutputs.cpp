@@ -25,6 +25,7 @@
 #include "platform/host/db/Layout.h"
 #include "platform/host/db/LayoutManager.h"
 #include "platform/host/db/ObjectPtr.h"
+#include "platform/host/db/PolyFaceMesh.h"
 #include "platform/host/db/SymbolTable.h"
 #include "platform/host/db/Viewport.h"
 #include "platform/host/dxf/DxfFile.h"
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <unordered_set>
 #include <utility>
 
@@ -221,14 +223,32 @@ void moveOntoFormatLayer(const host::db::IdMap& map)
 // The dimensions of a view reach beyond the wall (the storey's height, a depth measured to the
 // room corner) and are drawn on the sheet where the viewport shows their points: a viewport
 // that dimensions the wall is fitted to those points too, so that they stay on the sheet.
-Extents3d dimensionedExtents(const Extents3d& body, ObjectId bodyId, const Vector3d& viewDir)
+// `body` is measured in the frame `unsquare` takes the world into; the dimensions' points are
+// taken there too.
+Extents3d dimensionedExtents(const Extents3d& body, ObjectId bodyId, const Vector3d& viewDir,
+                             const host::geom::Matrix3d& unsquare)
 {
     Extents3d all = body;
     for (const PlannedDimension& d : planWallDimensions(bodyId, viewDir)) {
-        all.addPoint(d.first);
-        all.addPoint(d.second);
+        all.addPoint(d.first.transformedBy(unsquare));
+        all.addPoint(d.second.transformedBy(unsquare));
     }
     return grownExtents(all);
+}
+
+// The turn about the Z axis that takes the plan's axes onto the ones a wall seen along `facing`
+// runs nearest to: less than half a quarter turn either way, none for a wall along the world's
+// axes or a view from above.
+host::geom::Matrix3d squareToPlan(const Vector3d& facing)
+{
+    if (std::hypot(facing.x, facing.y) < 1e-12)
+        return host::geom::Matrix3d();
+    const double quarter = std::numbers::pi / 2.0;
+    const double angle = std::atan2(facing.y, facing.x);
+    const double off = angle - quarter * std::round(angle / quarter);
+    if (std::abs(off) < 1e-12)
+        return host::geom::Matrix3d();
+    return host::geom::Matrix3d::rotation(off, Vector3d::kZAxis, Point3d::kOrigin);
 }
 
 } // namespace
@@ -295,10 +315,11 @@ Extents3d grownExtents(const Extents3d& extents)
     return Extents3d(grownMin, grownMax);
 }
 
-void fitViewportToExtents(host::db::Viewport& viewport, const Extents3d& extents)
+void fitViewportToExtents(host::db::Viewport& viewport, const Extents3d& extents,
+                          const host::geom::Matrix3d& toWorld)
 {
     const host::geom::Matrix3d toPlane =
-        host::geom::Matrix3d::worldToPlane(viewport.viewDirection());
+        host::geom::Matrix3d::worldToPlane(viewport.viewDirection()) * toWorld;
     Extents3d seen;
     const Point3d a = extents.minPoint();
     const Point3d b = extents.maxPoint();
@@ -474,12 +495,29 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
     const std::vector<ObjectId> viewports = host::db::layoutViewports(layout);
     if (viewports.empty())
         return false;
+    // The wall is measured square to the plan's axes it runs nearest to: a wall drawn in a wing
+    // turned in the plan is framed on its sheet as the same wall drawn along the world's axes,
+    // not by the wider box the world's axes would put round it. A wall along the world's axes
+    // is measured in them as ever.
+    const host::geom::Matrix3d square = squareToPlan(viewDir);
+    const host::geom::Matrix3d unsquare = square.inverse().value_or(host::geom::Matrix3d());
     Extents3d bodyExtents;
     {
         ObjectPtr<host::db::Entity> body(bodyId);
         if (!body)
             return false;
-        auto measured = body->getGeomExtents();
+        tvx::Result<Extents3d> measured = body->getGeomExtents();
+        if (!square.isEqualTo(host::geom::Matrix3d::kIdentity)) {
+            // A body is a mesh, whose vertices its copy would not own: they are measured.
+            Extents3d squared;
+            if (const auto* mesh = dynamic_cast<const host::db::PolyFaceMesh*>(body.get()))
+                for (const Point3d& vertex : mesh->vertexPositions())
+                    squared.addPoint(vertex.transformedBy(unsquare));
+            else if (auto copy = body->getTransformedCopy(unsquare); copy && *copy)
+                if (auto reach = (*copy)->getGeomExtents())
+                    squared = *reach;
+            measured = squared;
+        }
         if (!measured || measured->isEmpty())
             return false;
         bodyExtents = *measured;
@@ -551,9 +589,11 @@ bool setupWallViewports(ObjectId layout, const Vector3d& viewDir, ObjectId bodyI
         if (hasProps)
             (void)vp->setViewDirection(direction.transformBy(frame));
         vp->setViewTarget(Point3d::kOrigin);
-        fitViewportToExtents(
-            *vp, dimensions ? dimensionedExtents(bodyExtents, bodyId, vp->viewDirection().normal())
-                            : extents);
+        fitViewportToExtents(*vp,
+                             dimensions ? dimensionedExtents(bodyExtents, bodyId,
+                                                             vp->viewDirection().normal(), unsquare)
+                                        : extents,
+                             square);
         vp->setOn(true);
         if (vp->height() > 0.0)
             needed = std::max(needed, vp->viewHeight() / vp->height());

@@ -5,6 +5,7 @@
 
 #include "platform/host/db/ObjectId.h"
 #include "platform/host/geom/Extents3d.h"
+#include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Vector3d.h"
 #include "platform/mfc/CString.h"
 
@@ -31,8 +32,10 @@ bool readViewportProps(host::db::ObjectId viewport, host::geom::Vector3d& direct
 // A body's extents with room around: a tenth more at the maximum, then a tenth of the distance
 // to the grown maximum beyond the minimum.
 host::geom::Extents3d grownExtents(const host::geom::Extents3d& extents);
-// Centres the view on the extents and sets its height so that they fit.
-void fitViewportToExtents(host::db::Viewport& viewport, const host::geom::Extents3d& extents);
+// Centres the view on the extents and sets its height so that they fit; the extents are
+// measured in a frame `toWorld` takes onto the world's (the world's own by default).
+void fitViewportToExtents(host::db::Viewport& viewport, const host::geom::Extents3d& extents,
+                          const host::geom::Matrix3d& toWorld = host::geom::Matrix3d());
 // The drawing scale a plan's views are printed at, as model units per sheet unit: the smallest
 // of the usual scales (1:1, 1:2, 1:5, 1:10, 1:15, 1:20, 1:25, 1:50, ... ) that shows at least
 // `needed` model units on one sheet unit.

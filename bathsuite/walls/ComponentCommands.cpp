@@ -32,6 +32,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/mfc/Controls.h"
@@ -658,11 +659,12 @@ void labelCommand()
         const CString planningType = FrameworkHelpers::DecomposeLayerPart(
             entityLayer, static_cast<int>(frame3d::LayerPart::Planart));
         // The label goes onto the product's storey's plane: its raw floor where the storeys are
-        // stacked, 0 where they lie side by side.
+        // stacked, 0 where they lie side by side. The user's system is laid onto that plane, so
+        // that the point typed for the label means in plan what it means in the user's system.
         double rawFloor = 0.0;
         double finishedFloor = 0.0;
         if (!storey.IsEmpty() && getStoreyElevations(storey, rawFloor, finishedFloor))
-            SetUCSOrigin(Point3d(0, 0, rawFloor));
+            host::editor::editor().setUcs(ucsOnPlaneAt(savedUcs.saved(), rawFloor));
         frame3d::LayerNameParts parts;
         frame3d::partOf(parts, frame3d::LayerPart::Geschoss) = storey;
         frame3d::partOf(parts, frame3d::LayerPart::Planart) = planningType;

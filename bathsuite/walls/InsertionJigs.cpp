@@ -30,6 +30,7 @@
 #include "platform/host/db/Database.h"
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/host/geom/Line3d.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/WinUi.h"
@@ -54,6 +55,13 @@ constexpr double kUnset = 1e300;
 bool isSet(const Point3d& p)
 {
     return p.x < kUnset;
+}
+
+// A world point in the user's system given by its matrix (user to world).
+Point3d inSystem(const Matrix3d& user, const Point3d& world)
+{
+    const std::optional<Matrix3d> inverse = user.inverse();
+    return inverse ? world.transformedBy(*inverse) : world;
 }
 
 // The transform that carries one plane onto another: origin onto origin, normal onto normal,
@@ -285,7 +293,8 @@ CString productBlockFile(const CIWProduct& product)
 
 TvxBlockRefInsert::TvxBlockRefInsert(std::unique_ptr<host::db::BlockReference> reference,
                                      int productFlags)
-    : m_entity(std::move(reference)), m_productFlags(productFlags)
+    : m_entity(std::move(reference)), m_productFlags(productFlags),
+      m_user(host::editor::editor().ucs())
 {
 }
 
@@ -324,10 +333,12 @@ host::editor::Jig::DragStatus TvxBlockRefInsert::sampler()
     base(basePoint, baseDirection);
     if (state.stage == 1) {
         Point3d point;
-        const DragStatus status =
-            isSet(m_referencePoint) ? acquirePoint(point, m_referencePoint) : acquirePoint(point);
+        const DragStatus status = isSet(m_referencePoint)
+                                      ? acquirePoint(point, inSystem(m_user, m_referencePoint))
+                                      : acquirePoint(point);
         if (status != kNormal)
             return status;
+        point = point.transformedBy(m_user);
         if (state.fixedElevationOn)
             point.z = state.fixedElevation;
         if (point.isEqualTo(state.lastPoint) && !m_forceUpdate) {
@@ -342,7 +353,7 @@ host::editor::Jig::DragStatus TvxBlockRefInsert::sampler()
         return kNormal;
     }
     double angle = 0.0;
-    const DragStatus status = acquireAngle(angle, basePoint);
+    const DragStatus status = acquireAngle(angle, inSystem(m_user, basePoint));
     if (status == kNull)
         return status;
     if (std::fabs(angle - state.previousAngle) < kAngleTolerance && !m_forceUpdate)
@@ -571,7 +582,9 @@ ObjectId insertProductWithJig(const CIWProduct* product, const CString& layer, d
     TvxUcs savedUcs;
     BlockJigState& state = blockJigState();
     state = BlockJigState();
-    SetWCS();
+    // The drag's plane is the world plan; what the user types or picks keeps meaning in plan
+    // what it means in the user's system, and rotation 0 lines the block up with its X axis.
+    host::editor::editor().setUcs(ucsOnPlaneAt(savedUcs.saved(), 0.0));
 
     GETSETVAR ortho("ORTHOMODE", 5003);
     GETSETVAR osnap("OSMODE", 5003);
@@ -633,9 +646,10 @@ host::editor::Jig::DragStatus TvxModulInsert::sampler()
     setKeywordList(app::translate("Bezugspunkt").str());
     const Point3d base = Point3d::kOrigin.transformedBy(m_placementMatrix);
     Point3d point;
-    const DragStatus status = acquirePoint(point, base);
+    const DragStatus status = acquirePoint(point, inSystem(m_user, base));
     if (status != kNormal)
         return status;
+    point = point.transformedBy(m_user);
     const host::geom::Line3d line(base, m_slideDirection);
     point = line.closestPointTo(point);
     if (point.isEqualTo(m_lastPoint) && !m_forceUpdate) {
@@ -686,7 +700,12 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
         std::none_of(module.articleFilter.begin(), module.articleFilter.end(),
                      [&](const CString& entry) { return entry.CompareNoCase(articleKey) == 0; }))
         return false;
-    SetWCS();
+    // The module's slide shows its own plane; what the user types is in the system current when
+    // the module was begun, laid onto the plan, and the parent's plane is gone before the
+    // sub-modules begin.
+    TvxUcs keepUcs;
+    m_user = ucsOnPlaneAt(keepUcs.saved(), 0.0);
+    host::editor::editor().setUcs(m_user);
     runQuedel();
 
     const auto* product = dynamic_cast<const CIWProduct*>(
@@ -719,7 +738,8 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
                     ambiguous = true;
             }
             if (ambiguous) {
-                host::db::ads_point from{slotPoint.x, slotPoint.y, slotPoint.z};
+                const Point3d fromUser = inSystem(m_user, slotPoint);
+                host::db::ads_point from{fromUser.x, fromUser.y, fromUser.z};
                 host::db::ads_point picked{};
                 if (host::editor::acedGetPoint(
                         from, app::translate("Welches ist die Einbau-Wandfläche?: ").GetString(),
@@ -791,6 +811,7 @@ bool TvxModulInsert::insertModule(std::vector<ObjectId>& ids, CInstWandModul& mo
         }
     }
 
+    keepUcs.restore();
     const ObjectId id = appendToDrawing(m_entity);
     if (id.isNull())
         return false;

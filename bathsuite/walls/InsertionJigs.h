@@ -138,6 +138,9 @@ private:
     int m_productFlags = 0;
     host::geom::Point3d m_referencePoint{1e300, 1e300, 1e300};
     bool m_faceFound = false;
+    // The user's system on the plan when the jig was made: what is typed or picked into the drag
+    // is in it, whatever system the jig sets for its face.
+    host::geom::Matrix3d m_user;
 };
 
 class TvxModulInsert : public host::editor::Jig {
@@ -171,6 +174,9 @@ private:
     host::geom::Vector3d m_slideDirection = host::geom::Vector3d::kXAxis;
     CString m_storey;
     host::geom::Point3d m_lastPoint{1e300, 1e300, 1e300};
+    // The user's system on the plan when the module was begun: what is typed into the slide is
+    // in it, not in the module's plane the drag shows.
+    host::geom::Matrix3d m_user;
 };
 
 } // namespace bathsuite::walls

@@ -373,12 +373,16 @@ bool CWallGenerator::prepareContours()
         }
         keys.push_back(k);
     }
+    // Areas are compared to a millionth of a square millimetre per square metre: two rooms of
+    // one size, captured in a turned system, differ in the last digits of their areas, and must
+    // keep the drawing's order as they do unturned, or their common walls are built from the
+    // other side.
     std::stable_sort(keys.begin(), keys.end(), [](const tSortKey& a, const tSortKey& b) {
         if (!a.opens || !b.opens)
             return false;
         if (a.points != b.points)
             return a.points < b.points;
-        return a.area < b.area;
+        return a.area < b.area - 1e-12 * std::max(std::abs(a.area), std::abs(b.area));
     });
     m_contours.clear();
     m_contours.reserve(rooms.size() / 2 + keys.size());

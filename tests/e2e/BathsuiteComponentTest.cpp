@@ -2,7 +2,8 @@
 // slot with its module, the frame rebuilt around the module, the WC labelled and removed, a window
 // drawn and framed; a cancelled placement leaves the product's block definition whole; a second
 // WC whose module has no room beside the first ends the module checks once, the first left in
-// place, while one with room is placed.
+// place, while one with room is placed; a WC placed and labelled under a user coordinate system
+// stands where the user put it.
 #include "tests/e2e/CadhostRun.h"
 
 #include "platform/host/db/Attribute.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -456,3 +459,107 @@ TEST(BathsuiteComponentRoom, ASecondWcWithRoomIsPlacedBesideTheFirst)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// A wall-hung WC put into a pre-wall and labelled while the user works in a system of their own:
+// the wall typed, the WC's wall picked, its place along the wall given and its module slid, and
+// the label's point typed, all in the user's system. Under "AlignUcs 0,0 90" the user's point
+// x,y lies at world -y,x and what stands along the user's X axis stands along the world's Y axis;
+// the same script in world coordinates draws as it always did. Each row is a run of its own from
+// a fresh user folder.
+namespace prewall_ucs {
+
+namespace fs = std::filesystem;
+using host::db::ObjectId;
+using host::db::ObjectPtr;
+using host::geom::Point3d;
+using host::geom::Vector3d;
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+// A free-standing pre-wall typed from 0,0 along the user's X axis, 1000 long and 1450 high, built
+// up towards the user's -Y (its room face at user y -185); the Stavik wall WC chosen with the
+// catalogue's mounting height 500, its wall picked on that face at x 500, its place along the
+// wall and its module's place given at the same point; then labelled: the WC picked at its front,
+// 540 before the face, and the label put at user 500,-1500.
+const std::string kScript =
+    "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Hoehe1=1450 | Hoehe2=1450 | "
+    "Laenge1=1000 | Zeichnen\n0,0\n1,0\n500,-500\n#dialog CVorwandDlg | Beenden\n"
+    "BP_ShowCatalog\n#dialog tvxCatalogDlg | Katalog=TALV_STAV | Artikel=4510100 | -\n"
+    "#dialog CDlgMontageHeight | Montagehoehe=500 | -\n#dialog tvxCatalogDlg | Waehlen\n"
+    "BP_InsertComponent\n500,-185\n500,-185\n500,-185\n"
+    "BP_Label\n500,-725\n500,-1500\n\n";
+
+struct PreWallRow {
+    const char* name;
+    const char* system;
+    // Where the WC and its module stand, and the turn of what stands along the user's X axis.
+    Point3d wc, module, label;
+    double degrees;
+};
+
+void PrintTo(const PreWallRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+const PreWallRow kRows[] = {
+    {"PreWallWorld", "", {500, -185, 500}, {500, -185, 0}, {500, -1500, 0}, 0},
+    {"PreWallTurned", "AlignUcs\n0,0\n90\n", {185, 500, 500}, {185, 500, 0}, {1500, 500, 0}, 90},
+};
+
+class UserSystemPreWall : public testing::TestWithParam<PreWallRow> {};
+
+TEST_P(UserSystemPreWall, TheWcAndItsLabelStandWhereTheUserPutThem)
+{
+    const PreWallRow& row = GetParam();
+    e2e::TempFolder folder;
+    e2e::TempFolder home;
+    const fs::path out = folder / (std::string(row.name) + ".dxf");
+    const e2e::CadhostResult result = e2e::runCadhostFresh(
+        folder, home.path(), std::string(row.system) + kScript, {"-o", out.string()});
+    ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+    e2e::checkDrawingAndPicture(out, std::string("ucs_") + row.name + ".png");
+
+    auto db = e2e::readDrawing(out);
+    ASSERT_TRUE(db);
+    // The WC's back faces the wall: its insertion turned by the system's turn from the world run's.
+    const double turn = row.degrees * kDegree;
+    const Vector3d alongUserX(std::cos(turn), std::sin(turn), 0);
+    int wcs = 0;
+    int modules = 0;
+    int labels = 0;
+    ObjectPtr<host::db::BlockTableRecord> space(db->modelSpaceId());
+    for (ObjectId id : space->entityIds()) {
+        if (ObjectPtr<host::db::BlockReference> ref(id); ref) {
+            const Point3d at = ref->position();
+            // The blocks lie flat, their X axes along the wall, which runs along the user's X.
+            const Vector3d xAxis = Vector3d::kXAxis.transformedBy(ref->blockTransform()).normal();
+            if (ref->blockName() == "STV_WANDWC") {
+                ++wcs;
+                EXPECT_LT(at.distanceTo(row.wc), 1e-6) << at.x << "," << at.y << "," << at.z;
+                EXPECT_TRUE(xAxis.isEqualTo(alongUserX) || xAxis.isEqualTo(-alongUserX))
+                    << xAxis.x << "," << xAxis.y << "," << xAxis.z;
+            } else if (ref->blockName() == "STV_WC112") {
+                ++modules;
+                EXPECT_NEAR(at.x, row.module.x, 1e-6);
+                EXPECT_NEAR(at.y, row.module.y, 1e-6);
+            }
+        } else if (ObjectPtr<host::db::MText> text(id); text) {
+            ++labels;
+            EXPECT_LT(text->location().distanceTo(row.label), 1e-6)
+                << text->location().x << "," << text->location().y;
+            // The label reads along the user's X axis.
+            EXPECT_TRUE(text->direction().normal().isEqualTo(alongUserX))
+                << text->direction().x << "," << text->direction().y;
+        }
+    }
+    EXPECT_EQ(wcs, 1);
+    EXPECT_EQ(modules, 1);
+    EXPECT_EQ(labels, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserCoordinateSystem, UserSystemPreWall, testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace prewall_ucs

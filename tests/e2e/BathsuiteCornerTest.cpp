@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -951,4 +952,73 @@ TEST(BathsuiteMountingPlans, AViewportPickedOnTheSheetKeepsTheViewLabelsAndDimen
         EXPECT_NE(view.find("EG_1_A_01_VWÄNDE_$OHNE$"), std::string::npos) << seen;
         keepPicture(folder / "Installationswand 1-1.png");
     }
+}
+
+// A free-standing pre-wall 1000 long and 1450 high, typed from 0,0 along the user's X axis and
+// framed, then given its mounting plan's front view, once in world coordinates and once under
+// "AlignUcs 20000,6000 -30": its rails are cut alike either way (the four rails 960 long inside the
+// 20 of cladding, the six uprights 1350, the one depth piece 65), so one length carries one
+// number; and the sheet shows the wall as it shows the wall along the axes: the view's height the
+// same and its centre moved across by the system's origin as the view sees it, 20000 cos 30 -
+// 6000 sin 30.
+TEST(BathsuiteMountingPlans, AWallInATurnedWingIsCutNumberedAndFramedAsAlongTheAxes)
+{
+    const std::string script =
+        "BP_InstallWall\n#dialog CVorwandDlg | Rohfussboden=1 | Hoehe1=1450 | Hoehe2=1450 | "
+        "Laenge1=1000 | Zeichnen\n0,0\n1,0\n500,-500\n#dialog CVorwandDlg | Beenden\n"
+        "BP_IwLayout\nALL\n\n#dialog DlgStringSelect | Auswahl=A3 Vorderansicht | OK\n";
+    std::vector<host::geom::Point2d> centres;
+    std::vector<double> heights;
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "world");
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "plan.dxf";
+        const e2e::CadhostResult result = e2e::runCadhostFresh(
+            folder, home.path(), (turned ? "AlignUcs\n20000,6000\n-30\n" : "") + script,
+            {"-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_EQ(e2e::independentCheck(output), "");
+        const auto drawing = e2e::readDrawing(output);
+        ASSERT_NE(drawing, nullptr);
+        std::map<double, std::set<int>> numbers;
+        std::map<double, int> counts;
+        host::db::ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds()) {
+            host::db::ObjectPtr<host::db::BlockReference> ref(id);
+            if (!ref.ok() || ref->blockName() != "Profil")
+                continue;
+            int number = 0;
+            for (const auto& item : ref->xData("TARVEX_POSNR"))
+                if (item.code() != 1001)
+                    number = item.asInt();
+            numbers[ref->scaleFactors().sx].insert(number);
+            ++counts[ref->scaleFactors().sx];
+        }
+        EXPECT_EQ(counts, (std::map<double, int>{{65, 1}, {960, 4}, {1350, 6}}));
+        std::set<int> distinct;
+        for (const auto& [length, given] : numbers) {
+            EXPECT_EQ(given.size(), 1u) << length;
+            distinct.insert(given.begin(), given.end());
+        }
+        EXPECT_EQ(distinct, (std::set<int>{1, 2, 3}));
+        for (const std::string& name : host::db::layoutNames(*drawing)) {
+            const ObjectId layout = host::db::findLayout(*drawing, name);
+            if (name == "Model")
+                continue;
+            for (ObjectId id : host::db::layoutViewports(layout)) {
+                host::db::ObjectPtr<host::db::Viewport> vp(id);
+                if (vp.ok() && vp->number() != 1) {
+                    centres.push_back(vp->viewCenter());
+                    heights.push_back(vp->viewHeight());
+                }
+            }
+        }
+    }
+    ASSERT_EQ(centres.size(), 2u);
+    const double across =
+        20000 * std::cos(std::numbers::pi / 6) - 6000 * std::sin(std::numbers::pi / 6);
+    EXPECT_NEAR(centres[1].x - centres[0].x, across, 1e-6);
+    EXPECT_NEAR(centres[1].y, centres[0].y, 1e-6);
+    EXPECT_NEAR(heights[1], heights[0], 1e-6);
 }

@@ -8,6 +8,7 @@
 #include "platform/buildrec/tvxDbContourArea.h"
 #include "platform/buildrec/tvxGTecRecords.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
+#include "platform/host/db/ArchWall.h"
 #include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
@@ -356,6 +357,68 @@ TEST(HousedeskBuilding, AlignUcsTurnsTheCoordinateSystemOrLeavesItWhenNoAngleIsG
     EXPECT_NEAR(start.x, 0.0, 1e-9);
     EXPECT_NEAR(end.x, 100.0, 1e-9);
     EXPECT_NEAR(end.y, 0.0, 1e-9);
+}
+
+// Two flats of one size side by side (rooms 175..4055 and 4295..8175 by 175..3175 in an outline
+// 8350 by 3350) captured and walled in world coordinates and under "AlignUcs 20000,6000 -30",
+// where the user's x,y lies at world 20000 + x cos 30 + y sin 30, 6000 - x sin 30 + y cos 30: the
+// partition between them is built from the same side either way, its outline starting at the
+// right room's corner on the upper outer wall's axis (the wall's outline: its left side from start
+// to end, then its right side back).
+TEST(HousedeskBuilding, TwoRoomsOfOneSizeGetTheirPartitionFromTheSameSideInATurnedSystem)
+{
+    const std::string script =
+        "InputStoreyContour\n0,0\n8350,0\n8350,3350\n0,3350\nSchließen\n"
+        "#dialog CDlgRoomData | Nr=1 | Bezeichnung=Büro | Wohnung=A | OK\n"
+        "InputRoomRectangle\n175,175\n4055,3175\n2000,1500\n"
+        "#dialog CDlgRoomData | Nr=2 | Bezeichnung=Büro | Wohnung=B | OK\n"
+        "InputRoomRectangle\n4295,175\n8175,3175\n6000,1500\n"
+        "#dialog CDlgCreateWalls | AlleGeschosse=1 | Generieren\nCreateWalls\n";
+    // The partition's outline in the user's coordinates, in its order.
+    const std::vector<Point3d> partition = {
+        {4295, 3262.5, 0}, {4295, 87.5, 0}, {4055, 87.5, 0}, {4055, 3262.5, 0}};
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "world");
+        e2e::TempFolder folder;
+        e2e::TempFolder home;
+        const fs::path output = folder / "waende.dxf";
+        const e2e::CadhostResult result = e2e::runCadhostFresh(
+            folder, home.path(), (turned ? "AlignUcs\n20000,6000\n-30\n" : "") + script,
+            {"-o", output.string()});
+        ASSERT_EQ(result.status, 0) << result.transcript << result.errors;
+        EXPECT_EQ(e2e::independentCheck(output), "");
+        const auto drawing = e2e::readDrawing(output);
+        ASSERT_NE(drawing, nullptr);
+        const double c = turned ? std::cos(std::numbers::pi / 6) : 1.0;
+        const double s = turned ? std::sin(std::numbers::pi / 6) : 0.0;
+        const Point3d origin = turned ? Point3d(20000, 6000, 0) : Point3d::kOrigin;
+        std::vector<Point3d> wanted;
+        for (const Point3d& p : partition)
+            wanted.push_back(origin +
+                             host::geom::Vector3d(c * p.x + s * p.y, -s * p.x + c * p.y, 0));
+        // The walls that run between the rooms: every corner of their outline at x 4055 or 4295.
+        int found = 0;
+        ObjectPtr<host::db::BlockTableRecord> space(drawing->modelSpaceId());
+        for (ObjectId id : space->entityIds()) {
+            ObjectPtr<host::db::ArchWall> wall(id);
+            if (!wall)
+                continue;
+            const auto outline = wall->outline();
+            const std::vector<Point3d> corners(outline.begin(), outline.end());
+            const bool between = std::all_of(corners.begin(), corners.end(), [&](Point3d corner) {
+                const double x = c * (corner.x - origin.x) - s * (corner.y - origin.y);
+                return std::abs(x - 4055) < 1e-6 || std::abs(x - 4295) < 1e-6;
+            });
+            if (!between)
+                continue;
+            ++found;
+            ASSERT_EQ(corners.size(), wanted.size());
+            for (std::size_t i = 0; i < wanted.size(); ++i)
+                EXPECT_LT(corners[i].distanceTo(wanted[i]), 1e-6)
+                    << i << ": " << corners[i].x << "," << corners[i].y;
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST(HousedeskBuilding, DeleteRoomMarkersEmptiesTheNavigatorAndKeepsTheLabels)

@@ -37,32 +37,18 @@ const std::vector<RowReason>& rowReasons()
     // Rows that should hold and do not yet: faults of their tools not mended. Each names the
     // systems it fails under; its case fails once the row holds, so that the mark goes.
     static const std::vector<RowReason> reasons = {
-        {.row = "Badgestaltung/Montagehoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Badgestaltung/PositionsnummerPostfix",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Badgestaltung/PositionsnummerPrefix",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Badgestaltung/PositionsnummerStellenanzahl",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
         {.row = "Badgestaltung/PositionsnummerTexthoehe",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
+         .why = "two position labels of uprights standing one behind the other trade places: "
+                "the same two bubbles on the sheet, each on the other upright's label; among "
+                "free places equally near an upright the one taken differs in the last digits "
+                "under the turn",
+         .failsUnder = {System::Turned, System::UpperStorey}},
         {.row = "Badgestaltung/PositionsrahmenRechteck",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Bathsuite/BP_InsertComponent",
-         .why = "the insertion sets the world system before it asks: the wall picked at the "
-                "typed point is not found and the run stops",
-         .failsUnder = {System::Turned, System::Moved}},
-        {.row = "Bathsuite/BP_Label",
-         .why = "its WC is put in by BP_InsertComponent, which stops under the system: the "
-                "label's pick finds no object",
-         .failsUnder = {System::Turned, System::Moved}},
+         .why = "two position labels of uprights standing one behind the other trade places: "
+                "the same two bubbles on the sheet, each on the other upright's label; among "
+                "free places equally near an upright the one taken differs in the last digits "
+                "under the turn",
+         .failsUnder = {System::Turned, System::UpperStorey}},
         {.row = "DrainageGenerator/Abflussbeiwert", .why = kGeneratorPlan},
         {.row = "DrainageGenerator/Bezeichnung", .why = kGeneratorPlan},
         {.row = "DrainageGenerator/DachgroesseFlaeche", .why = kGeneratorPlan},
@@ -76,9 +62,6 @@ const std::vector<RowReason>& rowReasons()
         {.row = "DrainageGenerator/Stauhoehe", .why = kGeneratorPlan},
         {.row = "DrainageGenerator/UebergangEntspannung", .why = kGeneratorPlan},
         {.row = "DrainageGenerator/Ueberlaufkante", .why = kGeneratorPlan},
-        {.row = "Gebaeude/RaumsucheWohnungBeheizt",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
         {.row = "Heizkoerper/AnschlusslageOben",
          .notUnder = {System::UpperStorey},
          .whyNot = "on the upper storey the row stops already in world coordinates"},
@@ -122,8 +105,9 @@ const std::vector<RowReason>& rowReasons()
          .notUnder = {System::UpperStorey},
          .whyNot = "on the upper storey the row stops already in world coordinates"},
         {.row = "Housedesk/DialuxDraw",
-         .why = "the luminaires stand at the file's world points",
-         .failsUnder = {System::Turned}},
+         .why = "the luminaires stand where the light-planning file places them: its points are "
+                "the building's world points, as the export wrote the rooms and the light "
+                "planning returns them, and nothing the user types or picks places them"},
         {.row = "Hydraulics/OhneRegulierventil",
          .why = "one tee is placed mirrored (at 150 degrees where 210 is wanted)",
          .failsUnder = {System::Turned}},
@@ -133,6 +117,12 @@ const std::vector<RowReason>& rowReasons()
         {.row = "HygieneAssistent/Beschriftung",
          .notUnder = {System::UpperStorey},
          .whyNot = "on the upper storey the row stops already in world coordinates"},
+        {.row = "IfcImport/RaumangabenBezeichnung",
+         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
+                "system of the drawing it started in does not reach the new drawing"},
+        {.row = "IfcImport/Stoerkoerper",
+         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
+                "system of the drawing it started in does not reach the new drawing"},
         {.row = "KanalDialogSweep/parts",
          .why = "under the system the inline part does not fit its duct and the run stops",
          .failsUnder = {System::Turned}},
@@ -147,12 +137,6 @@ const std::vector<RowReason>& rowReasons()
                 "reference whose attribute texts cannot follow its scale (50, 50, 1) by its world "
                 "box, so the picks select nothing and nothing is numbered",
          .failsUnder = {System::Turned}},
-        {.row = "IfcImport/RaumangabenBezeichnung",
-         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
-                "system of the drawing it started in does not reach the new drawing"},
-        {.row = "IfcImport/Stoerkoerper",
-         .why = "the import builds a new drawing from the file's coordinates and opens it: the "
-                "system of the drawing it started in does not reach the new drawing"},
         {.row = "PlantoolsRoutes/ANBINDEN_SCHLAUCH",
          .why = "the hose's tube symbols differ under the system",
          .failsUnder = {System::Turned}},

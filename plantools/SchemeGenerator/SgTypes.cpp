@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace SG {
 
@@ -178,10 +179,17 @@ void tSection::copyMaterialAndDims(const tSection& other)
     std::copy(std::begin(other.Dim), std::end(other.Dim), Dim);
 }
 
+std::int32_t tSection::addBendCounts(std::int32_t a, std::int32_t b)
+{
+    const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 void tSection::merge(const tSection& other, bool addBends)
 {
     if (addBends)
-        AddBend90Count += other.AddBend90Count;
+        AddBend90Count = addBendCounts(AddBend90Count, other.AddBend90Count);
     if (UseDefaultMat != 0 && other.UseDefaultMat == 0) {
         UseDefaultMat = 0;
         MatInd = other.MatInd;

@@ -111,6 +111,9 @@ struct tSection {
     void copyMaterialAndDims(const tSection& other);
     void merge(const tSection& other, bool addBends);
     void accumulate(const tSection& other);
+    // Bend counts added or doubled stop at the largest count instead of wrapping: a scheme file
+    // may carry any count, and a wrapped one would list a negative number of bends.
+    static std::int32_t addBendCounts(std::int32_t a, std::int32_t b);
 
     // The stored fields (the drawn-entity list is runtime data).
     bool sameData(const tSection& other) const;

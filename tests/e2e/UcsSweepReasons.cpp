@@ -37,12 +37,6 @@ const std::vector<RowReason>& rowReasons()
         {.row = "Badgestaltung/PositionsrahmenRechteck",
          .why = "a new dialog row: what differs under the system is not examined yet",
          .failsUnder = {System::Turned}},
-        {.row = "Badgestaltung/VereinfachteSchienen",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
-        {.row = "Badgestaltung/Verkleidungsdicke",
-         .why = "a new dialog row: what differs under the system is not examined yet",
-         .failsUnder = {System::Turned}},
         {.row = "Bathsuite/BP_InsertComponent",
          .why = "the insertion sets the world system before it asks: the wall picked at the "
                 "typed point is not found and the run stops",

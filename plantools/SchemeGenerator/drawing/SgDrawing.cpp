@@ -161,7 +161,8 @@ void CSgDrawing::recordSection(int medium, const SG::tSection& section, const Ob
     drawn.pipe = pipe;
     drawn.section = section;
     if (doubleBends)
-        drawn.section.AddBend90Count *= 2;
+        drawn.section.AddBend90Count =
+            SG::tSection::addBendCounts(drawn.section.AddBend90Count, drawn.section.AddBend90Count);
 }
 
 void CSgDrawing::recordSectionDims(int medium, const SG::tSection& section, const ObjectId& pipe)

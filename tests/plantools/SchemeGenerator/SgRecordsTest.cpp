@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -233,6 +234,25 @@ TEST(SgRecords, SectionValuesMergeAndAccumulate)
     EXPECT_EQ(a.UseDefaultMat, 1);
     EXPECT_EQ(a.drawnIds.lead, 0);
     EXPECT_EQ(a.Sewerage[0], 4) << "reset leaves the sewerage values";
+}
+
+TEST(SgRecords, BendCountsFromAFileStopAtTheLargestCountInsteadOfWrapping)
+{
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::int32_t a, b, sum;
+    };
+    for (const Case& c :
+         {Case{2, 3, 5}, Case{most, 1, most}, Case{most, most, most},
+          Case{2147483000, 2147483000, most}, Case{least, -1, least}, Case{most, least, -1}}) {
+        tSection section;
+        section.AddBend90Count = c.a;
+        tSection other;
+        other.AddBend90Count = c.b;
+        section.accumulate(other);
+        EXPECT_EQ(section.AddBend90Count, c.sum) << c.a << " + " << c.b;
+    }
 }
 
 TEST(SgRecords, RangesAndTriStates)

@@ -104,12 +104,13 @@ std::string connectionTubeBlockName(double firstLeg, double secondLeg)
 {
     char name[64];
     // Legs are lengths of drawn lines, as long as a file makes them: bounded to an int's range
-    // (no number: 0) before they are taken to the nearest whole unit, so that a leg reckoned a
-    // hair short of its length (as it is on lines turned in the drawing) is named by it.
+    // (no number: 0) before they are cut to whole units. A leg reckoned a hair short of a whole
+    // length (as it is on lines turned in the drawing) is cut to that length, not one below.
     const auto whole = [](double v) {
         if (std::isnan(v))
             return 0;
-        return static_cast<int>(std::round(std::clamp(v, -2147483647.0, 2147483647.0)));
+        const double bounded = std::clamp(v, -2147483647.0, 2147483647.0);
+        return static_cast<int>(bounded + (bounded < 0 ? -1e-6 : 1e-6));
     };
     std::snprintf(name, sizeof name, "S_TUBE_%i_%i", whole(firstLeg), whole(secondLeg));
     return name;

@@ -74,12 +74,13 @@ TEST_F(ConnectionTubeTest, SecondLegIsCutToTheFirstOrHalved)
     }
 }
 
-TEST_F(ConnectionTubeTest, LegsAreNamedByTheirNearestWholeLength)
+TEST_F(ConnectionTubeTest, LegsAreNamedByTheirWholeLengthsThoughReckonedAHairShort)
 {
     // A leg reckoned a hair short or long of its length, as on lines turned in the drawing, is
-    // named by that length; the tube of the same corner turned and moved is the same block.
+    // named by that length; a fraction is cut off; the tube of the same corner turned and moved
+    // is the same block.
     EXPECT_EQ(connectionTubeBlockName(899.9999999999, 900.0000000001), "S_TUBE_900_900");
-    EXPECT_EQ(connectionTubeBlockName(100.0, 250.0), "S_TUBE_100_250");
+    EXPECT_EQ(connectionTubeBlockName(100.6, 250.4), "S_TUBE_100_250");
     EXPECT_EQ(connectionTubeBlockName(std::nan(""), 1e300), "S_TUBE_0_2147483647");
 
     const auto turned = [](double x, double y) {

@@ -129,7 +129,11 @@ bool readDuctToolMark(ObjectId id, DuctToolMark& mark)
         mark.middle =
             Point3d((line->start().x + line->end().x) / 2, (line->start().y + line->end().y) / 2,
                     (line->start().z + line->end().z) / 2);
-        mark.length = line->start().distanceTo(line->end());
+        // An end line's length is the duct's size there: taken to a millionth of a unit, so that
+        // the same size reads the same on a duct turned in the drawing, where its ends come out a
+        // hair longer or shorter (a T-piece is drawn from its larger end, a part fitted to it).
+        const double length = line->start().distanceTo(line->end());
+        mark.length = length < 1e12 ? std::round(length * 1e6) / 1e6 : length;
     }
     return coded;
 }
@@ -183,6 +187,15 @@ bool farthestDuctEnds(const std::vector<DuctToolEnd>& ends, DuctToolEnd& a, Duct
             }
         }
     return true;
+}
+
+// Whether the pick lies nearer to the duct's second end than to its first. A pick midway (the
+// middle of a part in the middle of its duct) keeps the ends as the scan found them, however the
+// drawing is turned: a millionth of a unit is no nearer.
+bool pickNearerToSecond(const Point3d& picked, const Point3d& first, const Point3d& second,
+                        double unit)
+{
+    return picked.distanceTo(first) > picked.distanceTo(second) + 1e-6 * unit;
 }
 
 bool isAcceptedInDuctScan(int code)
@@ -704,7 +717,7 @@ void tRun::insertPart(const Point3d& picked, ObjectId entity, const Point3d& pos
     snapang.set(planeHeading(A, B));
     orthomode.set(1);
     // The part is measured from the end nearer to the pick; each end keeps its own sizes.
-    if (picked.distanceTo(A) > picked.distanceTo(B)) {
+    if (pickNearerToSecond(picked, A, B, u)) {
         std::swap(A, B);
         std::swap(wa, wb);
         std::swap(ha, hb);
@@ -1021,7 +1034,7 @@ void tRun::insertTee(int /*orientation*/)
     GETSETVAR orthomode("ORTHOMODE", host::db::RTSHORT);
     snapang.set(along);
     orthomode.set(1);
-    if (picked.distanceTo(A) > picked.distanceTo(B)) {
+    if (pickNearerToSecond(picked, A, B, u)) {
         std::swap(A, B);
         std::swap(wa, wb);
         std::swap(ha, hb);

@@ -21,6 +21,7 @@
 #include "platform/basekit/CLocalizer.h"
 #include "platform/cadkitarx/CTarvexInsert.h"
 #include "platform/cadkitarx/GETSETVAR.h"
+#include "platform/cadkitarx/TvxUcs.h"
 #include "platform/cadkitdb/DbUtils.h"
 #include "platform/cadkitdb/ObjectsAtPoint.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
@@ -38,6 +39,7 @@
 #include "platform/host/db/ObjectPtr.h"
 #include "platform/host/db/Polyline3d.h"
 #include "platform/host/editor/AcEd.h"
+#include "platform/host/editor/Editor.h"
 #include "platform/host/editor/PlanIndex.h"
 #include "platform/host/geom/Matrix3d.h"
 #include "platform/host/geom/Plane.h"
@@ -760,17 +762,25 @@ bool CHygieneStationPlacer::alignSensorToPipe(ObjectId sensor, ObjectId pipe)
     Vector3d x = (segment.end - segment.start).normal();
     if (x.length() == 0.0)
         return false;
+    // The sensor reads along the user's axes: on a pipe along one of them it faces its positive
+    // way, as it faces the world's in world coordinates.
+    Point3d userOrigin;
+    Vector3d userX, userY, userZ;
+    host::editor::editor().ucs().getCoordSystem(userOrigin, userX, userY, userZ);
+    userX = userX.normal();
+    userY = userY.normal();
+    userZ = userZ.normal();
     Vector3d z = Vector3d::kZAxis;
     const auto along = [&x](const Vector3d& axis) { return x.isParallelTo(axis); };
     if (m_drawingType == kDrawingScheme) {
-        if (along(Vector3d::kYAxis)) {
-            if (x.y < 0.0)
+        if (along(userY)) {
+            if (x.dotProduct(userY) < 0.0)
                 x = -x;
-        } else if (x.x < 0.0) {
+        } else if (x.dotProduct(userX) < 0.0) {
             x = -x;
         }
     } else {
-        for (const Vector3d& axis : {Vector3d::kXAxis, Vector3d::kYAxis, Vector3d::kZAxis})
+        for (const Vector3d& axis : {userX, userY, userZ})
             if (along(axis) && x.dotProduct(axis) < 0.0)
                 x = -x;
         z = x.crossProduct(x.perpVector()).normal();
@@ -784,8 +794,12 @@ bool CHygieneStationPlacer::alignSensorToPipe(ObjectId sensor, ObjectId pipe)
     ObjectPtr<host::db::BlockReference> block(sensor, OpenMode::ForWrite);
     if (!block || !block->transformBy(to * *from).ok())
         return false;
+    // Upright in 3D, it never reads upside down as the user looks along his X axis.
+    const double twoPi = 2.0 * std::numbers::pi;
+    const double userRotation =
+        std::fmod(std::fmod(worldAngleToUcs(block->rotation()), twoPi) + twoPi, twoPi);
     if (m_drawingType == kDrawing3d && z.isParallelTo(Vector3d::kZAxis) &&
-        block->rotation() > std::numbers::pi)
+        userRotation > std::numbers::pi)
         (void)block->transformBy(
             host::geom::Matrix3d::rotation(std::numbers::pi, z, block->position()));
     return true;

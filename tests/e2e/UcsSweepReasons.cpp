@@ -108,12 +108,6 @@ const std::vector<RowReason>& rowReasons()
          .why = "the luminaires stand where the light-planning file places them: its points are "
                 "the building's world points, as the export wrote the rooms and the light "
                 "planning returns them, and nothing the user types or picks places them"},
-        {.row = "Hydraulics/OhneRegulierventil",
-         .why = "one tee is placed mirrored (at 150 degrees where 210 is wanted)",
-         .failsUnder = {System::Turned}},
-        {.row = "Hydraulics/OhneRueckflussverhinderer",
-         .why = "one tee is placed mirrored (at 150 degrees where 210 is wanted)",
-         .failsUnder = {System::Turned}},
         {.row = "HygieneAssistent/Beschriftung",
          .notUnder = {System::UpperStorey},
          .whyNot = "on the upper storey the row stops already in world coordinates"},
@@ -123,22 +117,10 @@ const std::vector<RowReason>& rowReasons()
         {.row = "IfcImport/Stoerkoerper",
          .why = "the import builds a new drawing from the file's coordinates and opens it: the "
                 "system of the drawing it started in does not reach the new drawing"},
-        {.row = "KanalDialogSweep/parts",
-         .why = "under the system the inline part does not fit its duct and the run stops",
-         .failsUnder = {System::Turned}},
-        {.row = "KanalDialogSweep/tees",
-         .why = "duct parts: a few entities placed mirrored or off under the system",
-         .failsUnder = {System::Turned}},
-        {.row = "Plantools/HygieneAssistent",
-         .why = "the hygiene sensors stand turned the world's way",
-         .failsUnder = {System::Turned}},
         {.row = "PlantoolsEdits/NUMERIEREN",
          .why = "a pick on a room number turned 30 degrees misses its frame: the host takes a "
                 "reference whose attribute texts cannot follow its scale (50, 50, 1) by its world "
                 "box, so the picks select nothing and nothing is numbered",
-         .failsUnder = {System::Turned}},
-        {.row = "PlantoolsRoutes/ANBINDEN_SCHLAUCH",
-         .why = "the hose's tube symbols differ under the system",
          .failsUnder = {System::Turned}},
         {.row = "PlantoolsRoutes/EntwGenerator", .why = kGeneratorPlan},
         {.row = "Schema/ArmaturenVentil", .why = kSchemeAtItsPlace},

@@ -104,11 +104,13 @@ std::string connectionTubeBlockName(double firstLeg, double secondLeg)
 {
     char name[64];
     // Legs are lengths of drawn lines, as long as a file makes them: bounded to an int's range
-    // (no number: 0) before they are cut to whole units.
+    // (no number: 0) before they are cut to whole units. A leg reckoned a hair short of a whole
+    // length (as it is on lines turned in the drawing) is cut to that length, not one below.
     const auto whole = [](double v) {
         if (std::isnan(v))
             return 0;
-        return static_cast<int>(std::clamp(v, -2147483647.0, 2147483647.0));
+        const double bounded = std::clamp(v, -2147483647.0, 2147483647.0);
+        return static_cast<int>(bounded + (bounded < 0 ? -1e-6 : 1e-6));
     };
     std::snprintf(name, sizeof name, "S_TUBE_%i_%i", whole(firstLeg), whole(secondLeg));
     return name;
@@ -132,8 +134,10 @@ ObjectId insertConnectionTube(const tPipeRun& run)
     std::erase(erase, run.ids[1]);
 
     const double o = b.distanceTo(a);
+    // A second leg as long as the first takes the whole bend, though it be reckoned a hair
+    // shorter (as on lines turned in the drawing).
     const Point3d tubeEndPoint =
-        c.distanceTo(b) >= o ? b + (c - b).normal() * o : b + (c - b) * 0.5;
+        c.distanceTo(b) >= o * (1.0 - 1e-9) ? b + (c - b).normal() * o : b + (c - b) * 0.5;
     const double t = tubeEndPoint.distanceTo(b);
     const Vector3d xAxis = (a - b).normal();
     const Vector3d zAxis = xAxis.crossProduct(tubeEndPoint - b).normal();

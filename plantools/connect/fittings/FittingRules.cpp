@@ -224,8 +224,16 @@ std::optional<Placement> placeTee(const Point3d& point, const host::geom::Vector
     result.blockName = tee->blockName;
     result.degrees = tee->degrees;
     result.joints = {point + d1 * leg, point + d2 * leg, point + branch * leg};
-    // The block's run axis points away from the side the branch leans to.
-    result.xAxis = d1.angleTo(branch) > 90.0 * kDegree ? d1 : d2;
+    // The block's run axis points away from the side the branch leans to. A square branch leans
+    // to neither: there the run axis is the one that keeps the block's Z axis up, so that the tee
+    // does not come out mirrored by a rounding of the angle, which differs as the drawing turns.
+    const double lean = d1.angleTo(branch) - 90.0 * kDegree;
+    result.xAxis = lean > 0 ? d1 : d2;
+    if (std::fabs(lean) < 1e-9) {
+        const double up = d1.crossProduct(branch).z;
+        if (std::fabs(up) > 1e-9)
+            result.xAxis = up > 0 ? d1 : d2;
+    }
     result.zAxis = result.xAxis.crossProduct(branch).normal();
     result.yAxis = result.xAxis.rotatedBy(90.0 * kDegree, result.zAxis);
     return result;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <typeinfo>
 #include <vector>
@@ -279,6 +280,14 @@ tvx::Status BlockReference::subTransformBy(const geom::Matrix3d& m)
     tvx::Result<Placement> placed = placementOf(moved, origin);
     if (!placed)
         return placed.error();
+    // A reference mirrored by a negative X scale stays so when it is only moved or turned: the
+    // same placement turned half round with both scales negated, so that its scale factors and
+    // rotation read as before and do not depend on how far it was moved.
+    if (m_scale.sx < 0 && placed->scale.sx > 0 && m.det() > 0) {
+        placed->rotation = internal::normalizeAngle(placed->rotation + std::numbers::pi);
+        placed->scale.sx = -placed->scale.sx;
+        placed->scale.sy = -placed->scale.sy;
+    }
     const geom::Vector3d oldX = internal::directionInPlane(m_rotation, m_normal);
     const geom::Vector3d newX = internal::directionInPlane(placed->rotation, placed->normal);
     std::optional<RawGroups> kept = arraySpacing(keptGroups(), m, oldX, m_normal.crossProduct(oldX),

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using host::db::ObjectId;
 using host::db::ObjectPtr;
 using host::geom::Point3d;
@@ -69,6 +71,28 @@ TEST_F(ConnectionTubeTest, SecondLegIsCutToTheFirstOrHalved)
         ASSERT_TRUE(second);
         EXPECT_LT(second->start().distanceTo(c.tubeEnd), 1e-9);
         EXPECT_EQ(second->end(), c.c);
+    }
+}
+
+TEST_F(ConnectionTubeTest, LegsAreNamedByTheirWholeLengthsThoughReckonedAHairShort)
+{
+    // A leg reckoned a hair short or long of its length, as on lines turned in the drawing, is
+    // named by that length; a fraction is cut off; the tube of the same corner turned and moved
+    // is the same block.
+    EXPECT_EQ(connectionTubeBlockName(899.9999999999, 900.0000000001), "S_TUBE_900_900");
+    EXPECT_EQ(connectionTubeBlockName(100.6, 250.4), "S_TUBE_100_250");
+    EXPECT_EQ(connectionTubeBlockName(std::nan(""), 1e300), "S_TUBE_0_2147483647");
+
+    const auto turned = [](double x, double y) {
+        const double c = std::cos(-M_PI / 6), s = std::sin(-M_PI / 6);
+        return Point3d(20000 + c * x - s * y, 6000 + s * x + c * y, 0);
+    };
+    for (double step : {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}) {
+        tPipeRun run;
+        const Point3d b = turned(step, 1000 + step);
+        run.ids = {drawing.addLine(turned(step, 100 + step), b),
+                   drawing.addLine(b, turned(900 + step, 1000 + step))};
+        EXPECT_EQ(blockName(insertConnectionTube(run)), "S_TUBE_900_900") << step;
     }
 }
 

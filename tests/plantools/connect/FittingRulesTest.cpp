@@ -354,6 +354,20 @@ TEST(FittingRules, TeeBranchReAimedAndBlockTurnedAwayFromTheBranch)
     EXPECT_EQ(t90->blockName, "FIT_T");
     expectPoint(t90->joints[2], {0, -10, 0}, "square branch");
 
+    // A square tee leans to neither side: however the plan is turned and whichever run leg comes
+    // first, it stands with its Z axis up and its Y axis along the branch, never mirrored.
+    for (double turn : {0.0, -30.0, 30.0, 90.0, 123.4, 210.0})
+        for (double side : {90.0, -90.0})
+            for (bool swapped : {false, true}) {
+                const host::geom::Vector3d a = planar(turn), b = planar(turn + 180.0);
+                const auto tee = placeTee(junction, swapped ? b : a, swapped ? a : b,
+                                          planar(turn + side), leg, 90.0);
+                ASSERT_TRUE(tee);
+                const std::string what = std::to_string(turn) + " " + std::to_string(side);
+                expectVector(tee->zAxis, {0, 0, 1}, what.c_str());
+                expectVector(tee->yAxis, planar(turn + side), what.c_str());
+            }
+
     EXPECT_FALSE(placeTee(junction, planar(0.0), planar(180.0), planar(120.0), leg, 120.0));
 }
 

@@ -379,6 +379,30 @@ TEST_F(BlockTest, MovingAReferenceTakesItsAttributesAlong)
     EXPECT_EQ(open->transformBy(shear).error().code, 136);
 }
 
+TEST_F(BlockTest, AReferenceMirroredByItsXScaleReadsTheSameWhenMovedOrTurned)
+{
+    // Scaled (-2, 3) at 90 degrees: moved, it keeps its scales and rotation; turned by 30
+    // degrees about its point, only the rotation grows; mirrored, it no longer is.
+    ObjectPtr<BlockReference> ref(insert({-2, 3, 1}), OpenMode::ForWrite);
+    const Point3d end = Point3d(10, 0, 0).transformedBy(ref->blockTransform());
+    expectPoint(end, {100, 30, 0});
+    ASSERT_TRUE(ref->transformBy(Matrix3d::translation({20000, 6000, 0})).ok());
+    EXPECT_NEAR(ref->scaleFactors().sx, -2, 1e-12);
+    EXPECT_NEAR(ref->scaleFactors().sy, 3, 1e-12);
+    EXPECT_NEAR(ref->rotation(), M_PI / 2, 1e-12);
+    expectPoint(Point3d(10, 0, 0).transformedBy(ref->blockTransform()), {20100, 6030, 0});
+
+    ASSERT_TRUE(
+        ref->transformBy(Matrix3d::rotation(M_PI / 6, Vector3d::kZAxis, {20100, 6050, 0})).ok());
+    EXPECT_NEAR(ref->scaleFactors().sx, -2, 1e-12);
+    EXPECT_NEAR(ref->scaleFactors().sy, 3, 1e-12);
+    EXPECT_NEAR(ref->rotation(), M_PI / 2 + M_PI / 6, 1e-12);
+
+    ASSERT_TRUE(
+        ref->transformBy(Matrix3d::mirroring(host::geom::Plane({0, 0, 0}, {1, 0, 0}))).ok());
+    EXPECT_GT(ref->scaleFactors().sx * ref->scaleFactors().sy, 0.0);
+}
+
 TEST_F(BlockTest, AnUnevenlyScaledReferenceStretchesItsAttributesAsItsLines)
 {
     // A label box squeezed across: 25 along x, 50 along y, turned 90 degrees. The attribute's

@@ -117,11 +117,6 @@ const std::vector<RowReason>& rowReasons()
         {.row = "IfcImport/Stoerkoerper",
          .why = "the import builds a new drawing from the file's coordinates and opens it: the "
                 "system of the drawing it started in does not reach the new drawing"},
-        {.row = "PlantoolsEdits/NUMERIEREN",
-         .why = "a pick on a room number turned 30 degrees misses its frame: the host takes a "
-                "reference whose attribute texts cannot follow its scale (50, 50, 1) by its world "
-                "box, so the picks select nothing and nothing is numbered",
-         .failsUnder = {System::Turned}},
         {.row = "PlantoolsRoutes/EntwGenerator", .why = kGeneratorPlan},
         {.row = "Schema/ArmaturenVentil", .why = kSchemeAtItsPlace},
         {.row = "Schema/GeschossKopierenAnzahl", .why = kSchemeAtItsPlace},

@@ -3,6 +3,7 @@
 
 #include "platform/host/db/BlockExpansion.h"
 #include "platform/host/db/BlockReference.h"
+#include "platform/host/db/BlockTableRecord.h"
 #include "platform/host/db/Curve.h"
 #include "platform/host/db/Line.h"
 #include "platform/host/db/LwPolyline.h"
@@ -68,6 +69,49 @@ void addCurve(const host::db::Curve& curve, std::vector<PointChain>& out)
         out.push_back(std::move(chain));
 }
 
+// The outline of an entity's own box (at its lowest level), each corner moved by `m`.
+PointChain placedOutline(const host::db::Entity& entity, const host::geom::Matrix3d& m)
+{
+    auto ext = entity.getGeomExtents();
+    if (!ext)
+        return {};
+    const Point3d lo = ext->minPoint();
+    const Point3d hi = ext->maxPoint();
+    PointChain chain{lo, Point3d(hi.x, lo.y, lo.z), Point3d(hi.x, hi.y, lo.z),
+                     Point3d(lo.x, hi.y, lo.z), lo};
+    for (Point3d& p : chain)
+        p.transformBy(m);
+    return chain;
+}
+
+} // namespace
+
+bool placedPartsOneByOne(const host::db::BlockReference& reference, host::db::EntityList& parts,
+                         std::vector<PointChain>& boxes)
+{
+    const auto* block = host::db::cast<host::db::BlockTableRecord>(
+        reference.blockTableRecord().object());
+    if (!block || !block->explodable())
+        return false;
+    const host::geom::Matrix3d t = reference.blockTransform();
+    for (host::db::ObjectId id : block->entityIds()) {
+        const auto* entity = host::db::cast<host::db::Entity>(id.object());
+        if (!entity)
+            continue;
+        auto placed = entity->getTransformedCopy(t);
+        if (placed && *placed) {
+            parts.push_back(std::move(*placed));
+            continue;
+        }
+        PointChain box = placedOutline(*entity, t);
+        if (!box.empty())
+            boxes.push_back(std::move(box));
+    }
+    return !parts.empty() || !boxes.empty();
+}
+
+namespace {
+
 void addEntityChains(const host::db::Entity& entity, std::vector<PointChain>& out, int depth,
                      host::db::ExpansionBudget& expansion)
 {
@@ -105,6 +149,15 @@ void addEntityChains(const host::db::Entity& entity, std::vector<PointChain>& ou
             for (const auto& part : *parts)
                 if (part)
                     addEntityChains(*part, out, depth + 1, expansion);
+            return;
+        }
+        host::db::EntityList oneByOne;
+        std::vector<PointChain> boxes;
+        if (!parts && placedPartsOneByOne(*reference, oneByOne, boxes)) {
+            for (const auto& part : oneByOne)
+                addEntityChains(*part, out, depth + 1, expansion);
+            for (PointChain& box : boxes)
+                out.push_back(std::move(box));
             return;
         }
     }
@@ -174,10 +227,20 @@ bool addChainsNear(const host::db::BlockReference& reference, const Box2& box, i
     if (!expansion.takeObjects(host::db::explodedObjects(reference)))
         return false;
     auto parts = reference.explode();
+    std::vector<PointChain> boxes;
+    if (!parts) {
+        host::db::EntityList oneByOne;
+        if (placedPartsOneByOne(reference, oneByOne, boxes))
+            parts = std::move(oneByOne);
+    }
     if (!parts || parts->empty()) {
-        keep(outlineOf(reference));
+        if (!boxes.empty())
+            keep(std::move(boxes));
+        else
+            keep(outlineOf(reference));
         return true;
     }
+    keep(std::move(boxes));
     for (const auto& part : *parts) {
         if (!part)
             continue;

@@ -3,10 +3,12 @@
 
 #include "platform/host/geom/Point3d.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace host::db {
+class BlockReference;
 class Entity;
 class ExpansionBudget;
 } // namespace host::db
@@ -22,6 +24,15 @@ using PointChain = std::vector<host::geom::Point3d>;
 // beyond the bound, give their extents' outline.
 std::vector<PointChain> entityChains(const host::db::Entity& entity,
                                      host::db::ExpansionBudget* expansion = nullptr);
+
+// The parts of a reference whose explode is refused as a whole (a text in it cannot follow a
+// scale that differs along Z, as a room number scaled 50, 50, 1 has): each part of its block
+// placed by the reference on its own into `parts`, and a part that cannot follow as the outline
+// of its own box placed into `boxes`, so that a turned reference is still picked on its lines,
+// not only on its world box. False when its block may not be exploded at all.
+bool placedPartsOneByOne(const host::db::BlockReference& reference,
+                         std::vector<std::unique_ptr<host::db::Entity>>& parts,
+                         std::vector<PointChain>& boxes);
 
 // Plane tests in world X and Y (the view looks down the Z axis).
 struct Box2 {

@@ -461,8 +461,19 @@ bool windowTest(WindowWalk& walk, const host::db::BlockReference& reference, int
         return false;
     }
     tvx::Result<host::db::EntityList> exploded = reference.explode();
-    if (!exploded || exploded->empty())
+    std::vector<PointChain> boxes;
+    if (!exploded) {
+        host::db::EntityList oneByOne;
+        if (placedPartsOneByOne(reference, oneByOne, boxes))
+            exploded = std::move(oneByOne);
+    }
+    if (!exploded || (exploded->empty() && boxes.empty()))
         return outline();
+    if (!boxes.empty()) {
+        const bool settled = chainsTest(boxes);
+        if (settled != walk.inside)
+            return settled;
+    }
     for (const auto& part : *exploded) {
         if (!part)
             continue;

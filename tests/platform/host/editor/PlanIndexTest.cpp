@@ -3,6 +3,7 @@
 #include "tests/platform/host/editor/HostFixture.h"
 
 #include "platform/host/db/Arc.h"
+#include "platform/host/db/Attribute.h"
 #include "platform/host/db/AttributeDefinition.h"
 #include "platform/host/db/BlockReference.h"
 #include "platform/host/db/Circle.h"
@@ -363,4 +364,48 @@ TEST_F(PlanIndexTest, ASnapBetweenObjectsAsNearTakesThePointOfTheObjectAPickTher
     EXPECT_TRUE(taken->isEqualTo({40, 0, 2800}));
     EXPECT_TRUE(end->isEqualTo({100, 0, 2800}));
     EXPECT_TRUE(nearer->isEqualTo({40, 0.3, 0}));
+}
+
+// A room number is a frame and a text scaled (50, 50, 1): the text cannot follow a scale that
+// differs along Z, so the reference cannot be exploded whole. Turned 30 degrees, a pick or a
+// crossing window on its frame still finds it, and one on its world box away from the frame
+// does not.
+TEST_F(PlanIndexTest, ATurnedReferenceScaledOnlyInPlanIsPickedOnItsFrame)
+{
+    namespace ed = host::editor;
+    const ObjectId frame = block("NUMMER");
+    {
+        ObjectPtr<host::db::BlockTableRecord> record(frame, OpenMode::ForWrite);
+        const Point3d corners[] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(record->appendEntity(
+                std::make_unique<host::db::Line>(corners[i], corners[(i + 1) % 4])));
+        ASSERT_TRUE(record->appendEntity(std::make_unique<host::db::AttributeDefinition>(
+            Point3d(0.2, 0.3, 0), "1", "NR", "Nummer", 0.4)));
+    }
+    auto placed = std::make_unique<host::db::BlockReference>(Point3d(1000, 500, 0), frame);
+    placed->setRotation(M_PI / 6);
+    ASSERT_TRUE(placed->setScaleFactors({50, 50, 1}));
+    const ObjectId reference = add(std::move(placed));
+    {
+        ObjectPtr<host::db::BlockReference> ref(reference, OpenMode::ForWrite);
+        ASSERT_TRUE(ref->appendAttribute(
+            std::make_unique<host::db::Attribute>(Point3d(0.2, 0.3, 0), "7", "NR", 0.4)));
+        ASSERT_FALSE(ref->explode());
+    }
+    // The middle of the frame's lower edge: 1000 + 50 (cos 30, sin 30); its world box runs from
+    // y = 500 up, its lower edge 35 away from the frame at x = 1080.
+    const Point3d onFrame(1000 + 50 * std::sqrt(3.0) / 2, 525, 0);
+    const Point3d onWorldBox(1080, 500.2, 0);
+    const auto chains = ed::entityChains(*ObjectPtr<host::db::Entity>(reference));
+    EXPECT_NEAR(ed::chainsDistance2d(chains, onFrame), 0.0, 1e-9);
+    EXPECT_GT(ed::chainsDistance2d(chains, onWorldBox), 30.0);
+    EXPECT_EQ(ed::entityAtPoint(db(), onFrame, 1.0), reference);
+    EXPECT_EQ(ed::entityAtPoint(db(), onWorldBox, 1.0), std::nullopt);
+    const auto crossing = [&](const Point3d& at) {
+        return ed::selectEntities(db(), ed::SelectMode::Crossing,
+                                  {at - Vector3d(1, 1, 0), at + Vector3d(1, 1, 0)}, nullptr, 0.1);
+    };
+    EXPECT_EQ(crossing(onFrame), std::vector<ObjectId>{reference});
+    EXPECT_TRUE(crossing(onWorldBox).empty());
 }

@@ -89,8 +89,8 @@ PointChain placedOutline(const host::db::Entity& entity, const host::geom::Matri
 bool placedPartsOneByOne(const host::db::BlockReference& reference, host::db::EntityList& parts,
                          std::vector<PointChain>& boxes)
 {
-    const auto* block = host::db::cast<host::db::BlockTableRecord>(
-        reference.blockTableRecord().object());
+    const auto* block =
+        host::db::cast<host::db::BlockTableRecord>(reference.blockTableRecord().object());
     if (!block || !block->explodable())
         return false;
     const host::geom::Matrix3d t = reference.blockTransform();

@@ -19,6 +19,7 @@
 #include "platform/mfc/Controls.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -264,6 +265,23 @@ void CDlgEinstellungen::DoDataExchange(CDataExchange* dx)
     TARVEXVARS* s = store();
     if (!s)
         return;
+    if (dx->m_bSaveAndValidate) {
+        // The drawing's linetype scale is the factor times the scale and the unit: a factor whose
+        // product is no finite number is refused before anything is kept.
+        double& typed = dx->scratch<double>();
+        typed = 1.0;
+        DDX_Text(dx, kLtFaktor, typed);
+        if (dx->failed())
+            return;
+        const double product = lineTypeScale(intVar("PSLTSCALE"), typed, settingOrOne("MASSSTAB"),
+                                             settingOrOne("ZEICHNUNGSEINHEIT"));
+        if (!std::isfinite(product)) {
+            dx->PrepareCtrl(kLtFaktor);
+            dx->Fail("Der Linientypfaktor ergibt mit dem Maßstab keinen gültigen Linientypfaktor "
+                     "der Zeichnung.");
+            return;
+        }
+    }
     DDX_TvxVarsDouble(dx, kLtFaktor, "LTFAKTOR", s);
     DDX_TvxVarsString(dx, kSchraffur, "SCHRAFFUR_NAME", s);
     DDX_TvxVarsDouble(dx, kSchraffurFaktor, "SCHRAFFUR_FAKTOR", s);

@@ -298,6 +298,30 @@ TEST(NonFiniteEdits, CrossingWithAHugeWidthScalesTheSymbol)
     EXPECT_EQ(linesOf(*run.drawing).size(), 2u);
 }
 
+// "Breite" 1e308 through the palette: 50 x 1e308 overflows. KREUZUNG makes an undo step of each
+// crossing it places, so the refusal takes back every pass, not only the last one.
+TEST(NonFiniteEdits, CrossingWhoseWidthOverflowsIsTakenBackWithAllItsCrossings)
+{
+    EditRun run(kHeatingMains + "TvxMedien\nMedium\nRL\nLEITUNG\n3000,4000\n3000,6000\n\n",
+                "#desktop DlgKreuzung | Breite=1e308\nKREUZUNG\n3000,5500\n3000,4500\n\n");
+    run.expectRefused("would hold a number beyond a double's range");
+    ASSERT_TRUE(run.drawing);
+    EXPECT_EQ(referenceNamed(*run.drawing, "Kreuzung", 0), nullptr);
+    EXPECT_EQ(linesOf(*run.drawing).size(), 2u);
+}
+
+// The linetype factor times the drawing's scale (50) must stay a number: 1e308 is refused in the
+// dialog and the drawing's linetype scale stays as it was.
+TEST(NonFiniteEdits, LinetypeFactorWhoseProductOverflowsIsRefusedInTheDialog)
+{
+    EditRun run("PSLTSCALE\n0\n", "#desktop DlgEinstellungen | Linientypfaktor=1e308\n");
+    run.expectRefused("Der Linientypfaktor ergibt mit dem Maßstab keinen gültigen Linientypfaktor "
+                      "der Zeichnung.",
+                      0);
+    ASSERT_TRUE(run.drawing);
+    EXPECT_TRUE(std::isfinite(run.drawing->ltscale()));
+}
+
 // MASSSTAB 1e300 and -1e300: a crossing of the default width 3 is scaled 3 x MASSSTAB, 3e300 or
 // -3e300, at the crossing point, along the picked vertical pipe.
 TEST(NonFiniteEdits, ScaleSettingAtTheLimitsScalesTheCrossing)

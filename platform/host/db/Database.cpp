@@ -620,6 +620,22 @@ int Database::undoBack()
     return count;
 }
 
+int Database::undoSince(std::uint32_t serial)
+{
+    m_undoDepth = 0;
+    m_groupOpen = false;
+    int count = 0;
+    while (!m_undo.empty() && m_undo.back().serial > serial) {
+        if (!m_undo.back().isMark) {
+            if (!m_undo.back().entries.empty())
+                ++count;
+            undoGroup(m_undo.back());
+        }
+        m_undo.pop_back();
+    }
+    return count;
+}
+
 void Database::undoGroup(UndoGroup& group)
 {
     m_undoing = true;

@@ -199,6 +199,11 @@ public:
     int undoBack();
     // Takes back the last group; false when there is nothing to take back.
     bool undoLast();
+    // The serial of the last group or mark begun: whatever is begun later has a larger one.
+    std::uint32_t undoSerial() const { return m_undoSerial; }
+    // Takes back every group begun after `serial`, and the marks among them; the count of groups
+    // that held changes.
+    int undoSince(std::uint32_t serial);
     bool hasUndo() const;
     void clearUndo();
 

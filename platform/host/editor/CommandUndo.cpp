@@ -56,6 +56,8 @@ void CommandUndo::beginCommand()
 {
     if (!m_db)
         return;
+    if (m_levels == 0)
+        m_serialAtCommandStart = m_db->undoSerial();
     m_db->beginUndoGroup();
     ++m_levels;
     m_changesAtCommandStart = m_changes;
@@ -83,6 +85,19 @@ void CommandUndo::rollbackCommand()
     endCommand();
     if (changed)
         m_db->undoLast();
+}
+
+void CommandUndo::rollbackWholeCommand()
+{
+    if (!m_db || m_levels == 0)
+        return;
+    // A command that loops makes a step of each pass (its own undo groups); refused whole, its
+    // passes go with it.
+    if (m_userGroup)
+        endUserGroup();
+    endCommand();
+    if (m_changes != m_changesAtCommandStart || m_db->undoSerial() != m_serialAtCommandStart)
+        m_db->undoSince(m_serialAtCommandStart);
 }
 
 void CommandUndo::beginUserGroup()

@@ -3,6 +3,7 @@
 
 #include "platform/host/db/Database.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     void endCommand();
     // Takes back what the running command changed (a failed command).
     void rollbackCommand();
+    // Takes back everything the running command changed, the steps of its own undo groups too
+    // (a command refused whole).
+    void rollbackWholeCommand();
 
     // UNDO _GROUP / _END: the commands in between make one step. Inside a command that has not
     // changed the drawing outside such groups yet, each group is a step of its own.
@@ -87,6 +91,7 @@ private:
     long m_changes = 0;
     long m_changesAtCommandStart = 0;
     long m_changesOutsideGroups = 0;
+    std::uint32_t m_serialAtCommandStart = 0;
 };
 
 CommandUndo& commandUndo();

@@ -217,6 +217,7 @@ void linkEditorToDrawings(Editor& editor)
     hooks.beginCommandUndo = [] { commandUndo().beginCommand(); };
     hooks.endCommandUndo = [] { commandUndo().endCommand(); };
     hooks.rollbackCommand = [] { commandUndo().rollbackCommand(); };
+    hooks.rollbackWholeCommand = [] { commandUndo().rollbackWholeCommand(); };
     hooks.watchChanges = [] { commandUndo().watchChanges(); };
     hooks.nonFiniteChange = [] { return commandUndo().nonFiniteChange(); };
     Editor* ed = &editor;

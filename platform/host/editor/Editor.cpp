@@ -186,14 +186,18 @@ void Editor::runCommand(const Command& command)
         return;
     // No drawing keeps a number that is no finite number: a command that left one (a value
     // typed or a setting whose use overflows) is refused whole, also where it was cancelled.
+    bool refusedWhole = false;
     if (m_hooks.nonFiniteChange && !(command.flags & kCmdNoUndoMarker))
         if (const std::string what = m_hooks.nonFiniteChange(); !what.empty()) {
             m_commandLine.printError(name + " refused: " + what + "; the drawing is unchanged.");
             m_commandFailed = true;
+            refusedWhole = true;
         }
     Command told{command.group, name, name, command.flags, {}};
     m_lastCommandEnded = !m_cancelled && !m_commandFailed;
-    if (m_commandFailed && m_hooks.rollbackCommand && !(command.flags & kCmdNoUndoMarker))
+    if (refusedWhole && m_hooks.rollbackWholeCommand)
+        m_hooks.rollbackWholeCommand();
+    else if (m_commandFailed && m_hooks.rollbackCommand && !(command.flags & kCmdNoUndoMarker))
         m_hooks.rollbackCommand();
     else if (m_hooks.endCommandUndo && !(command.flags & kCmdNoUndoMarker))
         m_hooks.endCommandUndo();

@@ -75,6 +75,9 @@ struct DrawingHooks {
     // Takes back everything since beginCommandUndo (a command that failed; a cancelled one keeps
     // what it did, as Escape does).
     std::function<void()> rollbackCommand;
+    // Takes back everything since beginCommandUndo, the command's own undo groups too (a command
+    // refused whole).
+    std::function<void()> rollbackWholeCommand;
     // A top-level command's changes are watched from its start; at its end, what it left that
     // holds a number which is no finite number is named (empty when nothing does), and the
     // command is refused and taken back.

@@ -39,15 +39,21 @@ const std::vector<RowReason>& rowReasons()
     static const std::vector<RowReason> reasons = {
         {.row = "Badgestaltung/PositionsnummerTexthoehe",
          .why = "two position labels of uprights standing one behind the other trade places: "
-                "the same two bubbles on the sheet, each on the other upright's label; among "
-                "free places equally near an upright the one taken differs in the last digits "
-                "under the turn",
+                "the same two bubbles on the sheet, each on the other upright's label; the "
+                "nearest ring of places lies exactly the bubble's clearance off the upright, and "
+                "under the turn the upright reaches the sheet a few 1e-13 mm further right, so "
+                "the place left of the first upright misses the clearance by rounding and its "
+                "bubble goes right; in world coordinates such rounding decides places as well, "
+                "so evening it out moves bubbles in world drawings too",
          .failsUnder = {System::Turned, System::UpperStorey}},
         {.row = "Badgestaltung/PositionsrahmenRechteck",
          .why = "two position labels of uprights standing one behind the other trade places: "
-                "the same two bubbles on the sheet, each on the other upright's label; among "
-                "free places equally near an upright the one taken differs in the last digits "
-                "under the turn",
+                "the same two bubbles on the sheet, each on the other upright's label; the "
+                "nearest ring of places lies exactly the bubble's clearance off the upright, and "
+                "under the turn the upright reaches the sheet a few 1e-13 mm further right, so "
+                "the place left of the first upright misses the clearance by rounding and its "
+                "bubble goes right; in world coordinates such rounding decides places as well, "
+                "so evening it out moves bubbles in world drawings too",
          .failsUnder = {System::Turned, System::UpperStorey}},
         {.row = "DrainageGenerator/Abflussbeiwert", .why = kGeneratorPlan},
         {.row = "DrainageGenerator/Bezeichnung", .why = kGeneratorPlan},

@@ -252,7 +252,9 @@ TEST_P(UserSystemStoreySection, StandsAlongTheUserAxesFromTheTypedPoints)
     std::string drawn;
     for (const auto& [a, b] : lines)
         drawn += where(a) + " - " + where(b) + "\n";
-    for (const auto& [a, b] : row.lines) {
+    for (const auto& wanted : row.lines) {
+        const auto& a = wanted.first;
+        const auto& b = wanted.second;
         const bool found = std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
             return (l.first.distanceTo(a) < 1e-6 && l.second.distanceTo(b) < 1e-6) ||
                    (l.first.distanceTo(b) < 1e-6 && l.second.distanceTo(a) < 1e-6);

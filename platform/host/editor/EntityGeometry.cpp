@@ -86,6 +86,8 @@ PointChain placedOutline(const host::db::Entity& entity, const host::geom::Matri
 
 } // namespace
 
+namespace {
+
 bool placedPartsOneByOne(const host::db::BlockReference& reference, host::db::EntityList& parts,
                          std::vector<PointChain>& boxes)
 {
@@ -108,6 +110,20 @@ bool placedPartsOneByOne(const host::db::BlockReference& reference, host::db::En
             boxes.push_back(std::move(box));
     }
     return !parts.empty() || !boxes.empty();
+}
+
+} // namespace
+
+tvx::Result<host::db::EntityList> explodedForPicking(const host::db::BlockReference& reference,
+                                                     std::vector<PointChain>& boxes)
+{
+    tvx::Result<host::db::EntityList> parts = reference.explode();
+    if (parts)
+        return parts;
+    host::db::EntityList oneByOne;
+    if (placedPartsOneByOne(reference, oneByOne, boxes))
+        parts = std::move(oneByOne);
+    return parts;
 }
 
 namespace {
@@ -144,20 +160,14 @@ void addEntityChains(const host::db::Entity& entity, std::vector<PointChain>& ou
     // does any other entity without a curve).
     const auto* reference = dynamic_cast<const host::db::BlockReference*>(&entity);
     if (reference && depth < 8 && (depth > 0 || expansion.take(*reference))) {
-        auto parts = entity.explode();
-        if (parts && !parts->empty()) {
+        std::vector<PointChain> boxes;
+        auto parts = explodedForPicking(*reference, boxes);
+        if (parts && (!parts->empty() || !boxes.empty())) {
             for (const auto& part : *parts)
                 if (part)
                     addEntityChains(*part, out, depth + 1, expansion);
-            return;
-        }
-        host::db::EntityList oneByOne;
-        std::vector<PointChain> boxes;
-        if (!parts && placedPartsOneByOne(*reference, oneByOne, boxes)) {
-            for (const auto& part : oneByOne)
-                addEntityChains(*part, out, depth + 1, expansion);
-            for (PointChain& box : boxes)
-                out.push_back(std::move(box));
+            for (PointChain& chain : boxes)
+                out.push_back(std::move(chain));
             return;
         }
     }
@@ -226,13 +236,8 @@ bool addChainsNear(const host::db::BlockReference& reference, const Box2& box, i
     }
     if (!expansion.takeObjects(host::db::explodedObjects(reference)))
         return false;
-    auto parts = reference.explode();
     std::vector<PointChain> boxes;
-    if (!parts) {
-        host::db::EntityList oneByOne;
-        if (placedPartsOneByOne(reference, oneByOne, boxes))
-            parts = std::move(oneByOne);
-    }
+    auto parts = explodedForPicking(reference, boxes);
     if (!parts || parts->empty()) {
         if (!boxes.empty())
             keep(std::move(boxes));

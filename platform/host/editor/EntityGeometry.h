@@ -1,6 +1,7 @@
 // Entities as chains of points in world coordinates, for picking, window tests and object snaps.
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/host/geom/Point3d.h"
 
 #include <memory>
@@ -25,14 +26,13 @@ using PointChain = std::vector<host::geom::Point3d>;
 std::vector<PointChain> entityChains(const host::db::Entity& entity,
                                      host::db::ExpansionBudget* expansion = nullptr);
 
-// The parts of a reference whose explode is refused as a whole (a text in it cannot follow a
-// scale that differs along Z, as a room number scaled 50, 50, 1 has): each part of its block
-// placed by the reference on its own into `parts`, and a part that cannot follow as the outline
-// of its own box placed into `boxes`, so that a turned reference is still picked on its lines,
-// not only on its world box. False when its block may not be exploded at all.
-bool placedPartsOneByOne(const host::db::BlockReference& reference,
-                         std::vector<std::unique_ptr<host::db::Entity>>& parts,
-                         std::vector<PointChain>& boxes);
+// The parts of a reference as picks meet them: its explode, or where that is refused as a whole
+// (a text in it cannot follow a scale that differs along Z, as a room number scaled 50, 50, 1
+// has), each part of its block placed by the reference on its own, a part that cannot follow
+// going into `boxes` as the outline of its own box, so that a turned reference is still picked on
+// its lines, not only on its world box. The explode's refusal when its block may not be exploded.
+tvx::Result<std::vector<std::unique_ptr<host::db::Entity>>>
+explodedForPicking(const host::db::BlockReference& reference, std::vector<PointChain>& boxes);
 
 // Plane tests in world X and Y (the view looks down the Z axis).
 struct Box2 {

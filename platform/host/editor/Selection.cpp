@@ -460,13 +460,8 @@ bool windowTest(WindowWalk& walk, const host::db::BlockReference& reference, int
         walk.refused = true;
         return false;
     }
-    tvx::Result<host::db::EntityList> exploded = reference.explode();
     std::vector<PointChain> boxes;
-    if (!exploded) {
-        host::db::EntityList oneByOne;
-        if (placedPartsOneByOne(reference, oneByOne, boxes))
-            exploded = std::move(oneByOne);
-    }
+    tvx::Result<host::db::EntityList> exploded = explodedForPicking(reference, boxes);
     if (!exploded || (exploded->empty() && boxes.empty()))
         return outline();
     if (!boxes.empty()) {

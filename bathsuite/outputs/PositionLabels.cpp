@@ -112,22 +112,27 @@ SheetPlacement spreadBubbles(const std::vector<SheetBox>& profiles,
     // nearest to the profile's middle first.
     const double gap = 0.4 * radius;
     const double step = 0.5 * radius;
+    const double reach = std::max(area.maxX - area.minX, area.maxY - area.minY);
+    // The nearest ring lies exactly the clearance off its profile, so a place beside an upright
+    // standing behind another is that clearance off both: a distance that misses it by rounding
+    // alone (the sheet's figures reached through a turned view differ in their last digits)
+    // counts as keeping it, or the two bubbles would trade places with the view's turn.
+    const double slack = kLabelTol * std::max(1.0, std::isfinite(reach) ? reach : 1.0);
     auto free = [&](double x, double y) {
         if (x - radius < area.minX || x + radius > area.maxX || y - radius < area.minY ||
             y + radius > area.maxY)
             return false;
         for (const SheetBox& b : profiles)
-            if (boxDistance(b, x, y) < radius + 0.5 * gap)
+            if (boxDistance(b, x, y) < radius + 0.5 * gap - slack)
                 return false;
         for (const SheetBox& b : obstacles)
-            if (boxDistance(b, x, y) < radius + 0.5 * gap)
+            if (boxDistance(b, x, y) < radius + 0.5 * gap - slack)
                 return false;
         for (const Point3d& c : placement.centres)
-            if (std::hypot(c.x - x, c.y - y) < 2.0 * radius + gap)
+            if (std::hypot(c.x - x, c.y - y) < 2.0 * radius + gap - slack)
                 return false;
         return true;
     };
-    const double reach = std::max(area.maxX - area.minX, area.maxY - area.minY);
     // The rings and the points on a ring's side are counted, not stepped to by adding: a view
     // or a profile of a size far beyond its bubbles (from a file) would otherwise take rings
     // without end, or steps too small to move a coordinate that large. Up to an A0 sheet of

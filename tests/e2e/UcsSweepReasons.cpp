@@ -34,25 +34,9 @@ const std::vector<RowReason>& rowReasons()
     const std::string kGeneratorPlan =
         "the drainage generator's plan holds world coordinates: the points given in it are world "
         "points and its net is drawn where the plan has it under any user system";
-    // Two uprights one behind the other: which of two places exactly the clearance off them
-    // their bubbles take is decided by rounding, in world coordinates as under a system.
-    const std::string kUprightBubbles =
-        "two position labels of uprights standing one behind the other trade places: "
-        "the same two bubbles on the sheet, each on the other upright's label; the "
-        "nearest ring of places lies exactly the bubble's clearance off the upright, and "
-        "under the turn the upright reaches the sheet a few 1e-13 mm further right, so "
-        "the place left of the first upright misses the clearance by rounding and its "
-        "bubble goes right; in world coordinates such rounding decides places as well, "
-        "so evening it out moves bubbles in world drawings too";
-    // Rows that should hold and do not yet: faults of their tools not mended. Each names the
-    // systems it fails under; its case fails once the row holds, so that the mark goes.
+    // A row that should hold and does not yet, a fault of its tool not mended, names the systems
+    // it fails under (`failsUnder`); its case fails once the row holds, so that the mark goes.
     static const std::vector<RowReason> reasons = {
-        {.row = "Badgestaltung/PositionsnummerTexthoehe",
-         .why = kUprightBubbles,
-         .failsUnder = {System::Turned, System::UpperStorey}},
-        {.row = "Badgestaltung/PositionsrahmenRechteck",
-         .why = kUprightBubbles,
-         .failsUnder = {System::Turned, System::UpperStorey}},
         {.row = "DrainageGenerator/Abflussbeiwert", .why = kGeneratorPlan},
         {.row = "DrainageGenerator/Bezeichnung", .why = kGeneratorPlan},
         {.row = "DrainageGenerator/DachgroesseFlaeche", .why = kGeneratorPlan},

@@ -238,6 +238,38 @@ TEST(PositionLabels, BubblesOnASheetStandApartBesideTheirProfilesAndOffEveryProf
     }
 }
 
+// Two uprights one behind the other show one box on the sheet; reached through a turned view,
+// the box of one of them comes a few 1e-13 off. The nearest places lie exactly the clearance
+// off both, so the last digits decided which of the two bubbles went left: now each keeps its
+// side whatever the last digits, as the boxes exactly alike place them.
+TEST(PositionLabels, BubblesOfUprightsOneBehindTheOtherKeepTheirSidesWhateverTheLastDigits)
+{
+    using bathsuite::outputs::SheetBox;
+    // The sheet's figures of a mounting plan: uprights 1.6 wide at 1:25, bubbles of radius
+    // 2.333 (a text height of 3.5), a view at the sheet's own place.
+    const double radius = 3.5 * 2.0 / 3.0;
+    const SheetBox area{140.0, 150.0, 400.0, 370.0};
+    auto layout = [&](double off) {
+        std::vector<SheetBox> profiles{{209.0025, 190.0, 210.6025, 300.0},
+                                       {209.0025 + off, 190.0, 210.6025 + off, 300.0},
+                                       {221.0025, 190.0, 222.6025, 300.0}};
+        return bathsuite::outputs::spreadBubbles(profiles, {}, area, radius);
+    };
+    const auto alike = layout(0.0);
+    ASSERT_EQ(alike.centres.size(), 3u);
+    // The two bubbles of the one box stand on either side of it.
+    EXPECT_GT(alike.centres[0].x, 210.6025);
+    EXPECT_LT(alike.centres[1].x, 209.0025);
+    for (const double off : {4e-13, -4e-13, 1e-12, -2.3e-13, 5.7e-14}) {
+        const auto shifted = layout(off);
+        ASSERT_EQ(shifted.centres.size(), 3u) << off;
+        EXPECT_EQ(shifted.stuck, alike.stuck) << off;
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_LT(shifted.centres[i].distanceTo(alike.centres[i]), 1e-9)
+                << "bubble " << i << " with the second box " << off << " off";
+    }
+}
+
 // Sizes from a file far beyond the bubbles end the search at once: a view 1e300 wide, a profile
 // standing at 1e300, a bubble radius of 0 or not a number, a view of no finite size. Each bubble
 // still gets a place, beside its profile when nowhere else.

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
 
 namespace e2e::hostile {
@@ -271,9 +272,13 @@ TEST(HostileNumbers, StopsARunAtItsBounds)
     EXPECT_LT(loop.result.seconds, 5 * kInstrumentedTime);
     Limits small;
     small.megabytes = 100;
+    // Half as much again as the bound, which an instrumented build widens for its own runs
+    // (the program here is not instrumented).
+    const int megabytes = static_cast<int>(150 * kInstrumentedMemory);
     const LimitedRun large = runLimitedProgram(
         "/bin/sh", folder, home, "",
-        {"-c", "exec /usr/bin/python3 -c \"import time; x = b'x' * (150 << 20); time.sleep(20)\""},
+        {"-c", "exec /usr/bin/python3 -c \"import time; x = b'x' * (" +
+                   std::to_string(megabytes) + " << 20); time.sleep(20)\""},
         small);
     EXPECT_TRUE(large.overMemory);
     EXPECT_FALSE(large.overTime);

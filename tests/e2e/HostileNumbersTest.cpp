@@ -275,11 +275,11 @@ TEST(HostileNumbers, StopsARunAtItsBounds)
     // Half as much again as the bound, which an instrumented build widens for its own runs
     // (the program here is not instrumented).
     const int megabytes = static_cast<int>(150 * kInstrumentedMemory);
-    const LimitedRun large = runLimitedProgram(
-        "/bin/sh", folder, home, "",
-        {"-c", "exec /usr/bin/python3 -c \"import time; x = b'x' * (" +
-                   std::to_string(megabytes) + " << 20); time.sleep(20)\""},
-        small);
+    const LimitedRun large =
+        runLimitedProgram("/bin/sh", folder, home, "",
+                          {"-c", "exec /usr/bin/python3 -c \"import time; x = b'x' * (" +
+                                     std::to_string(megabytes) + " << 20); time.sleep(20)\""},
+                          small);
     EXPECT_TRUE(large.overMemory);
     EXPECT_FALSE(large.overTime);
     EXPECT_LT(large.result.seconds, 20);

@@ -12,6 +12,7 @@
 #include "platform/basekit/CTranslationManager.h"
 #include "platform/basekit/FilePaths.h"
 #include "platform/cadkitarx/BlockInsert.h"
+#include "platform/cadkitarx/DrawTextRefLine.h"
 #include "platform/cadkitdb/TARVEXVARS.h"
 #include "platform/frame3d/tvxDbObjects.h"
 #include "platform/frame3d/tvxEntityPropsFor.h"
@@ -82,8 +83,7 @@ ObjectId currentViewportId()
 // reads along the user's X axis, as a block placed with rotation 0 stands in the user's system.
 void objectDirections(Vector3d& xDir, Vector3d& yDir)
 {
-    const double along = host::editor::editor().ucsAngleInPlane(0);
-    xDir = Vector3d(std::cos(along), std::sin(along), 0);
+    xDir = UserXInPlan();
     yDir = Vector3d::kZAxis;
 }
 
@@ -267,6 +267,8 @@ int fmPlaceLabelsAutomatically(const FmLabelRun& run, const std::vector<ObjectId
         tvxEntityProps props;
         Extents3d extents;
         Extents3d userBox; // in the user's system
+        const host::geom::Matrix3d& toWorld = host::editor::editor().ucs();
+        const host::geom::Matrix3d toUser = toWorld.inverse().value_or(host::geom::Matrix3d());
         {
             ObjectPtr<host::db::Entity> entity(id);
             if (!entity.ok() || entity->isErased() ||
@@ -277,8 +279,7 @@ int fmPlaceLabelsAutomatically(const FmLabelRun& run, const std::vector<ObjectId
                 continue;
             extents = *box;
             if (const auto* reference = dynamic_cast<const host::db::BlockReference*>(entity.get()))
-                if (const auto own = reference->geomExtentsBestFit(
-                        host::editor::editor().ucs().inverse().value_or(host::geom::Matrix3d())))
+                if (const auto own = reference->geomExtentsBestFit(toUser))
                     userBox = *own;
             fmEnsureLabelComponent(code, run.labelName, entity->database());
         }
@@ -292,8 +293,6 @@ int fmPlaceLabelsAutomatically(const FmLabelRun& run, const std::vector<ObjectId
         // The object's box is taken in the user's system, the label's place on it then put into
         // the world: the label sits on the object as the user sees it, wherever that system is
         // turned (a world box turned with the object grows and moves its middle).
-        const host::geom::Matrix3d& toWorld = host::editor::editor().ucs();
-        const host::geom::Matrix3d toUser = toWorld.inverse().value_or(host::geom::Matrix3d());
         if (userBox.isEmpty()) {
             userBox = extents;
             userBox.transformBy(toUser);

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -147,6 +149,14 @@ inline std::string linesDrawn(const SweepDrawing& d)
         out << l.layer << " " << l.start.x << "," << l.start.y << "," << l.start.z << " - "
             << l.end.x << "," << l.end.y << "," << l.end.z << "\n";
     return out.str();
+}
+
+// A block turned by the angle in degrees, whole turns apart counting as the same.
+inline void expectTurned(const SweepBlock& block, double degrees)
+{
+    const double degree = std::numbers::pi / 180.0;
+    EXPECT_NEAR(std::remainder(block.rotation - degrees * degree, 2 * std::numbers::pi), 0.0, 1e-9)
+        << block.name << " turned " << block.rotation / degree;
 }
 
 inline void expectAt(const host::geom::Point3d& actual, const host::geom::Point3d& expected,

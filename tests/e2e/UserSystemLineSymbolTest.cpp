@@ -6,24 +6,13 @@
 // user's X axis is turned by A in the drawing.
 #include "tests/e2e/DialogSweep.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace ucs_line_symbols {
 namespace {
 
 using dialog_sweep::expectAt;
+using dialog_sweep::expectTurned;
 using dialog_sweep::SweepDrawing;
 using dialog_sweep::SweepRow;
-
-constexpr double kSymbolDegree = std::numbers::pi / 180.0;
-
-void expectSymbolTurned(const dialog_sweep::SweepBlock& block, double degrees)
-{
-    EXPECT_NEAR(std::remainder(block.rotation - degrees * kSymbolDegree, 2 * std::numbers::pi), 0.0,
-                1e-9)
-        << block.name << " turned " << block.rotation / kSymbolDegree;
-}
 
 const std::string kHeatingFlow = "TvxMedien\nGewerk\nH\nTvxMedien\nMedium\nVL\n";
 const std::string kTurned = "AlignUcs\n20000,6000\n-30\n";
@@ -59,14 +48,14 @@ const SweepRow kRows[] = {
          const auto circles = d.named("Anschlus");
          ASSERT_EQ(circles.size(), 1u) << result.transcript;
          expectAt(circles[0]->at, {20000, 6000, 0}, "the connection circle", 1e-6);
-         expectSymbolTurned(*circles[0], -30);
+         expectTurned(*circles[0], -30);
      }},
     {"AnschlusskreisWelt", pipeWith("", "Anschlus"),
      [](const SweepDrawing& d, const e2e::CadhostResult& result) {
          const auto circles = d.named("Anschlus");
          ASSERT_EQ(circles.size(), 1u) << result.transcript;
          expectAt(circles[0]->at, {0, 0, 0}, "the connection circle", 1e-6);
-         expectSymbolTurned(*circles[0], 0);
+         expectTurned(*circles[0], 0);
      }},
     // The end cap turns to its pipe, which runs along the user's X axis: -30 degrees, not twice.
     {"EnddeckelGedreht", pipeWith(kTurned, "Enddecke"),
@@ -74,7 +63,7 @@ const SweepRow kRows[] = {
          const auto caps = d.named("Enddecke");
          ASSERT_EQ(caps.size(), 1u) << result.transcript;
          expectAt(caps[0]->at, {20000, 6000, 0}, "the end cap", 1e-6);
-         expectSymbolTurned(*caps[0], -30);
+         expectTurned(*caps[0], -30);
      }},
     // Under "AlignUcs 0,0 90" the user's x,y lies at -y,x: the radiator at -1570,3000 along the
     // world's Y axis; mirrored it stays at its place, its X axis along the world's -Y: 270
@@ -84,14 +73,14 @@ const SweepRow kRows[] = {
          const auto* radiator = onlyRadiator(d);
          ASSERT_TRUE(radiator) << result.transcript;
          expectAt(radiator->at, {-1570, 3000, 0}, "the radiator", 1e-6);
-         expectSymbolTurned(*radiator, 270);
+         expectTurned(*radiator, 270);
      }},
     {"SpiegelnWelt", mirroredRadiator(""),
      [](const SweepDrawing& d, const e2e::CadhostResult& result) {
          const auto* radiator = onlyRadiator(d);
          ASSERT_TRUE(radiator) << result.transcript;
          expectAt(radiator->at, {3000, 1570, 0}, "the radiator", 1e-6);
-         expectSymbolTurned(*radiator, 180);
+         expectTurned(*radiator, 180);
      }},
 };
 

@@ -6,23 +6,13 @@
 // by A in the drawing.
 #include "tests/e2e/DialogSweep.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace ucs_roofs {
 namespace {
 
 using dialog_sweep::expectAt;
+using dialog_sweep::expectTurned;
 using dialog_sweep::SweepDrawing;
 using dialog_sweep::SweepRow;
-
-constexpr double kDegree = std::numbers::pi / 180.0;
-
-void expectTurned(const dialog_sweep::SweepBlock& block, double degrees)
-{
-    EXPECT_NEAR(std::remainder(block.rotation - degrees * kDegree, 2 * std::numbers::pi), 0.0, 1e-9)
-        << block.name << " turned " << block.rotation / kDegree;
-}
 
 // A circular roof through the centre 0,0 and the point 0,10000, sized for gravity drains by a pick
 // at that point: two drains of Nordal F 100 across the square inscribed in the circle, at

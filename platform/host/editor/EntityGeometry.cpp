@@ -84,10 +84,6 @@ PointChain placedOutline(const host::db::Entity& entity, const host::geom::Matri
     return chain;
 }
 
-} // namespace
-
-namespace {
-
 bool placedPartsOneByOne(const host::db::BlockReference& reference, host::db::EntityList& parts,
                          std::vector<PointChain>& boxes)
 {
